@@ -1,0 +1,163 @@
+#include "platform/Streams.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+int InputStream::read(uint8_t* buf, int off, int len) {
+    if (len <= 0) return 0;
+    int c = read();
+    if (c < 0) return -1;
+    buf[off] = static_cast<uint8_t>(c);
+    int n = 1;
+    while (n < len) {
+        c = read();
+        if (c < 0) break;
+        buf[off + n++] = static_cast<uint8_t>(c);
+    }
+    return n;
+}
+
+int64_t InputStream::skip(int64_t n) {
+    int64_t skipped = 0;
+    while (skipped < n && read() >= 0) ++skipped;
+    return skipped;
+}
+
+void OutputStream::write(const uint8_t* buf, int off, int len) {
+    for (int i = 0; i < len; ++i) write(buf[off + i]);
+}
+
+FileInputStream::FileInputStream(const std::string& path) {
+    mFile = std::fopen(path.c_str(), "rb");
+    if (!mFile) throw IOException(path + ": " + std::strerror(errno));
+}
+
+FileInputStream::~FileInputStream() { close(); }
+
+int FileInputStream::read() {
+    if (!mFile) throw IOException("stream closed");
+    int c = std::fgetc(mFile);
+    if (c == EOF) {
+        if (std::ferror(mFile)) throw IOException("read failed");
+        return -1;
+    }
+    return c;
+}
+
+int FileInputStream::read(uint8_t* buf, int off, int len) {
+    if (!mFile) throw IOException("stream closed");
+    if (len <= 0) return 0;
+    size_t n = std::fread(buf + off, 1, static_cast<size_t>(len), mFile);
+    if (n == 0) {
+        if (std::ferror(mFile)) throw IOException("read failed");
+        return -1;
+    }
+    return static_cast<int>(n);
+}
+
+int64_t FileInputStream::skip(int64_t n) {
+    if (!mFile) throw IOException("stream closed");
+    int64_t skipped = 0;
+    while (skipped < n && std::fgetc(mFile) != EOF) ++skipped;
+    return skipped;
+}
+
+void FileInputStream::close() {
+    if (mFile) std::fclose(mFile);
+    mFile = nullptr;
+}
+
+FileOutputStream::FileOutputStream(const std::string& path, bool append) {
+    mFile = std::fopen(path.c_str(), append ? "ab" : "wb");
+    if (!mFile) throw IOException(path + ": " + std::strerror(errno));
+}
+
+FileOutputStream::~FileOutputStream() {
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void FileOutputStream::write(int b) {
+    if (!mFile) throw IOException("stream closed");
+    if (std::fputc(b & 0xFF, mFile) == EOF) throw IOException("write failed");
+}
+
+void FileOutputStream::write(const uint8_t* buf, int off, int len) {
+    if (!mFile) throw IOException("stream closed");
+    if (len > 0 && std::fwrite(buf + off, 1, static_cast<size_t>(len), mFile) != static_cast<size_t>(len))
+        throw IOException("write failed");
+}
+
+void FileOutputStream::flush() {
+    if (mFile && std::fflush(mFile) != 0) throw IOException("flush failed");
+}
+
+void FileOutputStream::close() {
+    if (!mFile) return;
+    std::FILE* f = mFile;
+    mFile = nullptr;
+    if (std::fclose(f) != 0) throw IOException("close failed");
+}
+
+PushbackInputStream::PushbackInputStream(std::unique_ptr<InputStream> in) : mOwned(std::move(in)), mIn(mOwned.get()) {}
+PushbackInputStream::PushbackInputStream(InputStream& in) : mIn(&in) {}
+
+int PushbackInputStream::read() {
+    if (mPushed >= 0) {
+        int c = mPushed;
+        mPushed = -1;
+        return c;
+    }
+    return mIn->read();
+}
+
+int PushbackInputStream::read(uint8_t* buf, int off, int len) {
+    if (len <= 0) return 0;
+    if (mPushed >= 0) {
+        buf[off] = static_cast<uint8_t>(mPushed);
+        mPushed = -1;
+        if (len == 1) return 1;
+        int n = mIn->read(buf, off + 1, len - 1);
+        return n < 0 ? 1 : n + 1;
+    }
+    return mIn->read(buf, off, len);
+}
+
+int64_t PushbackInputStream::skip(int64_t n) {
+    if (n <= 0) return 0;
+    int64_t skipped = 0;
+    if (mPushed >= 0) {
+        mPushed = -1;
+        skipped = 1;
+    }
+    return skipped + mIn->skip(n - skipped);
+}
+
+int PushbackInputStream::available() { return (mPushed >= 0 ? 1 : 0) + mIn->available(); }
+
+void PushbackInputStream::close() { mIn->close(); }
+
+void PushbackInputStream::unread(int b) {
+    if (mPushed >= 0) throw IOException("push-back buffer is full");
+    mPushed = b & 0xFF;
+}
+
+std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes) {
+    FileInputStream in(path);
+    std::vector<uint8_t> out;
+    uint8_t buf[8192];
+    for (;;) {
+        int n = in.read(buf, 0, sizeof buf);
+        if (n < 0) break;
+        if (out.size() + static_cast<size_t>(n) > maxBytes)
+            throw IOException(path + ": larger than " + std::to_string(maxBytes) + " bytes");
+        out.insert(out.end(), buf, buf + n);
+    }
+    return out;
+}
+
+}  // namespace platform

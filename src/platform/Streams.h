@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Exceptions.h"
+
+// Byte streams as the original runtime's: a read returns 0..255 or -1 at the end, failures
+// are IOException.
+namespace platform {
+
+class InputStream {
+public:
+    virtual ~InputStream() = default;
+    // The next byte, 0..255, or -1 at the end of data.
+    virtual int read() = 0;
+    // Up to len bytes into buf[off..]; the number read, 0 when len is 0, -1 at the end.
+    virtual int read(uint8_t* buf, int off, int len);
+    virtual int64_t skip(int64_t n);
+    virtual int available() { return 0; }
+    virtual void close() {}
+    virtual void mark(int /*readLimit*/) {}
+    virtual void reset() { throw IOException("mark/reset not supported"); }
+    virtual bool markSupported() const { return false; }
+};
+
+class OutputStream {
+public:
+    virtual ~OutputStream() = default;
+    virtual void write(int b) = 0;
+    virtual void write(const uint8_t* buf, int off, int len);
+    virtual void flush() {}
+    virtual void close() {}
+};
+
+// A file opened for reading; IOException when it cannot be opened.
+class FileInputStream : public InputStream {
+public:
+    explicit FileInputStream(const std::string& path);
+    ~FileInputStream() override;
+    int read() override;
+    int read(uint8_t* buf, int off, int len) override;
+    int64_t skip(int64_t n) override;
+    void close() override;
+
+private:
+    std::FILE* mFile = nullptr;
+};
+
+// A file created (or truncated, or appended to) for writing; IOException on failure.
+class FileOutputStream : public OutputStream {
+public:
+    explicit FileOutputStream(const std::string& path, bool append = false);
+    ~FileOutputStream() override;
+    void write(int b) override;
+    void write(const uint8_t* buf, int off, int len) override;
+    void flush() override;
+    void close() override;
+
+private:
+    std::FILE* mFile = nullptr;
+};
+
+// Wraps a stream so that one byte can be pushed back and read again.
+class PushbackInputStream : public InputStream {
+public:
+    explicit PushbackInputStream(std::unique_ptr<InputStream> in);
+    explicit PushbackInputStream(InputStream& in);  // not owned
+    int read() override;
+    int read(uint8_t* buf, int off, int len) override;
+    int64_t skip(int64_t n) override;
+    int available() override;
+    void close() override;
+    // IOException when a byte is already pushed back.
+    void unread(int b);
+
+private:
+    std::unique_ptr<InputStream> mOwned;
+    InputStream* mIn;
+    int mPushed = -1;
+};
+
+// Reads a whole file; IOException on failure. maxBytes caps what is accepted.
+std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes);
+
+}  // namespace platform

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/Collections.h"
+#include "platform/Observable.h"
+#include "platform/Value.h"
+#include "vrk/ge/ResetListener.h"
+
+namespace vrk::ge {
+
+namespace util {
+class HashVector;
+}
+
+// The program's configuration and the state of the current session. Parameters are typed
+// values by key (integer, boolean, float, text, list, tag table); a key's type is fixed by
+// the value it already holds, and putParameter converts the text it is given to that type.
+// Observers hear the key of every announced change, and "GAME_START" / "GAME_END".
+class SessionMgr : public platform::Observable<std::string>,
+                   public platform::Observer<std::string>,
+                   public ResetListener {
+public:
+    static constexpr const char* CNAME = "SessionMgr";
+    static constexpr int DEBUG_LEVEL = 0;
+    static constexpr int32_t VERSION = 19981027;
+    static constexpr int PARAMETER = 0, DEFAULT = 1;
+    static constexpr int PLAYER = 0, AI_PLAYER = 1, OBSERVER = 2;
+    static constexpr int NOT_A_PARAMETER = -1, INT_PARAMETER = 0, STRING_PARAMETER = 1, BOOLEAN_PARAMETER = 2,
+                         FLOAT_PARAMETER = 3;
+    static constexpr bool FILTER_PARAM_SETTING = false;
+    static constexpr const char* VERSION_STRING = "1.0";
+    static constexpr const char* GAME_START = "GAME_START";
+    static constexpr const char* GAME_END = "GAME_END";
+
+    // The display locale and the number symbols that go with it (the project's own table,
+    // never the system's locale).
+    enum class Locale { NONE, ENGLISH_US, FRENCH, GERMAN };
+    struct LocaleSymbols {
+        std::string decimalSeparator;
+        std::string groupingSeparator;
+        std::string minusSign;
+    };
+
+    SessionMgr();
+    ~SessionMgr() override;
+
+    void init();
+    void createLegalTable();
+    void putDefaults();
+    void determineLocale();
+    static Locale getLocale();
+    static const LocaleSymbols& getLocaleSymbols(Locale locale);
+
+    // Prints every parameter to standard output ("KEY: k   OBJ: v") and returns "SessionMgr".
+    std::string toString() const;
+
+    bool isSinglePlayer() const { return mSinglePlayer.load(); }
+
+    // Typed reading. Neutral results for a missing key or a value of another type: none,
+    // 0, 0.0 or false (the float and boolean reads of a missing key log a line).
+    platform::Value getParameterObject(const std::string& key) const;
+    std::shared_ptr<platform::Vector> getParameterVector(const std::string& key) const;
+    std::shared_ptr<platform::Hashtable> getParameterHashtable(const std::string& key) const;
+    int32_t getParameterInt(const std::string& key);
+    float getParameterFloat(const std::string& key) const;
+    std::optional<std::string> getParameterString(const std::string& key) const;
+    bool getParameterBoolean(const std::string& key) const;
+    bool hasParameter(const std::string& key) const;
+    // Copies of a list or tag table taken under the table's lock, for readers on other threads.
+    std::vector<platform::Value> copyParameterList(const std::string& key) const;
+
+    // Storing: the text is converted to the type of the value held; false when it does not
+    // fit (nothing changes then). The typed forms go through text.
+    bool putParameter(const std::string& key, const std::string& value);
+    bool putParameter(const std::string& key, const char* value) { return putParameter(key, std::string(value)); }
+    bool putParameter(const std::string& key, int32_t value);
+    bool putParameter(const std::string& key, bool value);
+    bool putParameter(const std::string& key, float value);
+    // Stores any value (normally a text) by the same rules.
+    bool putParameterObject(const std::string& key, const platform::Value& value);
+
+    std::array<int32_t, 6> getSkinPreferences() const;
+    int32_t getAllowedInCurrentScenario() const { return mAllowedInCurrentScenario.load(); }
+
+    // Session state.
+    bool isCreator() const;
+    void setIsCreator(bool flag);
+    void setCreatorName(const std::optional<std::string>& name);
+    void checkCreatorName();
+    std::optional<std::string> getCreatorName() const;
+    int32_t getCreatorIndex() const;
+    bool isCreatorIndex(int32_t index) const;
+    bool isRoomInCurrentScenario() const;
+    bool isGameValid() const { return mIsGameValid.load(); }
+    void setGameValid(bool flag) { mIsGameValid.store(flag); }
+    bool isGameStarted() const;
+    void setGameStarted(bool flag);
+    const std::shared_ptr<util::HashVector>& getClientTable() const { return mClientTable; }
+    const std::shared_ptr<util::HashVector>& getPendingClientTable() const { return mPendingClientTable; }
+    void setLocalIPAddress(const std::string& address);
+    void setRemoteIPAddress(const std::string& address);
+    std::string getMyUniversalName();
+    std::string getMyName() const;
+
+    // Announces a change: the manager's own reaction first, then every observer.
+    void notifyAllObservers(const std::string& arg);
+    void update(platform::Observable<std::string>& source, const std::string& arg) override;
+
+    void reset() override;
+
+    // Whether a parameter's value must never be logged or shown in the clear.
+    static bool isSecretKey(const std::string& key);
+
+private:
+    bool storeConverted(const std::string& key, const platform::Value& value);
+    void putDirect(const std::string& key, platform::Value value);
+
+    mutable std::recursive_mutex mParametersMutex;
+    platform::Hashtable mParameters;
+    std::shared_ptr<platform::Hashtable> mLegalParameters;
+
+    std::shared_ptr<util::HashVector> mClientTable;
+    std::shared_ptr<util::HashVector> mPendingClientTable;
+    std::atomic<bool> mIsCreator{false};
+    std::atomic<bool> mSinglePlayer{true};
+    mutable std::mutex mNamesMutex;
+    std::optional<std::string> mCreatorUniversalName;
+    std::optional<std::string> mUniversalName;
+    mutable std::recursive_mutex mGameStartedMutex;
+    bool mGameStarted = false;
+    std::array<std::atomic<int32_t>, 6> mSkinPreferences{};
+    std::string mPath;
+    std::atomic<int32_t> mAllowedInCurrentScenario{0};
+    std::atomic<bool> mIsGameValid{false};
+
+    static std::atomic<Locale> mLocale;
+};
+
+}  // namespace vrk::ge
