@@ -1,13 +1,16 @@
 #include "vrk/ge/SessionMgr.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <istream>
 
 #include "platform/Numeric.h"
 #include "platform/Strings.h"
 #include "vrk/ge/event/VRKEvent.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
+#include "vrk/ge/util/VRKStringTokenizer.h"
 
 namespace vrk::ge {
 
@@ -348,6 +351,213 @@ void SessionMgr::update(platform::Observable<std::string>& source, const std::st
     } catch (...) {
     }
 }
+
+// --- configuration files and command line ----------------------------------------------
+
+namespace {
+
+// Reads lines ending at LF, CR or CRLF, within the line and byte limits.
+class ConfigLineReader {
+public:
+    enum class Result { LINE, LINE_TOO_LONG, END, TOO_LARGE, FAILED };
+
+    explicit ConfigLineReader(std::istream& in) : mIn(in) {}
+
+    Result next(std::string& line) {
+        line.clear();
+        bool tooLong = false;
+        bool any = false;
+        char c;
+        while (true) {
+            if (!mIn.get(c)) {
+                if (mIn.bad()) return Result::FAILED;
+                if (!any) return Result::END;
+                break;
+            }
+            if (++mBytes > SessionMgr::MAX_CONFIG_BYTES) return Result::TOO_LARGE;
+            any = true;
+            if (c == '\n') break;
+            if (c == '\r') {
+                if (mIn.peek() == '\n') {
+                    mIn.get(c);
+                    ++mBytes;
+                }
+                break;
+            }
+            if (line.size() < SessionMgr::MAX_CONFIG_LINE) line += c;
+            else tooLong = true;
+        }
+        return tooLong ? Result::LINE_TOO_LONG : Result::LINE;
+    }
+
+private:
+    std::istream& mIn;
+    size_t mBytes = 0;
+};
+
+}  // namespace
+
+void SessionMgr::configWarning(const std::string& message) {
+    std::cerr << CNAME << ": " << message << "\n";
+    util::Debug::out(CNAME, message, 0);
+}
+
+std::string SessionMgr::readStartupConfiguration(const std::vector<std::string>& arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "-path") {
+            if (i + 1 < arguments.size()) putParameter("path", arguments[i + 1]);
+            break;
+        }
+    }
+    const std::string folder = getPath();
+    parse((std::filesystem::path(folder) / "prefs.cfg").string());
+    parse((std::filesystem::path(folder) / "system.cfg").string());
+    if (!arguments.empty()) parse(arguments);
+    determineLocale();
+    return folder;
+}
+
+bool SessionMgr::parse(const std::string& fileName) {
+    IncludeBudget budget;
+    return parseFile(fileName, budget);
+}
+
+bool SessionMgr::parse(std::istream& reader, const std::string& name) {
+    IncludeBudget budget;
+    return parseReader(reader, name, budget);
+}
+
+bool SessionMgr::parseFile(const std::string& fileName, IncludeBudget& budget) {
+    namespace fs = std::filesystem;
+    if (budget.depth >= MAX_INCLUDE_DEPTH) {
+        configWarning("parse(): " + fileName + " not read: files nested deeper than " +
+                      std::to_string(MAX_INCLUDE_DEPTH) + " (does a file include itself?)");
+        return false;
+    }
+    if (budget.filesLeft <= 0) {
+        configWarning("parse(): " + fileName + " not read: more than " + std::to_string(MAX_INCLUDED_FILES) +
+                      " files included");
+        return false;
+    }
+    // Only a regular file: a device or a pipe could block or never end. A file that cannot
+    // be opened is skipped without a word, as a missing prefs.cfg is normal.
+    std::error_code ec;
+    if (!fs::is_regular_file(fileName, ec)) return false;
+    const auto size = fs::file_size(fileName, ec);
+    if (ec) return false;
+    if (size > MAX_CONFIG_BYTES) {
+        configWarning("parse(): " + fileName + " refused: larger than " + std::to_string(MAX_CONFIG_BYTES) + " bytes");
+        return false;
+    }
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) return false;
+    --budget.filesLeft;
+    return parseReader(in, fileName, budget);
+}
+
+bool SessionMgr::parseReader(std::istream& reader, const std::string& name, IncludeBudget& budget) {
+    std::cout << "SessionMgr.parse(String) int\n";
+    ConfigLineReader lines(reader);
+    std::string line;
+    int lineNumber = 0;
+    bool complete = false;
+    while (true) {
+        ConfigLineReader::Result result = lines.next(line);
+        ++lineNumber;
+        const std::string where = name + " line " + std::to_string(lineNumber);
+        if (result == ConfigLineReader::Result::END) {
+            complete = true;
+            break;
+        }
+        if (result == ConfigLineReader::Result::FAILED) {
+            configWarning("parse(): " + where + ": read failed; the rest of " + name + " is skipped");
+            break;
+        }
+        if (result == ConfigLineReader::Result::TOO_LARGE) {
+            configWarning("parse(): " + name + " is larger than " + std::to_string(MAX_CONFIG_BYTES) +
+                          " bytes; the rest is skipped");
+            break;
+        }
+        std::cout << "----------------\n";
+        if (result == ConfigLineReader::Result::LINE_TOO_LONG) {
+            configWarning("parse(): " + where + " skipped: longer than " + std::to_string(MAX_CONFIG_LINE) +
+                          " characters");
+            continue;
+        }
+        try {
+            parseLine(line, where, budget);
+        } catch (const std::exception& e) {
+            configWarning("parse(): " + where + " skipped: " + platform::describe(e));
+        }
+    }
+    std::cout << "SessionMgr.parse(String) out\n";
+    return complete;
+}
+
+void SessionMgr::parseLine(const std::string& line, const std::string& where, IncludeBudget& budget) {
+    util::VRKStringTokenizer tokens(line);
+    if (!tokens.hasMoreTokens()) return;
+    const std::string key = tokens.nextToken();
+    std::cout << key << "\n";
+    if (platform::str::startsWith(key, "//") || !tokens.hasMoreTokens()) return;
+    const std::string value = tokens.nextToken();
+    std::cout << masked(key, value) << "\n";
+    if (platform::str::startsWith(value, "//")) return;
+    if (key == "config") {
+        // Named relative to the program folder, even when it begins with a slash.
+        const std::string file =
+            (std::filesystem::path(getPath()) / std::filesystem::path(value).relative_path()).string();
+        ++budget.depth;
+        try {
+            parseFile(file, budget);
+        } catch (...) {
+            --budget.depth;
+            throw;
+        }
+        --budget.depth;
+        return;
+    }
+    std::cout << "putParameter( param, arg )\n";
+    putConfigured(key, value, where);
+}
+
+void SessionMgr::putConfigured(const std::string& key, const std::string& value, const std::string& where) {
+    if (!putParameter(key, value))
+        configWarning(where + ": value \"" + masked(key, value) + "\" refused for " + key);
+}
+
+void SessionMgr::parse(const std::vector<std::string>& arguments) {
+    const size_t n = arguments.size();
+    size_t i = 0;
+    while (i < n) {
+        if (!platform::str::startsWith(arguments[i], "-")) {
+            ++i;
+            continue;
+        }
+        if (i + 1 == n) break;
+        if (platform::str::startsWith(arguments[i + 1], "-")) {
+            ++i;
+            continue;
+        }
+        const std::string key = arguments[i].substr(1);
+        const std::string& value = arguments[i + 1];
+        try {
+            if (key == "config") parse(value);
+            else putConfigured(key, value, "command line argument -" + key);
+        } catch (const std::exception& e) {
+            configWarning("parse(): command line argument -" + key + " skipped: " + platform::describe(e));
+        }
+        i += 2;
+    }
+}
+
+void SessionMgr::usage() { std::cout << "Usage: tarvel\n"; }
+
+Value SessionMgr::checkForValidParameter(const std::string& key) const { return getParameterObject(key); }
+
+std::string SessionMgr::getPath() const { return getParameterString("path").value_or(""); }
+
+bool SessionMgr::isSoundEnabled() const { return getParameterBoolean("sound_enabled"); }
 
 // --- session state ---------------------------------------------------------------------
 

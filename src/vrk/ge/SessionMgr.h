@@ -2,11 +2,14 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Collections.h"
 #include "platform/Observable.h"
@@ -86,6 +89,42 @@ public:
     // Stores any value (normally a text) by the same rules.
     bool putParameterObject(const std::string& key, const platform::Value& value);
 
+    // --- configuration files and command line ---------------------------------------------
+    // A configuration line is a key and a value separated by blanks or tabs; a value in
+    // double quotes may hold blanks and takes backslash escapes; a line whose key or value
+    // begins with "//" is a comment; the key "config" reads a further file named relative to
+    // the program folder. Lines end at LF, CR or CRLF.
+
+    // Nesting of files read through "config" lines, and files opened in all, from one source.
+    static constexpr int MAX_INCLUDE_DEPTH = 8;
+    static constexpr int MAX_INCLUDED_FILES = 64;
+    // Longer lines are skipped; a larger file is refused (a larger stream is read up to it).
+    static constexpr size_t MAX_CONFIG_LINE = 8192;
+    static constexpr size_t MAX_CONFIG_BYTES = size_t{1} << 20;
+
+    // The start-up configuration, run once by the application object on the main thread
+    // after the registry has stored the defaults: the value after the first "-path" argument
+    // becomes `path`; then that folder's prefs.cfg and system.cfg are read; then every pair
+    // of the command line applies; last, determineLocale(). The arguments exclude the
+    // program name. Returns the program folder (the `path` that the files were read from).
+    std::string readStartupConfiguration(const std::vector<std::string>& arguments);
+
+    // Reads a configuration file; false when it cannot be opened or is refused.
+    bool parse(const std::string& fileName);
+    // Reads a configuration source; the name only labels its messages. False when the read
+    // ended early (a read failure, too many bytes).
+    bool parse(std::istream& reader, const std::string& name);
+    // Applies the command line: pairs of "-key" and a value that does not begin with a dash;
+    // "-config file" reads the file named relative to the working folder.
+    void parse(const std::vector<std::string>& arguments);
+    // Writes "Usage: tarvel" to standard output.
+    static void usage();
+    // The value held under the key, or none.
+    platform::Value checkForValidParameter(const std::string& key) const;
+    // The program folder (the parameter `path`).
+    std::string getPath() const;
+    bool isSoundEnabled() const;
+
     std::array<int32_t, 6> getSkinPreferences() const;
     int32_t getAllowedInCurrentScenario() const { return mAllowedInCurrentScenario.load(); }
 
@@ -119,6 +158,18 @@ public:
     static bool isSecretKey(const std::string& key);
 
 private:
+    struct IncludeBudget {
+        int depth = 0;
+        int filesLeft = MAX_INCLUDED_FILES;
+    };
+    bool parseFile(const std::string& fileName, IncludeBudget& budget);
+    bool parseReader(std::istream& reader, const std::string& name, IncludeBudget& budget);
+    void parseLine(const std::string& line, const std::string& where, IncludeBudget& budget);
+    // Stores a value read from a configuration source; logs a refusal.
+    void putConfigured(const std::string& key, const std::string& value, const std::string& where);
+    // Configuration runs before the debug log exists: warnings go to the error output too.
+    static void configWarning(const std::string& message);
+
     bool storeConverted(const std::string& key, const platform::Value& value);
     void putDirect(const std::string& key, platform::Value value);
 

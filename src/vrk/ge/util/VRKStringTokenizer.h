@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vrk::ge::util {
+
+// Splits a text into tokens at delimiter characters, like a plain delimiter tokenizer,
+// except that a token beginning with a double quote runs to the next unescaped double
+// quote (or the end of the text): the quotes are dropped, delimiters inside are kept, and a
+// backslash takes the next character literally. Outside quotes a backslash or a double
+// quote is an ordinary character. Delimiters are single-byte (ASCII) characters; the text
+// is UTF-8, whose multi-byte sequences never contain one.
+class VRKStringTokenizer {
+public:
+    static constexpr const char* DEFAULT_DELIMITERS = " \t\n\r";
+
+    VRKStringTokenizer(std::string text, std::string delims, bool returnDelims);
+    VRKStringTokenizer(std::string text, std::string delims);
+    explicit VRKStringTokenizer(std::string text);
+
+    bool hasMoreTokens();
+    // The next token; NoSuchElementException when none remains.
+    std::string nextToken();
+    // Replaces the delimiter set for this and every later call, then nextToken().
+    std::string nextToken(const std::string& delims);
+    bool hasMoreElements() { return hasMoreTokens(); }
+    std::string nextElement() { return nextToken(); }
+    // Tokens left, counted by delimiters alone: a quoted token holding delimiters counts as
+    // several, so the count can exceed the tokens that nextToken() will return.
+    int32_t countTokens() const;
+
+private:
+    bool isDelimiter(char c) const { return delimiters.find(c) != std::string::npos; }
+    void skipDelimiters();
+
+    int32_t currentPosition = 0;
+    int32_t maxPosition = 0;
+    std::string str;
+    std::string delimiters;
+    bool retTokens = false;
+};
+
+}  // namespace vrk::ge::util
