@@ -3,10 +3,17 @@
 #include <iostream>
 
 #include "platform/Strings.h"
+#include "vrk/ge/io/SerialMgr.h"
 
 namespace vrk::ge::util {
 
 using platform::Value;
+
+namespace {
+const bool kSerialRegistered = io::SerialMgr::registerRecord(
+    io::VRKSerialTypes::HASHVECTOR, io::VRKSerialTypes::HASHVECTOR_ARRAY, HashVector::CLASS_NAME,
+    [] { return platform::ObjectPtr(HashVector::create()); });
+}  // namespace
 
 void HashVector::init(int32_t capacity, int32_t /*increment*/) {
     mValueVector.clear();
@@ -142,5 +149,11 @@ std::string HashVector::toString() const {
         s += "\t" + mKeyVector[i].toString() + "\t" + mValueVector[i].toString() + "\n";
     return s;
 }
+
+void HashVector::read(io::VRKDataInputStream& in) { io::SerialMgr::of(in).readHashVector(in, *this); }
+
+void HashVector::write(io::VRKDataOutputStream& out) { io::SerialMgr::of(out).writeHashVector(out, *this); }
+
+int32_t HashVector::getSerialType() const { return io::VRKSerialTypes::HASHVECTOR; }
 
 }  // namespace vrk::ge::util

@@ -8,6 +8,7 @@
 
 #include "platform/Collections.h"
 #include "platform/Value.h"
+#include "vrk/ge/io/VRKSerial.h"
 
 namespace vrk::ge::util {
 
@@ -16,7 +17,13 @@ namespace vrk::ge::util {
 // a key that is already present does nothing: the first value and its position stay.
 // Keys and values are never null; they keep their exact kind (a short 5 is read only by
 // getShortWithKey). Takes no lock.
-class HashVector : public platform::Object {
+//
+// Serializable (type code HASHVECTOR): a signed 16-bit count, then per entry in position
+// order the key and the value as typed values. A map that cannot be written whole (more
+// than 32767 entries, a key or value without a type code) is refused. Reading replaces
+// the contents; a pair in which either side reads as no value is left out, and a key met
+// twice keeps its first value.
+class HashVector : public platform::Object, public io::VRKSerial {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.util.HashVector")
     static constexpr const char* CNAME = "HashVector";
@@ -87,6 +94,10 @@ public:
     void clear();
 
     std::string toString() const override;
+
+    void read(io::VRKDataInputStream& in) override;
+    void write(io::VRKDataOutputStream& out) override;
+    int32_t getSerialType() const override;
 
 private:
     void swapEntries(size_t a, size_t b);

@@ -1,0 +1,167 @@
+#include "vrk/ge/io/VRKDataOutputStream.h"
+
+#include <bit>
+#include <vector>
+
+#include "platform/Exceptions.h"
+#include "platform/Strings.h"
+
+namespace vrk::ge::io {
+
+VRKDataOutputStream::VRKDataOutputStream(platform::OutputStream& out) : mOut(&out) {}
+
+VRKDataOutputStream::VRKDataOutputStream(std::unique_ptr<platform::OutputStream> out) : mOwned(std::move(out)) {
+    if (!mOwned) throw platform::NullPointerException("VRKDataOutputStream over no stream");
+    mOut = mOwned.get();
+}
+
+VRKDataOutputStream::~VRKDataOutputStream() = default;
+
+void VRKDataOutputStream::checkUsable() const {
+    if (mFailed) throw platform::IOException("stream failed earlier; what it holds is incomplete");
+}
+
+void VRKDataOutputStream::put(const uint8_t* b, int n) {
+    checkUsable();
+    try {
+        mOut->write(b, 0, n);
+    } catch (...) {
+        mFailed = true;
+        throw;
+    }
+}
+
+void VRKDataOutputStream::restart() {
+    mProgress.restart();
+    mFailed = false;
+    mDepth = 0;
+    mSerialMgr = nullptr;
+}
+
+void VRKDataOutputStream::init(gui::ProcessEventInterface* receiver, int32_t increment) {
+    mProgress.init(receiver, increment, StreamProgress::Direction::Write);
+}
+
+int32_t VRKDataOutputStream::finish() {
+    close();
+    mProgress.release();
+    return mProgress.count();
+}
+
+void VRKDataOutputStream::write(int b) {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    const uint8_t byte = static_cast<uint8_t>(b);
+    put(&byte, 1);
+    addBytes(1);
+}
+
+void VRKDataOutputStream::write(const uint8_t* buf, int off, int len) {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (off < 0 || len < 0) throw platform::IndexOutOfBoundsException("write(" + std::to_string(off) + ", " + std::to_string(len) + ")");
+    if (len == 0) return;
+    put(buf + off, len);
+    addBytes(len);
+}
+
+void VRKDataOutputStream::flush() {
+    checkUsable();
+    try {
+        mOut->flush();
+    } catch (...) {
+        mFailed = true;
+        throw;
+    }
+}
+
+void VRKDataOutputStream::close() {
+    try {
+        if (!mFailed) mOut->flush();
+    } catch (...) {
+        mFailed = true;
+        mOut->close();
+        throw;
+    }
+    mOut->close();
+}
+
+void VRKDataOutputStream::writeBoolean(bool v) {
+    const uint8_t b = v ? 1 : 0;
+    put(&b, 1);
+    addBytes(1);
+}
+
+void VRKDataOutputStream::writeByte(int32_t v) {
+    const uint8_t b = static_cast<uint8_t>(v);
+    put(&b, 1);
+    addBytes(1);
+}
+
+void VRKDataOutputStream::writeShort(int32_t v) {
+    const uint8_t b[2] = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    put(b, 2);
+    addBytes(2);
+}
+
+void VRKDataOutputStream::writeChar(int32_t v) { writeShort(v); }
+
+void VRKDataOutputStream::writeInt(int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    const uint8_t b[4] = {static_cast<uint8_t>(u >> 24), static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 8),
+                          static_cast<uint8_t>(u)};
+    put(b, 4);
+    addBytes(4);
+}
+
+void VRKDataOutputStream::writeLong(int64_t v) {
+    const uint64_t u = static_cast<uint64_t>(v);
+    uint8_t b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(u >> (56 - 8 * i));
+    put(b, 8);
+    addBytes(8);
+}
+
+void VRKDataOutputStream::writeFloat(float v) { writeInt(std::bit_cast<int32_t>(v)); }
+void VRKDataOutputStream::writeDouble(double v) { writeLong(std::bit_cast<int64_t>(v)); }
+
+void VRKDataOutputStream::writeBytes(std::string_view s) {
+    const std::u16string units = platform::str::toUtf16(s);
+    std::vector<uint8_t> b(units.size());
+    for (size_t i = 0; i < units.size(); ++i) b[i] = static_cast<uint8_t>(units[i]);
+    if (!b.empty()) put(b.data(), static_cast<int>(b.size()));
+    addBytes(static_cast<int32_t>(b.size()));
+}
+
+void VRKDataOutputStream::writeChars(std::string_view s) {
+    const std::u16string units = platform::str::toUtf16(s);
+    std::vector<uint8_t> b(units.size() * 2);
+    for (size_t i = 0; i < units.size(); ++i) {
+        b[2 * i] = static_cast<uint8_t>(units[i] >> 8);
+        b[2 * i + 1] = static_cast<uint8_t>(units[i]);
+    }
+    if (!b.empty()) put(b.data(), static_cast<int>(b.size()));
+    addBytes(static_cast<int32_t>(b.size()));
+}
+
+void VRKDataOutputStream::writeUTF(const std::optional<std::string>& s) {
+    if (!s || s->empty()) {
+        const uint8_t marker = s ? 0x00 : 0xFF;
+        const uint8_t b[2] = {marker, marker};
+        put(b, 2);
+        addBytes(2);
+        return;
+    }
+    const std::u16string units = platform::str::toUtf16(*s);
+    const size_t length = platform::str::modifiedUtf8Length(units);
+    if (length > static_cast<size_t>(MAX_UTF_LENGTH))
+        throw platform::UTFDataFormatException("encoded string too long: " + std::to_string(length) + " bytes");
+    std::vector<uint8_t> b;
+    b.reserve(length + 2);
+    b.push_back(static_cast<uint8_t>(length >> 8));
+    b.push_back(static_cast<uint8_t>(length));
+    const std::vector<uint8_t> body = platform::str::encodeModifiedUtf8(units);
+    b.insert(b.end(), body.begin(), body.end());
+    put(b.data(), static_cast<int>(b.size()));
+    addBytes(static_cast<int32_t>(b.size()));
+}
+
+}  // namespace vrk::ge::io
