@@ -1,0 +1,15 @@
+#include "vrk/ge/event/ChatEvent.h"
+
+#include "vrk/ge/io/SerialMgr.h"
+
+namespace vrk::ge::event {
+
+namespace {
+
+const bool kSerialRegistered =
+    io::SerialMgr::registerRecord(io::VRKSerialTypes::CHATEVENT, io::VRKSerialTypes::CHATEVENT_ARRAY,
+                                  ChatEvent::CLASS_NAME, [] { return platform::ObjectPtr(ChatEvent::create()); });
+
+}  // namespace
+
+}  // namespace vrk::ge::event

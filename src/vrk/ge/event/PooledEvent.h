@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Exceptions.h"
+#include "vrk/ge/event/VRKEvent.h"
+#include "vrk/ge/io/VRKSerialTypes.h"
+
+namespace vrk::ge::event {
+
+// What the four event kinds share: a pool of PRIME_POOL_SIZE events made when the kind is
+// first used, create() that takes from the pool (or makes a new event once the pool is
+// empty) and gives the event the local sender and the kind's default route, and the
+// rebuilding of an event from its serialized bytes. K names its default receiver mask in
+// K::DEFAULT_ROUTE.
+//
+// Nothing returns an event to its pool: a released event may still be held elsewhere
+// (a payload, a queue), so it is left to its last holder.
+template <class K>
+class PooledEvent : public VRKEvent {
+public:
+    static constexpr int32_t PRIME_POOL_SIZE = 10;
+
+    // A pooled or new event with the local player as sender and the kind's default route.
+    // Before the player manager exists the sender is 0; the route is set all the same.
+    static std::shared_ptr<K> create() {
+        std::shared_ptr<K> e = pool().pop();
+        if (e) {
+            e->reset();
+        } else {
+            e = std::make_shared<K>();
+        }
+        e->initRoute(localPlayerIndex(), K::DEFAULT_ROUTE);
+        return e;
+    }
+
+    // Decodes serialized bytes (type code and record) into an event of this kind. No value
+    // when the serializer cannot read them; ClassCastException for bytes of another kind.
+    // The sender and the creator event number stay as the bytes claim them: bytes from
+    // another machine go through create(bytes, origin).
+    static std::shared_ptr<K> create(const std::vector<uint8_t>& bytes) { return decode(bytes); }
+
+    // Decodes bytes received from a peer: the event carries the sender that the connection
+    // proves, and the carried creator event number is adopted only from the creator.
+    static std::shared_ptr<K> create(const std::vector<uint8_t>& bytes, const Origin& origin) {
+        std::shared_ptr<K> e = decode(bytes);
+        if (e) e->applyOrigin(origin);
+        return e;
+    }
+
+    // copy() with this kind's type: takes a share and returns the same event.
+    std::shared_ptr<K> share() { return std::static_pointer_cast<K>(takeShare()); }
+
+    // The number of spare events in the pool.
+    static int32_t poolSize() { return pool().size(); }
+
+protected:
+    explicit PooledEvent(int32_t serialType) : VRKEvent(serialType) {}
+
+    // Helpers of the kinds' create variants: the fields of the fresh event are set directly.
+    static std::shared_ptr<K> createWithId(int32_t id) {
+        std::shared_ptr<K> e = create();
+        e->initContent(id);
+        return e;
+    }
+    static std::shared_ptr<K> createWithInt(int32_t id, int32_t value) {
+        std::shared_ptr<K> e = createWithId(id);
+        e->initPayloadInt(value);
+        return e;
+    }
+    static std::shared_ptr<K> createWithString(int32_t id, const std::optional<std::string>& s) {
+        std::shared_ptr<K> e = createWithId(id);
+        e->initPayloadString(s);
+        return e;
+    }
+    static std::shared_ptr<K> createWithObject(int32_t id, const platform::Value& o) {
+        std::shared_ptr<K> e = createWithId(id);
+        e->initPayloadObject(o);
+        return e;
+    }
+    static std::shared_ptr<K> createFrom(platform::Object* source, int32_t id) {
+        std::shared_ptr<K> e = createWithId(id);
+        e->initSource(source);
+        return e;
+    }
+
+private:
+    // A last-in first-out stack of spare events, filled when the kind is first used.
+    class Pool {
+    public:
+        Pool() {
+            for (int32_t i = 0; i < PRIME_POOL_SIZE; ++i) mStack.push_back(std::make_shared<K>());
+        }
+        std::shared_ptr<K> pop() {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mStack.empty()) return nullptr;
+            std::shared_ptr<K> e = std::move(mStack.back());
+            mStack.pop_back();
+            return e;
+        }
+        int32_t size() {
+            std::lock_guard<std::mutex> lock(mMutex);
+            return static_cast<int32_t>(mStack.size());
+        }
+
+    private:
+        std::mutex mMutex;
+        std::vector<std::shared_ptr<K>> mStack;
+    };
+
+    static Pool& pool() {
+        static Pool kPool;
+        return kPool;
+    }
+
+    static std::shared_ptr<K> decode(const std::vector<uint8_t>& bytes) {
+        platform::Value v = readSerialized(bytes);
+        if (v.isNull()) return nullptr;
+        return v.template as<K>();
+    }
+};
+
+}  // namespace vrk::ge::event

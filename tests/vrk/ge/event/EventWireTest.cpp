@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "EventTestSupport.h"
+#include "platform/Collections.h"
+#include "platform/Exceptions.h"
+#include "vrk/ge/io/SerialMgr.h"
+
+using namespace eventtest;
+using platform::Value;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+class EventWireTest : public RegistryTest {
+protected:
+    // Everything that the record carries, compared field by field.
+    static void expectSameRecord(const VRKEvent& a, const VRKEvent& b) {
+        EXPECT_EQ(a.getType(), b.getType());
+        EXPECT_EQ(a.getReceiverPlayerMask(), b.getReceiverPlayerMask());
+        EXPECT_EQ(a.getSenderPlayerNum(), b.getSenderPlayerNum());
+        EXPECT_EQ(a.getID(), b.getID());
+        EXPECT_EQ(a.getContentMask(), b.getContentMask());
+        EXPECT_EQ(a.getTimestamp(), b.getTimestamp());
+        EXPECT_EQ(a.getPayloadInt(), b.getPayloadInt());
+        EXPECT_EQ(a.getPayloadString(), b.getPayloadString());
+        ASSERT_EQ(a.getPayloadVector()->size(), b.getPayloadVector()->size());
+        for (int32_t i = 0; i < a.getPayloadVector()->size(); ++i) {
+            const Value& x = a.getPayloadVector()->get(i);
+            const Value& y = b.getPayloadVector()->get(i);
+            if (x.kind() == Value::Kind::Object) {
+                EXPECT_EQ(x.asObject()->className(), y.asObject()->className());
+            } else {
+                EXPECT_EQ(x, y) << i;
+            }
+        }
+    }
+    static Bytes serialize(VRKEvent& e) {
+        auto bytes = e.serialize();
+        EXPECT_TRUE(bytes.has_value());
+        return bytes.value_or(Bytes{});
+    }
+};
+
+}  // namespace
+
+TEST_F(EventWireTest, EveryKindRoundTripsFieldForField) {
+    auto vector = std::make_shared<platform::Vector>();
+    vector->add(Value::integer(5));
+    vector->add(Value("inner"));
+
+    auto game = GameEvent::create(GameEvent::START_PHASE, Value::longValue(1234567890123LL));
+    game->addPayload(Value(vector));
+    game->addPayload(Value(SystemEvent::create(SystemEvent::ADD_PLAYER, 4)));
+    game->setPayload(-7);
+    game->setPayload("text \xC3\xA9");
+    game->setTimestamp(987654321);
+    game->setSenderPlayerNum(3);
+    auto system = SystemEvent::create(SystemEvent::GAME_INFO_REQUEST, std::string());
+    auto chat = ChatEvent::create(0, "hi all");
+    auto ui = UIEvent::create(nullptr, UIEvent::SET_VALUE, INT32_MAX);
+    ui->setPayload(std::optional<std::string>());  // the null string is not the empty one
+
+    std::shared_ptr<VRKEvent> events[] = {game, system, chat, ui};
+    for (auto& e : events) {
+        SCOPED_TRACE(e->className());
+        Bytes bytes = serialize(*e);
+        ASSERT_GE(bytes.size(), 12u);
+        EXPECT_EQ((bytes[0] << 8) | bytes[1], e->getType());
+        EXPECT_EQ(VRKEvent::getAddressInt(bytes), e->getReceiverPlayerMask());
+        Value back = Mgr::getSerialMgr()->readFromByteArray(bytes);
+        auto read = back.as<VRKEvent>();
+        ASSERT_TRUE(read);
+        // Written on the creator (single-player), the record gains the creator bit.
+        EXPECT_TRUE(e->getContentMask() & VRKEvent::CREATOR_EVENT_MASK);
+        expectSameRecord(*e, *read);
+    }
+    auto readGame = GameEvent::create(serialize(*game));
+    auto nested = readGame->getPayload(2).as<SystemEvent>();
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->getID(), SystemEvent::ADD_PLAYER);
+    EXPECT_EQ(nested->getPayloadInt(), 4);
+    EXPECT_EQ(readGame->getPayload(1).as<platform::Vector>()->get(1), Value("inner"));
+    EXPECT_EQ(readGame->getPhaseId(), 0);
+    EXPECT_EQ(ChatEvent::create(serialize(*chat))->getPayloadString(), "hi all");
+}
+
+TEST_F(EventWireTest, ExactBytesOfAMinimalGameEvent) {
+    setNetworked(false);  // not the creator: no creator number on the wire
+    auto e = GameEvent::create(5);
+    e->setSenderPlayerNum(200);
+    Bytes bytes = serialize(*e);
+    Bytes expected = {0x00, 76, 0xA0, 0x00, 0x00, 0x00, 0xC8, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(bytes, expected);
+    auto back = GameEvent::create(bytes);
+    EXPECT_EQ(back->getSenderPlayerNum(), -56);
+}
+
+TEST_F(EventWireTest, KindIsCheckedWhenRebuildingFromBytes) {
+    Bytes gameBytes = serialize(*GameEvent::create(1));
+    EXPECT_THROW(SystemEvent::create(gameBytes), platform::ClassCastException);
+    EventConduitImpl conduit;
+    conduit.init();
+    EXPECT_FALSE(conduit.processSystemEvent(gameBytes, VRKEvent::Origin{}));
+    EXPECT_TRUE(conduit.processGameEvent(gameBytes, VRKEvent::Origin{}));
+}
+
+TEST_F(EventWireTest, MalformedBytesAreRefusedWithoutQueueingAnything) {
+    auto e = GameEvent::create(100, Value("x"));
+    e->setPayload("tail");
+    Bytes good = serialize(*e);
+    Bytes hugeCount = good;
+    // The payload count follows the 12-byte head (type code, mask, sender, id, content).
+    hugeCount[12] = 0x7F;
+    Bytes negativeCount = good;
+    negativeCount[12] = 0xFF;
+    Bytes managerInPayload = good;
+    // The one payload value becomes the code of the running player manager (140).
+    managerInPayload[16] = 0x00;
+    managerInPayload[17] = 140;
+    std::vector<Bytes> bad = {Bytes{},
+                              Bytes{0x00, 76, 0x01},
+                              Bytes(good.begin(), good.end() - 3),
+                              hugeCount,
+                              negativeCount,
+                              managerInPayload,
+                              Bytes{0x00, 76, 0xA0, 0, 0, 0, 0, 0, 0, 0, 1, 0x40, 0, 0}};
+    EventConduitImpl conduit;
+    conduit.init();
+    for (size_t i = 0; i < bad.size(); ++i) {
+        EXPECT_FALSE(conduit.processGameEvent(bad[i], VRKEvent::Origin{})) << i;
+    }
+    EXPECT_TRUE(conduit.processGameEvent(good, VRKEvent::Origin{}));
+}
+
+TEST_F(EventWireTest, ReceivedEventCarriesTheSenderItsConnectionProves) {
+    auto e = ChatEvent::create(0, "spoofed");
+    e->setSenderPlayerNum(0);  // claims to come from the host's seat
+    Bytes bytes = serialize(*e);
+    auto received = ChatEvent::create(bytes, VRKEvent::Origin{4, false});
+    EXPECT_EQ(received->getSenderPlayerNum(), 4);
+    EXPECT_EQ(received->getPayloadString(), "spoofed");
+}
+
+TEST_F(EventWireTest, ClientAdoptsTheCreatorEventNumberFromTheCreatorOnly) {
+    // Written on the host with its count at 41.
+    VRKEvent::setCreatorEventNumber(41);
+    Bytes fromHost = serialize(*GameEvent::create(GameEvent::START_ROUND));
+    ASSERT_TRUE(fromHost[11] & VRKEvent::CREATOR_EVENT_MASK);
+
+    setNetworked(false);  // now a client; its count starts at 0
+    ASSERT_EQ(VRKEvent::getCreatorEventNumber(), 0);
+
+    GameEvent::create(fromHost);  // decoding alone adopts nothing
+    EXPECT_EQ(VRKEvent::getCreatorEventNumber(), 0);
+    GameEvent::create(fromHost, VRKEvent::Origin{2, false});  // a peer that is not the creator
+    EXPECT_EQ(VRKEvent::getCreatorEventNumber(), 0);
+    EventMgr mgr;
+    mgr.init();
+    EXPECT_TRUE(mgr.processGameEvent(fromHost, VRKEvent::Origin{0, true}));
+    EXPECT_EQ(VRKEvent::getCreatorEventNumber(), 41);
+
+    // The creator keeps its own count whatever it reads.
+    session().setIsCreator(true);
+    VRKEvent::setCreatorEventNumber(7);
+    GameEvent::create(fromHost, VRKEvent::Origin{1, true});
+    EXPECT_EQ(VRKEvent::getCreatorEventNumber(), 7);
+}
