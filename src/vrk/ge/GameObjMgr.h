@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/Object.h"
+#include "platform/Value.h"
+#include "vrk/ge/GameObjectImpl.h"
+#include "vrk/ge/GameObjectLinker.h"
+#include "vrk/ge/ResetListener.h"
+#include "vrk/ge/io/VRKSerial.h"
+
+namespace vrk::ge {
+
+// The id registry of the game objects: one per program (Mgr::getGameObjMgr). It hands out
+// new ids, maps ids to objects, and writes and reads the whole set of game objects as one
+// record of a saved game (type code 130, read into the running registry).
+//
+// Ids. A new id is the counter plus PLYR_RANGE_SIZE times the local player's index, so
+// every machine hands out ids in its own block of 5000 and an object made on one machine
+// keeps its id on every other. An id that a registered object already holds (or -1) is
+// passed over, so a new object always registers, also after a reset has left survivors
+// with scattered ids.
+//
+// Ownership. The registry keeps a share of every object it registers. An object that
+// leaves the table (removeObject, a replacement under its id, a loaded table) stays alive
+// until the next reset; at a reset the objects dropped then, and those that left the table
+// before, are held until the reset after it, so the survivors' own resets, which run after
+// the registry's, never meet a freed object. Lookups hand out plain pointers.
+//
+// The table is ordered by ascending id, so the saved record is the same on every machine
+// and a save written, read and written again is byte-identical.
+//
+// Every single operation on the table is atomic (one lock). The link walks and the
+// registry record call the objects over a snapshot of the table, outside the lock.
+class GameObjMgr : public platform::Object, public ResetListener, public GameObjectLinker, public io::VRKSerial {
+public:
+    PLATFORM_CLASS_NAME("vrk.ge.GameObjMgr")
+    static constexpr const char* CNAME = "GameObjMgr";
+    static constexpr bool DB = false;
+    static constexpr int DEBUG_LEVEL = 1;
+    static constexpr bool REDUNDANCY_CHECK = true;
+    static constexpr int32_t INITIAL_SIZE = 10;
+    static constexpr int32_t ERROR_CODE = -1;
+    static constexpr int32_t SUCCESS_CODE = 0;
+    static constexpr int32_t PLYR_RANGE_SIZE = 5000;
+    // The most objects that one registry record can count (its count is an int16).
+    static constexpr int32_t MAX_OBJECTS = 32767;
+
+    GameObjMgr();
+    ~GameObjMgr() override;
+    GameObjMgr(const GameObjMgr&) = delete;
+    GameObjMgr& operator=(const GameObjMgr&) = delete;
+
+    // The registered object, or null. The key form takes an int value; any other key is
+    // logged ("Exception in getObject(): ...") and gives null.
+    GameObjectImpl* getObject(int32_t id) const;
+    GameObjectImpl* getObject(const platform::Value& key) const;
+    // The registered object as a T: null when the id is not registered (or -1);
+    // ClassCastException when the object is of another class.
+    template <class T>
+    T* getObjectAs(int32_t id) const {
+        static_assert(std::is_base_of_v<GameObjectImpl, T>);
+        GameObjectImpl* object = id == GameObjectImpl::NO_ID ? nullptr : getObject(id);
+        if (!object) return nullptr;
+        T* typed = dynamic_cast<T*>(object);
+        if (!typed) throw platform::ClassCastException("id " + std::to_string(id) + " names a " + object->className());
+        return typed;
+    }
+
+    // Gives the object a new id and registers it under that id; the id, or -1.
+    int32_t addObject(GameObjectImpl* obj);
+    // Registers under the given id, refusing an id that is taken.
+    int32_t addObject(GameObjectImpl* obj, int32_t id);
+    // Registers under the given id: obj gets that id (setID) and is stored under it. With
+    // check, a taken id is refused (-1, logged). Without, an entry under the id is replaced,
+    // but only by an object of the same class (another class is refused: -1, logged).
+    int32_t addObject(GameObjectImpl* obj, int32_t id, bool check);
+    // SUCCESS_CODE when an entry was removed, else ERROR_CODE. The object keeps its id.
+    int32_t removeObject(int32_t id);
+    // Registers the object under its own id, replacing the entry there (an object without
+    // id gets a new one); the id, or -1.
+    int32_t replaceObject(GameObjectImpl* obj);
+    // addObject(obj, id, false).
+    int32_t replaceObject(GameObjectImpl* obj, int32_t id);
+
+    // Keeps only the objects that survive a reset, under their ids; the counter becomes
+    // their number.
+    void reset() override;
+
+    // The same operation on every registered object, in ascending id order; an object
+    // whose operation fails is passed over.
+    void saveObjectLinks() override;
+    void restoreObjectLinks() override;
+    void clearObjectLinks() override;
+
+    // The registry record: the counter, then the table as a hash-table value (int keys,
+    // each object as its typed record). write refuses a table larger than MAX_OBJECTS and
+    // logs any failure ("write() Exception..."), marking the stream failed. read replaces
+    // the table only once the whole table was read, then restores every object's links;
+    // its failures go to the caller and leave the registry as it was.
+    void read(io::VRKDataInputStream& in) override;
+    void write(io::VRKDataOutputStream& out) override;
+    int32_t getSerialType() const override;
+
+    // The counter and one line per object (id and class name).
+    std::string toString() const override;
+
+    // How many ids this machine has counted (the counter), and how many entries the table
+    // holds.
+    int32_t getObjIDCounter() const;
+    int32_t size() const;
+
+private:
+    using Table = std::map<int32_t, std::shared_ptr<GameObjectImpl>>;
+    // The registered objects, ascending by id (an object under two ids appears twice).
+    std::vector<std::shared_ptr<GameObjectImpl>> snapshot() const;
+    static int32_t localPlayerIndex();
+
+    mutable std::recursive_mutex mMutex;
+    int32_t mObjIDCounter = 0;
+    Table mObjectTable;
+    // Objects that left the table since the last reset, and those released at the last
+    // reset: held alive (see the class comment).
+    std::vector<std::shared_ptr<GameObjectImpl>> mRetired;
+    std::vector<std::shared_ptr<GameObjectImpl>> mReleasedAtReset;
+    bool mBlockWarningLogged = false;
+};
+
+}  // namespace vrk::ge

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/Monitor.h"
+#include "platform/Object.h"
+#include "vrk/ge/ResetListener.h"
+#include "vrk/ge/ShutdownListener.h"
+
+namespace vrk::ge {
+
+class Main;
+class SessionMgr;
+class ClockMgr;
+class GameMgr;
+class PhaseMgr;
+class PlayerMgr;
+class GameObjMgr;
+class GamePhases;
+class GameState;
+class GameRules;
+class ChatMgr;
+namespace event {
+class EventMgr;
+}
+namespace io {
+class SerialMgr;
+}
+namespace net {
+class NetworkMgr;
+}
+namespace gui {
+class ResourceMgr;
+class ImageMgr;
+class SoundMgr;
+class FontMgr;
+class DisplayBuffer;
+}  // namespace gui
+
+// The registry of the program's singleton managers; static members only.
+//
+// create() builds the managers in a fixed order, init() makes the rules, phase table, game
+// state and serializer plug-in from the class names in the configuration, initialises and
+// wires the managers and starts the clock thread. reset() and shutdown() walk the listeners
+// registered with the registry, the last registered first.
+//
+// Ownership: the registry owns every manager through a std::shared_ptr, so that a manager
+// that is also a system object (the game-object registry, the phase manager) can be handed
+// out as a shared value with shared_from_this(). Every getter returns a plain, non-owning
+// pointer, null before the manager exists. The application object is not owned.
+//
+// The manager members are written only by create, init and destroy, on the main thread,
+// before the clock thread starts or after it has ended; the getters are plain reads.
+class Mgr {
+public:
+    static constexpr const char* CNAME = "Mgr";
+    static constexpr bool DB = true;
+
+    Mgr() = delete;
+
+    static void create(Main* main);
+    static void create() { create(nullptr); }
+    // Throws when no game state could be made: then no listener is registered with the
+    // registry and the clock is not running.
+    static void init();
+
+    static Main* getMain() { return mMain; }
+    static SessionMgr* getSessionMgr() { return mSessionMgr.get(); }
+    static ClockMgr* getClockMgr() { return mClockMgr.get(); }
+    static gui::ResourceMgr* getResourceMgr() { return mResourceMgr.get(); }
+    static GameMgr* getGameMgr() { return mGameMgr.get(); }
+    static PhaseMgr* getPhaseMgr() { return mPhaseMgr.get(); }
+    static PlayerMgr* getPlayerMgr() { return mPlayerMgr.get(); }
+    static GameObjMgr* getGameObjMgr() { return mGameObjMgr.get(); }
+    static GamePhases* getGamePhases() { return mGamePhases.get(); }
+    static GameState* getGameState() { return mGameState.get(); }
+    static GameRules* getGameRules() { return mGameRules.get(); }
+    static event::EventMgr* getEventMgr() { return mEventMgr.get(); }
+    static net::NetworkMgr* getNetworkMgr() { return mNetworkMgr.get(); }
+    static ChatMgr* getChatMgr() { return mChatMgr.get(); }
+    static gui::ImageMgr* getImageMgr() { return mImageMgr.get(); }
+    static gui::SoundMgr* getSoundMgr() { return mSoundMgr.get(); }
+    static gui::FontMgr* getFontMgr() { return mFontMgr.get(); }
+    static io::SerialMgr* getSerialMgr() { return mSerialMgr.get(); }
+    static gui::DisplayBuffer* getUIMgr() { return mUIMgr.get(); }
+    // A share of a running manager that is a system object, for handing it out as a value
+    // (the serializer returns the running manager it refilled); null for null.
+    static platform::ObjectPtr share(platform::Object* manager) {
+        return manager ? manager->shared_from_this() : platform::ObjectPtr();
+    }
+    // A lock for the network layer's own use.
+    static platform::Monitor& getNetworkMutex();
+
+    // A listener already in the list keeps its first place. The lists hold plain pointers:
+    // a listener stays alive until shut-down, or until destroy.
+    static void addShutdownListener(ShutdownListener* listener);
+    static void addResetListener(ResetListener* listener);
+
+    // Suspends the clock, resets every reset listener (last registered first; a failure of
+    // one is printed and the walk goes on), resumes the clock.
+    static void reset();
+    // Once only: shuts down every shut-down listener (last registered first, failures
+    // printed and passed over); with exit true it then flushes the output and ends the
+    // process with status 0, without waiting for any other thread.
+    static void shutdown(bool exit);
+    static void shutdown() { shutdown(true); }
+    static void shutdownDialog(int32_t choice);
+
+    // Pass the main window's deactivation and activation on to the display and the images.
+    static void suspend();
+    static void resume();
+
+    // Sleeps the calling thread; never fails.
+    static void sleep(int32_t millis);
+
+    // Tears the registry down without ending the process, for tests and for a failed
+    // start-up: stops the clock and waits for its thread, empties both listener lists, drops
+    // every manager and forgets the application object. create may follow.
+    static void destroy();
+
+private:
+    template <class Listener>
+    static void walkBackwards(const std::vector<Listener*>& listeners, void (Listener::*operation)(),
+                              const char* what);
+    static std::recursive_mutex& registryLock();
+
+    static Main* mMain;
+    static std::shared_ptr<SessionMgr> mSessionMgr;
+    static std::shared_ptr<ClockMgr> mClockMgr;
+    static std::shared_ptr<gui::ResourceMgr> mResourceMgr;
+    static std::shared_ptr<GameMgr> mGameMgr;
+    static std::shared_ptr<PhaseMgr> mPhaseMgr;
+    static std::shared_ptr<PlayerMgr> mPlayerMgr;
+    static std::shared_ptr<GameObjMgr> mGameObjMgr;
+    static std::shared_ptr<GamePhases> mGamePhases;
+    static std::shared_ptr<GameState> mGameState;
+    static std::shared_ptr<GameRules> mGameRules;
+    static std::shared_ptr<event::EventMgr> mEventMgr;
+    static std::shared_ptr<net::NetworkMgr> mNetworkMgr;
+    static std::shared_ptr<ChatMgr> mChatMgr;
+    static std::shared_ptr<gui::ImageMgr> mImageMgr;
+    static std::shared_ptr<gui::SoundMgr> mSoundMgr;
+    static std::shared_ptr<gui::FontMgr> mFontMgr;
+    static std::shared_ptr<io::SerialMgr> mSerialMgr;
+    static std::shared_ptr<gui::DisplayBuffer> mUIMgr;
+    // Guarded by the registry lock.
+    static std::vector<ShutdownListener*> mShutdownListeners;
+    static bool mIsShutdown;
+    static std::vector<ResetListener*> mResetListeners;
+};
+
+}  // namespace vrk::ge

@@ -1,0 +1,15 @@
+#include "vrk/ge/gui/DisplayBuffer.h"
+
+namespace vrk::ge::gui {
+
+DisplayBuffer::DisplayBuffer() = default;
+
+void DisplayBuffer::shutdown() {}
+
+void DisplayBuffer::reset() {}
+
+void DisplayBuffer::suspend() {}
+
+void DisplayBuffer::resume() {}
+
+}  // namespace vrk::ge::gui

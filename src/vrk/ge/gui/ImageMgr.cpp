@@ -1,0 +1,13 @@
+#include "vrk/ge/gui/ImageMgr.h"
+
+namespace vrk::ge::gui {
+
+ImageMgr::ImageMgr() = default;
+
+void ImageMgr::init(int32_t /*cacheCheckSeconds*/, int32_t /*defaultCacheSeconds*/, bool /*preload*/) {}
+
+void ImageMgr::suspend() {}
+
+void ImageMgr::resume() {}
+
+}  // namespace vrk::ge::gui

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vrk::ge::gui {
+
+// The image registry. The registry makes and initialises it and passes the main window's
+// deactivation and activation on to it; the images and their cache arrive with the media
+// layer.
+class ImageMgr {
+public:
+    static constexpr const char* CNAME = "ImageMgr";
+
+    ImageMgr();
+    // Cache-check interval in seconds, default cache time in seconds, preload flag.
+    void init(int32_t cacheCheckSeconds, int32_t defaultCacheSeconds, bool preload);
+    void suspend();
+    void resume();
+};
+
+}  // namespace vrk::ge::gui
