@@ -1,0 +1,113 @@
+#include "vrk/ge/Order.h"
+
+#include "platform/Exceptions.h"
+#include "vrk/ge/GameMgr.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/RecordReader.h"
+#include "vrk/ge/io/QLZSerial.h"
+#include "vrk/ge/io/SerialMgr.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/util/Debug.h"
+#include "vrk/ge/util/Dice.h"
+#include "vrk/ge/util/HashVector.h"
+#include "vrk/ge/util/StrMgr.h"
+
+namespace vrk::ge {
+
+using platform::Value;
+
+namespace {
+const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::ORDER, Order::CLASS_NAME,
+                                                             [] { return std::make_shared<Order>(); });
+}  // namespace
+
+Order::Order() : mParams(std::make_shared<util::HashVector>()) {}
+
+Order::Order(int32_t orderNum) : Order() { mOrderNum = orderNum; }
+
+Order::~Order() = default;
+
+int32_t Order::getCategory(int32_t orderNum) {
+    if (orderNum < MARKETING_IDX) return CORPORATE;
+    if (orderNum < RnD_IDX) return MARKETING;
+    if (orderNum < ADMIN_IDX) return RnD;
+    if (orderNum < HR_IDX) return ADMIN;
+    if (orderNum < ACQ_IDX) return HR;
+    if (orderNum < LEGAL_IDX) return ACQUISITIONS;
+    if (orderNum < CRIMINAL_IDX) return LEGAL;
+    if (orderNum < HACKING_IDX) return CRIMINAL;
+    if (orderNum < NUM_ORDERS) return HACKING;
+    return -1;
+}
+
+bool Order::isSplitCategory(int32_t category) { return category == LEGAL || category == CRIMINAL || category == HACKING; }
+
+bool Order::isDefensive(int32_t n) {
+    return n == HIRE_OUTSIDE_FIRM || (n >= LEGAL_DEFENSE && n <= ESTABLISH_PATENT) || n == PATENT_RULING ||
+           (n >= SECURITY_FORCE && n <= PURGE) || (n >= FIREWALL && n <= VIRUS_SCAN);
+}
+
+bool Order::isOffensive(int32_t n) {
+    return n == RESEARCH_LAWSUIT || n == SUE || n == DISPUTE_PATENT || n == SABOTAGE || n == FIREBOMB ||
+           (n >= THEFT && n <= LEAK_EVIDENCE) || (n >= DATA_RUN && n <= DESTROY_FIREWALL);
+}
+
+bool Order::isIntel(int32_t n) { return n == DUE_DILIGENCE || n == CASE || n == SCOPE; }
+
+std::string Order::getOrderName(int32_t orderNum) {
+    const int32_t index = orderNum + ORDER_NAME_OFFSET;
+    auto table = util::StrMgr::getTable(ORDER_TABLE);
+    std::optional<std::string> name = table ? table->get(index) : std::nullopt;
+    if (name) return *name;
+    return "NULL string >>> StrTbl: " + std::string(ORDER_TABLE) + " index: " + std::to_string(index);
+}
+
+int32_t Order::getRandom(const std::string& key, int32_t sides) {
+    const Value k(key);
+    if (mParams->containsKey(k)) return mParams->getIntWithKey(k);
+    GameMgr* game = Mgr::getGameMgr();
+    util::Dice* dice = game ? game->getDice() : nullptr;
+    if (!dice) throw platform::IllegalStateException("Order.getRandom(): no dice to roll with");
+    const int32_t roll = dice->roll(1, sides);
+    mParams->addWithKey(k, roll);
+    return roll;
+}
+
+void Order::description(const Executive*) const {}
+
+std::string Order::toString() const {
+    std::string s;
+    try {
+        s += "\nOrder:" + getOrderName(mOrderNum);
+        s += "\n mOrderNum: " + std::to_string(mOrderNum);
+        s += "\n mExecId: " + std::to_string(mExecId);
+        s += "\n mTargetCompId: " + std::to_string(mTargetCompId);
+        s += std::string("\n is defensive: ") + (isDefensive() ? "true" : "false");
+        s += std::string("\n is offensive: ") + (isOffensive() ? "true" : "false");
+        s += "\n" + mParams->toString();
+    } catch (const std::exception& e) {
+        util::Debug::out(CNAME, "toString() Exception: " + platform::describe(e), 0);
+    }
+    return s;
+}
+
+void Order::read(io::VRKDataInputStream& in) {
+    const int32_t orderNum = in.readInt();
+    const int32_t execId = in.readInt();
+    const int32_t targetCompId = in.readInt();
+    auto map = RecordReader::readObject<util::HashVector>(in, "Order.mParams", false);
+    mOrderNum = orderNum;
+    mExecId = execId;
+    mTargetCompId = targetCompId;
+    mParams = std::move(map);
+}
+
+void Order::write(io::VRKDataOutputStream& out) {
+    out.writeInt(mOrderNum);
+    out.writeInt(mExecId);
+    out.writeInt(mTargetCompId);
+    io::SerialMgr::of(out).writeToStream(out, Value(mParams));
+}
+
+}  // namespace vrk::ge

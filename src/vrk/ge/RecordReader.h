@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Exceptions.h"
+#include "platform/Value.h"
+#include "vrk/ge/GameObjectImpl.h"
+#include "vrk/ge/io/SerialMgr.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/util/Debug.h"
+
+namespace vrk::ge {
+
+// Reads one typed value of a record's body and checks that it is what the record's class
+// expects. A value of another kind, or one that was not read whole, fails the record: the
+// stream is marked failed and IOException names the field.
+//
+// resolveLink turns one saved link id back into a reference for restoreObjectLinks.
+class RecordReader {
+public:
+    RecordReader() = delete;
+
+    // The next value as a T; with allowNull, no value gives null, otherwise it fails too.
+    template <class T>
+    static std::shared_ptr<T> readObject(io::VRKDataInputStream& in, const std::string& field, bool allowNull) {
+        const platform::Value v = io::SerialMgr::of(in).readFromStream(in);
+        if (in.hasFailed()) throw platform::IOException(field + " was not read whole");
+        if (v.isNull() && allowNull) return nullptr;
+        std::shared_ptr<T> object = v.tryAs<T>();
+        if (!object) fail(in, field + " holds <" + v.typeName() + ">");
+        return object;
+    }
+
+    // The same for an array value whose length the class fixes.
+    template <class A>
+    static std::shared_ptr<A> readArray(io::VRKDataInputStream& in, const std::string& field, int32_t length) {
+        std::shared_ptr<A> array = readObject<A>(in, field, false);
+        if (array->length() != length)
+            fail(in, field + " holds " + std::to_string(array->length()) + " entries; " + std::to_string(length) +
+                         " expected");
+        return array;
+    }
+
+    // The reference for a saved id: null for -1; the registered object when it is a T
+    // (ClassCastException when it is not); current, unchanged, when the id names no
+    // registered object, which is logged under cname: a dangling id never empties a
+    // reference that the holder relies on.
+    template <class T>
+    static T* resolveLink(int32_t id, T* current, const char* cname, const std::string& link) {
+        if (id == GameObjectImpl::NO_ID) return nullptr;
+        T* object = GameObjectImpl::lookUp<T>(id);
+        if (object) return object;
+        VRK_DEBUG(cname, 0, "restoreObjectLinks(): link " + link + " names id " + std::to_string(id) +
+                                ", which is not registered; the link is skipped");
+        return current;
+    }
+
+    [[noreturn]] static void fail(io::VRKDataInputStream& in, const std::string& why) {
+        in.markFailed();
+        throw platform::IOException(why);
+    }
+};
+
+}  // namespace vrk::ge

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace vrk::ge {
+
+namespace io {
+class VRKDataInputStream;
+class VRKDataOutputStream;
+}  // namespace io
+
+// A save and load pair on plain data streams, without type codes: the object's fields in
+// the order its class gives, each in the stream's own form (big-endian ints, one-byte
+// booleans, length-prefixed strings).
+class Savable {
+public:
+    virtual ~Savable() = default;
+    virtual void saveGameState(io::VRKDataOutputStream& out) = 0;
+    virtual void loadGameState(io::VRKDataInputStream& in) = 0;
+};
+
+}  // namespace vrk::ge
