@@ -56,15 +56,9 @@ QLZState& requireGameState() {
     return *state;
 }
 
-// TEMPORARY (until the game state offers them): the game state's look-ups.
-[[noreturn]] void unwired(const char* what) { throw platform::IllegalStateException(std::string(what) + " is not available"); }
+// The phase of the corporation set-up, during which a company may stand without
+// departments. PENDING-WIRING: QLZPhases::CORP_SETUP (1013) once the phase table names it.
 constexpr int32_t CORP_SETUP_PHASE = 1013;
-Corporation* stateCorp(QLZState&, int32_t) { unwired("QLZState::getCorp"); }
-int32_t stateNumActiveStartups(QLZState&) { unwired("QLZState::getNumActiveStartups"); }
-Company* stateStartup(QLZState&, int32_t) { unwired("QLZState::getStartup"); }
-Market* stateMarket(QLZState&) { return nullptr; }
-bool stateMafia(const QLZState&) { return false; }
-void stateSpendCPs(QLZState&, int32_t) { unwired("QLZState::spendCPs"); }
 
 // Publishes a headline through the game state; without one (a world outside a game) the
 // news goes nowhere and that is logged.
@@ -91,13 +85,16 @@ int32_t byType(const CompanyConstants::DeptTable& table, int32_t type) {
 
 // Calls pre on every node of the subtree (node first, then its children in slot order) and
 // post on every node after its children; each node is visited once, also in a damaged tree
-// whose links come back to a node.
+// whose links come back to a node, and a tree deeper than a corporation's walks accept is
+// refused (IllegalStateException).
 template <class Pre, class Post>
-void walkSubtree(Node* n, std::unordered_set<const Node*>& seen, Pre&& pre, Post&& post) {
+void walkSubtree(Node* n, std::unordered_set<const Node*>& seen, Pre&& pre, Post&& post, int32_t depth = 0) {
+    if (depth > Corporation::MAX_TREE_DEPTH)
+        throw platform::IllegalStateException("network tree deeper than " + std::to_string(Corporation::MAX_TREE_DEPTH));
     if (!seen.insert(n).second) return;
     pre(*n);
     for (Node* child : n->next)
-        if (child) walkSubtree(child, seen, pre, post);
+        if (child) walkSubtree(child, seen, pre, post, depth + 1);
     post(*n);
 }
 
@@ -833,7 +830,7 @@ void Company::removeDept(int32_t at, bool resetVis) {
     if (mMyCorp) {
         mMyCorp->removeCompany(getID());
     } else if (QLZState* state = gameState()) {
-        if (Market* market = stateMarket(*state)) market->removeCompany(mX, mY);
+        if (Market* market = state->getMarket()) market->removeCompany(mX, mY);
     }
 }
 
@@ -985,7 +982,7 @@ void Company::processBloat() {
 int32_t Company::getProjectedBlackmail() const {
     if (!mMyCorp) return 0;
     const QLZState* state = gameState();
-    if (!mMyCorp->isBlackmail() && !(state && stateMafia(*state))) return 0;
+    if (!mMyCorp->isBlackmail() && !(state && state->isMafia())) return 0;
     int32_t total = 0;
     for (int32_t i = 0; i < mNumDepts; ++i) {
         const Dept& d = slot(i);
@@ -1065,7 +1062,7 @@ int32_t Company::corpOperations() {
                 if (d.mSecurePwds && mHackingPts >= 100) {
                     if (!isDeptInactive(i))
                         if (Company* target = targetCompany(d.mTargetId)) target->setSecurePwds(true);
-                    if (QLZState* state = gameState()) stateSpendCPs(*state, 100);
+                    if (QLZState* state = gameState()) state->spendCPs(100);
                 }
                 break;
             default:
@@ -1241,16 +1238,16 @@ void Company::spreadVirus(util::HashVector& results, const std::shared_ptr<Virus
         QLZState& state = requireGameState();
         const int32_t p = QLZRules::getRandom(results, mName + ":VirNet", 7) - 1;
         if (p >= 0 && p < Corporation::STARTUP) {
-            Corporation* corp = stateCorp(state, p);
+            Corporation* corp = state.getCorp(p);
             const int32_t n = corp ? corp->getNumCompanies() : 0;
             if (n > 0) {
                 target = corp->getCompany(drawIndex(results, mName + ":VirNetComp", n));
                 party = corp->getIndex();
             }
         } else if (p == Corporation::STARTUP) {
-            const int32_t n = stateNumActiveStartups(state);
+            const int32_t n = state.getNumActiveStartups();
             if (n > 0) {
-                target = stateStartup(state, drawIndex(results, mName + ":VirNetComp", n));
+                target = state.getStartup(drawIndex(results, mName + ":VirNetComp", n));
                 party = Corporation::STARTUP;
             }
         }

@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
 #include "platform/Strings.h"
+#include "vrk/ge/Calamities.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Dept.h"
@@ -101,20 +102,10 @@ void readFixedArray(io::VRKDataInputStream& in, const std::string& field, std::a
 
 std::string readText(io::VRKDataInputStream& in) { return in.readUTF().value_or(""); }
 
-// PENDING-WIRING: the game state's operations on corporations, startups, lawsuits and
-// calamities, and the session's client record, are being written; until they are, these
-// stand in for them and refuse.
-[[noreturn]] void notWired(const char* operation) {
-    throw platform::IllegalStateException(std::string(operation) + " is not available yet");
-}
-Corporation* corpOfSeat(int32_t) { notWired("QLZState::getCorp"); }
-void changeToStartup(Company*) { notWired("QLZState::changeToStartup"); }
-void removeSuitsAgainst(int32_t) { notWired("QLZState::removeSuitsAgainst"); }
-bool justiceIsSuing(int32_t) { notWired("QLZState::getCalamities().isSuing"); }
-
 // The friendly name of a connected client of the session's client table.
 std::string clientName(const Value& entry) {
-    // The session framework's client record is not part of this program yet.
+    // PENDING-WIRING: the session framework's client record is not part of this program
+    // yet; until it is, a client gives no name.
     throw platform::IllegalStateException("the client record <" + entry.typeName() + "> gives no name");
 }
 
@@ -578,7 +569,7 @@ Corporation::CompanyList Corporation::shatter() {
             c->removeExecutive();
             if (!mIsEvilSoft) state().addExecToPool(e);
         }
-        changeToStartup(c);
+        state().changeToStartup(c);
         c->resetVisibility();
         // changeToStartup may already have taken the company off the list.
         const auto it = std::find(mCompanies.begin(), mCompanies.end(), c);
@@ -649,7 +640,7 @@ void Corporation::removeCompany(int32_t compId) {
     if (it != mCompanies.end()) mCompanies.erase(it);
     freeSlot(c->getSlotNum());
     board.removeCompany(c->getX(), c->getY());
-    removeSuitsAgainst(compId);
+    state().removeSuitsAgainst(compId);
     c->updateObservers(Value("remove"));
 
     Node* node = c->getNode();
@@ -822,8 +813,14 @@ void Corporation::replaceCEO(util::HashVector& results, int32_t level) {
             }
             PhaseMgr* phases = Mgr::getPhaseMgr();
             made->setHireDate(phases ? phases->getCurrentRound() : 0);
-            const int32_t target = std::max(level - 1, 1);
-            for (int32_t i = 0; i < target - 1; ++i) made->addLevel();
+            // One level below the one asked for. A single addLevel may fall short of a level
+            // (the experience it gives is capped), so it is repeated until the level is
+            // reached or the executive's own cap stops it.
+            const int32_t target = std::min(std::max(level - 1, 1), Executive::MAX_LEVEL);
+            for (int32_t tries = 0; made->getLevel() < target && tries < MAX_LEVEL_TRIES; ++tries) made->addLevel();
+            if (made->getLevel() < target)
+                VRK_DEBUG(CNAME, DEBUG_LEVEL, "replaceCEO(): the new executive of " + mName + " stays at level " +
+                                                  std::to_string(made->getLevel()));
             results.addWithKey(Value(key), Value(made));
             chief = made.get();
         }
@@ -1277,14 +1274,20 @@ void Corporation::incrSuitsInProgress() {
     }
 }
 
+bool Corporation::justiceIsSuing() const {
+    const Calamities* calamities = state().getCalamities();
+    if (!calamities) throw platform::NullPointerException("the game state has no calamities");
+    return calamities->isSuing(mIndex);
+}
+
 bool Corporation::isBeingSuedBy(int32_t party) const {
-    if (party == QLZState::JUSTICE_DEPT) return justiceIsSuing(mIndex);
+    if (party == QLZState::JUSTICE_DEPT) return justiceIsSuing();
     return mSuitsAgainst.at(static_cast<size_t>(party));
 }
 
 bool Corporation::isBeingSued() const {
     if (std::any_of(mSuitsAgainst.begin(), mSuitsAgainst.end(), [](bool b) { return b; })) return true;
-    return justiceIsSuing(mIndex);
+    return justiceIsSuing();
 }
 
 void Corporation::setBeingSuedBy(int32_t party, bool b) {
@@ -1326,7 +1329,11 @@ void Corporation::setStolenPassword(int32_t player, int32_t pwd) { mStolenPasswo
 
 std::vector<std::shared_ptr<Evidence>> Corporation::getVisibleEvidence(int32_t player, bool remove) {
     auto summary = std::make_shared<Evidence>();
-    summary->mPerpetrator = static_cast<int8_t>(std::clamp(mIndex, -128, 127));
+    const int32_t perpetrator = std::clamp(mIndex, -128, 127);
+    if (perpetrator != mIndex)
+        VRK_DEBUG(CNAME, DEBUG_LEVEL, "getVisibleEvidence(): index " + std::to_string(mIndex) + " kept as " +
+                                          std::to_string(perpetrator) + " in the evidence record");
+    summary->mPerpetrator = static_cast<int8_t>(perpetrator);
     for (const Company* c : mCompanies) {
         for (int32_t i = 0; i < c->getNumDepts(); ++i) {
             Dept* d = c->getDeptAt(i);
@@ -1369,7 +1376,7 @@ int32_t Corporation::getMyEvidencePct(int32_t player) {
 }
 
 int32_t Corporation::getEvidencePct(int32_t player) {
-    Corporation* other = corpOfSeat(player);
+    Corporation* other = state().getCorp(player);
     return other ? other->getMyEvidencePct(mIndex) : 0;
 }
 

@@ -98,6 +98,8 @@ public:
     // root adds STEP_SCORE.
     static constexpr int32_t SALE_SCORE_LIMIT = 10000;
     static constexpr int32_t STEP_SCORE = 150;
+    // Most addLevel calls that raise a replacement executive to its level.
+    static constexpr int32_t MAX_LEVEL_TRIES = 100;
 
     // Tells the computer player that runs a corporation of a new deal offered by another
     // player (corporation index, other player). The computer players install it; until
@@ -331,6 +333,8 @@ private:
     // The running game state; IllegalStateException when there is none.
     static QLZState& state();
     static Market& market();
+    // The justice department is suing this corporation (the calamity state's answer).
+    bool justiceIsSuing() const;
     // Frees a name slot; numbers outside the table (a company past the tenth) are ignored.
     void freeSlot(int32_t slot);
     // The node's company; NullPointerException for a node without one.

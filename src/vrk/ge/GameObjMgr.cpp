@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/io/LoadStage.h"
 #include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
@@ -254,12 +255,31 @@ void GameObjMgr::read(io::VRKDataInputStream& in) {
             object->setID(id);
         }
     }
+    install(std::move(table), counter);
+    // Links resolve through the running registry; a staged load restores them when its
+    // registry is installed (takeLoadedContents).
+    if (!io::LoadStage::current()) restoreObjectLinks();
+}
+
+void GameObjMgr::install(Table table, int32_t counter) {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    for (auto& entry : mObjectTable) mRetired.push_back(std::move(entry.second));
+    mObjectTable = std::move(table);
+    mObjIDCounter = counter;
+}
+
+void GameObjMgr::takeLoadedContents(GameObjMgr& loaded) {
+    if (&loaded == this) return;
+    Table table;
+    int32_t counter;
     {
-        std::lock_guard<std::recursive_mutex> lock(mMutex);
-        for (auto& entry : mObjectTable) mRetired.push_back(std::move(entry.second));
-        mObjectTable = std::move(table);
-        mObjIDCounter = counter;
+        std::lock_guard<std::recursive_mutex> lock(loaded.mMutex);
+        table = std::move(loaded.mObjectTable);
+        loaded.mObjectTable.clear();
+        counter = loaded.mObjIDCounter;
+        loaded.mObjIDCounter = 0;
     }
+    install(std::move(table), counter);
     restoreObjectLinks();
 }
 

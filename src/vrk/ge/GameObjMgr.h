@@ -106,6 +106,11 @@ public:
     void read(io::VRKDataInputStream& in) override;
     void write(io::VRKDataOutputStream& out) override;
     int32_t getSerialType() const override;
+    // Commits a staged load (a saved game): this registry takes over the table and the
+    // counter that loaded (a registry made for the load) read, leaving loaded empty; the
+    // objects it held leave its table as by a replacement. Then every object's links are
+    // restored. Read inside a LoadStage, a registry leaves its links to this operation.
+    void takeLoadedContents(GameObjMgr& loaded);
 
     // The counter and one line per object (id and class name).
     std::string toString() const override;
@@ -120,6 +125,8 @@ private:
     // The registered objects, ascending by id (an object under two ids appears twice).
     std::vector<std::shared_ptr<GameObjectImpl>> snapshot() const;
     static int32_t localPlayerIndex();
+    // Puts table in place of the registry's own, whose objects retire.
+    void install(Table table, int32_t counter);
 
     mutable std::recursive_mutex mMutex;
     int32_t mObjIDCounter = 0;

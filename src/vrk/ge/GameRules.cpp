@@ -1,13 +1,49 @@
 #include "vrk/ge/GameRules.h"
 
 #include "platform/ClassRegistry.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/PhaseMgr.h"
+#include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge {
 
 PLATFORM_REGISTER_CLASS(GameRules);
 
 GameRules::GameRules() = default;
+GameRules::~GameRules() = default;
 
-void GameRules::init() {}
+void GameRules::init() { mPhaseMgr = Mgr::getPhaseMgr(); }
+
+bool GameRules::testAndExecuteGameEvent(const std::shared_ptr<event::GameEvent>& e, bool /*execute*/) {
+    if (mPhaseMgr && mPhaseMgr->isGameOver()) {
+        VRK_DEBUG(CNAME, DEBUG_LEVEL, "Illegal event");
+        return false;
+    }
+    if (!e) return false;
+    const int32_t id = e->getID();
+    return id == PICK_NUMBER || id == PICK_GROUP;
+}
+
+bool GameRules::clientConnect(const std::shared_ptr<event::SystemEvent>& /*e*/, bool /*execute*/) { return true; }
+
+bool GameRules::clientReconnect(const std::shared_ptr<event::SystemEvent>& /*e*/, bool /*execute*/) { return true; }
+
+bool GameRules::clientDisconnect(const std::optional<std::string>& /*name*/) { return true; }
+
+bool GameRules::assumeCreatorship() { return true; }
+
+bool GameRules::reformGame() { return true; }
+
+bool GameRules::restartGame(int32_t /*round*/) { return true; }
+
+void GameRules::postCreate() {}
+
+void GameRules::animate() {}
+
+void GameRules::getConnectionPrefs(platform::Vector& /*prefs*/) {}
+
+void GameRules::reset() {}
 
 }  // namespace vrk::ge

@@ -1,13 +1,22 @@
 #include "vrk/ge/GameState.h"
 
-#include "platform/ClassRegistry.h"
-
 namespace vrk::ge {
 
-PLATFORM_REGISTER_CLASS(GameState);
-
 GameState::GameState() = default;
+GameState::~GameState() = default;
 
-void GameState::init() {}
+void GameState::init() { GameObjectImpl::init(); }
+
+void GameState::gameInit() {}
+
+bool GameState::gameSetup(const std::shared_ptr<event::GameEvent>& /*e*/) { return true; }
+
+void GameState::saveGameState(io::VRKDataOutputStream& /*out*/) {}
+
+void GameState::loadGameState(io::VRKDataInputStream& /*in*/) {}
+
+void GameState::getConnectionPrefs(platform::Vector& /*prefs*/) {}
+
+void GameState::reset() {}
 
 }  // namespace vrk::ge

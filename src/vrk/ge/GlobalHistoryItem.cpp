@@ -24,12 +24,6 @@ const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::GLOBAL_HI
 constexpr std::array<const char*, 6> FIELD_NAMES = {"mCashFlow", "mCashReserves", "mExpenses",
                                                     "mMarketShare", "mNumDepts", "mStockPrices"};
 
-// PENDING-WIRING: the game state's table of corporations is being written; until it is,
-// this stands in for it and refuses.
-const Corporation* corpOfSeat(int32_t) {
-    throw platform::IllegalStateException("QLZState::getCorp is not available yet");
-}
-
 std::shared_ptr<platform::IntArray> newEntries() {
     return std::make_shared<platform::IntArray>(GlobalHistoryItem::NUM_ENTRIES);
 }
@@ -53,8 +47,10 @@ void GlobalHistoryItem::fillValues(int32_t n) {
     for (auto* field : fields()) {
         if (!*field || (*field)->length() < NUM_ENTRIES) *field = newEntries();
     }
+    auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
+    if (!state) throw platform::IllegalStateException("fillValues(): no game state");
     for (int32_t i = 0; i < count; ++i) {
-        const Corporation* corp = corpOfSeat(i);
+        const Corporation* corp = state->getCorp(i);
         if (!corp) {
             VRK_DEBUG(CNAME, DEBUG_LEVEL, "fillValues(): seat " + std::to_string(i) + " has no corporation");
             continue;

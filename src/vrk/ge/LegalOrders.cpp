@@ -19,13 +19,6 @@ QLZState& gameState() {
     if (!state) throw platform::IllegalStateException("no game state of the game");
     return *state;
 }
-
-// PENDING-WIRING: the game state's startups are being written; until they are, this stands
-// in for them and refuses.
-[[noreturn]] void notWired(const char* operation) {
-    throw platform::IllegalStateException(std::string(operation) + " is not available yet");
-}
-void changeToStartup(Company*) { notWired("QLZState::changeToStartup"); }
 }  // namespace
 
 void LegalOrders::severBranch(Node* parent, Node* child) {
@@ -60,7 +53,7 @@ void LegalOrders::severNodeFromCorp(Node* node, int32_t depth) {
         severNodeFromCorp(k, depth + 1);
         node->removeChild(k);
     }
-    if (c) changeToStartup(c);
+    if (c) gameState().changeToStartup(c);
 }
 
 }  // namespace vrk::ge

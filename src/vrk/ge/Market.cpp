@@ -7,6 +7,7 @@
 #include "platform/Collections.h"
 #include "platform/Exceptions.h"
 #include "vrk/ge/Company.h"
+#include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Headline.h"
@@ -14,12 +15,12 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Path.h"
-#include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SerialGuard.h"
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/event/VRKEventConstants.h"
 #include "vrk/ge/io/QLZSerialTypes.h"
 #include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
@@ -33,33 +34,15 @@ namespace {
 const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::MARKET, Market::CLASS_NAME,
                                                    [] { return std::make_shared<Market>(); });
 
-// The scenario's market behaviours.
-constexpr int32_t SLOW_GROWTH = 2;
-// The game event that announces a company placed during play, and the receiver bit of the
-// internal routing.
+// The game event that announces a company placed during play.
 constexpr int32_t NEW_COMPANY = 405;
-constexpr int32_t INTERNAL_RECEIVER = 31;
-// Owner index of a company of no player.
-constexpr int32_t STARTUP = 6;
-constexpr int32_t MARKETING = 1;
+constexpr int32_t STARTUP = Tile::STARTUP;
+constexpr int32_t MARKETING = CompanyConstants::MARKETING;
 // A straight step of the route search costs this much.
 constexpr float STRAIGHT_COST = 2.0f;
 constexpr float OCTILE_DIAGONAL = 1.4f;
 // findNearestCompany looks no farther.
 constexpr float NEAREST_LIMIT = 100.0f;
-
-// PENDING-WIRING: the game state's look-ups of its board, its corporations and its
-// startups, and its lawsuit and startup tables, are being written; until they are, these
-// stand in: there is no game board, no corporation and no startup, and the two removals
-// refuse.
-[[noreturn]] void notWired(const char* operation) {
-    throw platform::IllegalStateException(std::string(operation) + " is not available yet");
-}
-Market* boardOf(QLZState&) { return nullptr; }
-Corporation* corpOfSeat(QLZState&, int32_t) { return nullptr; }
-std::vector<Company*> startupsOf(QLZState&) { return {}; }
-void removeSuitsAgainst(QLZState&, int32_t) { notWired("QLZState::removeSuitsAgainst"); }
-void removeStartup(QLZState&, Company*) { notWired("QLZState::removeStartup"); }
 
 // floor(a / 2) for any int.
 int32_t floorHalf(int32_t a) { return a >= 0 ? a / 2 : -((1 - a) / 2); }
@@ -79,7 +62,7 @@ Market::~Market() = default;
 
 Market* Market::getGameMarket() {
     auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
-    return state ? boardOf(*state) : nullptr;
+    return state ? state->getMarket() : nullptr;
 }
 
 // ---- Shape and building ---------------------------------------------------------------------------
@@ -90,10 +73,10 @@ bool Market::inShape(int32_t x, int32_t y) {
     return inGrid(x, y) && x + y >= 8 && x + y <= 30 && x - y >= -8 && x - y <= 9;
 }
 
-int32_t Market::marketBehavior() const { return mState ? mState->getMarketBehavior() : 0; }
+int32_t Market::marketBehavior() const { return mState ? mState->getMarketBehavior() : QLZState::STABLE; }
 
 bool Market::startsActive(int32_t behavior, int32_t x, int32_t y) {
-    if (behavior != SLOW_GROWTH) return true;
+    if (behavior != QLZState::SLOW_GROWTH) return true;
     return x >= 7 && x <= 13 && y >= 6 && y <= 12;
 }
 
@@ -236,11 +219,11 @@ std::vector<Company*> Market::getCompanyList(int32_t x, int32_t y) const {
     };
     if (!mState) return list;
     for (int32_t player = 0; player <= 5; ++player) {
-        Corporation* corp = corpOfSeat(*mState, player);
+        Corporation* corp = mState->getCorp(player);
         if (!corp) continue;
         for (Company* c : corp->getCompanies()) consider(c);
     }
-    for (Company* c : startupsOf(*mState)) consider(c);
+    for (Company* c : mState->getStartups()) consider(c);
     return list;
 }
 
@@ -279,7 +262,7 @@ void Market::announceNewCompany(const Company& company) const {
         if (!events) return;
         auto e = event::GameEvent::create(NEW_COMPANY);
         e->setOutput();
-        e->addReceiver(INTERNAL_RECEIVER);
+        e->addReceiver(event::VRKEventConstants::INTERNAL);
         e->setPayload(company.getID());
         events->processGameEvent(e);
         e->destroy();
@@ -314,11 +297,11 @@ void Market::removeTile(int32_t x, int32_t y) {
         if (Corporation* corp = company->getCorp()) corp->removeCompany(company->getID());
         else removeCompany(x, y);
     } else if (company && company->getOwner() == STARTUP) {
-        if (mState) removeSuitsAgainst(*mState, company->getID());
+        if (mState) mState->removeSuitsAgainst(company->getID());
         // The board's own removal frees the square's mark along with the square.
         removeCompany(x, y);
-        company->notifyChange(platform::Value("remove"));
-        if (mState) removeStartup(*mState, company);
+        company->updateObservers(platform::Value("remove"));
+        if (mState) mState->removeStartup(company);
     }
     tile->setIsActive(false);
 }
@@ -678,7 +661,7 @@ int32_t Market::getExpectedTiles(const Company* company, int32_t x, int32_t y) c
 
 Node* Market::findNearestCompany(int32_t player, int32_t x, int32_t y) const {
     if (!mState) return nullptr;
-    const Corporation* corp = corpOfSeat(*mState, player);
+    const Corporation* corp = mState->getCorp(player);
     Node* root = corp ? corp->getNetwork() : nullptr;
     if (!root) return nullptr;
     Node* best = nullptr;
@@ -745,7 +728,7 @@ void Market::loadGameState(io::VRKDataInputStream& in) {
 
 void Market::saveObjectLinks() {
     newObjectLinkTable();
-    putLink("STATE", dynamic_cast<const GameObject*>(mState));
+    putLink("STATE", mState);
     std::vector<int32_t> ids;
     ids.reserve(MARKET_WIDTH * MARKET_HEIGHT);
     for (const auto& column : mMarket)
@@ -755,11 +738,7 @@ void Market::saveObjectLinks() {
 
 void Market::restoreObjectLinks() {
     restoreLinks(CNAME, DB, [&] {
-        QLZState* state = nullptr;
-        if (GameObjectImpl* object = lookUp<GameObjectImpl>(getLinkID("STATE"))) {
-            state = dynamic_cast<QLZState*>(object);
-            if (!state) throw platform::ClassCastException("the board's game state is a " + object->className());
-        }
+        QLZState* state = resolveLink<QLZState>("STATE");
         const std::vector<int32_t> ids = getLinkIDs("MARKET", MARKET_WIDTH * MARKET_HEIGHT);
         Grid grid;
         for (int32_t i = 0; i < MARKET_WIDTH * MARKET_HEIGHT; ++i) {

@@ -1,17 +1,26 @@
 #include "vrk/ge/Mgr.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "platform/ClassRegistry.h"
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 #include "platform/Time.h"
 #include "vrk/ge/ChatMgr.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/GameObjectImpl.h"
 #include "vrk/ge/GamePhases.h"
 #include "vrk/ge/GameRules.h"
 #include "vrk/ge/GameState.h"
@@ -25,7 +34,13 @@
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/SoundMgr.h"
+#include "vrk/ge/io/LoadStage.h"
 #include "vrk/ge/io/SerialMgr.h"
+#include "vrk/ge/io/UnsyncByteArrayInputStream.h"
+#include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/io/VRKSerialTypes.h"
 #include "vrk/ge/io/VRKSerialMgr.h"
 #include "vrk/ge/net/NetworkMgr.h"
 #include "vrk/ge/util/Debug.h"
@@ -257,6 +272,223 @@ void Mgr::resume() {
     VRK_DEBUG(CNAME, 0, "resume() ImageMgr complete");
     if (mUIMgr) mUIMgr->resume();
     VRK_DEBUG(CNAME, 0, "resume() OUT");
+}
+
+// ---- Saved games ------------------------------------------------------------------------------
+
+namespace {
+
+// A phase table of the running table's class, made for a load.
+std::shared_ptr<GamePhases> standInPhases() {
+    const GamePhases* running = Mgr::getGamePhases();
+    const platform::ClassRegistry& classes = platform::ClassRegistry::instance();
+    if (running && classes.contains(running->className()))
+        return classes.createAs<GamePhases>(running->className());
+    return std::make_shared<GamePhases>();
+}
+
+// What a staged load reads a running manager's record into: an object of the running one's
+// class, made for the load. A phase manager's stand-in drives a stand-in table, which
+// keep holds for the length of the load.
+platform::ObjectPtr standInFor(int32_t code, std::vector<platform::ObjectPtr>& keep) {
+    switch (code) {
+        case io::VRKSerialTypes::GAMEOBJMGR: return std::make_shared<GameObjMgr>();
+        case io::VRKSerialTypes::PLAYERMGR: return std::make_shared<PlayerMgr>();
+        case io::VRKSerialTypes::PHASEMGR: {
+            std::shared_ptr<GamePhases> table = standInPhases();
+            keep.push_back(table);
+            return std::make_shared<PhaseMgr>(*table);
+        }
+        case io::VRKSerialTypes::GAMEPHASES: return standInPhases();
+        default: return nullptr;
+    }
+}
+
+// The running registry takes over the table that a staged load read. The running managers
+// and game state that took over stand-ins in that table first take their places in it, so
+// that the table holds the running objects, under the ids that were read.
+const bool kRegistryMove = io::LoadStage::registerMove(
+    io::VRKSerialTypes::GAMEOBJMGR, [](platform::Object& running, platform::Object& loaded, const io::LoadStage& stage) {
+        auto& registry = dynamic_cast<GameObjMgr&>(running);
+        auto& table = dynamic_cast<GameObjMgr&>(loaded);
+        for (const auto& [standIn, installed] : stage.installed()) {
+            auto* object = dynamic_cast<GameObjectImpl*>(standIn.get());
+            auto* runningObject = dynamic_cast<GameObjectImpl*>(installed.get());
+            if (!object || !runningObject || table.getObject(object->getID()) != object) continue;
+            if (table.replaceObject(runningObject, object->getID()) == GameObjMgr::ERROR_CODE)
+                throw platform::IOException("the running " + runningObject->className() + " cannot take id " +
+                                            std::to_string(object->getID()));
+        }
+        registry.takeLoadedContents(table);
+    });
+
+// The value read must be an object of class T (a value that reads as none is not).
+template <class T>
+void requireValue(const platform::Value& value, io::VRKDataInputStream& in, const char* what) {
+    if (in.hasFailed()) throw platform::IOException(std::string("the ") + what + " was not read whole");
+    if (!value.tryAs<T>())
+        throw platform::IOException(std::string("a value of type <") + value.typeName() + "> in place of the " + what);
+}
+
+// Writes bytes to path + ".tmp", forces them to disk and renames the file over path. On
+// any failure the temporary file is removed and path is untouched.
+void writeFileReplacing(const std::string& path, const uint8_t* data, size_t size) {
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw platform::IOException(temporary + ": " + std::strerror(errno));
+    std::string failure;
+    for (size_t done = 0; done < size && failure.empty();) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n > 0) done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR) continue;
+        else failure = std::string("write failed: ") + (n < 0 ? std::strerror(errno) : "no progress");
+    }
+    if (failure.empty() && ::fsync(fd) != 0) failure = std::string("fsync failed: ") + std::strerror(errno);
+    if (::close(fd) != 0 && failure.empty()) failure = std::string("close failed: ") + std::strerror(errno);
+    std::error_code ec;
+    if (failure.empty()) {
+        std::filesystem::rename(temporary, path, ec);
+        if (ec) failure = "rename to " + path + " failed: " + ec.message();
+    }
+    if (!failure.empty()) {
+        std::filesystem::remove(temporary, ec);
+        throw platform::IOException(temporary + ": " + failure);
+    }
+}
+
+}  // namespace
+
+bool Mgr::saveGameState(io::VRKDataOutputStream& out) {
+    try {
+        if (!mSerialMgr || !mGameObjMgr || !mPhaseMgr || !mSessionMgr)
+            throw platform::IllegalStateException("no managers to save");
+        io::SerialMgr& serial = *mSerialMgr;
+        out.writeUTF(std::string(BEGIN_GAME_OBJ_MGR));
+        serial.writeToStream(out, *mGameObjMgr);
+        out.writeUTF(std::string(END_GAME_OBJ_MGR));
+        out.writeUTF(std::string(BEGIN_PHASE_MGR));
+        serial.writeToStream(out, *mPhaseMgr);
+        out.writeUTF(std::string(END_PHASE_MGR));
+        out.writeUTF(std::string(BEGIN_SESSION_MGR));
+        if (!mSessionMgr->saveGameState(out)) throw platform::IOException("the session block was not written");
+        out.writeUTF(std::string(END_SESSION_MGR));
+        out.flush();
+        if (out.hasFailed()) throw platform::IOException("the saved game was not written whole");
+        return true;
+    } catch (const std::exception& e) {
+        out.markFailed();
+        VRK_DEBUG(CNAME, 0, "saveGameState() " + platform::describe(e));
+        return false;
+    }
+}
+
+bool Mgr::loadGameState(io::VRKDataInputStream& in) {
+    std::vector<uint8_t> bytes;
+    try {
+        std::vector<uint8_t> chunk(64 * 1024);
+        for (;;) {
+            const int n = in.read(chunk.data(), 0, static_cast<int>(chunk.size()));
+            if (n < 0) break;
+            if (bytes.size() + static_cast<size_t>(n) > MAX_SAVED_GAME_BYTES)
+                throw platform::IOException("a saved game larger than " + std::to_string(MAX_SAVED_GAME_BYTES) + " bytes");
+            bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + n);
+        }
+    } catch (const std::exception& e) {
+        in.markFailed();
+        VRK_DEBUG(CNAME, 0, "loadGameState() " + platform::describe(e));
+        return false;
+    }
+    return loadGameState(bytes);
+}
+
+bool Mgr::loadGameState(const std::vector<uint8_t>& bytes) {
+    try {
+        if (!mSerialMgr || !mGameObjMgr || !mPhaseMgr || !mPlayerMgr || !mSessionMgr || !mPhaseMgr->getGamePhases())
+            throw platform::IllegalStateException("no managers to load into");
+        io::SerialMgr& serial = *mSerialMgr;
+        io::UnsyncByteArrayInputStream source(bytes);
+        io::VRKDataInputStream in(source);
+        std::vector<platform::ObjectPtr> standInTables;
+        io::LoadStage stage(bytes, serial, [&standInTables](int32_t code) { return standInFor(code, standInTables); });
+        in.readUTF();
+        requireValue<GameObjMgr>(serial.readFromStream(in), in, "game-object registry");
+        in.readUTF();
+        in.readUTF();
+        requireValue<PhaseMgr>(serial.readFromStream(in), in, "phase manager");
+        in.readUTF();
+        in.readUTF();
+        const SessionMgr::SavedSession session = SessionMgr::readSavedSession(in);
+        in.readUTF();
+        // Everything was read: the running managers take it over.
+        stage.commit();
+        mSessionMgr->storeSavedSession(session);
+        return true;
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 0, "loadGameState() " + platform::describe(e));
+        return false;
+    }
+}
+
+bool Mgr::saveGameToFile(const std::string& path) {
+    try {
+        io::UnsyncByteArrayOutputStream bytes;
+        io::VRKDataOutputStream out(bytes);
+        if (!saveGameState(out)) throw platform::IOException("the game could not be saved");
+        writeFileReplacing(path, bytes.data(), static_cast<size_t>(bytes.size()));
+        return true;
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 0, "saveGameToFile(" + path + ") " + platform::describe(e));
+        return false;
+    }
+}
+
+bool Mgr::loadGameFromFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = platform::readFile(path, MAX_SAVED_GAME_BYTES);
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 0, "loadGameFromFile(" + path + ") " + platform::describe(e));
+        return false;
+    }
+    return loadGameState(bytes);
+}
+
+void Mgr::dumpState(const std::string& fileName) {
+    std::ofstream file(fileName, std::ios::out | std::ios::trunc);
+    if (!file.is_open()) {
+        VRK_DEBUG(CNAME, 0, "dumpState(String) Exception: " + fileName + ": " + std::strerror(errno));
+        return;
+    }
+    dumpState(file);
+    file.close();
+}
+
+void Mgr::dumpState(std::ostream& writer) {
+    std::lock_guard<std::recursive_mutex> guard(registryLock());
+    VRK_DEBUG(CNAME, 0, "dumpState() IN");
+    const std::string stars = "\n" + std::string(47, '*');
+    auto put = [&writer](const std::string& text) {
+        writer << text;
+        if (!writer) throw platform::IOException("the dump could not be written");
+    };
+    try {
+        put(stars);
+        put("\n*** dumpState   IN");
+        put(stars);
+        put("\n");
+        if (!mGameState) throw platform::NullPointerException("no game state");
+        put(mGameState->toString());
+        if (!mGameObjMgr) throw platform::NullPointerException("no game-object registry");
+        put(mGameObjMgr->toString());
+        put(stars);
+        put("\n*** dumpState   OUT");
+        put(stars);
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 0, "dumpState(BuferedWriter) Exception0: " + platform::describe(e));
+    }
+    writer.flush();
+    if (!writer) VRK_DEBUG(CNAME, 0, "dumpState(BuferedWriter) Exception1: the dump could not be flushed");
+    VRK_DEBUG(CNAME, 0, "dumpState() OUT");
 }
 
 void Mgr::sleep(int32_t millis) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/Monitor.h"
@@ -28,7 +31,9 @@ class EventMgr;
 }
 namespace io {
 class SerialMgr;
-}
+class VRKDataInputStream;
+class VRKDataOutputStream;
+}  // namespace io
 namespace net {
 class NetworkMgr;
 }
@@ -112,6 +117,43 @@ public:
     // Pass the main window's deactivation and activation on to the display and the images.
     static void suspend();
     static void resume();
+
+    // ---- Saved games -------------------------------------------------------------------
+    // The envelope of a saved game: the game-object registry, the phase manager (each one
+    // typed value) and the session block, each between two marker texts. Markers are read
+    // and never compared.
+    static constexpr const char* BEGIN_GAME_OBJ_MGR = "[begin GameObjMgr]";
+    static constexpr const char* END_GAME_OBJ_MGR = "[end GameObjMgr]";
+    static constexpr const char* BEGIN_PHASE_MGR = "[begin PhaseMgr]";
+    static constexpr const char* END_PHASE_MGR = "[end PhaseMgr]";
+    static constexpr const char* BEGIN_SESSION_MGR = "[begin SessionMgr]";
+    static constexpr const char* END_SESSION_MGR = "[end SessionMgr]";
+    // The largest saved game that a load reads.
+    static constexpr size_t MAX_SAVED_GAME_BYTES = size_t{32} << 20;
+
+    // Writes the envelope; false when any part failed (what was written stays written, and
+    // the stream is marked failed).
+    static bool saveGameState(io::VRKDataOutputStream& out);
+    // Reads the rest of the stream (at most MAX_SAVED_GAME_BYTES) and loads it as below.
+    static bool loadGameState(io::VRKDataInputStream& in);
+    // Loads an envelope, all or nothing: everything is read into objects made for the load
+    // (a registry, a phase manager and every running manager or game state inside them,
+    // and a copy of the session values), and only when every part was read do the running
+    // managers take over what was read; they keep their identity. False (logged) when the
+    // bytes do not hold a whole envelope, the first value is not a game-object registry or
+    // the second not a phase manager: the running game is then as it was.
+    static bool loadGameState(const std::vector<uint8_t>& bytes);
+    // Writes the envelope to a temporary file beside path ("<path>.tmp") and, once every
+    // byte is on disk, renames it over path; false, with the old file kept, otherwise.
+    static bool saveGameToFile(const std::string& path);
+    // Reads the whole file (at most MAX_SAVED_GAME_BYTES) and loads it as above.
+    static bool loadGameFromFile(const std::string& path);
+
+    // The state dump for debugging: the game state's and the registry's text forms between
+    // banner lines, into a new file of that name or onto the writer (flushed, not closed).
+    // Failures are logged, never passed on. Holds the registry lock.
+    static void dumpState(const std::string& fileName);
+    static void dumpState(std::ostream& writer);
 
     // Sleeps the calling thread; never fails.
     static void sleep(int32_t millis);

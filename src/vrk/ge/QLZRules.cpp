@@ -1,27 +1,325 @@
 #include "vrk/ge/QLZRules.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "platform/ClassRegistry.h"
+#include "platform/Collections.h"
 #include "platform/Exceptions.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/OrderSet.h"
+#include "vrk/ge/PhaseMgr.h"
+#include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/QLZState.h"
+#include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/event/EventMgr.h"
+#include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/HashVector.h"
+#include "vrk/ge/util/StrMgr.h"
+#include "vrk/ge/util/StrTbl.h"
 
 namespace vrk::ge {
 
+using platform::Value;
+
 PLATFORM_REGISTER_CLASS(QLZRules);
 
-QLZRules::QLZRules() = default;
+namespace {
 
-int32_t QLZRules::getRandom(util::HashVector& results, const std::string& key, int32_t sides) {
-    const platform::Value k(key);
-    if (results.containsKey(k)) return results.getIntWithKey(k);
+void log(int level, const std::string& message) { VRK_DEBUG(QLZRules::CNAME, level, message); }
+
+util::Dice& gameDice() {
     const GameMgr* game = Mgr::getGameMgr();
     util::Dice* dice = game ? game->getDice() : nullptr;
-    if (!dice) throw platform::IllegalStateException("QLZRules.getRandom(): the game has no dice");
-    const int32_t value = dice->roll(1, sides);
+    if (!dice) throw platform::IllegalStateException("the game has no dice");
+    return *dice;
+}
+
+// Hands a game event to the event manager and releases it.
+void send(const std::shared_ptr<event::GameEvent>& e) {
+    event::EventMgr* events = Mgr::getEventMgr();
+    if (!events) throw platform::NullPointerException("no event manager");
+    events->processGameEvent(e);
+    e->destroy();
+}
+
+// The entries of the slots of a "Corp" string table that one player slot draws among.
+constexpr int32_t CORP_NAMES_PER_SLOT = 15;
+
+}  // namespace
+
+// The game-event catalogue: every id that reaches a handler. A null handler stands for a
+// handler still to be built; its events are refused. Ids not listed here (those only sent
+// to the screens, and any unknown id) are refused without a handler.
+const QLZRules::Route* QLZRules::findRoute(int32_t id) {
+    static const Route kRoutes[] = {
+        {SUBMIT_ORDERS, "submitOrders", nullptr, false},
+        {SUBMIT_IDEA_BID, "submitIdeaBid", nullptr, false},
+        {CREATE_COMPANY, "createCompany", nullptr, false},
+        {CORP_SETUP_COMPLETE, "corpSetupComplete", nullptr, false},
+        {PLACEMENT_COMPLETE, "placementComplete", nullptr, false},
+        {CANCEL_GAME, "cancelGame", nullptr, false},
+        {SELECT_CEO_COMPLETE, "selectCEOComplete", nullptr, false},
+        {SUBMIT_COMP_BID, "submitCompBid", nullptr, false},
+        {IDEA_PROCEED, "submitIdeaProceed", nullptr, false},
+        {TURN_RESULTS, "turnResults", nullptr, true},
+        {START_TIMER, "startTimer", nullptr, true},
+        {PLACE_COMPANY, "placeCompany", nullptr, false},
+        {CORP_SETUP_INFO, "corpSetupInfo", nullptr, false},
+        {END_PLACEMENT_PHASE, "endPlacementPhase", nullptr, true},
+        {NEW_STARTUP, "newStartup", nullptr, true},
+        {END_STARTUP_PHASE, "endStartupPhase", nullptr, true},
+        {SET_SKIN, "setSkin", nullptr, false},
+        {SHATTER_CORP, "shatterCorp", nullptr, false},
+        {MULTIPLAYER, "phaseInfoEvent", &QLZRules::phaseInfoEvent, true},
+        {IDEA_BIDS, "ideaBids", nullptr, true},
+        {SESS_MGR_CONNECT, "sessMgrConnect", nullptr, true},
+        {PLAYER_SUBMIT, "echoEvent", nullptr, true},
+        {AIS_DONE, "echoEvent", nullptr, true},
+        {DIPLOMACY, "diplomacy", nullptr, false},
+        {SEND_INFO, "sendInfo", nullptr, false},
+    };
+    const auto it = std::find_if(std::begin(kRoutes), std::end(kRoutes), [&](const Route& r) { return r.id == id; });
+    return it == std::end(kRoutes) ? nullptr : &*it;
+}
+
+QLZRules::QLZRules() = default;
+QLZRules::~QLZRules() = default;
+
+void QLZRules::init() {
+    mPhaseMgr = Mgr::getPhaseMgr();
+    GameState* state = Mgr::getGameState();
+    mQLZState = dynamic_cast<QLZState*>(state);
+    if (state && !mQLZState) throw platform::ClassCastException("the game state is a " + state->className() + ", not a QLZState");
+    mGameObjMgr = Mgr::getGameObjMgr();
+    if (SessionMgr* session = Mgr::getSessionMgr()) mTimerSeconds = session->getParameterInt("timer_seconds");
+}
+
+QLZState& QLZRules::state() const {
+    QLZState* s = mQLZState ? mQLZState : dynamic_cast<QLZState*>(Mgr::getGameState());
+    if (!s) throw platform::IllegalStateException("no game state");
+    return *s;
+}
+
+// ---- Dispatch ---------------------------------------------------------------------------------
+
+bool QLZRules::testAndExecuteGameEvent(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    if (mPhaseMgr && mPhaseMgr->isGameOver()) {
+        VRK_DEBUG("", 1, "Illegal event");
+        return false;
+    }
+    if (!e) return false;
+    const int32_t id = e->getID();
+    log(1, "Received a " + eventName(id) + " event");
+    if (id == GET_SKIN) {
+        log(0, "GET_SKIN is not used anymore!!!");
+        return false;
+    }
+    const Route* route = findRoute(id);
+    if (!route) return false;
+    if (route->hostOnly && !checkConditions("testAndExecuteGameEvent", {{"From creator", isFromCreator(*e)}}))
+        return false;
+    if (!route->handler) {
+        log(1, std::string("QLZRules.") + route->handlerName + "(): not available yet; " + eventName(id) + " refused");
+        return false;
+    }
+    return (this->*(route->handler))(e, execute);
+}
+
+bool QLZRules::checkConditions(const char* method, std::initializer_list<Condition> conditions) {
+    const bool all = std::all_of(conditions.begin(), conditions.end(), [](const Condition& c) { return c.second; });
+    if (all) return true;
+    log(DEBUG_LEVEL, std::string("Failed condition(s) in QLZRules.") + method + "():");
+    for (const Condition& c : conditions)
+        if (!c.second) log(DEBUG_LEVEL, std::string("--->") + c.first);
+    return false;
+}
+
+std::string QLZRules::eventName(int32_t id) {
+    switch (id) {
+        case SUBMIT_ORDERS: return "SubmitOrders";
+        case SUBMIT_IDEA_BID: return "SubmitIdeaBid";
+        case CREATE_COMPANY: return "CreateCompany";
+        case CORP_SETUP_COMPLETE: return "CorpSetupComplete";
+        case PLACEMENT_COMPLETE: return "PlacementComplete";
+        case CANCEL_GAME: return "CancelGame";
+        case SELECT_CEO_COMPLETE: return "SelectCEOComplete";
+        case IDEA_PROCEED: return "IdeaProceed";
+        case TURN_RESULTS: return "TurnResults";
+        case START_TIMER: return "StartTimer";
+        case PLACE_COMPANY: return "PlaceCompany";
+        case CORP_SETUP_INFO: return "CorpSetupInfo";
+        case NEW_STARTUP: return "New Startup";
+        case END_STARTUP_PHASE: return "End Startup Phase";
+        case SKIN_UPDATE: return "Skin Update";
+        case DIPLOMACY: return "Diplomacy";
+        case SEND_INFO: return "SendInfo";
+        case SHOW_TIMER: return "ShowTimer";
+        case HIDE_TIMER: return "HideTimer";
+        case GET_MARKET: return "GetMarket";
+        case REFRESH_MARKET: return "RefreshMarket";
+        case REFRESH_TILE: return "RefreshTile";
+        case NEW_COMPANY: return "NewCompany";
+        case SETUP_COMPANY: return "SetupCompany";
+        default: return "<Unknown " + std::to_string(id) + ">";
+    }
+}
+
+bool QLZRules::isHostOnlyEvent(int32_t id) {
+    switch (id) {
+        case event::GameEvent::START_PHASE:
+        case event::GameEvent::END_PHASE:
+        case event::GameEvent::GAME_SETUP:
+            return true;
+        default: {
+            const Route* route = findRoute(id);
+            return route && route->hostOnly;
+        }
+    }
+}
+
+bool QLZRules::isFromCreator(const event::GameEvent& e) {
+    const SessionMgr* session = Mgr::getSessionMgr();
+    if (!session || session->isSinglePlayer()) return true;
+    const PlayerMgr* players = Mgr::getPlayerMgr();
+    const int32_t me = players ? players->getMyPlayerIndex() : 0;
+    const int32_t sender = e.getSenderPlayerNum();
+    if (session->isCreator()) return sender == me;
+    return sender != me && session->isCreatorIndex(sender);
+}
+
+// ---- Lockstep ------------------------------------------------------------------------------------
+
+int32_t QLZRules::getRandom(util::HashVector& results, const std::string& key, int32_t sides) {
+    if (sides <= 0)
+        throw platform::IllegalArgumentException("QLZRules.getRandom(): a die of " + std::to_string(sides) +
+                                                 " sides for \"" + key + "\"");
+    const Value k(key);
+    if (results.containsKey(k)) return results.getIntWithKey(k);
+    util::Dice& dice = gameDice();
+    const SessionMgr* session = Mgr::getSessionMgr();
+    if (session && !session->isCreator())
+        log(0, "getRandom(): the host's results lack \"" + key + "\"; drawing it here, out of step with the host");
+    const int32_t value = dice.roll(1, sides);
     results.addWithKey(k, value);
     return value;
+}
+
+void QLZRules::sendPhaseInfo(int32_t phase, const std::shared_ptr<util::HashVector>& results) {
+    try {
+        if (state().isSinglePlayer()) return;
+        std::shared_ptr<event::GameEvent> e = event::GameEvent::create(MULTIPLAYER);
+        e->setBroadcast();
+        e->setOutput();
+        e->setExternal();
+        e->setPayload(phase);
+        e->addPayload(Value(results));
+        if (phase == ORDER_PROCESSING) {
+            log(1, "Creating list of orderSets");
+            auto sets = std::make_shared<platform::Vector>();
+            for (const auto& set : state().getAllOrders()) sets->add(Value(set ? set : std::make_shared<OrderSet>()));
+            e->addPayload(Value(sets));
+        }
+        if (phase == ORDER_MODIFICATION || phase == ORDER_PROCESSING) e->setImmediateSend();
+        send(e);
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception in sendPhaseInfo: " + platform::describe(ex));
+    }
+}
+
+bool QLZRules::phaseInfoEvent(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    if (!execute) return true;
+    const auto refuse = [](const std::string& why) {
+        log(0, "phaseInfoEvent(): " + why + "; the phase message is refused");
+        return false;
+    };
+    if (!e->hasPayloadInt()) return refuse("no phase");
+    const int32_t phase = e->getPayloadInt();
+    const auto results = e->getPayload(0).tryAs<util::HashVector>();
+    if (!results) return refuse("no results table");
+    // Checked whole before anything is replayed.
+    std::vector<std::shared_ptr<OrderSet>> sets;
+    if (phase == ORDER_PROCESSING) {
+        const auto list = e->getPayload(1).tryAs<platform::Vector>();
+        if (!list) return refuse("no order sets");
+        for (const Value& item : list->items()) {
+            auto set = item.tryAs<OrderSet>();
+            if (!set) return refuse("an order set of type <" + item.typeName() + ">");
+            sets.push_back(std::move(set));
+        }
+        if (static_cast<int32_t>(sets.size()) != QLZState::MAX_PLAYERS)
+            return refuse(std::to_string(sets.size()) + " order sets");
+    }
+    log(1, "Handling phaseInfoEvent:");
+    VRK_DEBUG("", 1, e->toString());
+    switch (phase) {
+        case ORDER_MODIFICATION: orderModPhase(*results); break;
+        case ORDER_PROCESSING:
+            state().setAllOrders(sets);
+            orderProcPhase(*results);
+            break;
+        case CORP_OPS: corpOpsPhase(*results); break;
+        case HAZARDS: hazardsPhase(*results); break;
+        case STOCK: stockPhase(*results); break;
+        default: break;
+    }
+    return true;
+}
+
+void QLZRules::sendResults() {
+    mTimerStarted = false;
+    std::shared_ptr<event::GameEvent> e = event::GameEvent::create(TURN_RESULTS);
+    e->setOutput();
+    e->setBroadcast();
+    e->setInternalExternal();
+    send(e);
+}
+
+int32_t QLZRules::applyPct(int32_t value, int32_t pct) { return value * pct / 100; }
+
+std::string QLZRules::getCorpName(int32_t slot) {
+    if (slot < 0 || slot >= QLZState::MAX_PLAYERS)
+        throw platform::IndexOutOfBoundsException("no default corporation name for slot " + std::to_string(slot));
+    const std::shared_ptr<util::StrTbl> names = util::StrMgr::getTable("Corp");
+    if (!names) throw platform::IllegalStateException("no \"Corp\" string table");
+    const int32_t roll = gameDice().roll(1, CORP_NAMES_PER_SLOT);
+    return names->get(CORP_NAMES_PER_SLOT * slot + roll - 1).value_or("");
+}
+
+// ---- Engine phases replayed from the host's results -------------------------------------------
+
+void QLZRules::orderModPhase(util::HashVector& /*results*/) {
+    try {
+        std::shared_ptr<event::GameEvent> boundary = event::GameEvent::create(BOUNDARY);
+        boundary->setInternal();
+        boundary->setOutput();
+        send(boundary);
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception sending BOUNDARY event: " + platform::describe(ex));
+    }
+    state().orderModPhase();
+}
+
+// PENDING-WIRING: the order processing, the corporate operations (with the contracts pass)
+// and the stock phase of the round are not built yet.
+void QLZRules::orderProcPhase(util::HashVector& /*results*/) {
+    throw platform::IllegalStateException("QLZRules.orderProcPhase() is not available yet");
+}
+
+void QLZRules::eventGenPhase(util::HashVector& /*results*/) {}
+
+void QLZRules::corpOpsPhase(util::HashVector& /*results*/) {
+    throw platform::IllegalStateException("QLZRules.corpOpsPhase() is not available yet");
+}
+
+void QLZRules::hazardsPhase(util::HashVector& results) { state().processCalamities(results); }
+
+void QLZRules::stockPhase(util::HashVector& /*results*/) {
+    throw platform::IllegalStateException("QLZRules.stockPhase() is not available yet");
 }
 
 }  // namespace vrk::ge

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "vrk/ge/GameRules.h"
 
@@ -10,26 +13,157 @@ namespace vrk::ge {
 namespace util {
 class HashVector;
 }
+namespace event {
+class GameEvent;
+}
+class GameObjMgr;
+class QLZState;
 
-// The game's own rules, the configuration's default class.
+// The game's own rules, the configuration's default class: the handlers of the game's
+// events, the engine phases and the recorded random draws of lockstep play.
+//
+// Dispatch. testAndExecuteGameEvent routes every id of the game's event catalogue to its
+// handler (bool handler(event, execute)); with execute false a handler only tests. The
+// catalogue is one table (see QLZRules.cpp): an id, its handler (none for the ids that
+// only the rules send to the screens) and whether only the session's creator may send it.
+// An event of a creator-only id from anybody else is refused, as is every event once the
+// game is over. The handlers of the players' submissions, the bidding, the deals and the
+// set-up stand in the table by id and refuse their events ("not available yet") until
+// they are built.
+//
+// Lockstep. Every random draw of an engine phase goes through getRandom, recorded in the
+// phase's result table under a key; the host sends the table after the phase
+// (sendPhaseInfo, MULTIPLAYER) and each client replays the phase with it (phaseInfoEvent).
 class QLZRules : public GameRules {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.QLZRules")
     static constexpr const char* CNAME = "QLZRules";
+    static constexpr bool DB = true;
+    static constexpr int DEBUG_LEVEL = 1;
 
-    // The game event that carries a news headline to the screens.
-    static constexpr int32_t HEADLINE = 424;
+    // ---- Game-event ids ----------------------------------------------------------------------
+    static constexpr int32_t GROUP_1 = 100, GROUP_2 = 200, GROUP_3 = 300, GROUP_4 = 400;
+    // The players' submissions.
+    static constexpr int32_t SUBMIT_ORDERS = 100, SUBMIT_IDEA_BID = 101, CREATE_COMPANY = 102,
+                             CORP_SETUP_COMPLETE = 103, PLACEMENT_COMPLETE = 104, CANCEL_GAME = 105,
+                             SELECT_CEO_COMPLETE = 106, SUBMIT_COMP_BID = 107, IDEA_PROCEED = 108;
+    // Results and set-up traffic.
+    static constexpr int32_t TURN_RESULTS = 200, START_TIMER = 201, PLACE_COMPANY = 202, CORP_SETUP_INFO = 203,
+                             END_PLACEMENT_PHASE = 204, NEW_STARTUP = 205, END_STARTUP_PHASE = 206, GET_SKIN = 207,
+                             SET_SKIN = 208, SHATTER_CORP = 209, MULTIPLAYER = 210, SKIN_UPDATE = 211,
+                             BOUNDARY = 212, IDEA_BIDS = 213, SESS_MGR_CONNECT = 214, PLAYER_SUBMIT = 215,
+                             AIS_DONE = 216;
+    // Between players.
+    static constexpr int32_t DIPLOMACY = 300, SEND_INFO = 302;
+    // Updates for the screens.
+    static constexpr int32_t SHOW_TIMER = 400, HIDE_TIMER = 401, GET_MARKET = 402, REFRESH_MARKET = 403,
+                             REFRESH_TILE = 404, NEW_COMPANY = 405, SETUP_COMPANY = 406, CONFIRM_ON = 407,
+                             CONFIRM_OFF = 408, SLIDER_ON = 409, SLIDER_OFF = 410, SET_ORDER_TEXT = 411,
+                             SET_SECONDARY_TEXT = 412, SET_SPEND_TEXT = 413, SET_COST_TEXT = 414,
+                             FIREWALL_BUTTONS_ON = 415, FIREWALL_BUTTONS_OFF = 416, DATARUN_BUTTONS_ON = 417,
+                             DATARUN_BUTTONS_OFF = 418, VIRUS_BUTTONS_ON = 419, VIRUS_BUTTONS_OFF = 420,
+                             FRAME_BUTTONS_ON = 421, FRAME_BUTTONS_OFF = 422, SET_SELECT_MODE = 423, HEADLINE = 424,
+                             HIRE_PROSPECT = 425, NEW_EXEC = 426, JUSTICE_ON = 427, JUSTICE_OFF = 428,
+                             NEW_COMPANY_ON = 429, NEW_COMPANY_OFF = 430, SET_BASE_COST_TEXT = 431;
+
+    // Error codes of the order tests.
+    static constexpr int32_t ERR_CANT_AFFORD = 0, ERR_BAD_DEPT = 1, ERR_NETWORK = 2, ERR_INVALID_TILE = 3,
+                             ERR_NUM_COMPANIES = 4, ERR_INVALID_COMPANY = 5, ERR_CO_OPTED = 6;
+
+    // Engine phases whose results travel in MULTIPLAYER.
+    // PENDING-WIRING: the phase table's own constants (QLZPhases) once it defines them.
+    static constexpr int32_t ORDER_MODIFICATION = 1001, ORDER_PROCESSING = 1002, EVENT_GEN = 1004, CORP_OPS = 1005,
+                             HAZARDS = 1007, STOCK = 1008;
 
     QLZRules();
+    ~QLZRules() override;
 
-    // The lockstep draw of an engine phase: the int that results holds under key, or else
-    // one die of that many sides from the game's dice (GameMgr::getDice), stored under key
-    // and returned. A host's table fills up; a client replaying the phase with the host's
-    // table gets the host's values. A later request for a key takes the recorded value,
-    // whatever its number of sides. ClassCastException when the table holds something else
-    // than an int under key; IllegalArgumentException for sides of 0 or less;
+    // Takes the registry's phase manager, game state (which must be a QLZState) and game-
+    // object registry, and the turn timer's length ("timer_seconds").
+    void init() override;
+
+    // The dispatcher: refuses every event once the game is over ("Illegal event") and a
+    // creator-only event from anybody else; otherwise the handler's answer. Ids without a
+    // handler are refused (GET_SKIN with a log line).
+    bool testAndExecuteGameEvent(const std::shared_ptr<event::GameEvent>& e, bool execute) override;
+
+    // The display name of an id for log lines ("<Unknown " id ">" for most ids).
+    static std::string eventName(int32_t id);
+    // Whether only the session's creator sends events of this id: the host's set-up, phase
+    // starts and ends, results, phase messages, the turn timer, the idea bids, the
+    // submission announcements, the startups' placement and the session settings.
+    static bool isHostOnlyEvent(int32_t id);
+    // Whether the event comes from the session's creator: in a single-player game every
+    // event does; on the creator, the events made on this machine; on a client, those that
+    // the connection of the creator delivered (the sender the transport proved).
+    static bool isFromCreator(const event::GameEvent& e);
+
+    // ---- Lockstep --------------------------------------------------------------------------
+    // The recorded draw of an engine phase: the int that results holds under key, or else
+    // one die of that many sides from the game's dice, stored under key and returned. A
+    // later request for a key takes the recorded value, whatever its number of sides. On a
+    // client (not the creator) a key that the host's table lacks is drawn locally with a
+    // desync warning. IllegalArgumentException for sides of 0 or less (nothing drawn);
+    // ClassCastException when the table holds something else than an int under key;
     // IllegalStateException without the game's dice.
     static int32_t getRandom(util::HashVector& results, const std::string& key, int32_t sides);
+
+    // Sends a phase's results to the clients (MULTIPLAYER); nothing in a single-player
+    // game. A failure is logged ("Exception in sendPhaseInfo: ...").
+    void sendPhaseInfo(int32_t phase, const std::shared_ptr<util::HashVector>& results);
+    // MULTIPLAYER on a client: replays the host's phase with the host's results (and, for
+    // ORDER_PROCESSING, its order sets). With execute false: true, nothing done. A payload
+    // that is not a phase message is refused (false, logged).
+    bool phaseInfoEvent(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // TURN_RESULTS to the clients and this machine's screens; the turn timer may start
+    // again in the next input phase.
+    void sendResults();
+
+    // value * pct / 100 in integer arithmetic.
+    static int32_t applyPct(int32_t value, int32_t pct);
+    // A default name for a player slot 0..5: one of the slot's 15 entries of the "Corp"
+    // string table, drawn on the game's dice (not recorded). IndexOutOfBoundsException for
+    // another slot; IllegalStateException without the table or the dice.
+    static std::string getCorpName(int32_t slot);
+
+    int32_t getTimerSeconds() const { return mTimerSeconds; }
+    bool isTimerStarted() const { return mTimerStarted; }
+    void setTimerStarted(bool started) { mTimerStarted = started; }
+
+protected:
+    using Handler = bool (QLZRules::*)(const std::shared_ptr<event::GameEvent>&, bool);
+    // One entry of the catalogue. A handler of null refuses the event: either the id is
+    // only sent to the screens (built: true) or its handler is still to be built.
+    struct Route {
+        int32_t id;
+        const char* handlerName;
+        Handler handler;
+        bool hostOnly;
+    };
+    static const Route* findRoute(int32_t id);
+
+    // A named precondition of a handler.
+    using Condition = std::pair<const char*, bool>;
+    // True when every condition holds; otherwise logs "Failed condition(s) in
+    // QLZRules.<method>():" and "--->" + the name of each failed one.
+    static bool checkConditions(const char* method, std::initializer_list<Condition> conditions);
+
+    // The engine phases that a client replays. Those of the later parts of the round are
+    // still to be built and refuse (IllegalStateException).
+    void orderModPhase(util::HashVector& results);
+    void orderProcPhase(util::HashVector& results);
+    void eventGenPhase(util::HashVector& results);
+    void corpOpsPhase(util::HashVector& results);
+    void hazardsPhase(util::HashVector& results);
+    void stockPhase(util::HashVector& results);
+
+    QLZState& state() const;
+
+    bool mTimerStarted = false;
+    int32_t mPhasePause = 0;
+    int32_t mTimerSeconds = 120;
+    QLZState* mQLZState = nullptr;
+    GameObjMgr* mGameObjMgr = nullptr;
 };
 
 }  // namespace vrk::ge

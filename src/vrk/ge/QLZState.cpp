@@ -1,64 +1,1056 @@
 #include "vrk/ge/QLZState.h"
 
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+
 #include "platform/ClassRegistry.h"
+#include "platform/Collections.h"
 #include "platform/Exceptions.h"
+#include "platform/Numeric.h"
+#include "vrk/ge/Calamities.h"
+#include "vrk/ge/CompBid.h"
+#include "vrk/ge/Company.h"
+#include "vrk/ge/CompanyConstants.h"
+#include "vrk/ge/Corporation.h"
 #include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/Executive.h"
+#include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/GlobalHistoryItem.h"
 #include "vrk/ge/Headline.h"
+#include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/Lawsuit.h"
+#include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/OrderConstants.h"
+#include "vrk/ge/OrderSet.h"
+#include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZRules.h"
+#include "vrk/ge/RecordReader.h"
+#include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/id/StringID.h"
+#include "vrk/ge/io/QLZSerial.h"
+#include "vrk/ge/io/QLZSerialTypes.h"
+#include "vrk/ge/io/SerialMgr.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/Debug.h"
+#include "vrk/ge/util/HashVector.h"
+#include "vrk/ge/util/StrMgr.h"
 
 namespace vrk::ge {
+
+using platform::Value;
+
+namespace {
+
+// The running game state takes over a record 1160 only once it was read whole.
+const bool kSerial = io::QLZSerial::registerRunningRecord(
+    io::QLZSerialTypes::QLZSTATE, QLZState::CLASS_NAME, [] { return std::make_shared<QLZState>(); },
+    [](const platform::ObjectPtr& fresh) -> platform::ObjectPtr {
+        auto* running = dynamic_cast<QLZState*>(Mgr::getGameState());
+        auto read = std::dynamic_pointer_cast<QLZState>(fresh);
+        if (!running || !read) throw platform::IOException("no running game state to take the state read");
+        running->adopt(*read);
+        return running->shared_from_this();
+    });
+
+// The phase in which the host places the scenario's startups.
+// PENDING-WIRING: QLZPhases::STARTUP_PLACEMENT once the phase table defines it.
+constexpr int32_t STARTUP_PLACEMENT_PHASE = 1015;
+
+// The most draws with which a startup deep in debt looks for a department to close.
+constexpr int32_t MAX_CLOSING_DRAWS = 1000;
+
+void log(int level, const std::string& message) { VRK_DEBUG(QLZState::CNAME, level, message); }
+
+std::string idText(int32_t id) { return std::to_string(id); }
+
+template <class T>
+std::shared_ptr<T> shareOf(T* object) {
+    return object ? std::static_pointer_cast<T>(object->shared_from_this()) : nullptr;
+}
+
+template <class T>
+std::shared_ptr<platform::Vector> vectorOf(const std::vector<std::shared_ptr<T>>& items) {
+    auto v = std::make_shared<platform::Vector>();
+    for (const auto& item : items) v->add(Value(item));
+    return v;
+}
+
+// The elements of a vector read from a record, each a T; any other element fails the
+// record.
+template <class T>
+std::vector<std::shared_ptr<T>> elementsOf(io::VRKDataInputStream& in, const std::string& field) {
+    const auto v = RecordReader::readObject<platform::Vector>(in, field, false);
+    std::vector<std::shared_ptr<T>> out;
+    out.reserve(static_cast<size_t>(v->size()));
+    for (const Value& item : v->items()) {
+        auto t = item.tryAs<T>();
+        if (!t) RecordReader::fail(in, field + " holds <" + item.typeName() + ">");
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+// Hands a game event to the event manager and releases it.
+void send(const std::shared_ptr<event::GameEvent>& e) {
+    event::EventMgr* events = Mgr::getEventMgr();
+    if (!events) throw platform::NullPointerException("no event manager");
+    events->processGameEvent(e);
+    e->destroy();
+}
+
+// PENDING-WIRING: the lawsuit resolution (LegalOrders::processLawsuit) is not there yet.
+[[noreturn]] void processLawsuit(int32_t plaintiff, const std::shared_ptr<Lawsuit>& suit) {
+    throw platform::IllegalStateException("LegalOrders.processLawsuit is not available yet (plaintiff " +
+                                          std::to_string(plaintiff) + ", target " +
+                                          std::to_string(suit ? suit->mTargetCompany : -1) + ")");
+}
+
+// PENDING-WIRING: the computer players (AIBrain::convertFromStartup) are not there yet.
+void checkStartupConversionAvailable() {
+    throw platform::IllegalStateException("AIBrain.convertFromStartup is not available yet");
+}
+
+}  // namespace
 
 PLATFORM_REGISTER_CLASS(QLZState);
 
 QLZState::QLZState() { VRK_DEBUG(CNAME, 1, "Creating an instance of QLZState"); }
+
+QLZState::~QLZState() = default;
+
+int32_t QLZState::getSerialType() const { return io::QLZSerialTypes::QLZSTATE; }
+
+// ---- Life cycle ------------------------------------------------------------------------------------
+
+void QLZState::init() {
+    VRK_DEBUG(CNAME, 1, "init() IN");
+    std::cout << "QLZState.init() IN" << std::endl;
+    try {
+        GameState::init();
+        for (auto& column : mPlacement) column.fill(0);
+        std::cout << "Creating an instance of Market" << std::endl;
+        mMarket = std::make_shared<Market>(this);
+        mMarket->init();
+        std::cout << "Creating an instance of Corporation[]" << std::endl;
+        for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
+            auto corp = std::make_shared<Corporation>();
+            corp->init();
+            corp->setIndex(i);
+            mCorps[static_cast<size_t>(i)] = corp;
+            mIdeaBids[static_cast<size_t>(i)] = 0;
+            mOrdersList[static_cast<size_t>(i)] = std::make_shared<OrderSet>();
+        }
+        // The computer players' manager and the scenario's set-up records join the state
+        // with the computer players and the scenario.
+        mStartups = std::make_shared<util::HashVector>();
+        mSkins.fill(0);
+        for (auto& taken : mSkinsTaken) taken.reset();
+        mExecutivePool.clear();
+        mJail.clear();
+        mCompsBidOn.clear();
+        mHistoryInfo.clear();
+        mHistoryInfo.reserve(20);
+        mContracts.clear();
+        mCalamities = std::make_shared<Calamities>();
+        mCalamities->init();
+        mPlayerMgr = Mgr::getPlayerMgr();
+        reset();
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 1, "init() " + platform::describe(e));
+    }
+    VRK_DEBUG(CNAME, 1, "init() OUT");
+    std::cout << "QLZState.init() OUT" << std::endl;
+}
+
+void QLZState::reset() {
+    for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
+        if (const auto& corp = mCorps[static_cast<size_t>(i)]) {
+            corp->reset();
+            corp->setIndex(i);
+        }
+        mOrdersList[static_cast<size_t>(i)] = std::make_shared<OrderSet>();
+        mIdeaBids[static_cast<size_t>(i)] = 0;
+    }
+    if (!mStartups) mStartups = std::make_shared<util::HashVector>();
+    mStartups->clear();
+    mSUCounter = 1;
+    mExecutivePool.clear();
+    mJail.clear();
+    mContracts.clear();
+    mNumStartups = 0;
+    mEvilSoftExists = false;
+    mGameInProgress = false;
+    mEvilCEOGone = false;
+    mTurnsDominant = 0;
+    if (mCalamities) mCalamities->reset();
+    mIdeasForSale = 0;
+    mHistoryInfo.clear();
+    mCurrentBid.reset();
+    // Ids are handed out again after the registry's reset: an auction kept from the last
+    // game would name companies of this one.
+    mCompsBidOn.clear();
+    if (mMarket) mMarket->reset();
+    mWinsSum = 0;
+    mNumWins = 0;
+}
+
+// ---- Object links ------------------------------------------------------------------------------------
+
+void QLZState::saveObjectLinks() {
+    newObjectLinkTable();
+    putLink("MARKET", mMarket);
+    putLinks("CORP", mCorps);
+    putLinks("STARTUP", getStartups());
+    putLinks("EXEC", mExecutivePool);
+    putLinks("JAIL", mJail);
+}
+
+void QLZState::restoreObjectLinks() {
+    restoreLinks(CNAME, DB, [&] {
+        // Everything is looked up first, so that a failure changes nothing.
+        Market* market = RecordReader::resolveLink<Market>(getLinkID("MARKET"), mMarket.get(), CNAME, "MARKET");
+        const std::vector<int32_t> corpIds = getLinkIDs("CORP", MAX_PLAYERS);
+        std::array<Corporation*, MAX_PLAYERS> corps{};
+        for (int32_t i = 0; i < MAX_PLAYERS; ++i)
+            corps[static_cast<size_t>(i)] = RecordReader::resolveLink<Corporation>(
+                corpIds[static_cast<size_t>(i)], mCorps[static_cast<size_t>(i)].get(), CNAME, "CORP");
+        auto listed = [&](const std::string& key, auto* tag) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            std::vector<T*> out;
+            for (int32_t id : getLinkIDs(key)) {
+                T* object = lookUp<T>(id);
+                if (object) {
+                    out.push_back(object);
+                } else {
+                    log(0, "restoreObjectLinks(): link " + key + " names id " + std::to_string(id) +
+                               ", which is not registered; the link is skipped");
+                }
+            }
+            return out;
+        };
+        const std::vector<Company*> startups = listed("STARTUP", static_cast<Company*>(nullptr));
+        const std::vector<Executive*> pool = listed("EXEC", static_cast<Executive*>(nullptr));
+        const std::vector<Executive*> jail = listed("JAIL", static_cast<Executive*>(nullptr));
+
+        mMarket = shareOf(market);
+        if (!mStartups) mStartups = std::make_shared<util::HashVector>();
+        for (int32_t i = 0; i < MAX_PLAYERS; ++i) mCorps[static_cast<size_t>(i)] = shareOf(corps[static_cast<size_t>(i)]);
+        // In their saved order, after what the lists hold.
+        for (Company* c : startups) mStartups->addWithKey(Value(idText(c->getID())), Value(shareOf(c)));
+        for (Executive* e : pool) mExecutivePool.push_back(shareOf(e));
+        for (Executive* e : jail) mJail.push_back(shareOf(e));
+    });
+}
+
+// ---- Record ------------------------------------------------------------------------------------------
+
+void QLZState::write(io::VRKDataOutputStream& out) {
+    io::SerialMgr& serial = io::SerialMgr::of(out);
+    if (hasObjectLinks()) {
+        log(0, "write() mObjectLinkTable");
+        writeLinkBlock(out);
+    } else {
+        out.writeBoolean(false);
+        writeInline(out);
+    }
+    out.writeInt(mSUCounter);
+    out.writeBoolean(mSinglePlayer);
+    out.writeBoolean(mGameInProgress);
+    out.writeUTF(mScenarioName);
+    out.writeBoolean(mCampaign);
+    log(0, "write() mOrdersList");
+    for (const auto& set : mOrdersList) {
+        out.writeBoolean(set != nullptr);
+        if (set) serial.writeToStream(out, Value(set));
+    }
+    serial.writeToStream(out, Value(vectorOf(mHistoryInfo)));
+    out.writeInt(mMaxPlayers);
+    out.writeInt(mTurnLimit);
+    out.writeInt(mMarketBehavior);
+    out.writeInt(mNumStartups);
+    out.writeBoolean(mEvilSoftExists);
+    log(0, "write() mSkins");
+    auto skins = std::make_shared<platform::IntArray>(NUM_SKINS);
+    std::copy(mSkins.begin(), mSkins.end(), skins->data().begin());
+    serial.writeToStream(out, Value(skins));
+    out.writeInt(mMySkin);
+    out.writeInt(mActivePlyrCount);
+    out.writeInt(mScenario);
+    log(0, "write() mCalamities");
+    if (!mCalamities) throw platform::IllegalStateException("the state has no calamities to write");
+    serial.writeToStream(out, Value(mCalamities));
+    log(0, "write() mSkinsTaken");
+    auto taken = std::make_shared<platform::StringArray>(MAX_PLAYERS);
+    std::copy(mSkinsTaken.begin(), mSkinsTaken.end(), taken->data().begin());
+    serial.writeToStream(out, Value(taken));
+    out.writeInt(mIdeasForSale);
+    log(0, "write() mIdeaBids");
+    auto bids = std::make_shared<platform::IntArray>(MAX_PLAYERS);
+    std::copy(mIdeaBids.begin(), mIdeaBids.end(), bids->data().begin());
+    serial.writeToStream(out, Value(bids));
+    log(0, "write() mCompsBidOn");
+    serial.writeToStream(out, Value(vectorOf(mCompsBidOn)));
+    log(0, "write() mCurrentBid");
+    out.writeBoolean(mCurrentBid != nullptr);
+    if (mCurrentBid) serial.writeToStream(out, Value(mCurrentBid));
+    log(0, "write() mContracts");
+    serial.writeToStream(out, Value(vectorOf(mContracts)));
+    out.writeInt(mInstantWin);
+    out.writeInt(mGameOverWin);
+    out.writeBoolean(mEvilCEOGone);
+    out.writeInt(mTurnsDominant);
+    out.writeInt(mWinsSum);
+    out.writeInt(mNumWins);
+}
+
+void QLZState::writeInline(io::VRKDataOutputStream& out) {
+    io::SerialMgr& serial = io::SerialMgr::of(out);
+    if (!mMarket || !mStartups) throw platform::IllegalStateException("the state has no board to write");
+    log(0, "write() mMarket");
+    serial.writeToStream(out, Value(mMarket));
+    log(0, "write() mCorps");
+    auto corps = std::make_shared<platform::ObjectArray>(Corporation::CLASS_NAME, MAX_PLAYERS);
+    for (int32_t i = 0; i < MAX_PLAYERS; ++i) (*corps)[i] = mCorps[static_cast<size_t>(i)];
+    serial.writeToStream(out, Value(corps));
+    log(0, "write() mStartups");
+    serial.writeToStream(out, Value(mStartups));
+    log(0, "write() mExecutivePool");
+    serial.writeToStream(out, Value(vectorOf(mExecutivePool)));
+    log(0, "write() mJail");
+    serial.writeToStream(out, Value(vectorOf(mJail)));
+}
+
+void QLZState::read(io::VRKDataInputStream& in) {
+    if (!readLinkBlock(in)) readInline(in);
+    mSUCounter = in.readInt();
+    mSinglePlayer = in.readBoolean();
+    mGameInProgress = in.readBoolean();
+    mScenarioName = in.readUTF();
+    mCampaign = in.readBoolean();
+    for (auto& slot : mOrdersList)
+        if (in.readBoolean()) slot = RecordReader::readObject<OrderSet>(in, "mOrdersList", false);
+    mHistoryInfo = elementsOf<GlobalHistoryItem>(in, "mHistoryInfo");
+    mMaxPlayers = in.readInt();
+    mTurnLimit = in.readInt();
+    mMarketBehavior = in.readInt();
+    mNumStartups = in.readInt();
+    mEvilSoftExists = in.readBoolean();
+    const auto skins = RecordReader::readArray<platform::IntArray>(in, "mSkins", NUM_SKINS);
+    std::copy(skins->data().begin(), skins->data().end(), mSkins.begin());
+    mMySkin = in.readInt();
+    mActivePlyrCount = in.readInt();
+    mScenario = in.readInt();
+    mCalamities = RecordReader::readObject<Calamities>(in, "mCalamities", false);
+    const auto taken = RecordReader::readArray<platform::StringArray>(in, "mSkinsTaken", MAX_PLAYERS);
+    std::copy(taken->data().begin(), taken->data().end(), mSkinsTaken.begin());
+    mIdeasForSale = in.readInt();
+    const auto bids = RecordReader::readArray<platform::IntArray>(in, "mIdeaBids", MAX_PLAYERS);
+    std::copy(bids->data().begin(), bids->data().end(), mIdeaBids.begin());
+    mCompsBidOn = elementsOf<CompBid>(in, "mCompsBidOn");
+    if (in.readBoolean()) mCurrentBid = RecordReader::readObject<CompBid>(in, "mCurrentBid", false);
+    mContracts = elementsOf<DiplomacyObject>(in, "mContracts");
+    mInstantWin = in.readInt();
+    mGameOverWin = in.readInt();
+    mEvilCEOGone = in.readBoolean();
+    mTurnsDominant = in.readInt();
+    mWinsSum = in.readInt();
+    mNumWins = in.readInt();
+}
+
+void QLZState::readInline(io::VRKDataInputStream& in) {
+    auto market = RecordReader::readObject<Market>(in, "mMarket", false);
+    const auto corps = RecordReader::readObject<platform::ObjectArray>(in, "mCorps", false);
+    if (corps->length() != MAX_PLAYERS)
+        RecordReader::fail(in, "mCorps holds " + std::to_string(corps->length()) + " corporations");
+    std::array<std::shared_ptr<Corporation>, MAX_PLAYERS> readCorps;
+    for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
+        readCorps[static_cast<size_t>(i)] = std::dynamic_pointer_cast<Corporation>((*corps)[i]);
+        if (!readCorps[static_cast<size_t>(i)]) RecordReader::fail(in, "mCorps has no corporation in seat " + std::to_string(i));
+    }
+    auto startups = RecordReader::readObject<util::HashVector>(in, "mStartups", false);
+    for (int32_t i = 0; i < startups->size(); ++i) {
+        if (!startups->getKeyAt(i).is(Value::Kind::String) || !startups->elementAt(i).tryAs<Company>())
+            RecordReader::fail(in, "mStartups holds an entry <" + startups->getKeyAt(i).typeName() + ", " +
+                                       startups->elementAt(i).typeName() + ">");
+    }
+    auto pool = elementsOf<Executive>(in, "mExecutivePool");
+    auto jail = elementsOf<Executive>(in, "mJail");
+    mMarket = std::move(market);
+    mCorps = std::move(readCorps);
+    mStartups = std::move(startups);
+    mExecutivePool = std::move(pool);
+    mJail = std::move(jail);
+}
+
+void QLZState::adopt(QLZState& fresh) {
+    if (&fresh == this) return;
+    reset();
+    if (fresh.hasObjectLinks()) {
+        // The board, the corporations and the lists come with the links.
+        platform::Hashtable& table = newObjectLinkTable();
+        for (const auto& [key, link] : fresh.getObjectLinkTable()->entries()) table.put(key, link);
+    } else {
+        clearObjectLinks();
+        mMarket = fresh.mMarket;
+        mCorps = fresh.mCorps;
+        mStartups = fresh.mStartups;
+        mExecutivePool = fresh.mExecutivePool;
+        mJail = fresh.mJail;
+    }
+    mSUCounter = fresh.mSUCounter;
+    mSinglePlayer = fresh.mSinglePlayer;
+    mGameInProgress = fresh.mGameInProgress;
+    mScenarioName = fresh.mScenarioName;
+    mCampaign = fresh.mCampaign;
+    // A seat that the record leaves without a set keeps the empty set of the reset.
+    for (size_t i = 0; i < mOrdersList.size(); ++i)
+        if (fresh.mOrdersList[i]) mOrdersList[i] = fresh.mOrdersList[i];
+    mHistoryInfo = fresh.mHistoryInfo;
+    mMaxPlayers = fresh.mMaxPlayers;
+    mTurnLimit = fresh.mTurnLimit;
+    mMarketBehavior = fresh.mMarketBehavior;
+    mNumStartups = fresh.mNumStartups;
+    mEvilSoftExists = fresh.mEvilSoftExists;
+    mSkins = fresh.mSkins;
+    mMySkin = fresh.mMySkin;
+    mActivePlyrCount = fresh.mActivePlyrCount;
+    mScenario = fresh.mScenario;
+    if (fresh.mCalamities) mCalamities = fresh.mCalamities;
+    mSkinsTaken = fresh.mSkinsTaken;
+    mIdeasForSale = fresh.mIdeasForSale;
+    mIdeaBids = fresh.mIdeaBids;
+    mCompsBidOn = fresh.mCompsBidOn;
+    if (fresh.mCurrentBid) mCurrentBid = fresh.mCurrentBid;
+    mContracts = fresh.mContracts;
+    mInstantWin = fresh.mInstantWin;
+    mGameOverWin = fresh.mGameOverWin;
+    mEvilCEOGone = fresh.mEvilCEOGone;
+    mTurnsDominant = fresh.mTurnsDominant;
+    mWinsSum = fresh.mWinsSum;
+    mNumWins = fresh.mNumWins;
+}
+
+std::string QLZState::toString() const {
+    const std::string stars47(47, '*');
+    const std::string stars21(21, '*');
+    auto b = [](bool v) { return v ? std::string("true") : std::string("false"); };
+    auto obj = [](const void* p, const std::string& text) { return p ? text : std::string("NULL"); };
+    std::ostringstream s;
+    s << stars47 << "\n*** QLZState   IN\n" << stars47 << "\n";
+    try {
+        auto section = [&](const char* title) { s << stars21 << "\n*** " << title << " \n" << stars21 << "\n"; };
+        auto line = [&](const char* name, const std::string& value) {
+            std::string label = std::string(" ") + name;
+            if (label.size() < 20) label.resize(20, ' ');
+            s << label << "= " << value << "\n";
+        };
+        section("Vars");
+        line("mScenario", std::to_string(mScenario));
+        line("mScenarioName", mScenarioName.value_or("NULL"));
+        line("mSinglePlayer", b(mSinglePlayer));
+        line("mGameInProgress", b(mGameInProgress));
+        line("mCampaign", b(mCampaign));
+        line("mMarket", obj(mMarket.get(), mMarket ? "Market #" + std::to_string(mMarket->getID()) : ""));
+        line("mSUCounter", std::to_string(mSUCounter));
+        line("mStartups", obj(mStartups.get(), mStartups ? std::to_string(mStartups->size()) + " startups" : ""));
+        line("mExecutivePool", std::to_string(mExecutivePool.size()) + " executives");
+        line("mJail", std::to_string(mJail.size()) + " executives");
+        line("mActivePlyrCount", std::to_string(mActivePlyrCount));
+        line("mMySkin", std::to_string(mMySkin));
+        section("Setup");
+        line("mMaxPlayers", std::to_string(mMaxPlayers));
+        line("mTurnLimit", std::to_string(mTurnLimit));
+        line("mMarketBehavior", std::to_string(mMarketBehavior));
+        line("mNumStartups", std::to_string(mNumStartups));
+        line("mEvilSoftExists", b(mEvilSoftExists));
+        line("mInstantWin", std::to_string(mInstantWin));
+        line("mGameOverWin", std::to_string(mGameOverWin));
+        line("mPlacement[][]", "NOT INCLUDED");
+        section("History");
+        line("mHistoryInfo", std::to_string(mHistoryInfo.size()) + " rounds");
+        line("mEvilCEOGone", b(mEvilCEOGone));
+        line("mTurnsDominant", std::to_string(mTurnsDominant));
+        line("mWinsSum", std::to_string(mWinsSum));
+        line("mNumWins", std::to_string(mNumWins));
+        section("Bidding");
+        line("mIdeasForSale", std::to_string(mIdeasForSale));
+        std::string bids;
+        for (size_t i = 0; i < mIdeaBids.size(); ++i) bids += (i ? "," : "") + std::to_string(mIdeaBids[i]);
+        line("mIdeaBids", bids);
+        line("mCompsBidOn", std::to_string(mCompsBidOn.size()) + " auctions");
+        line("mCurrentBid", obj(mCurrentBid.get(), "CompBid"));
+        line("mContracts", std::to_string(mContracts.size()) + " contracts");
+        section("Calamities");
+        line("mCalamities", obj(mCalamities.get(), mCalamities ? mCalamities->toString() : ""));
+    } catch (const std::exception& e) {
+        s << "toString() Exception: " << platform::describe(e) << "\n";
+    }
+    s << stars47 << "\n*** QLZState   OUT\n" << stars47 << "\n";
+    return s.str();
+}
+
+// ---- Settings and parts ------------------------------------------------------------------------------
+
+Corporation* QLZState::getCorp(int32_t seat) const {
+    return seat >= 0 && seat < MAX_PLAYERS ? mCorps[static_cast<size_t>(seat)].get() : nullptr;
+}
+
+Corporation& QLZState::corp(int32_t seat) const {
+    Corporation* c = getCorp(seat);
+    if (!c) throw platform::NullPointerException("no corporation in seat " + std::to_string(seat));
+    return *c;
+}
+
+PlayerMgr& QLZState::players() {
+    PlayerMgr* p = Mgr::getPlayerMgr();
+    if (!p) throw platform::IllegalStateException("no player manager");
+    return *p;
+}
+
+bool QLZState::isHost() {
+    const SessionMgr* session = Mgr::getSessionMgr();
+    return !session || session->isCreator();
+}
+
+bool QLZState::isNetworked() {
+    const SessionMgr* session = Mgr::getSessionMgr();
+    return session && !session->isSinglePlayer();
+}
 
 int32_t QLZState::getSkin(int32_t index) const {
     if (index < 0) throw platform::IndexOutOfBoundsException("skin index " + std::to_string(index));
     return index < NUM_SKINS ? mSkins[static_cast<size_t>(index)] : index;
 }
 
+std::string QLZState::getCorpTicker(int32_t index) const {
+    if (index < 0) throw platform::IndexOutOfBoundsException("corporation index " + std::to_string(index));
+    if (index < MAX_PLAYERS) return corp(index).getTicker();
+    if (index == Corporation::STARTUP) return util::StrMgr::get(id::StringID::START_UP).value_or("");
+    return util::StrMgr::get(index + 150).value_or("");
+}
 
-void QLZState::addExecToPool(Executive* exec) {
-    if (!exec) throw platform::NullPointerException("no executive for the pool");
-    mExecutivePool.push_back(std::static_pointer_cast<Executive>(exec->shared_from_this()));
+std::string QLZState::getCorpName(int32_t index) const {
+    if (index < 0) throw platform::IndexOutOfBoundsException("corporation index " + std::to_string(index));
+    if (index < MAX_PLAYERS) return corp(index).getName();
+    if (index == Corporation::STARTUP) return util::StrMgr::get(id::StringID::START_UP).value_or("");
+    return util::StrMgr::get(index + 153).value_or("");
+}
+
+// ---- Startups ------------------------------------------------------------------------------------------
+
+int32_t QLZState::getNumActiveStartups() const { return mStartups ? mStartups->size() : 0; }
+
+std::vector<Company*> QLZState::getStartups() const {
+    std::vector<Company*> out;
+    if (!mStartups) return out;
+    for (const Value& v : mStartups->getValueVector()) out.push_back(v.as<Company>().get());
+    return out;
+}
+
+Company* QLZState::getStartup(int32_t i) const {
+    if (!mStartups) throw platform::IndexOutOfBoundsException("no startups");
+    return mStartups->elementAt(i).as<Company>().get();
+}
+
+void QLZState::numberStartup(Company& company) {
+    const int32_t n = mSUCounter++;
+    company.setName("S " + std::to_string(n), n);
+}
+
+void QLZState::changeToStartup(Company* company) {
+    if (!company) throw platform::NullPointerException("no company to make a startup");
+    company->setCorp(nullptr);
+    company->setOwner(Corporation::STARTUP);
+    company->setNode(nullptr);
+    company->updateObservers(Value());
+    company->resetVisibility();
+    company->calcUpkeep();
+    company->setCashFlow();
+    numberStartup(*company);
+    mStartups->addWithKey(Value(idText(company->getID())), Value(shareOf(company)));
+}
+
+void QLZState::removeStartup(Company* company) {
+    if (!company) return;
+    log(DEBUG_LEVEL, "Removing startup #" + idText(company->getID()));
+    mStartups->removeWithKey(Value(idText(company->getID())));
+}
+
+void QLZState::broadcast(int32_t id, Company* company) {
+    std::shared_ptr<event::GameEvent> e = event::GameEvent::create(id);
+    e->setBroadcast();
+    e->setOutput();
+    e->setExternal();
+    if (company) e->addPayload(Value(shareOf(company)));
+    send(e);
+}
+
+void QLZState::placeStartup(util::HashVector& results) {
+    const PhaseMgr* phases = Mgr::getPhaseMgr();
+    const bool placementPhase = phases && phases->getCurrentPhase() == STARTUP_PLACEMENT_PHASE;
+    const bool host = isHost();
+    std::shared_ptr<Company> company;
+    if (placementPhase || host) {
+        company = Company::generateCompany();
+        if (!placementPhase) results.addWithKey(Value("SUID"), Value(company));
+    } else {
+        company = results.getWithKey(Value("SUID")).as<Company>();
+        if (!company) throw platform::IllegalStateException("the host's results hold no new startup (\"SUID\")");
+        GameObjMgr* registry = Mgr::getGameObjMgr();
+        if (!registry) throw platform::IllegalStateException("no game-object registry");
+        registry->replaceObject(company.get());
+    }
+    const int32_t n = mSUCounter;
+    numberStartup(*company);
+    log(DEBUG_LEVEL, "Created a startup with id #" + idText(company->getID()));
+    const std::string key = "newSU" + std::to_string(n);
+    company->setOwner(Corporation::STARTUP);
+    if (host) {
+        const bool research = QLZRules::getRandom(results, key + "0", 4) == 1;
+        company->addDept(research ? CompanyConstants::RES_AND_DEV : CompanyConstants::PRODUCT);
+    }
+    int32_t i = 1;
+    for (int32_t t = 0; t < STARTUP_PLACEMENT_TRIES; ++t) {
+        const int32_t x = QLZRules::getRandom(results, key + std::to_string(i++), Market::MARKET_WIDTH) - 1;
+        const int32_t y = QLZRules::getRandom(results, key + std::to_string(i++), Market::MARKET_HEIGHT) - 1;
+        if (!mMarket->getTile(x, y) || !mMarket->canAddStartup(x, y)) continue;
+        company->setX(x);
+        company->setY(y);
+        mMarket->addCompany(x, y, company.get(), true);
+        mStartups->addWithKey(Value(idText(company->getID())), Value(company));
+        if (placementPhase && isNetworked()) {
+            try {
+                broadcast(QLZRules::NEW_STARTUP, company.get());
+            } catch (const std::exception& e) {
+                log(DEBUG_LEVEL, "Exception in placeStartup():" + platform::describe(e));
+            }
+        }
+        return;
+    }
+    log(DEBUG_LEVEL, "placeStartup(): no free tile for startup #" + idText(company->getID()));
+}
+
+void QLZState::updateProducts() {
+    for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) corp(seat).updateProducts();
+}
+
+void QLZState::startupHistory(Company& company, int32_t orderId, bool costZero, int32_t srcDeptType) {
+    auto h = std::make_shared<HistoryObject>();
+    h->init(orderId, -1, company.getID(), false, true, 0);
+    if (costZero) h->mCost = 0;
+    if (srcDeptType != CompanyConstants::NO_DEPT) h->setSrcDeptType(srcDeptType);
+    company.addHistory(h);
+}
+
+void QLZState::improveStartup(Company& su, util::HashVector& results, int32_t& key) {
+    using C = CompanyConstants;
+    int32_t kind;
+    if (mCampaign && mActivePlyrCount < MAX_PLAYERS) {
+        const int32_t r = QLZRules::getRandom(results, "opS" + std::to_string(key++), 25);
+        kind = r <= 11 ? C::PRODUCT : r <= 14 ? C::RES_AND_DEV : r == 15 ? C::MARKETING : C::ADMIN;
+    } else {
+        const int32_t r = QLZRules::getRandom(results, "opS" + std::to_string(key++), 10);
+        kind = r <= 7 ? C::PRODUCT : r <= 9 ? C::RES_AND_DEV : C::MARKETING;
+    }
+    if (!su.canAddDept(kind)) return;
+    if (kind == C::ADMIN) checkStartupConversionAvailable();
+    su.addDept(kind);
+    su.updateObservers(Value());
+    su.addCash(-su.costOfNewDept(kind));
+    if (kind == C::ADMIN) {
+        log(DEBUG_LEVEL, "Converting a startup to a corp");
+        const int32_t seat = players().raiseDead(true);
+        // PENDING-WIRING: AIBrain::convertFromStartup(seat, su) goes here, once the computer
+        // players exist; until then checkStartupConversionAvailable refuses above.
+        mStartups->removeWithKey(Value(idText(su.getID())));
+        log(DEBUG_LEVEL, "Done with conversion for #" + std::to_string(seat));
+        startupHistory(su, OrderConstants::CORP_FOUNDED, false);
+    }
+    startupHistory(su, kind, true);
+}
+
+void QLZState::startupOps(int32_t j, Company& su, util::HashVector& results, int32_t& key, std::string& step) {
+    using C = CompanyConstants;
+    const std::string number = std::to_string(j);
+    step = "ops for #" + number;
+    log(DEBUG_LEVEL, step + " IN");
+    const int32_t products = su.getNumProducts();
+    su.turnReset(results);
+    const int32_t research = su.getNumDepts(C::RES_AND_DEV);
+    const int32_t cash = su.getCash();
+    const int32_t ideas = su.getNumIdeas();
+    const int32_t debtLimit = -DEBT_LEVELS[1];
+    log(DEBUG_LEVEL, "Startup #" + number + " has " + std::to_string(ideas) + " ideas to make into products");
+
+    for (int32_t k = 0; k < ideas; ++k) {
+        step = "converting ideas for #" + number;
+        if (!su.canAddDept(C::PRODUCT)) {
+            su.removeIdea(true);
+        } else if (cash - su.costOfNewDept(C::PRODUCT) > debtLimit) {
+            su.addDept(C::PRODUCT);
+            su.removeIdea(true);
+            su.updateObservers(Value());
+            su.addCash(-su.costOfNewDept(C::PRODUCT));
+            startupHistory(su, OrderConstants::BUILD_PRODUCT, true);
+        }
+    }
+
+    for (int32_t r = 0; r < research; ++r) {
+        step = "generating prods for #" + number;
+        // The draw of a quality boost, which a four-sided die never gives.
+        if (products != 0) QLZRules::getRandom(results, "opS" + std::to_string(key++), 4);
+        if (cash > debtLimit) {
+            su.addIdea(true);
+            su.addCash(-STARTUP_IDEA_COST);
+            log(DEBUG_LEVEL, "Startup #" + number + " generating product for auction");
+            startupHistory(su, OrderConstants::CREATE_IDEA, true);
+        }
+    }
+
+    int32_t m = su.getUnusedMarketing();
+    if (m > 0) {
+        log(DEBUG_LEVEL, "--> marketing for #" + number);
+        step = "marketing for #" + number;
+        const int32_t x = su.getX();
+        const int32_t y = su.getY();
+        int32_t bestX = x, bestY = y, best = 0;
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+            for (int32_t dy = -1; dy <= 1; ++dy) {
+                const int32_t e = mMarket->getExpectedTiles(&su, x + dx, y + dy);
+                if (e > best) {
+                    best = e;
+                    bestX = x + dx;
+                    bestY = y + dy;
+                }
+            }
+        }
+        if (bestX != x && bestY != y) {
+            --m;
+            mMarket->removeCompany(x, y);
+            mMarket->addCompany(bestX, bestY, &su, false);
+            mMarket->companyMoved(x, y, bestX, bestY);
+            su.updateObservers(Value());
+            startupHistory(su, OrderConstants::REPOSITION_COMP, true);
+        }
+        if (m > 0) {
+            const int32_t q = su.getProductQuality();
+            const int32_t v = platform::num::f2i(static_cast<float>(q) * C::QUALITY_MULT * static_cast<float>(m));
+            su.adjustEffectiveQuality(v - q);
+        }
+    }
+    log(DEBUG_LEVEL, "ops for #" + number + " OUT");
+}
+
+void QLZState::operateStartups(util::HashVector& results) {
+    std::string step = "Start";
+    int32_t key = 0;
+    try {
+        mStartups->sortOnKey();
+        const int32_t count = mStartups->size();
+        log(DEBUG_LEVEL, "-->Improve one startup IN");
+        step = "improve";
+        if (count > 0) {
+            key = 1;
+            const int32_t pos = QLZRules::getRandom(results, "opS0", count) - 1;
+            improveStartup(*getStartup(pos), results, key);
+        }
+        log(DEBUG_LEVEL, "-->Improve one startup OUT");
+
+        log(DEBUG_LEVEL, "-->Startup ops IN");
+        for (int32_t j = 0; j < mStartups->size(); ++j) startupOps(j, *getStartup(j), results, key, step);
+
+        log(DEBUG_LEVEL, "Check for new startup IN");
+        step = "new startup";
+        const int32_t open = mMarket->getNumOpenTiles();
+        const int32_t zoned = mMarket->getNumZonedTiles();
+        if (zoned == 0) throw platform::ArithmeticException("/ by zero: the market has no zoned tile");
+        const int32_t chance = (open * 100 / zoned) / std::max(count, 1);
+        if (QLZRules::getRandom(results, "opS" + std::to_string(key), 100) < chance) {
+            placeStartup(results);
+            mMarket->updateMarket(std::nullopt);
+        }
+        log(DEBUG_LEVEL, "Check for new startup OUT");
+        log(DEBUG_LEVEL, "Startup operations OUT");
+    } catch (const std::exception& e) {
+        log(DEBUG_LEVEL, "Exception in operateStartups():" + platform::describe(e) + " - " + step);
+    }
+}
+
+void QLZState::payStartups(util::HashVector& results) {
+    using C = CompanyConstants;
+    log(DEBUG_LEVEL, "payStartups() IN");
+    mStartups->sortOnKey();
+    int32_t key = 0;
+    for (int32_t j = 0; j < mStartups->size(); ++j) {
+        Company& su = *getStartup(j);
+        su.addCash(su.corpOperations());
+        log(DEBUG_LEVEL, "Startup #" + std::to_string(j) + " has " + std::to_string(su.getCash()));
+        if (su.getCash() >= STARTUP_DEBT_LIMIT) continue;
+        log(DEBUG_LEVEL, "Removing a dept from startup #" + std::to_string(j) + " (id:" + idText(su.getID()) + ")");
+        std::string step = "start remove";
+        bool removed = false;
+        try {
+            if (su.getNumDepts() > su.getNumDepts(C::PRODUCT)) {
+                step = "can remove";
+                bool closed = false;
+                for (int32_t tries = 0; tries < MAX_CLOSING_DRAWS && !closed; ++tries) {
+                    const int32_t pos =
+                        QLZRules::getRandom(results, "pay" + std::to_string(key++), su.getNumDepts()) - 1;
+                    const int32_t type = su.getDeptTypeAt(pos);
+                    if (type == C::PRODUCT) continue;
+                    step = "picked dept";
+                    su.removeDept(pos);
+                    if (su.getNumDepts() == 0) {
+                        removeSuitsAgainst(su.getID());
+                        removeStartup(&su);
+                        removed = true;
+                    }
+                    startupHistory(su, OrderConstants::DOWNSIZE_DEPT, true, type);
+                    su.setCashFlow();
+                    closed = true;
+                }
+                if (!closed) log(DEBUG_LEVEL, "payStartups(): no department to close found for startup #" + std::to_string(j));
+            }
+        } catch (const std::exception& e) {
+            log(DEBUG_LEVEL, "payStartups() section <" + step + "> Exception: " + platform::describe(e));
+        }
+        // The next startup has moved up into this position: it is paid too.
+        if (removed) --j;
+    }
+    log(DEBUG_LEVEL, "payStartups() OUT");
+}
+
+// ---- Executive pool and jail ---------------------------------------------------------------------
+
+std::vector<Executive*> QLZState::getExecsInPool() const {
+    std::vector<Executive*> out;
+    for (const auto& e : mExecutivePool) out.push_back(e.get());
+    return out;
+}
+
+std::vector<Executive*> QLZState::getVisibleExecs(int32_t player) const {
+    std::vector<Executive*> out;
+    for (const auto& e : mExecutivePool)
+        if (e->isVisibleTo(player)) out.push_back(e.get());
+    return out;
 }
 
 int32_t QLZState::getNumVisibleExecs(int32_t player) const {
-    int32_t n = 0;
-    for (const auto& exec : mExecutivePool)
-        if (exec->isVisibleTo(player)) ++n;
-    return n;
+    return static_cast<int32_t>(getVisibleExecs(player).size());
 }
+
+Executive* QLZState::getExecFromPool(int32_t id) const {
+    for (const auto& e : mExecutivePool)
+        if (e->getID() == id) return e.get();
+    return nullptr;
+}
+
+void QLZState::addExecToPool(Executive* exec) {
+    if (!exec) throw platform::NullPointerException("no executive for the pool");
+    mExecutivePool.push_back(shareOf(exec));
+}
+
+void QLZState::removeExecFromPool(Executive* exec) {
+    auto it = std::find_if(mExecutivePool.begin(), mExecutivePool.end(),
+                           [&](const std::shared_ptr<Executive>& e) { return e.get() == exec; });
+    if (it != mExecutivePool.end()) mExecutivePool.erase(it);
+}
+
+void QLZState::jailExec(Executive* exec) {
+    if (!exec) throw platform::NullPointerException("no executive for the jail");
+    mJail.push_back(shareOf(exec));
+}
+
+void QLZState::checkJail() {
+    log(DEBUG_LEVEL, "checkJail() IN");
+    const std::vector<std::shared_ptr<Executive>> inJail = mJail;
+    for (const auto& e : inJail) {
+        e->setInactiveFor(e->getInactiveFor() - 1);
+        if (e->getInactiveFor() != 0) continue;
+        mJail.erase(std::find(mJail.begin(), mJail.end(), e));
+        mExecutivePool.push_back(e);
+        auto h = std::make_shared<Headline>(Headline::RELEASED_PRISON);
+        h->mSrcCorpIdx = e->getCoOptedTo();
+        h->mExecId = e->getID();
+        e->setCoOptedTo(-1);
+        sendHeadline(h);
+    }
+    log(DEBUG_LEVEL, "checkJail() OUT");
+}
+
+// ---- Orders -------------------------------------------------------------------------------------------
+
+void QLZState::submitOrders(const std::shared_ptr<OrderSet>& set, int32_t player) {
+    if (player < 0 || player >= MAX_PLAYERS) throw platform::IndexOutOfBoundsException("order set of seat " + std::to_string(player));
+    log(DEBUG_LEVEL, "Storing orders for plyr #" + std::to_string(player));
+    mOrdersList[static_cast<size_t>(player)] = set;
+}
+
+std::shared_ptr<OrderSet> QLZState::getOrderSet(int32_t player) const {
+    return player >= 0 && player < MAX_PLAYERS ? mOrdersList[static_cast<size_t>(player)] : nullptr;
+}
+
+void QLZState::setAllOrders(const std::vector<std::shared_ptr<OrderSet>>& sets) {
+    if (static_cast<int32_t>(sets.size()) != MAX_PLAYERS)
+        throw platform::IllegalArgumentException(std::to_string(sets.size()) + " order sets for " +
+                                                 std::to_string(MAX_PLAYERS) + " seats");
+    std::copy(sets.begin(), sets.end(), mOrdersList.begin());
+}
+
+void QLZState::clearOrderSets() {
+    for (const auto& set : mOrdersList)
+        if (set) set->clear();
+}
+
+// ---- Round passes ---------------------------------------------------------------------------------------
+
+void QLZState::resetOutlays() {
+    for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) {
+        corp(seat).resetOutlay();
+        corp(seat).resetExpenses();
+    }
+}
+
+void QLZState::orderModPhase() {
+    if (isHost()) {
+        // PENDING-WIRING: the executives' initiative (Initiative::corpInitiative with each
+        // seat's corporation and order set) is not there yet.
+        log(DEBUG_LEVEL, "orderModPhase(): the executives' initiative is not available yet");
+    }
+    for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) {
+        log(DEBUG_LEVEL, "Order mod phase for #" + std::to_string(seat));
+        Corporation* c = getCorp(seat);
+        if (!c) {
+            log(DEBUG_LEVEL, "Uh-oh. Corp #" + std::to_string(seat) + " = null!!!");
+            continue;
+        }
+        c->orderModPhase();
+    }
+}
+
+void QLZState::preOrderPhase() {
+    for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) corp(seat).preOrderPhase();
+    for (Company* su : getStartups()) su->accruePts();
+}
+
+void QLZState::corpOperations(util::HashVector& results) {
+    std::string step;
+    try {
+        step = "prodUpdate";
+        updateProducts();
+        step = "startups";
+        operateStartups(results);
+        step = "calcOwners";
+        mMarket->calcOwners();
+        step = "corpOps";
+        log(DEBUG_LEVEL, "Ops for corps IN");
+        for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) {
+            log(DEBUG_LEVEL, "Ops for corp#" + std::to_string(seat) + " IN");
+            corp(seat).corpOperations(results);
+            log(DEBUG_LEVEL, "Ops for corp#" + std::to_string(seat) + " OUT");
+        }
+        log(DEBUG_LEVEL, "Ops for corps OUT");
+        step = "payStartups";
+        payStartups(results);
+        step = "calcOwners";
+        mMarket->calcOwners();
+        step = "checkJail";
+        checkJail();
+    } catch (const std::exception& e) {
+        log(DEBUG_LEVEL, "Exception in corpOps(): " + platform::describe(e) + " - " + step);
+    }
+}
+
+void QLZState::processLawsuits() {
+    for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat)
+        for (const auto& suit : corp(seat).getSuitsInTrial()) processLawsuit(seat, suit);
+    if (mCalamities) {
+        // A judged suit may leave the list while it is walked.
+        const std::vector<std::shared_ptr<Lawsuit>> suits = mCalamities->mJDActiveSuits;
+        for (const auto& suit : suits) {
+            if (!suit) continue;
+            if (++suit->mTurnsInProgress > 1) processLawsuit(JUSTICE_DEPT, suit);
+        }
+    }
+    for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) corp(seat).incrSuitsInProgress();
+}
+
+void QLZState::removeSuitsAgainst(int32_t companyId) {
+    for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) {
+        Corporation& c = corp(seat);
+        if (const auto suit = c.getSuitAgainst(companyId)) c.removeLawsuit(*suit);
+    }
+}
+
+void QLZState::setCashFlows() {
+    for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) {
+        corp(seat).setCashFlows();
+        corp(seat).setMarketShare();
+    }
+    for (Company* su : getStartups()) su->setCashFlow();
+}
+
+void QLZState::eventReset() {
+    for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) corp(seat).eventReset();
+}
+
+void QLZState::resetDepts() {
+    for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) corp(seat).resetDepts();
+}
+
+void QLZState::generateHistory() {
+    const int32_t n = players().getNumPlayers();
+    auto item = std::make_shared<GlobalHistoryItem>(n);
+    item->fillValues(n);
+    mHistoryInfo.push_back(item);
+}
+
+// ---- Calamities ------------------------------------------------------------------------------------------
+
+bool QLZState::isMafia() const { return mCalamities && mCalamities->mMafia; }
+bool QLZState::isJusticeDept() const { return mCalamities && mCalamities->mJusticeDept; }
+bool QLZState::isPiracy() const { return mCalamities && mCalamities->mPiracy; }
+
+void QLZState::spendCPs(int32_t n) {
+    if (mCalamities) mCalamities->mCPsSpent += n;
+}
+
+void QLZState::deadCC() {
+    if (mCalamities) mCalamities->mCCsDestroyed += 1;
+}
+
+void QLZState::processCalamities(util::HashVector& results) {
+    if (!mCalamities) throw platform::IllegalStateException("the state has no calamities");
+    mCalamities->processCalamities(mActivePlyrCount, results);
+}
+
+// ---- News and deals ----------------------------------------------------------------------------------------
 
 void QLZState::sendHeadline(const std::shared_ptr<Headline>& headline) {
     try {
-        event::EventMgr* events = Mgr::getEventMgr();
-        if (!events) throw platform::NullPointerException("no event manager");
         std::shared_ptr<event::GameEvent> e = event::GameEvent::create(QLZRules::HEADLINE);
         e->setOutput();
         e->setInternal();
-        e->setPayload(platform::Value(headline));
-        events->processGameEvent(e);
-        e->destroy();
+        e->setPayload(Value(headline));
+        send(e);
     } catch (const std::exception& e) {
-        VRK_DEBUG(CNAME, 1, "sendHeadline() Exception: " + platform::describe(e));
+        log(DEBUG_LEVEL, "Exception in sendHeadline():" + platform::describe(e));
     }
 }
 
 bool QLZState::isContractLegal(const DiplomacyObject* deal) {
     if (!deal) return true;
     try {
-        const PlayerMgr* players = Mgr::getPlayerMgr();
-        if (!players) throw platform::NullPointerException("no player manager");
-        for (int32_t seat = players->getNumPlayers() - 1; seat >= 0; --seat)
-            if (!players->isStillInGame(seat) && dealInvolvesPlayer(deal, seat)) return false;
+        const PlayerMgr& who = players();
+        for (int32_t seat = who.getNumPlayers() - 1; seat >= 0; --seat)
+            if (!who.isStillInGame(seat) && dealInvolvesPlayer(deal, seat)) return false;
         return true;
     } catch (const std::exception& e) {
         VRK_DEBUG(CNAME, 1, "isContractLegal() Exception: " + platform::describe(e));

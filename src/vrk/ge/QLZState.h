@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,19 +11,47 @@
 
 namespace vrk::ge {
 
+namespace util {
+class HashVector;
+}
+class Calamities;
+class Company;
+class CompBid;
+class Corporation;
 class DiplomacyObject;
 class Executive;
+class GlobalHistoryItem;
 class Headline;
+class Market;
+class OrderSet;
+class PlayerMgr;
 class Proposal;
 
 // The game's own game state, the configuration's default class: the one game in progress
-// of the session, reused for every game. The scenario's settings are filled by the game's
-// set-up.
+// of the session, reused for every game (a new game, a joined game and a loaded game all
+// start from reset). It holds the world (the board, the six corporations, the startups,
+// the executives for hire and the jail, the calamities), the order sets of the round, the
+// scenario's settings, the bidding and contract registers and the win tracking.
+//
+// Seats 0..5 index the corporations, the order sets, the idea bids and the skins; 6 stands
+// for the startups and 8, 9, 10 for the calamities' pseudo-corporations.
+//
+// Record (type code 1160), one layout: a link flag and either the link table ("MARKET",
+// "CORP", "STARTUP", "EXEC", "JAIL") or the board, the six corporations, the startups, the
+// pool and the jail inline; then the settings, the order sets (a presence flag per seat),
+// the history, the skins, the calamities, the bidding register, the contracts and the win
+// tracking. A record 1160 is read into a fresh state, which the running state takes over
+// (adopt) only when it was read whole. Restoring the links keeps the startups, the pool
+// and the jail in their saved order.
+//
+// The round's passes run on the clock thread; every random draw of an engine phase goes
+// through QLZRules::getRandom under the keys the passes name ("opS", "pay", "newSU").
 class QLZState : public GameState {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.QLZState")
     static constexpr const char* CNAME = "QLZState";
     static constexpr bool DB = true;
+    static constexpr int DEBUG_LEVEL = 1;
 
     static constexpr int32_t MAX_PLAYERS = 6;
     static constexpr int32_t TILES_IN_MARKET = 207;
@@ -46,32 +75,150 @@ public:
     static constexpr int32_t INFINITE = 90000;
     // Entries of the skin table: the six seats and, last, the startups.
     static constexpr int32_t NUM_SKINS = 7;
+    // The placement grid's size (the board's).
+    static constexpr int32_t GRID_SIZE = 20;
+    // Tries of a new startup to find a free tile.
+    static constexpr int32_t STARTUP_PLACEMENT_TRIES = 300;
+    // A startup's cash below which it closes a department, and the cash (the negative of
+    // the medium debt level) that its ideas and research must stay above.
+    static constexpr int32_t STARTUP_DEBT_LIMIT = -1500;
+    static constexpr int32_t STARTUP_IDEA_COST = 500;
 
-    // Logs "Creating an instance of QLZState".
+    // Logs "Creating an instance of QLZState"; sets no field (init makes the parts).
     QLZState();
+    ~QLZState() override;
 
-    // The scenario's market behaviour: STABLE, SHRINKING or SLOW_GROWTH.
+    // ---- Life cycle and record --------------------------------------------------------------
+    // Registers the state, then makes and registers the board and the six corporations, in
+    // that order (so their ids are the same on every machine), and the other parts; ends
+    // with reset(). A failure is logged ("init() " + text) and ends the making.
+    void init() override;
+    // Does nothing.
+    virtual void initialize() {}
+    // Clears the game: corporations, order sets, idea bids, startups, pool, jail, contracts,
+    // calamities, history, auctions, the board, win tracking. Keeps the scenario's settings
+    // and the skins.
+    void reset() override;
+    void saveObjectLinks() override;
+    // Looks the saved ids up in the registry; a failure ends the restore there (logged,
+    // the link table kept).
+    void restoreObjectLinks() override;
+    // Stream failures pass to the caller. read fills this object only; see adopt.
+    void read(io::VRKDataInputStream& in) override;
+    void write(io::VRKDataOutputStream& out) override;
+    int32_t getSerialType() const override;
+    // The running state takes over a state read whole: reset, then every field of the
+    // record from fresh (in the link form its link table, and the running board,
+    // corporations and lists stay until the links are restored). What the record does not
+    // carry (the placement grid, the set-ups) stays.
+    void adopt(QLZState& fresh);
+    // A debug dump of many lines.
+    std::string toString() const override;
+
+    // ---- Settings and parts --------------------------------------------------------------------
     int32_t getMarketBehavior() const { return mMarketBehavior; }
+    const std::optional<std::string>& getScenarioName() const { return mScenarioName; }
+    int32_t getTurnLimit() const { return mTurnLimit; }
     bool isSinglePlayer() const { return mSinglePlayer; }
+    int32_t getInstantWin() const { return mInstantWin; }
+    int32_t getGameOverWin() const { return mGameOverWin; }
+    int32_t getScenario() const { return mScenario; }
+    Market* getMarket() const { return mMarket.get(); }
+    bool evilSoftExists() const { return mEvilSoftExists; }
+    // Startups still to be placed at the start of the game.
+    int32_t getNumStartups() const { return mNumStartups; }
     // True once the game proper has started.
     bool isGameInProgress() const { return mGameInProgress; }
     void setGameInProgress(bool inProgress) { mGameInProgress = inProgress; }
     // The number of players still in the game.
     int32_t getActivePlayerCount() const { return mActivePlyrCount; }
+    // The corporation of the seat; null for any index outside 0..5.
+    Corporation* getCorp(int32_t seat) const;
+    const std::array<std::shared_ptr<Corporation>, MAX_PLAYERS>& getCorporations() const { return mCorps; }
+    const std::vector<std::shared_ptr<GlobalHistoryItem>>& getHistoryInfo() const { return mHistoryInfo; }
+    Calamities* getCalamities() const { return mCalamities.get(); }
+    const std::array<std::optional<std::string>, MAX_PLAYERS>& getSkinsTaken() const { return mSkinsTaken; }
     // For 0..6 the skin (colour id) of that seat (6: the startups); for 7 and more the index
     // itself; IndexOutOfBoundsException for a negative index.
     int32_t getSkin(int32_t index) const;
+    // Ticker and name of a corporation index: a seat's corporation's; for 6 the startups'
+    // text; above 6 the default string table's entry index + 150 (tickers) or index + 153
+    // (names). IndexOutOfBoundsException for a negative index.
+    std::string getCorpTicker(int32_t index) const;
+    std::string getCorpName(int32_t index) const;
 
-    // Appends the executive to the pool of executives for hire.
-    void addExecToPool(Executive* exec);
-    // How many executives of the pool the player can see.
+    // ---- Startups -------------------------------------------------------------------------------
+    int32_t getNumActiveStartups() const;
+    // The startups in table order.
+    std::vector<Company*> getStartups() const;
+    // The i-th startup; IndexOutOfBoundsException outside the table.
+    Company* getStartup(int32_t i) const;
+    // Makes an existing company a startup: no corporation, owner 6, no node, the next
+    // startup number and name, filed in the startup table.
+    void changeToStartup(Company* company);
+    // Makes (on the host) or takes from the results (a client's replay, "SUID") a new
+    // startup and places it on a random free tile.
+    void placeStartup(util::HashVector& results);
+    void removeStartup(Company* company);
+    // updateProducts of the six corporations.
+    void updateProducts();
+    // The startups' round: one improvement, every startup's operations, a new startup.
+    void operateStartups(util::HashVector& results);
+    // The startups' upkeep; a startup deep in debt closes a department.
+    void payStartups(util::HashVector& results);
+
+    // ---- Executive pool and jail ----------------------------------------------------------------
+    std::vector<Executive*> getExecsInPool() const;
+    std::vector<Executive*> getVisibleExecs(int32_t player) const;
     int32_t getNumVisibleExecs(int32_t player) const;
+    // The first pooled executive with that id, or null.
+    Executive* getExecFromPool(int32_t id) const;
+    void addExecToPool(Executive* exec);
+    void removeExecFromPool(Executive* exec);
+    void jailExec(Executive* exec);
+    // Counts every sentence down once and releases the executives whose sentence is over.
+    void checkJail();
 
+    // ---- Orders --------------------------------------------------------------------------------
+    // Stores the set in the seat's slot; IndexOutOfBoundsException outside 0..5.
+    void submitOrders(const std::shared_ptr<OrderSet>& set, int32_t player);
+    // The seat's set (may be null); null outside 0..5.
+    std::shared_ptr<OrderSet> getOrderSet(int32_t player) const;
+    const std::array<std::shared_ptr<OrderSet>, MAX_PLAYERS>& getAllOrders() const { return mOrdersList; }
+    // Replaces every slot; IllegalArgumentException unless there are exactly six.
+    void setAllOrders(const std::vector<std::shared_ptr<OrderSet>>& sets);
+    void clearOrderSets();
+
+    // ---- Round passes ---------------------------------------------------------------------------
+    void resetOutlays();
+    // The executives' initiative (host only), then each corporation's orderModPhase.
+    void orderModPhase();
+    void preOrderPhase();
+    // The corporate-operations pass, one guarded sequence of named steps.
+    void corpOperations(util::HashVector& results);
+    void processLawsuits();
+    void removeSuitsAgainst(int32_t companyId);
+    void setCashFlows();
+    void eventReset();
+    void resetDepts();
+    // Appends this round's statistics of all players to the history.
+    void generateHistory();
+
+    // ---- Calamities --------------------------------------------------------------------------------
+    bool isMafia() const;
+    bool isJusticeDept() const;
+    bool isPiracy() const;
+    // Hacking points spent this round.
+    void spendCPs(int32_t n);
+    // A computer core was destroyed.
+    void deadCC();
+    void processCalamities(util::HashVector& results);
+
+    // ---- News and deals --------------------------------------------------------------------------
     // Publishes a news headline of the round: a HEADLINE game event with the headline as
     // payload, output and internal, handed to the event manager (the screens). A failure is
-    // logged ("sendHeadline() Exception: ...").
+    // logged ("Exception in sendHeadline():...").
     void sendHeadline(const std::shared_ptr<Headline>& headline);
-
     // A deal is legal unless it involves a seat that is no longer in the game; no deal is
     // legal. A failure is logged and answers false.
     static bool isContractLegal(const DiplomacyObject* deal);
@@ -80,12 +227,83 @@ public:
     static bool proposalInvolvesPlayer(const Proposal* proposal, int32_t player);
 
 private:
+    friend struct QLZStateProbe;  // the tests' view of the scenario settings
+
+    // The six corporations must exist (after init); NullPointerException otherwise.
+    Corporation& corp(int32_t seat) const;
+    // The game's registry; IllegalStateException when there is none.
+    static PlayerMgr& players();
+    // Single player, or the creator of a networked game.
+    static bool isHost();
+    static bool isNetworked();
+    // Numbers and names a new startup (the next startup number).
+    void numberStartup(Company& company);
+    // A startup history record of that kind on the company.
+    static void startupHistory(Company& company, int32_t orderId, bool costZero, int32_t srcDeptType = -1);
+    // Sends a game event of that id, broadcast, output and external, with the company as
+    // payload when one is given.
+    static void broadcast(int32_t id, Company* company);
+    // One startup's operations in operateStartups.
+    void startupOps(int32_t j, Company& su, util::HashVector& results, int32_t& key, std::string& step);
+    // The improvement of one startup; true when a department was added.
+    void improveStartup(Company& su, util::HashVector& results, int32_t& key);
+
+    // Record pieces.
+    void writeInline(io::VRKDataOutputStream& out);
+    void readInline(io::VRKDataInputStream& in);
+
+    // World.
+    std::shared_ptr<Market> mMarket;
+    std::array<std::shared_ptr<Corporation>, MAX_PLAYERS> mCorps;
+    // Decimal text of the company id -> Company, in insertion order.
+    std::shared_ptr<util::HashVector> mStartups;
+    int32_t mSUCounter = 1;
+    int32_t mNumStartups = 0;
+    std::vector<std::shared_ptr<Executive>> mExecutivePool;
+    std::vector<std::shared_ptr<Executive>> mJail;
+    std::shared_ptr<Calamities> mCalamities;
+    std::vector<std::shared_ptr<GlobalHistoryItem>> mHistoryInfo;
+
+    // Managers.
+    PlayerMgr* mPlayerMgr = nullptr;
+
+    // Orders.
+    std::array<std::shared_ptr<OrderSet>, MAX_PLAYERS> mOrdersList;
+
+    // Scenario settings.
     bool mSinglePlayer = false;
     bool mGameInProgress = false;
+    std::optional<std::string> mScenarioName;
+    int32_t mScenario = 0;
+    bool mCampaign = false;
+    int32_t mMaxPlayers = 0;
+    int32_t mTurnLimit = 0;
     int32_t mMarketBehavior = STABLE;
+    bool mEvilSoftExists = false;
+    std::array<std::array<int32_t, GRID_SIZE>, GRID_SIZE> mPlacement{};
     int32_t mActivePlyrCount = 0;
+    int32_t mInstantWin = NONE;
+    int32_t mGameOverWin = 0;
+
+    // Skins.
     std::array<int32_t, NUM_SKINS> mSkins{};
-    std::vector<std::shared_ptr<Executive>> mExecutivePool;
+    int32_t mMySkin = 0;
+    std::array<std::optional<std::string>, MAX_PLAYERS> mSkinsTaken;
+
+    // Bidding.
+    int32_t mIdeasForSale = 0;
+    std::array<int32_t, MAX_PLAYERS> mIdeaBids{};
+    std::vector<std::shared_ptr<CompBid>> mCompsBidOn;
+    std::shared_ptr<CompBid> mCurrentBid;
+
+    // Contracts.
+    std::vector<std::shared_ptr<DiplomacyObject>> mContracts;
+
+    // Win tracking.
+    bool mEvilCEOGone = false;
+    int32_t mTurnsDominant = 0;
+    int32_t mWinsSum = 0;
+    int32_t mNumWins = 0;
 };
 
 }  // namespace vrk::ge

@@ -8,6 +8,8 @@
 #include "platform/Numeric.h"
 #include "platform/Strings.h"
 #include "vrk/ge/event/VRKEvent.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/VRKStringTokenizer.h"
@@ -646,6 +648,58 @@ std::string SessionMgr::getMyName() const {
     std::u16string units = platform::str::toUtf16(name);
     if (units.size() > 20) units.resize(20);
     return platform::str::fromUtf16(units);
+}
+
+// ---- Saved games ----------------------------------------------------------------------------
+
+namespace {
+constexpr std::array<const char*, SessionMgr::SAVED_PARAMETER_COUNT> kSavedKeys = {
+    "max_players", "number_of_players", "number_of_humans", "rest_are_ai", "rounds",
+    "difficulty",  "ai_setting",        "game_length",      "scenario"};
+constexpr size_t kBooleanSlot = 3;  // rest_are_ai; every other value is an int
+
+void printFailure(const std::exception& e) { std::cerr << "SessionMgr: " << platform::describe(e) << "\n"; }
+}  // namespace
+
+const std::array<const char*, SessionMgr::SAVED_PARAMETER_COUNT>& SessionMgr::savedParameterKeys() { return kSavedKeys; }
+
+bool SessionMgr::saveGameState(io::VRKDataOutputStream& out) {
+    try {
+        for (size_t i = 0; i < kSavedKeys.size(); ++i) {
+            if (i == kBooleanSlot) out.writeBoolean(getParameterBoolean(kSavedKeys[i]));
+            else out.writeInt(getParameterInt(kSavedKeys[i]));
+        }
+        return !out.hasFailed();
+    } catch (const std::exception& e) {
+        util::Debug::out(CNAME, "saveGameState() " + platform::describe(e), 0);
+        printFailure(e);
+        out.markFailed();
+        return false;
+    }
+}
+
+SessionMgr::SavedSession SessionMgr::readSavedSession(io::VRKDataInputStream& in) {
+    SavedSession values;
+    for (size_t i = 0; i < kSavedKeys.size(); ++i)
+        values[i] = i == kBooleanSlot ? Value::boolean(in.readBoolean()) : Value::integer(in.readInt());
+    return values;
+}
+
+void SessionMgr::storeSavedSession(const SavedSession& values) {
+    std::lock_guard<std::recursive_mutex> lock(mParametersMutex);
+    for (size_t i = 0; i < kSavedKeys.size(); ++i) putDirect(kSavedKeys[i], values[i]);
+}
+
+bool SessionMgr::loadGameState(io::VRKDataInputStream& in) {
+    try {
+        storeSavedSession(readSavedSession(in));
+        return true;
+    } catch (const std::exception& e) {
+        util::Debug::out(CNAME, "loadGameState() " + platform::describe(e), 0);
+        printFailure(e);
+        in.markFailed();
+        return false;
+    }
 }
 
 void SessionMgr::reset() {

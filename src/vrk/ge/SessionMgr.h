@@ -21,6 +21,10 @@ namespace vrk::ge {
 namespace util {
 class HashVector;
 }
+namespace io {
+class VRKDataInputStream;
+class VRKDataOutputStream;
+}  // namespace io
 
 // The program's configuration and the state of the current session. Parameters are typed
 // values by key (integer, boolean, float, text, list, tag table); a key's type is fixed by
@@ -153,6 +157,25 @@ public:
     void update(platform::Observable<std::string>& source, const std::string& arg) override;
 
     void reset() override;
+
+    // --- saved games -----------------------------------------------------------------------
+    // The session block of a saved game: nine parameters in this order, the ints as 4
+    // bytes, the boolean rest_are_ai as 1 byte (33 bytes in all). It carries no version.
+    static constexpr int32_t SAVED_PARAMETER_COUNT = 9;
+    using SavedSession = std::array<platform::Value, SAVED_PARAMETER_COUNT>;
+    static const std::array<const char*, SAVED_PARAMETER_COUNT>& savedParameterKeys();
+
+    // Writes the block from the typed getters; false when the write failed (logged
+    // "saveGameState() ..."; what was written stays written).
+    bool saveGameState(io::VRKDataOutputStream& out);
+    // Reads the block and stores its nine values, all of them or, when the block cannot be
+    // read whole, none (logged "loadGameState() ..."); false then.
+    bool loadGameState(io::VRKDataInputStream& in);
+    // The block's values, read without storing them; a failure passes to the caller.
+    static SavedSession readSavedSession(io::VRKDataInputStream& in);
+    // Stores the values straight into the parameter table, replacing what was there: no
+    // observer is told, and nothing follows the loaded scenario.
+    void storeSavedSession(const SavedSession& values);
 
     // Whether a parameter's value must never be logged or shown in the clear.
     static bool isSecretKey(const std::string& key);

@@ -120,7 +120,8 @@ TEST_F(MgrTest, ClassNamesThatCannotBeUsedFallBack) {
         {"game_rules", "vrk.ge.QLZState", "vrk.ge.GameRules", "vrk.ge.QLZPhases", "vrk.ge.QLZState"},
         {"game_phases", "", "vrk.ge.QLZRules", "vrk.ge.GamePhases", "vrk.ge.QLZState"},
         {"game_phases", "vrk.ge.QLZRules", "vrk.ge.QLZRules", "vrk.ge.GamePhases", "vrk.ge.QLZState"},
-        {"game_states", "vrk.ge.GameState", "vrk.ge.QLZRules", "vrk.ge.QLZPhases", "vrk.ge.GameState"},
+        // The base state has no record of its own: it cannot be made.
+        {"game_states", "vrk.ge.GameState", nullptr, nullptr, nullptr},
         {"game_serial", "vrk.ge.QLZRules", "vrk.ge.QLZRules", "vrk.ge.QLZPhases", "vrk.ge.QLZState", false},
         {"game_states", "vrk.ge.NoSuchState", nullptr, nullptr, nullptr},
         {"game_states", "vrk.ge.QLZPhases", nullptr, nullptr, nullptr},

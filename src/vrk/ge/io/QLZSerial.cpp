@@ -6,6 +6,7 @@
 
 #include "platform/ClassRegistry.h"
 #include "platform/Exceptions.h"
+#include "vrk/ge/io/LoadStage.h"
 #include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
@@ -262,6 +263,12 @@ Value QLZSerial::readFromStream(VRKDataInputStream& in, int32_t code) {
         if (!SerialMgr::TrustedLoad::isActive())
             throw platform::IOException(codeText(code) + " would replace the running " + shortName(type->typeName) +
                                         "; refused outside a trusted load");
+        // A staged load keeps the state read and installs it when the whole load commits.
+        if (LoadStage* stage = LoadStage::current()) {
+            ObjectPtr fresh = type->obtain();
+            return Value(stage->readRunning(
+                in, code, fresh, [&](platform::Object& into) { readRecordInto(in, into, *type); }, type->commit));
+        }
         ObjectPtr running = type->commit(readRecord(in, *type));
         if (!running) throw platform::IOException("no running " + shortName(type->typeName) + " took the state read");
         return Value(running);
@@ -273,7 +280,13 @@ Value QLZSerial::readFromStream(VRKDataInputStream& in, int32_t code) {
 
 ObjectPtr QLZSerial::readRecord(VRKDataInputStream& in, const RecordType& type) const {
     ObjectPtr record = type.obtain();
-    auto* serial = dynamic_cast<VRKSerial*>(record.get());
+    if (!record) throw platform::IOException("no " + shortName(type.typeName) + " to read " + codeText(type.code) + " into");
+    readRecordInto(in, *record, type);
+    return record;
+}
+
+void QLZSerial::readRecordInto(VRKDataInputStream& in, platform::Object& record, const RecordType& type) const {
+    auto* serial = dynamic_cast<VRKSerial*>(&record);
     if (!serial)
         throw platform::IOException("no serializable " + shortName(type.typeName) + " to read " + codeText(type.code) +
                                     " into");
@@ -281,11 +294,10 @@ ObjectPtr QLZSerial::readRecord(VRKDataInputStream& in, const RecordType& type) 
     // A record that catches its own failures still leaves the stream marked.
     if (in.hasFailed()) throw platform::IOException(shortName(type.typeName) + " was not read whole");
     if (type.trailer) {
-        auto* trailer = dynamic_cast<Trailer*>(record.get());
+        auto* trailer = dynamic_cast<Trailer*>(&record);
         if (!trailer) throw platform::IOException(shortName(type.typeName) + " has no trailer to read");
         trailer->readTrailer(in);
     }
-    return record;
 }
 
 std::shared_ptr<ObjectArray> QLZSerial::readArray(VRKDataInputStream& in, const RecordType& type) const {

@@ -37,7 +37,8 @@ class VRKDataOutputStream;
 //       QLZSerialTypes::PROPOSAL, Proposal::CLASS_NAME, [] { return std::make_shared<Proposal>(); });
 // The game state (1160) registers with registerRunningRecord: it is read into a fresh
 // object, which replaces the running state's contents only once it was read whole, and
-// only inside a SerialMgr::TrustedLoad.
+// only inside a SerialMgr::TrustedLoad; inside a LoadStage (a saved game), only once the
+// whole load was read, when the stage commits.
 //
 // Failures follow SerialMgr: a read that fails raises (SerialMgr logs it once and marks
 // the stream), so a record or array that was not read whole is never handed back; a value
@@ -133,6 +134,7 @@ private:
     // Raises IllegalArgumentException when value cannot be written whole under type.
     void validate(const platform::Value& value, int32_t code, const RecordType* type) const;
     platform::ObjectPtr readRecord(VRKDataInputStream& in, const RecordType& type) const;
+    void readRecordInto(VRKDataInputStream& in, platform::Object& record, const RecordType& type) const;
     std::shared_ptr<platform::ObjectArray> readArray(VRKDataInputStream& in, const RecordType& type) const;
     void writeRecord(VRKDataOutputStream& out, platform::Object& record, const RecordType& type) const;
 

@@ -9,6 +9,7 @@
 #include "platform/ClassRegistry.h"
 #include "platform/Strings.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/io/LoadStage.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/util/Debug.h"
@@ -325,6 +326,9 @@ public:
         if (type->runningObject && !TrustedLoad::isActive())
             throw platform::IOException(codeText(code) + " would replace the running " + shortName(type->typeName) +
                                         "; refused outside a trusted load");
+        // A staged load reads a running manager into a stand-in, installed when it commits.
+        if (LoadStage* stage = type->runningObject ? LoadStage::current() : nullptr)
+            return Value(stage->readRunning(in, code, [&](platform::Object& into) { readRecordInto(in, into, *type); }));
         ObjectPtr object = type->obtain();
         if (!object) throw platform::IOException("no " + shortName(type->typeName) + " to read " + codeText(code) + " into");
         readRecordInto(in, *object, *type);

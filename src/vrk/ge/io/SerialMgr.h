@@ -82,7 +82,8 @@ public:
     static bool registerRecord(int32_t code, int32_t arrayCode, const std::string& typeName, RecordFactory factory);
     // Registers a running manager (codes 130-160) that a reader refills in place: getter
     // gives the object to read into (a null result fails the read). Such codes are
-    // decoded only while a TrustedLoad is held on the reading thread.
+    // decoded only while a TrustedLoad is held on the reading thread. Inside a LoadStage
+    // they are read into the stage's stand-ins, not into the running managers.
     static bool registerRunningObject(int32_t code, const std::string& typeName, RecordFactory getter);
     // The entry for a record code or an array code, or null.
     static const RecordType* findRecordType(int32_t code);

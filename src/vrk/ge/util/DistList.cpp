@@ -6,6 +6,8 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
+#include "vrk/ge/GameMgr.h"
+#include "vrk/ge/Mgr.h"
 #include "vrk/ge/util/Dice.h"
 
 namespace vrk::ge::util {
@@ -66,6 +68,14 @@ void DistList::lowerMax(int32_t index) {
         mElements[index] = 0;
         calcSum();
     }
+}
+
+int32_t DistList::selectIndex() {
+    if (!isActive()) return NO_INDEX;
+    const GameMgr* game = Mgr::getGameMgr();
+    Dice* dice = game ? game->getDice() : nullptr;
+    if (!dice) throw platform::IllegalStateException("DistList.selectIndex(): the game has no dice");
+    return selectIndex(*dice);
 }
 
 int32_t DistList::selectIndex(Dice& dice) {

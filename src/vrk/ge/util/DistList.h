@@ -31,6 +31,9 @@ public:
     // Picks an index drawing on the given dice (the game's dice for every game draw);
     // NO_INDEX, with nothing changed, when the list is not active.
     virtual int32_t selectIndex(Dice& dice);
+    // The same on the game's dice (GameMgr::getDice); IllegalStateException when the list is
+    // active and there is no game manager or it has no dice yet.
+    virtual int32_t selectIndex();
     // Whether some index has a weight above 0 and picks left.
     virtual bool isActive() const;
 

@@ -10,9 +10,12 @@
 #include "RegistryFixture.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
+#include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Market.h"
+#include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
+#include "vrk/ge/QLZState.h"
 #include "vrk/ge/Tile.h"
 
 namespace boardtest {
@@ -55,7 +58,7 @@ protected:
     }
 
     // The player's corporation, made on first use.
-    Corporation* corporation(int32_t player) {
+    virtual Corporation* corporation(int32_t player) {
         auto& corp = corps[static_cast<size_t>(player)];
         if (!corp) {
             corp = std::make_shared<Corporation>();
@@ -76,6 +79,36 @@ protected:
     std::shared_ptr<Market> market;
     std::vector<std::shared_ptr<Company>> companies;
     std::array<std::shared_ptr<Corporation>, 6> corps;
+};
+
+// The same on the running game's board: the game state made as at start-up (the clock
+// stopped again at once, so that nothing but the test touches the world), with its board,
+// its six corporations and its startups.
+class GameBoardTest : public BoardTest {
+protected:
+    void SetUp() override {
+        RegistryFixture::SetUp();
+        {
+            iotest::LogCapture quiet;
+            Mgr::init();
+            Mgr::getClockMgr()->stop();
+            Mgr::getClockMgr()->join();
+        }
+        state = dynamic_cast<QLZState*>(Mgr::getGameState());
+        ASSERT_NE(state, nullptr);
+        ASSERT_EQ(Market::getGameMarket(), state->getMarket());
+        market = std::static_pointer_cast<Market>(state->getMarket()->shared_from_this());
+    }
+
+    Corporation* corporation(int32_t player) override { return state->getCorp(player); }
+    // A startup of the game state standing at (x, y).
+    Company* startup(int32_t x, int32_t y, int32_t radius, int32_t quality) {
+        Company* c = place(Tile::STARTUP, x, y, radius, quality);
+        state->changeToStartup(c);
+        return c;
+    }
+
+    QLZState* state = nullptr;
 };
 
 }  // namespace boardtest

@@ -275,6 +275,12 @@ TEST_F(CompanyTest, MalformedRecordsAreRefused) {
     b = good;
     putInt(b, b.size() - 4, 1000000);
     bad.emplace_back("history count beyond the record", b);
+    // Without links: five departments where the class keeps six.
+    const Bytes nested = bytesOf([&](auto& out) { c->write(out); });
+    ASSERT_EQ(Bytes(nested.begin(), nested.begin() + 5), (Bytes{0x00, 0x03, 0xFD, 0x00, 0x06}));
+    b = nested;
+    b[4] = 5;
+    bad.emplace_back("five departments", b);
     for (size_t cut = 0; cut + 1 < good.size(); cut += 5)
         bad.emplace_back("cut at " + std::to_string(cut), Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
 
@@ -675,6 +681,11 @@ TEST_F(CompanyTest, NetworkWalksNearestExecutiveAndTraitBonus) {
     EXPECT_EQ(hq->getBranch(), (std::vector<Company*>{hq.get(), a.get(), b.get()}));
     hq->setNetworkOwner(4);
     for (Company* c : {hq.get(), a.get(), b.get()}) EXPECT_EQ(c->getOwner(), 4);
+    // A damaged tree whose leaf links back to the root: each company still counts once.
+    b->getNode()->next[0] = root.get();
+    EXPECT_EQ(hq->getNumNetworkDepts(), 6);
+    EXPECT_EQ(a->getNetworkDepts()[Company::ADMIN], 1);
+    b->getNode()->next[0] = nullptr;
 
     EXPECT_EQ(b->getNearestExecutive(), nullptr);
     auto lawyer = executive(100);

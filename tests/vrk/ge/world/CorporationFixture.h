@@ -8,6 +8,16 @@
 #include <vector>
 
 #include "CompanyFixture.h"
+#include "vrk/ge/ClockMgr.h"
+#include "vrk/ge/Headline.h"
+#include "vrk/ge/Market.h"
+#include "vrk/ge/Path.h"
+#include "vrk/ge/QLZState.h"
+#include "vrk/ge/event/EventMgr.h"
+#include "vrk/ge/event/EventProcessor.h"
+#include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/util/Dice.h"
+#include "vrk/ge/util/VRKPoint.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Corporation.h"
@@ -37,23 +47,31 @@ protected:
         CompanyFixture::TearDown();
     }
 
-    // n seats in play (this machine's is 0), their players inline in the manager's record.
+    // n seats in play (this machine's is 0), with six registered players linked to the
+    // player manager as a loaded game links them.
     static void seatPlayers(int32_t n) {
+        vrk::ge::PlayerMgr* players = vrk::ge::Mgr::getPlayerMgr();
+        auto ids = std::make_shared<platform::IntArray>(6);
+        for (int32_t i = 0; i < 6; ++i) {
+            auto p = std::make_shared<vrk::ge::Player>();
+            p->init();
+            p->mIndex = i;
+            (*ids)[i] = p->getID();
+        }
+        auto links = std::make_shared<platform::Hashtable>();
+        links->put(platform::Value("PLAYERS"), platform::Value(ids));
         const Bytes record = bytesOf([&](auto& out) {
-            out.writeInt(-1);
-            out.writeBoolean(false);
-            out.writeShort(111);  // an array of six players
-            out.writeShort(6);
-            for (int32_t i = 0; i < 6; ++i) {
-                vrk::ge::Player p;
-                p.mIndex = i;
-                p.write(out);
-            }
+            out.writeInt(players->getID());
+            out.writeBoolean(true);
+            serial().writeToStream(out, platform::Value(links));
             out.writeInt(n);
             out.writeInt(0);
             out.writeBoolean(true);
         });
-        ASSERT_TRUE(readFrom(record, [](auto& in) { vrk::ge::Mgr::getPlayerMgr()->read(in); }));
+        ASSERT_TRUE(readFrom(record, [&](auto& in) { players->read(in); }));
+        players->restoreObjectLinks();
+        ASSERT_EQ(players->getNumPlayers(), n);
+        ASSERT_NE(players->getPlayer(0), nullptr);
     }
     static void leave(int32_t seat) { vrk::ge::Mgr::getPlayerMgr()->getPlayer(seat)->mIsZombie = true; }
 
@@ -110,6 +128,97 @@ protected:
         d->mProposal = {from, to};
         return d.get();
     }
+};
+
+// Collects the headlines that the game state publishes.
+class HeadlineLog : public vrk::ge::event::EventProcessor {
+public:
+    HeadlineLog() { vrk::ge::Mgr::getEventMgr()->addOutputGameEventProcessor(this); }
+    ~HeadlineLog() override { vrk::ge::Mgr::getEventMgr()->removeOutputGameEventProcessor(this); }
+    // The headlines published since the last call.
+    std::vector<std::shared_ptr<vrk::ge::Headline>> take() {
+        vrk::ge::Mgr::getEventMgr()->flushGameEvents();
+        return std::move(mSeen);
+    }
+    bool processGameEvent(const std::shared_ptr<vrk::ge::event::GameEvent>& e) override {
+        if (auto h = e->getPayload().tryAs<vrk::ge::Headline>()) mSeen.push_back(h);
+        return true;
+    }
+    bool processSystemEvent(const std::shared_ptr<vrk::ge::event::SystemEvent>&) override { return false; }
+    bool processChatEvent(const std::shared_ptr<vrk::ge::event::ChatEvent>&) override { return false; }
+    bool processUIEvent(const std::shared_ptr<vrk::ge::event::UIEvent>&) override { return false; }
+    bool flushEvents() override { return true; }
+
+private:
+    std::vector<std::shared_ptr<vrk::ge::Headline>> mSeen;
+};
+
+// Corporations of a running game: the game state made as at start-up (the clock stopped
+// again at once, so that nothing but the test touches the world), with its board (every
+// square active), its six corporations and its executive pool.
+class CorporationGameFixture : public CorporationFixture {
+protected:
+    void SetUp() override {
+        CorporationFixture::SetUp();
+        {
+            iotest::LogCapture quiet;
+            vrk::ge::Mgr::init();
+            vrk::ge::Mgr::getClockMgr()->stop();
+            vrk::ge::Mgr::getClockMgr()->join();
+        }
+        state = dynamic_cast<vrk::ge::QLZState*>(vrk::ge::Mgr::getGameState());
+        ASSERT_NE(state, nullptr);
+        market = state->getMarket();
+        ASSERT_NE(market, nullptr);
+        seatPlayers(6);
+        vrk::ge::Mgr::getGameMgr()->getDice()->setSeed(11);
+        headlines = std::make_unique<HeadlineLog>();
+    }
+    void TearDown() override {
+        headlines.reset();
+        CorporationFixture::TearDown();
+    }
+
+    // The game's corporation of the seat, named after its ticker.
+    vrk::ge::Corporation* seat(int32_t s, const std::string& ticker) {
+        vrk::ge::Corporation* corp = state->getCorp(s);
+        corp->setIndex(s);
+        corp->setTicker(ticker);
+        corp->setName(ticker + " Inc");
+        corp->setStockPrice(20);
+        return corp;
+    }
+
+    // A company of the corporation standing at (x, y) with departments of the given types.
+    // With a parent it hangs under the parent's node along the shortest route, which is
+    // laid; without one it becomes the headquarters and the network root.
+    vrk::ge::Company* place(vrk::ge::Corporation& corp, int32_t x, int32_t y, std::initializer_list<int32_t> types,
+                            vrk::ge::Company* parent = nullptr) {
+        auto c = makeCompany(types);
+        c->setOwner(corp.getIndex());
+        c->setX(x);
+        c->setY(y);
+        EXPECT_TRUE(market->addCompany(x, y, c.get(), false)) << x << "," << y;
+        corp.gainOwnershipOf(c.get());
+        auto node = vrk::ge::Node::create();
+        node->comp = c.get();
+        c->setNode(node.get());
+        if (parent) {
+            const auto route = market->getShortestPath(vrk::ge::util::VRKPoint(parent->getX(), parent->getY()),
+                                                       vrk::ge::util::VRKPoint(x, y), corp.getIndex());
+            EXPECT_NE(route, nullptr) << "no route to " << x << "," << y;
+            if (route) market->connectTiles(route.get(), corp.getIndex());
+            EXPECT_TRUE(parent->getNode()->addChild(node.get(), route.get()));
+        } else {
+            c->setHQ(true);
+            corp.setNetwork(node.get());
+        }
+        return c.get();
+    }
+
+    vrk::ge::QLZState* state = nullptr;
+    vrk::ge::Market* market = nullptr;
+    std::unique_ptr<HeadlineLog> headlines;
 };
 
 }  // namespace worldtest

@@ -251,6 +251,21 @@ TEST_F(CorporationRoundTest, TheDepartmentCutOfASingleCompany) {
     }
 }
 
+TEST_F(CorporationRoundTest, BankruptcyWithNothingToSellCutsADepartment) {
+    // Two companies, but the only leaf is the root itself and the other stands outside the
+    // tree: neither can be sold.
+    const auto corp = makeCorp(0);
+    Company* hq = join(*corp, {ADMIN, HR, ACQ});
+    auto outside = makeCompany({ADMIN, LEGAL});
+    corp->gainOwnershipOf(outside.get());
+    iotest::LogCapture log;
+    corp->handleBankruptcy();
+    EXPECT_EQ(corp->getNumCompanies(), 2);
+    EXPECT_EQ(typesOf(hq), (std::vector<int32_t>{ADMIN, HR}));
+    EXPECT_EQ(typesOf(outside.get()), (std::vector<int32_t>{ADMIN, LEGAL}));
+    EXPECT_EQ(log.count("can be sold; a department of the headquarters is cut"), 1);
+}
+
 // ---- Lockstep --------------------------------------------------------------------------------------------
 
 TEST_F(CorporationRoundTest, AClientReplayingTheHostsDrawsEndsWithTheSameWorld) {

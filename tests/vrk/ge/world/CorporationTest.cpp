@@ -276,12 +276,15 @@ TEST_F(CorporationTest, LinksToObjectsThatAreGoneAreSkippedAndLogged) {
     corp->setProposalWith(1, deal, true);
 
     corp->saveObjectLinks();
+    // A company id that names a department: an object of the wrong class.
+    auto ids = std::make_shared<platform::IntArray>(4);
+    ids->data() = {hq->getID(), gone->getID(), hq->getDeptAt(0)->getID(), kept->getID()};
+    corp->getObjectLinkTable()->put(platform::Value("COMPANIES"), platform::Value(ids));
     const Bytes bytes = bytesOf([&](auto& out) { corp->write(out); });
     corp->clearObjectLinks();
     registry().removeObject(gone->getID());
     registry().removeObject(hq->getNode()->getID());
     registry().removeObject(deal->getID());
-    // A company id that names a department: of the wrong class.
     auto copy = std::make_shared<Corporation>();
     ASSERT_TRUE(readFrom(bytes, [&](auto& in) { copy->read(in); }));
     iotest::LogCapture log;
@@ -291,6 +294,7 @@ TEST_F(CorporationTest, LinksToObjectsThatAreGoneAreSkippedAndLogged) {
     EXPECT_EQ(copy->getProposals()[1], nullptr);
     EXPECT_FALSE(copy->hasObjectLinks());
     EXPECT_EQ(log.count("which is not registered; the link is skipped"), 3);
+    EXPECT_EQ(log.count("of the wrong class"), 1);
 }
 
 TEST_F(CorporationTest, RecordWithoutLinksCarriesCompaniesAndDealsInline) {

@@ -71,7 +71,9 @@ TEST_F(MarketTest, RimSquaresHaveAnInactiveNeighbour) {
     for (int32_t c = 0; c <= 22; ++c) {
         for (int32_t r = 0; r <= 8; ++r) {
             auto p = market->getAltPoint(c, r);
-            if (c == 0 || c == 22 || r == 0 || r == 8) EXPECT_TRUE(market->hasInactiveNeighbor(p->x, p->y)) << c << "," << r;
+            if (c == 0 || c == 22 || r == 0 || r == 8) {
+                EXPECT_TRUE(market->hasInactiveNeighbor(p->x, p->y)) << c << "," << r;
+            }
         }
     }
 }

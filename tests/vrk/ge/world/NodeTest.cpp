@@ -10,7 +10,8 @@
 namespace boardtest {
 namespace {
 
-class NodeTest : public BoardTest {
+// On the game's board: removing a child lifts its line there.
+class NodeTest : public GameBoardTest {
 protected:
     // A registered node of a new company of player 1 standing at (x, y).
     Node* node(int32_t x, int32_t y) {
@@ -40,7 +41,7 @@ protected:
 
 TEST_F(NodeTest, SlotsParentsAndLimits) {
     Node* root = node(10, 10);
-    EXPECT_GE(root->getID(), 0);
+    EXPECT_NE(root->getID(), -1);
     Node* a = node(12, 10);
     Node* b = node(10, 12);
     Node* c = node(8, 10);
@@ -70,6 +71,45 @@ TEST_F(NodeTest, SlotsParentsAndLimits) {
     std::vector<Company*> comps;
     root->getChildComps(comps);
     EXPECT_EQ(comps, (std::vector<Company*>{a->comp, a1->comp, a2->comp, a3->comp, b->comp, c->comp, d->comp}));
+}
+
+TEST_F(NodeTest, RemovingAChildLiftsItsLineAndFreesItsSlot) {
+    Node* root = node(10, 10);
+    Node* a = node(12, 10);
+    Node* b = node(10, 12);
+    Node* c = node(8, 10);
+    link(root, a);
+    Path* toB = link(root, b);
+    link(root, c);
+    EXPECT_EQ(root->getPathTo(b), toB);
+
+    // A node object of the same company stands for the child.
+    auto standIn = std::make_shared<Node>();
+    standIn->comp = b->comp;
+    root->removeChild(standIn.get());
+    EXPECT_EQ(root->next[1], nullptr);
+    EXPECT_EQ(b->parent, nullptr);
+    EXPECT_EQ(root->getPathTo(b), nullptr);
+    EXPECT_EQ(market->getTile(10, 11)->getConnection()->getNumSpokes(), 0);
+    EXPECT_TRUE(market->isPathFree(20, 22));
+    EXPECT_EQ(market->getTile(11, 10)->getConnection()->getNumSpokes(), 2);  // the others stay laid
+    EXPECT_EQ(listOf(root), (std::vector<Node*>{root, a, c}));
+
+    // The next child takes the free slot.
+    Node* d = node(10, 8);
+    link(root, d);
+    EXPECT_EQ(root->next[1], d);
+    EXPECT_EQ(listOf(root), (std::vector<Node*>{root, a, d, c}));
+
+    // A company that is no child changes no slot, and the lines are redrawn as they were.
+    const std::string before = marks();
+    Node* stranger = node(14, 14);
+    const std::string withStranger = marks();
+    root->removeChild(stranger);
+    EXPECT_EQ(root->getNumChildren(), 3);
+    EXPECT_EQ(marks(), withStranger);
+    EXPECT_NE(before, withStranger);
+    EXPECT_EQ(root->getPathTo(stranger), nullptr);
 }
 
 TEST_F(NodeTest, ATreeOfMoreThanTenNodesIsWalkedWhole) {
