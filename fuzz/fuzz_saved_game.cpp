@@ -38,8 +38,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vrk::ge::Mgr::init();
     vrk::ge::Mgr::getClockMgr()->stop();
     vrk::ge::Mgr::getClockMgr()->join();
-    // The managers are dropped in the registry's order before the static members go.
-    std::atexit([] { vrk::ge::Mgr::destroy(); });
     running() = save();
     return 0;
 }

@@ -9,7 +9,6 @@
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Executive.h"
-#include "vrk/ge/GameMgr.h"
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/Lawsuit.h"
@@ -24,7 +23,6 @@
 #include "vrk/ge/io/QLZSerialTypes.h"
 #include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/util/Debug.h"
-#include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/DistList.h"
 #include "vrk/ge/util/HashVector.h"
 
@@ -119,13 +117,7 @@ int32_t Calamities::chooseSeat(util::HashVector& results, const std::string& key
     }
     util::DistList list(NUM_SEATS);
     for (int32_t seat = 0; seat < NUM_SEATS; ++seat) list.setWeight(seat, weights[static_cast<size_t>(seat)]);
-    int32_t seat = -1;
-    if (list.isActive()) {
-        GameMgr* game = Mgr::getGameMgr();
-        util::Dice* dice = game ? game->getDice() : nullptr;
-        if (!dice) throw platform::IllegalStateException("the game has no dice");
-        seat = list.selectIndex(*dice);
-    }
+    const int32_t seat = list.isActive() ? list.selectIndex() : -1;
     results.addWithKey(k, seat);
     return seat;
 }

@@ -57,8 +57,8 @@ QLZState& requireGameState() {
 }
 
 // The phase of the corporation set-up, during which a company may stand without
-// departments. PENDING-WIRING: QLZPhases::CORP_SETUP (1013) once the phase table names it.
-constexpr int32_t CORP_SETUP_PHASE = 1013;
+// departments.
+constexpr int32_t CORP_SETUP_PHASE = QLZPhases::CORP_SETUP;
 
 // Publishes a headline through the game state; without one (a world outside a game) the
 // news goes nowhere and that is logged.

@@ -978,7 +978,8 @@ void Corporation::corpOperations(util::HashVector& results) {
     }
 
     if (DB) VRK_DEBUG(CNAME, DEBUG_LEVEL, "-->about to check for bloat");
-    if (!mLawyerBloat) {
+    // Without an outlay there is no ratio of legal budget to outlay, and no draw.
+    if (!mLawyerBloat && mOutlay > 0) {
         const int32_t budget = getLegalBudget();
         const float ratio = static_cast<float>(budget) / static_cast<float>(mOutlay);
         if (ratio > 0.25f) {

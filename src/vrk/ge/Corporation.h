@@ -215,7 +215,12 @@ public:
     virtual void clearCompanies();
     // One sale of a company, or one department cut at the headquarters.
     virtual void handleBankruptcy();
-    // Gives the headquarters an executive when it has none (see replaceCEO in the .cpp).
+    // Gives the headquarters an executive when it has none: the highest-level executive of
+    // the companies (the first on a tie) moves up; without one, the executive recorded in
+    // results under "rep" + ticker is installed (a client replaying the host), or else a new
+    // one of level max(level - 1, 1) is made and recorded there. A later replacement
+    // recorded in the same table takes the key with "#" + its number appended, so host and
+    // clients agree on each one. Announced with an EXEC_REPLACED headline.
     virtual void replaceCEO(util::HashVector& results, int32_t level);
     // Sets the culture and its display name.
     virtual void setCultureId(int32_t id);

@@ -25,6 +25,7 @@
 #include "vrk/ge/SerialGuard.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/Trait.h"
+#include "vrk/ge/QLZPhases.h"
 #include "vrk/ge/id/CEOID.h"
 #include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/io/QLZSerial.h"
@@ -159,12 +160,9 @@ void publish(const std::shared_ptr<Headline>& headline) {
 }
 
 // Whether the players are choosing their CEOs now.
-// PENDING-WIRING: compare with the phase table's own constant (QLZPhases::SELECT_CEO) once
-// the phase table defines it; its number is 1016.
-constexpr int32_t SELECT_CEO_PHASE = 1016;
 bool selectingCeos() {
     PhaseMgr* phases = Mgr::getPhaseMgr();
-    return phases && phases->getCurrentPhase() == SELECT_CEO_PHASE;
+    return phases && phases->getCurrentPhase() == QLZPhases::SELECT_CEO;
 }
 
 }  // namespace

@@ -189,6 +189,19 @@ void GameMgr::handleNextEvent() {
 bool GameMgr::testAndExecuteGameEvent(const std::shared_ptr<GameEvent>& e, bool execute) {
     if (!e) return false;
     switch (e->getID()) {
+        case GameEvent::START_PHASE:
+        case GameEvent::END_PHASE:
+        case GameEvent::GAME_SETUP:
+            // Phase starts and ends and the host's set-up are the creator's alone.
+            if (!GameRules::isFromCreator(*e)) {
+                log(DEBUG_LEVEL, "Failed condition(s) in GameMgr.testAndExecuteGameEvent():");
+                log(DEBUG_LEVEL, "--->From creator");
+                return false;
+            }
+            break;
+        default: break;
+    }
+    switch (e->getID()) {
         case GameEvent::NO_OP: return true;
         case GameEvent::START_GAME: return startGameEvt(execute);
         case GameEvent::END_GAME: return endGame(execute);

@@ -3,6 +3,8 @@
 #include "platform/ClassRegistry.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/PhaseMgr.h"
+#include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/util/Debug.h"
@@ -45,5 +47,15 @@ void GameRules::animate() {}
 void GameRules::getConnectionPrefs(platform::Vector& /*prefs*/) {}
 
 void GameRules::reset() {}
+
+bool GameRules::isFromCreator(const event::GameEvent& e) {
+    const SessionMgr* session = Mgr::getSessionMgr();
+    if (!session || session->isSinglePlayer()) return true;
+    const PlayerMgr* players = Mgr::getPlayerMgr();
+    const int32_t me = players ? players->getMyPlayerIndex() : 0;
+    const int32_t sender = e.getSenderPlayerNum();
+    if (session->isCreator()) return sender == me;
+    return sender != me && session->isCreatorIndex(sender);
+}
 
 }  // namespace vrk::ge

@@ -48,6 +48,11 @@ public:
     // and every other id refused. The event may be null only by mistake: it is refused.
     virtual bool testAndExecuteGameEvent(const std::shared_ptr<event::GameEvent>& e, bool execute);
 
+    // Whether the event comes from the session's creator: in a single-player game every
+    // event does; on the creator, the events made on this machine; on a client, those that
+    // the connection of the creator delivered (the sender the transport proved).
+    static bool isFromCreator(const event::GameEvent& e);
+
     // The session's connection events, passed on by the game manager. Base: true.
     virtual bool clientConnect(const std::shared_ptr<event::SystemEvent>& e, bool execute);
     virtual bool clientReconnect(const std::shared_ptr<event::SystemEvent>& e, bool execute);

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 #include "platform/ClassRegistry.h"
@@ -118,6 +118,11 @@ platform::Monitor& Mgr::getNetworkMutex() {
 
 void Mgr::create(Main* main) {
     if (mSessionMgr || mClockMgr) destroy();
+    // A process that ends without shutting down (tests, tools) tears the managers down in
+    // their own order, before the registry's static members go in theirs: managers refer to
+    // one another until then. The registry's lock is made first so that it outlives this.
+    static const bool kTeardownRegistered = (registryLock(), std::atexit([] { destroy(); }) == 0);
+    (void)kTeardownRegistered;
     mMain = main;
     mSessionMgr = std::make_shared<SessionMgr>();
     mClockMgr = std::make_shared<ClockMgr>();
@@ -405,6 +410,8 @@ bool Mgr::loadGameState(const std::vector<uint8_t>& bytes) {
     try {
         if (!mSerialMgr || !mGameObjMgr || !mPhaseMgr || !mPlayerMgr || !mSessionMgr || !mPhaseMgr->getGamePhases())
             throw platform::IllegalStateException("no managers to load into");
+        if (bytes.size() > MAX_SAVED_GAME_BYTES)
+            throw platform::IOException("a saved game larger than " + std::to_string(MAX_SAVED_GAME_BYTES) + " bytes");
         io::SerialMgr& serial = *mSerialMgr;
         io::UnsyncByteArrayInputStream source(bytes);
         io::VRKDataInputStream in(source);
@@ -419,8 +426,14 @@ bool Mgr::loadGameState(const std::vector<uint8_t>& bytes) {
         in.readUTF();
         const SessionMgr::SavedSession session = SessionMgr::readSavedSession(in);
         in.readUTF();
-        // Everything was read: the running managers take it over.
-        stage.commit();
+        // Everything was read: the running managers take it over. Installs are moves of
+        // what was read whole, so this fails only when the program is broken.
+        try {
+            stage.commit();
+        } catch (const std::exception& e) {
+            VRK_DEBUG(CNAME, 0, "loadGameState() *** the running game took the load only in part: " + platform::describe(e));
+            return false;
+        }
         mSessionMgr->storeSavedSession(session);
         return true;
     } catch (const std::exception& e) {

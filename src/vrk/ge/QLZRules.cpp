@@ -182,15 +182,6 @@ bool QLZRules::isHostOnlyEvent(int32_t id) {
     }
 }
 
-bool QLZRules::isFromCreator(const event::GameEvent& e) {
-    const SessionMgr* session = Mgr::getSessionMgr();
-    if (!session || session->isSinglePlayer()) return true;
-    const PlayerMgr* players = Mgr::getPlayerMgr();
-    const int32_t me = players ? players->getMyPlayerIndex() : 0;
-    const int32_t sender = e.getSenderPlayerNum();
-    if (session->isCreator()) return sender == me;
-    return sender != me && session->isCreatorIndex(sender);
-}
 
 // ---- Lockstep ------------------------------------------------------------------------------------
 

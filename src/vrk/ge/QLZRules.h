@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "vrk/ge/GameRules.h"
+#include "vrk/ge/QLZPhases.h"
 
 namespace vrk::ge {
 
@@ -70,10 +71,13 @@ public:
     static constexpr int32_t ERR_CANT_AFFORD = 0, ERR_BAD_DEPT = 1, ERR_NETWORK = 2, ERR_INVALID_TILE = 3,
                              ERR_NUM_COMPANIES = 4, ERR_INVALID_COMPANY = 5, ERR_CO_OPTED = 6;
 
-    // Engine phases whose results travel in MULTIPLAYER.
-    // PENDING-WIRING: the phase table's own constants (QLZPhases) once it defines them.
-    static constexpr int32_t ORDER_MODIFICATION = 1001, ORDER_PROCESSING = 1002, EVENT_GEN = 1004, CORP_OPS = 1005,
-                             HAZARDS = 1007, STOCK = 1008;
+    // Engine phases whose results travel in MULTIPLAYER (the phase table's ids).
+    static constexpr int32_t ORDER_MODIFICATION = QLZPhases::ORDER_MODIFICATION;
+    static constexpr int32_t ORDER_PROCESSING = QLZPhases::ORDER_PROCESSING;
+    static constexpr int32_t EVENT_GEN = QLZPhases::EVENT_GEN;
+    static constexpr int32_t CORP_OPS = QLZPhases::CORP_OPS;
+    static constexpr int32_t HAZARDS = QLZPhases::HAZARDS;
+    static constexpr int32_t STOCK = QLZPhases::STOCK;
 
     QLZRules();
     ~QLZRules() override;
@@ -93,10 +97,6 @@ public:
     // starts and ends, results, phase messages, the turn timer, the idea bids, the
     // submission announcements, the startups' placement and the session settings.
     static bool isHostOnlyEvent(int32_t id);
-    // Whether the event comes from the session's creator: in a single-player game every
-    // event does; on the creator, the events made on this machine; on a client, those that
-    // the connection of the creator delivered (the sender the transport proved).
-    static bool isFromCreator(const event::GameEvent& e);
 
     // ---- Lockstep --------------------------------------------------------------------------
     // The recorded draw of an engine phase: the int that results holds under key, or else

@@ -30,6 +30,7 @@
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/RecordReader.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/QLZPhases.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/id/StringID.h"
@@ -60,8 +61,7 @@ const bool kSerial = io::QLZSerial::registerRunningRecord(
     });
 
 // The phase in which the host places the scenario's startups.
-// PENDING-WIRING: QLZPhases::STARTUP_PLACEMENT once the phase table defines it.
-constexpr int32_t STARTUP_PLACEMENT_PHASE = 1015;
+constexpr int32_t STARTUP_PLACEMENT_PHASE = QLZPhases::STARTUP_PLACEMENT;
 
 // The most draws with which a startup deep in debt looks for a department to close.
 constexpr int32_t MAX_CLOSING_DRAWS = 1000;

@@ -46,35 +46,9 @@ QLZState& WorldText::state() {
     return *state;
 }
 
-// PENDING-WIRING: QLZState::getCorpTicker and QLZState::getCorpName (with QLZState::getCorp
-// for the seats) are not there yet. Until they are, these give what those give for the
-// indices that need no corporation (the start-ups and the outside forces, from the default
-// table) and refuse a seat's corporation.
-namespace {
-void checkCorpIndex(int32_t index) {
-    if (index < 0) throw platform::IndexOutOfBoundsException("corporation index " + std::to_string(index));
-}
-[[noreturn]] void seatNotWired(const char* operation, int32_t index) {
-    throw platform::IllegalStateException(std::string(operation) + " is not available yet (seat " +
-                                          std::to_string(index) + ")");
-}
-}  // namespace
+std::string WorldText::corpTicker(int32_t index) { return state().getCorpTicker(index); }
 
-std::string WorldText::corpTicker(int32_t index) {
-    state();
-    checkCorpIndex(index);
-    if (index == Corporation::STARTUP) return defaultEntry(id::StringID::START_UP);
-    if (index > Corporation::STARTUP) return defaultEntry(index + 150);
-    seatNotWired("QLZState::getCorpTicker", index);
-}
-
-std::string WorldText::corpName(int32_t index) {
-    state();
-    checkCorpIndex(index);
-    if (index == Corporation::STARTUP) return defaultEntry(id::StringID::START_UP);
-    if (index > Corporation::STARTUP) return defaultEntry(index + 153);
-    seatNotWired("QLZState::getCorpName", index);
-}
+std::string WorldText::corpName(int32_t index) { return state().getCorpName(index); }
 
 int32_t WorldText::corpSkin(int32_t index) { return state().getSkin(index); }
 

@@ -13,6 +13,7 @@
 
 #include "platform/ClassRegistry.h"
 #include "support/SerialFixture.h"
+#include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/GamePhases.h"
 #include "vrk/ge/GameState.h"
@@ -89,8 +90,8 @@ const bool kTinyState = [] {
 
 TinyState& state() { return dynamic_cast<TinyState&>(*Mgr::getGameState()); }
 
-// The registry made and initialised with the tiny game state and the base rules, and a
-// world of linked objects standing in for the board's connections.
+// The registry made and initialised with the tiny game state and the base rules (the clock
+// stopped), and a world of linked objects standing in for the board's connections.
 class EnvelopeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,6 +100,9 @@ protected:
         Mgr::getSessionMgr()->putParameter("game_states", TinyState::CLASS_NAME);
         Mgr::getSessionMgr()->putParameter("game_rules", "vrk.ge.GameRules");
         Mgr::init();
+        // Nothing else runs while a test saves and loads.
+        Mgr::getClockMgr()->stop();
+        Mgr::getClockMgr()->join();
         mConnection = std::make_unique<vrk::ge::io::QLZSerial::StandIn>(
             vrk::ge::io::QLZSerialTypes::CONNECTION, Linked::CLASS_NAME, [] { return std::make_shared<Linked>(); });
         mState = std::make_unique<vrk::ge::io::QLZSerial::StandIn>(

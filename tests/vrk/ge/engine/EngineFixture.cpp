@@ -2,6 +2,7 @@
 
 #include "platform/ClassRegistry.h"
 #include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/util/HashVector.h"
 
 namespace enginetest {
 
@@ -142,6 +143,19 @@ void EngineTest::setNetworked(bool creator) {
     session().setIsCreator(creator);
     ASSERT_FALSE(session().isSinglePlayer());
     ASSERT_EQ(session().isCreator(), creator);
+}
+
+void EngineTest::knowCreator() {
+    // This machine's client comes first in the session's table, the creator's second (the
+    // table is sorted by name when a game starts, which keeps this order).
+    session().getClientTable()->addWithKey("a:2346", "a:2346");
+    session().getClientTable()->addWithKey(CREATOR_NAME, CREATOR_NAME);
+    session().setCreatorName(std::string(CREATOR_NAME));
+}
+
+std::shared_ptr<GameEvent> EngineTest::fromCreator(std::shared_ptr<GameEvent> e) {
+    e->setSenderPlayerNum(CREATOR_SEAT);
+    return e;
 }
 
 }  // namespace enginetest

@@ -106,6 +106,12 @@ protected:
     static void sendSystem(int32_t id, const std::string& text = "");
     // A networked session, as host or as client.
     static void setNetworked(bool creator);
+    // On a client: the creator named in the session (seat CREATOR_SEAT of its client table),
+    // and an event as the creator's connection delivers it.
+    static constexpr const char* CREATOR_NAME = "host:2346";
+    static constexpr int32_t CREATOR_SEAT = 1;
+    static void knowCreator();
+    static std::shared_ptr<GameEvent> fromCreator(std::shared_ptr<GameEvent> e);
 
     static GameMgr& game() { return *Mgr::getGameMgr(); }
     static PhaseMgr& phases() { return *Mgr::getPhaseMgr(); }

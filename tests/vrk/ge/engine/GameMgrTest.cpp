@@ -159,11 +159,15 @@ TEST_F(EngineTest, HandlersCalledOnlyToTestDoNotAct) {
 
     // A client, whose session has not started yet.
     setNetworked(false);
-    EXPECT_TRUE(test(GameEvent::START_PHASE, GamePhases::PHASE_3));
+    knowCreator();
+    EXPECT_FALSE(test(GameEvent::START_PHASE, GamePhases::PHASE_3));  // not from the creator
+    std::shared_ptr<GameEvent> announced = fromCreator(GameEvent::create(GameEvent::START_PHASE, GamePhases::PHASE_3));
+    EXPECT_TRUE(game().testGameEvent(announced));
+    announced->destroy();
     EXPECT_EQ(phases().getCurrentPhase(), GamePhases::PHASE_1);
     EXPECT_TRUE(test(GameEvent::GAME_STARTED, 3));
     EXPECT_FALSE(session().isGameStarted());
-    std::shared_ptr<GameEvent> setup = GameEvent::create(GameEvent::GAME_SETUP, platform::Value(std::make_shared<vrk::ge::util::HashVector>()));
+    std::shared_ptr<GameEvent> setup = fromCreator(GameEvent::create(GameEvent::GAME_SETUP, platform::Value(std::make_shared<vrk::ge::util::HashVector>())));
     EXPECT_TRUE(game().testGameEvent(setup));
     setup->destroy();
     EXPECT_EQ(callsStartingWith("gameSetup"), Lines{});
@@ -194,11 +198,22 @@ TEST_F(EngineTest, CreatorAndClientTakeTheirPartsOfTheLifeCycle) {
     }
     // A client builds its game from the host's set-up, then starts it on GAME_STARTED.
     setNetworked(false);
-    std::shared_ptr<GameEvent> bad = GameEvent::create(GameEvent::GAME_SETUP, 5);
+    knowCreator();
+    std::shared_ptr<GameEvent> bad = fromCreator(GameEvent::create(GameEvent::GAME_SETUP, 5));
     EXPECT_FALSE(game().injectGameEvent(bad));
     bad->destroy();
     EXPECT_TRUE(calls().empty());
-    std::shared_ptr<GameEvent> setup = GameEvent::create(GameEvent::GAME_SETUP, platform::Value(std::make_shared<vrk::ge::util::HashVector>()));
+    {
+        // The host's set-up from anyone but the creator is refused.
+        LogCapture log;
+        std::shared_ptr<GameEvent> forged = GameEvent::create(GameEvent::GAME_SETUP, platform::Value(std::make_shared<vrk::ge::util::HashVector>()));
+        forged->setSenderPlayerNum(3);
+        EXPECT_FALSE(game().injectGameEvent(forged));
+        forged->destroy();
+        EXPECT_EQ(log.count("--->From creator"), 1);
+        EXPECT_TRUE(calls().empty());
+    }
+    std::shared_ptr<GameEvent> setup = fromCreator(GameEvent::create(GameEvent::GAME_SETUP, platform::Value(std::make_shared<vrk::ge::util::HashVector>())));
     EXPECT_TRUE(game().injectGameEvent(setup));
     setup->destroy();
     EXPECT_EQ(calls(), (Lines{"gameSetup", "gameInit", "postCreate"}));
@@ -219,7 +234,7 @@ TEST_F(EngineTest, CreatorAndClientTakeTheirPartsOfTheLifeCycle) {
     tick();
     EXPECT_EQ(screens.seen, (Lines{"G10:3", "R1", "P1000"}));
     // A client takes up the phase that the creator announces.
-    std::shared_ptr<GameEvent> phase = GameEvent::create(GameEvent::START_PHASE, GamePhases::PHASE_2);
+    std::shared_ptr<GameEvent> phase = fromCreator(GameEvent::create(GameEvent::START_PHASE, GamePhases::PHASE_2));
     EXPECT_TRUE(game().injectGameEvent(phase));
     phase->destroy();
     EXPECT_EQ(phases().getCurrentPhase(), GamePhases::PHASE_2);

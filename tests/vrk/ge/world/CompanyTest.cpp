@@ -68,7 +68,9 @@ protected:
         auto n = std::make_shared<Node>();
         n->comp = &c;
         c.setNode(n.get());
-        if (parent) EXPECT_TRUE(parent->addChild(n.get(), nullptr));
+        if (parent) {
+            EXPECT_TRUE(parent->addChild(n.get(), nullptr));
+        }
         mNodes.push_back(n);
         return n;
     }
@@ -645,8 +647,11 @@ TEST_F(CompanyTest, AFullCompanySpreadsOverItsNetworkUnlessTheNeighbourIsShielde
             EXPECT_EQ(d->mVirus->mType, Virus::REPLICATING) << k.what;
             EXPECT_EQ(d->mVirus->mStrength, 10) << k.what;
         }
-        for (Company* other : {parent.get(), first.get(), second.get()})
-            if (other != k.target) EXPECT_FALSE(other->hasVirus()) << k.what;
+        for (Company* other : {parent.get(), first.get(), second.get()}) {
+            if (other != k.target) {
+                EXPECT_FALSE(other->hasVirus()) << k.what;
+            }
+        }
         EXPECT_EQ(results.size(), 7) << k.what;  // six damage draws and the one spread draw
         EXPECT_FALSE(results.containsKey(Value("Full:VirNet"))) << k.what;
     }

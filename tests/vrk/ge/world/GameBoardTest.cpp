@@ -80,9 +80,7 @@ struct Screens : event::EventProcessor {
     std::vector<platform::Value> objects;
 };
 
-// Disabled until the corporation's and the legal orders' own stand-ins for the game state's
-// look-ups (changeToStartup, removeSuitsAgainst) give way to the game state's operations.
-TEST_F(GameBoardTest, DISABLED_RemovingASquareWithACorporationsCompanyCutsItsBranch) {
+TEST_F(GameBoardTest, RemovingASquareWithACorporationsCompanyCutsItsBranch) {
     Corporation* corp = corporation(3);
     Company* c = place(3, 10, 10, 1, 5);
     Company* child = place(3, 12, 10, 1, 5);
