@@ -1,6 +1,7 @@
-// Reads arbitrary bytes as one type-coded value, as a saved game or a peer hands them in.
-// The first byte chooses whether the read runs inside a trusted load. A value that decodes
-// is written again; that form must decode and write back to the very same bytes.
+// Reads arbitrary bytes as one type-coded value, as a saved game or a peer hands them in,
+// with the game's plug-in installed, so that the game's records are read too. The first
+// byte chooses whether the read runs inside a trusted load. A value that decodes is written
+// again; that form must decode and write back to the very same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/Value.h"
+#include "vrk/ge/io/QLZSerial.h"
 #include "vrk/ge/io/SerialMgr.h"
 
 namespace {
@@ -18,6 +20,9 @@ vrk::ge::io::SerialMgr& serializer() {
         static vrk::ge::io::SerialMgr m;
         std::cout.setstate(std::ios::failbit);  // init's console lines
         m.init();
+        auto plugIn = std::make_shared<vrk::ge::io::QLZSerial>();
+        plugIn->init();
+        m.addSerialMgr(plugIn);
         std::cout.clear();
         return &m;
     }();

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 20) return 0;
+    StrMgr::clear();  // each input starts from an empty registry, so tables do not pile up
     vrk::ge::io::UnsyncByteArrayInputStream source(data, static_cast<int32_t>(size));
     vrk::ge::io::VRKDataInputStream in(source);
     if (!StrMgr::readResource(in)) return 0;

@@ -54,6 +54,19 @@ TEST(Numeric, FloatText) {
     for (auto& c : cases) EXPECT_EQ(num::toString(c.f), c.text) << c.text;
     EXPECT_EQ(num::toString(0.3), "0.3");
     EXPECT_EQ(num::toString(1e21), "1.0E21");
+    // The edges of the plain form and the values no number has, as the runtime printed them.
+    struct DoubleCase {
+        double d;
+        const char* text;
+    } doubles[] = {{9.999999999999998E-4, "9.999999999999998E-4"}, {0.001, "0.001"},
+                   {9999999.999999998, "9999999.999999998"},     {1.0E7, "1.0E7"},
+                   {0.1 + 0.2, "0.30000000000000004"},           {1.0E-5, "1.0E-5"}};
+    for (auto& c : doubles) EXPECT_EQ(num::toString(c.d), c.text) << c.text;
+    EXPECT_EQ(num::toString(9.999999E-4f), "9.999999E-4");
+    EXPECT_EQ(num::toString(1.0f / 3.0f), "0.33333334");
+    EXPECT_EQ(num::toString(NAN), "NaN");
+    EXPECT_EQ(num::toString(-INFINITY), "-Infinity");
+    EXPECT_EQ(num::toString(static_cast<double>(INFINITY)), "Infinity");
 }
 
 TEST(Random, KnownSequence) {
@@ -70,6 +83,26 @@ TEST(Random, KnownSequence) {
         int v = b.nextInt(7);
         ASSERT_GE(v, 0);
         ASSERT_LT(v, 7);
+    }
+}
+
+TEST(Random, BoundedDrawsMatchTheRuntime) {
+    // Seed 42, as the runtime's generator draws them: a power of two takes the high bits; any
+    // other bound rejects the top partial range (2^30 + 1 rejects its second draw).
+    struct Case {
+        int32_t bound;
+        int32_t draws[6];
+    } cases[] = {
+        {6, {2, 3, 0, 2, 0, 1}},
+        {16, {11, 0, 10, 0, 4, 15}},
+        {65536, {47681, 3582, 44775, 3141, 20232, 61739}},
+        {1 << 30, {781215565, 58696381, 733605624, 51474442, 331484985, 1011543762}},
+        {(1 << 30) + 1, {117392763, 102948884, 662969970, 595021505, 196118093, 969067502}},
+        {1500000000, {117392763, 1467211248, 102948884, 662969970, 595021505, 1429255519}},
+    };
+    for (const auto& c : cases) {
+        platform::Random r(42);
+        for (int32_t expected : c.draws) EXPECT_EQ(r.nextInt(c.bound), expected) << "bound " << c.bound;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/HistoryRecords.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
@@ -304,9 +305,7 @@ void Company::writeBody(io::VRKDataOutputStream& out) {
     out.writeBoolean(mIsBeingSued);
     out.writeInt(mSlotNum);
     out.writeInt(getID());
-    const HistorySet::List& records = *mHistorySet->getVector();
-    out.writeInt(static_cast<int32_t>(records.size()));
-    for (const auto& h : records) h->write(out);
+    HistoryRecords::write(out, *mHistorySet);
 }
 
 void Company::readBody(io::VRKDataInputStream& in) {
@@ -381,18 +380,7 @@ void Company::readBody(io::VRKDataInputStream& in) {
     mIsBeingSued = in.readBoolean();
     mSlotNum = in.readInt();
     setID(in.readInt());
-    const int32_t count = in.readInt();
-    const int64_t remaining = in.remaining();
-    if (count < 0 || (remaining >= 0 && count > remaining))
-        RecordReader::fail(in, "the history count " + std::to_string(count) + " does not fit the record");
-    auto history = std::make_shared<HistorySet>();
-    for (int32_t i = 0; i < count; ++i) {
-        auto h = std::make_shared<HistoryObject>();
-        h->read(in);
-        if (in.hasFailed()) throw platform::IOException("history record " + std::to_string(i) + " was not read whole");
-        history->addHistory(h);
-    }
-    mHistorySet = std::move(history);
+    mHistorySet = HistoryRecords::read(in, "the history");
 }
 
 // ---- Department queries ------------------------------------------------------------------------
@@ -714,28 +702,14 @@ void Company::calcType(int32_t type) {
     else if (type >= LEGAL && type <= COMPUTER_CORE) mType = SPECIAL_TYPE;
 }
 
-bool Company::addDept(int32_t type) {
-    if (!isDeptType(type)) {
-        log(1, "addDept(): " + std::to_string(type) + " is no department type");
-        return false;
-    }
-    if (!canExpand()) return false;
-    if (type == ADMIN && hasAdmin()) return false;
+template <class Fill>
+bool Company::buildDept(int32_t type, Fill&& fill) {
+    if (!canAddDept(type)) return false;
     const int32_t at = mNumDepts;
     const int32_t oldType = mType, oldQuality = mProductQuality, oldEffective = mEffectiveQuality;
     const char* step = "start";
     try {
-        Dept& d = slot(at);
-        d.mType = type;
-        d.mUsed = false;
-        step = "calcType";
-        calcType(type);
-        step = "quality";
-        if (type == PRODUCT) {
-            adjustQuality(BASE_QUALITY);
-            d.mQuality = BASE_QUALITY;
-            d.mTargetId = 1;
-        }
+        fill(slot(at), step);
         step = "finish";
         mNumDepts += 1;
     } catch (const std::exception& e) {
@@ -756,35 +730,36 @@ bool Company::addDept(int32_t type) {
     return true;
 }
 
+bool Company::addDept(int32_t type) {
+    if (!isDeptType(type)) {
+        log(1, "addDept(): " + std::to_string(type) + " is no department type");
+        return false;
+    }
+    return buildDept(type, [&](Dept& d, const char*& step) {
+        d.mType = type;
+        d.mUsed = false;
+        step = "calcType";
+        calcType(type);
+        step = "quality";
+        if (type == PRODUCT) {
+            adjustQuality(BASE_QUALITY);
+            d.mQuality = BASE_QUALITY;
+            d.mTargetId = 1;
+        }
+    });
+}
+
 bool Company::addDept(const Dept& d) {
     if (!isDeptType(d.mType)) {
         log(1, "addDept(): a department of type " + std::to_string(d.mType) + " cannot be taken over");
         return false;
     }
-    if (!canExpand()) return false;
-    if (d.mType == ADMIN && hasAdmin()) return false;
-    const int32_t at = mNumDepts;
-    const int32_t oldQuality = mProductQuality, oldEffective = mEffectiveQuality;
-    try {
-        Dept& mine = slot(at);
+    // The company type is not recomputed for a department taken over.
+    return buildDept(d.mType, [&](Dept& mine, const char*&) {
         mine.copy(d);
         mine.mCompany = this;
         if (mine.mType == PRODUCT) adjustQuality(mine.mQuality);
-        mNumDepts += 1;
-    } catch (const std::exception& e) {
-        log(1, "Exception in addDept():" + platform::describe(e));
-        resetSlot(at);
-        mProductQuality = oldQuality;
-        mEffectiveQuality = oldEffective;
-        return false;
-    }
-    try {
-        calcUpkeep();
-        resetVisibility();
-    } catch (const std::exception& e) {
-        log(1, "Exception in addDept():" + platform::describe(e) + " - finish");
-    }
-    return true;
+    });
 }
 
 bool Company::replaceDept(int32_t type, int32_t at) {

@@ -311,6 +311,11 @@ private:
     using DeptArray = std::array<std::shared_ptr<Dept>, MAX_DEPTS>;
 
     void calcType(int32_t type);
+    // Builds a department of the type in the next free slot: fill(slot's department, step)
+    // sets it up, naming in step what it reaches for the failure log. False, with the slot
+    // and the company as they were, when the type cannot be added or fill fails.
+    template <class Fill>
+    bool buildDept(int32_t type, Fill&& fill);
     // The department of slot i; IndexOutOfBoundsException outside 0..5.
     Dept& slot(int32_t i) const;
     // Six empty, unregistered departments of this company.

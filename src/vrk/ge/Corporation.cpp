@@ -15,6 +15,7 @@
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/HistoryRecords.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Lawsuit.h"
 #include "vrk/ge/LegalOrders.h"
@@ -181,6 +182,7 @@ void Corporation::reset() {
     mCorporateHistory->init();
     mCultureID = 0;
     mCultureName = "";
+    mInstalledReplacements.clear();
 }
 
 QLZState& Corporation::state() {
@@ -296,18 +298,8 @@ void Corporation::writeBody(io::VRKDataOutputStream& out) {
     out.writeInt(mCultureID);
     out.writeUTF(mCultureName);
     out.writeInt(getID());
-    writeHistoryRecords(out, mExecutiveSummary.get());
-    writeHistoryRecords(out, mCorporateHistory.get());
-}
-
-void Corporation::writeHistoryRecords(io::VRKDataOutputStream& out, const HistorySet* set) {
-    const HistorySet::List& records = *set->getVector();
-    out.writeInt(static_cast<int32_t>(records.size()));
-    for (const auto& h : records) {
-        if (!h) throw platform::NullPointerException("an empty entry in a history set");
-        h->write(out);
-        if (out.hasFailed()) throw platform::IOException("a history record was not written whole");
-    }
+    HistoryRecords::write(out, *mExecutiveSummary);
+    HistoryRecords::write(out, *mCorporateHistory);
 }
 
 void Corporation::read(io::VRKDataInputStream& in) {
@@ -400,23 +392,8 @@ void Corporation::readBody(io::VRKDataInputStream& in) {
     setID(in.readInt());
     mExecutiveSummary = std::make_shared<HistorySet>();
     mCorporateHistory = std::make_shared<HistorySet>();
-    mExecutiveSummary = readHistoryRecords(in, "the executive summary");
-    mCorporateHistory = readHistoryRecords(in, "the corporate history");
-}
-
-std::shared_ptr<HistorySet> Corporation::readHistoryRecords(io::VRKDataInputStream& in, const std::string& field) {
-    const int32_t n = in.readInt();
-    const int64_t left = in.remaining();
-    if (n < 0 || (left >= 0 && n > left))
-        RecordReader::fail(in, field + " counts " + std::to_string(n) + " records");
-    auto set = std::make_shared<HistorySet>();
-    for (int32_t i = 0; i < n; ++i) {
-        auto h = std::make_shared<HistoryObject>();
-        h->read(in);
-        if (in.hasFailed()) throw platform::IOException("record " + std::to_string(i) + " of " + field + " was not read whole");
-        set->addHistory(h);
-    }
-    return set;
+    mExecutiveSummary = HistoryRecords::read(in, "the executive summary");
+    mCorporateHistory = HistoryRecords::read(in, "the corporate history");
 }
 
 // ---- Accessors with a rule -------------------------------------------------------------------------
@@ -452,16 +429,19 @@ int32_t Corporation::getMarketSharePct() const {
 
 Node* Corporation::getNetwork(const Company*) const { return nullptr; }
 
-int32_t Corporation::getNumDepts() const {
+template <class F>
+int32_t Corporation::sumOverCompanies(F&& f) const {
     int32_t n = 0;
-    for (const Company* c : mCompanies) n += c->getNumDepts();
+    for (const Company* c : mCompanies) n += f(*c);
     return n;
 }
 
+int32_t Corporation::getNumDepts() const {
+    return sumOverCompanies([](const Company& c) { return c.getNumDepts(); });
+}
+
 int32_t Corporation::getNumDepts(int32_t type) const {
-    int32_t n = 0;
-    for (const Company* c : mCompanies) n += c->getNumDepts(type);
-    return n;
+    return sumOverCompanies([&](const Company& c) { return c.getNumDepts(type); });
 }
 
 int32_t Corporation::getNextCrimeMod(int32_t player) const {
@@ -762,20 +742,24 @@ void Corporation::sendHeadline(int32_t kind, int32_t execId, int32_t intParam1) 
     state().sendHeadline(h);
 }
 
-std::string Corporation::replacementKey(const util::HashVector& results) {
-    // The first replacement recorded in a table keeps the plain key; a later one in the same
-    // table (a second loss in the same phase) gets its own, numbered in the order of the
-    // calls, which host and clients make alike.
-    const std::weak_ptr<const platform::Object> owner = results.weak_from_this();
-    const bool shared = !owner.expired();
-    const bool sameTable = &results == mRepTable &&
-                           (shared ? !owner.owner_before(mRepTableOwner) && !mRepTableOwner.owner_before(owner)
-                                   : mRepTableOwner.expired());
-    mRepCount = sameTable ? mRepCount + 1 : 0;
-    mRepTable = &results;
-    mRepTableOwner = owner;
-    const std::string key = "rep" + mTicker;
-    return mRepCount == 0 ? key : key + "#" + std::to_string(mRepCount);
+std::shared_ptr<Executive> Corporation::nextReplacement(const util::HashVector& results, std::string& key) {
+    // Host and clients make the same calls in the same order, and each installs the
+    // executive of each key it passes, so both walk the keys alike: the host finds a key
+    // absent and records its new executive there, a client finds the host's executive.
+    std::erase_if(mInstalledReplacements, [](const auto& w) { return w.expired(); });
+    const std::string base = "rep" + mTicker;
+    for (int32_t n = 0; n <= results.size(); ++n) {
+        key = n == 0 ? base : base + "#" + std::to_string(n);
+        if (!results.containsKey(Value(key))) return nullptr;
+        std::shared_ptr<Executive> recorded = results.getWithKey(Value(key)).as<Executive>();
+        if (!recorded) throw platform::NullPointerException("no executive under " + key);
+        const bool installed =
+            std::any_of(mInstalledReplacements.begin(), mInstalledReplacements.end(),
+                        [&](const auto& w) { return w.lock().get() == recorded.get(); });
+        if (!installed) return recorded;
+    }
+    // Each key passed above is in the table, so the walk ends at an absent key first.
+    throw platform::IllegalStateException("replaceCEO(): no free key for " + base);
 }
 
 void Corporation::replaceCEO(util::HashVector& results, int32_t level) {
@@ -798,12 +782,11 @@ void Corporation::replaceCEO(util::HashVector& results, int32_t level) {
     if (chief) {
         holder->removeExecutive();
     } else {
-        const std::string key = replacementKey(results);
-        if (results.containsKey(Value(key))) {
-            const std::shared_ptr<Executive> recorded = results.getWithKey(Value(key)).as<Executive>();
-            if (!recorded) throw platform::NullPointerException("no executive under " + key);
+        std::string key;
+        if (const std::shared_ptr<Executive> recorded = nextReplacement(results, key)) {
             Executive::setPhotoTaken(recorded->getType(), recorded->getPhotoIdx());
             if (GameObjMgr* registry = Mgr::getGameObjMgr()) registry->replaceObject(recorded.get());
+            mInstalledReplacements.push_back(recorded);
             chief = recorded.get();
         } else {
             const std::shared_ptr<Executive> made = Executive::generateExec();
@@ -822,6 +805,7 @@ void Corporation::replaceCEO(util::HashVector& results, int32_t level) {
                 VRK_DEBUG(CNAME, DEBUG_LEVEL, "replaceCEO(): the new executive of " + mName + " stays at level " +
                                                   std::to_string(made->getLevel()));
             results.addWithKey(Value(key), Value(made));
+            mInstalledReplacements.push_back(made);
             chief = made.get();
         }
     }
@@ -1144,27 +1128,19 @@ int32_t Corporation::getScandalPct() const {
 }
 
 int32_t Corporation::getTotalHushMoney() const {
-    int32_t n = 0;
-    for (const Company* c : mCompanies) n += c->getTotalHushMoney();
-    return n;
+    return sumOverCompanies([](const Company& c) { return c.getTotalHushMoney(); });
 }
 
 int32_t Corporation::getTotalHackingPts() const {
-    int32_t n = 0;
-    for (const Company* c : mCompanies) n += c->getHackingPts();
-    return n;
+    return sumOverCompanies([](const Company& c) { return c.getHackingPts(); });
 }
 
 int32_t Corporation::getTotalLegalPts() const {
-    int32_t n = 0;
-    for (const Company* c : mCompanies) n += c->getLegalPts();
-    return n;
+    return sumOverCompanies([](const Company& c) { return c.getLegalPts(); });
 }
 
 int32_t Corporation::getLegalBudget() const {
-    int32_t n = 0;
-    for (const Company* c : mCompanies) n += c->getLegalBudget();
-    return n;
+    return sumOverCompanies([](const Company& c) { return c.getLegalBudget(); });
 }
 
 int32_t Corporation::getNumScrutiny() const {

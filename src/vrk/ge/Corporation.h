@@ -340,6 +340,9 @@ private:
     static Market& market();
     // The justice department is suing this corporation (the calamity state's answer).
     bool justiceIsSuing() const;
+    // The sum of f(company) over the companies, in list order.
+    template <class F>
+    int32_t sumOverCompanies(F&& f) const;
     // Frees a name slot; numbers outside the table (a company past the tenth) are ignored.
     void freeSlot(int32_t slot);
     // The node's company; NullPointerException for a node without one.
@@ -359,8 +362,10 @@ private:
     // The company of the bankruptcy sale, or null.
     Company* pickSale() const;
     void cutDepartment();
-    // The key of the next replacement executive recorded in results by this corporation.
-    std::string replacementKey(const util::HashVector& results);
+    // The key of the next replacement executive in results ("rep" + ticker, then "#1",
+    // "#2", ...: the first key that is absent or names an executive this corporation has
+    // not installed yet), and the executive recorded under it (null when the key is absent).
+    std::shared_ptr<Executive> nextReplacement(const util::HashVector& results, std::string& key);
     void sendHeadline(int32_t kind, int32_t execId, int32_t intParam1);
     // The deal may stand in a table: null, or involving no player who left the game.
     static bool isLegal(DiplomacyObject* deal);
@@ -368,8 +373,6 @@ private:
     void writeBody(io::VRKDataOutputStream& out);
     // Rejects a link table that lacks a key or holds ids of the wrong shape.
     void checkLinkTable(io::VRKDataInputStream& in) const;
-    std::shared_ptr<HistorySet> readHistoryRecords(io::VRKDataInputStream& in, const std::string& field);
-    static void writeHistoryRecords(io::VRKDataOutputStream& out, const HistorySet* set);
 
     std::string mName;
     std::string mTicker;
@@ -415,11 +418,11 @@ private:
     // the plain pointers of the list and the table stay valid.
     std::vector<platform::ObjectPtr> mReceived;
 
-    // Replacement executives recorded in one table: which table (its owner, when it is
-    // shared, so that a new table at the same address is told apart) and how many.
-    std::weak_ptr<const platform::Object> mRepTableOwner;
-    const util::HashVector* mRepTable = nullptr;
-    int32_t mRepCount = 0;
+    // The recorded replacement executives this corporation has installed, made here or
+    // taken from the host's table. A table is told apart by what it holds, never by where it
+    // lies in memory: the next replacement takes the first key whose executive is not among
+    // these. Weak, so an executive that no longer exists is never met again.
+    std::vector<std::weak_ptr<const Executive>> mInstalledReplacements;
 };
 
 }  // namespace vrk::ge

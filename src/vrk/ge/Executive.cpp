@@ -12,6 +12,7 @@
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/HistoryRecords.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
@@ -468,11 +469,7 @@ void Executive::write(io::VRKDataOutputStream& out) {
         out.writeInt(mPhotoIdx);
         out.writeInt(mNumOrders);
         out.writeInt(getID());
-        const HistorySet::List& records = *mResume->getVector();
-        const auto count = std::count_if(records.begin(), records.end(), [](const auto& h) { return h != nullptr; });
-        out.writeInt(static_cast<int32_t>(count));
-        for (const auto& h : records)
-            if (h) h->write(out);
+        HistoryRecords::write(out, *mResume);
     });
 }
 
@@ -507,16 +504,7 @@ void Executive::read(io::VRKDataInputStream& in) {
         mPhotoIdx = in.readInt();
         mNumOrders = in.readInt();
         setID(in.readInt());
-        const int32_t count = in.readInt();
-        if (count < 0) RecordReader::fail(in, "the résumé counts " + std::to_string(count) + " records");
-        auto resume = std::make_shared<HistorySet>();
-        for (int32_t i = 0; i < count; ++i) {
-            auto h = std::make_shared<HistoryObject>();
-            h->read(in);
-            if (in.hasFailed()) throw platform::IOException("history record " + std::to_string(i) + " was not read whole");
-            resume->addHistory(h);
-        }
-        mResume = std::move(resume);
+        mResume = HistoryRecords::read(in, "the résumé");
     });
 }
 

@@ -59,6 +59,33 @@ void release(const std::shared_ptr<K>& e) {
     }
 }
 
+// Queues a share of the event (taken with share()); false for a null or released event.
+template <class E>
+bool enqueue(std::deque<std::shared_ptr<E>>& queue, const std::shared_ptr<E>& e, const char* what) {
+    if (!e) return false;
+    try {
+        queue.push_back(e->share());
+        return true;
+    } catch (const std::exception& ex) {
+        log(GameMgr::DEBUG_LEVEL, std::string(what) + "() refused: " + platform::describe(ex));
+        return false;
+    }
+}
+
+// Takes the first event of the queue and runs it; a failure of run is logged and dropped,
+// and the queue's share is given back in every case.
+template <class E, class Run>
+void runFirst(std::deque<std::shared_ptr<E>>& queue, const char* what, Run&& run) {
+    std::shared_ptr<E> e = std::move(queue.front());
+    queue.pop_front();
+    try {
+        run(e);
+    } catch (const std::exception& ex) {
+        log(GameMgr::DEBUG_LEVEL, std::string(what) + "() Exception: " + platform::describe(ex));
+    }
+    release(e);
+}
+
 }  // namespace
 
 GameMgr::GameMgr() = default;
@@ -119,25 +146,11 @@ bool GameMgr::isCreator() const {
 // ---- Queues -------------------------------------------------------------------------------
 
 bool GameMgr::processGameEvent(const std::shared_ptr<GameEvent>& e) {
-    if (!e) return false;
-    try {
-        mGameEventQueue.push_back(e->share());
-        return true;
-    } catch (const std::exception& ex) {
-        log(DEBUG_LEVEL, "processGameEvent() refused: " + platform::describe(ex));
-        return false;
-    }
+    return enqueue(mGameEventQueue, e, "processGameEvent");
 }
 
 bool GameMgr::processSystemEvent(const std::shared_ptr<SystemEvent>& e) {
-    if (!e) return false;
-    try {
-        mSysEventQueue.push_back(e->share());
-        return true;
-    } catch (const std::exception& ex) {
-        log(DEBUG_LEVEL, "processSystemEvent() refused: " + platform::describe(ex));
-        return false;
-    }
+    return enqueue(mSysEventQueue, e, "processSystemEvent");
 }
 
 bool GameMgr::processChatEvent(const std::shared_ptr<event::ChatEvent>& /*e*/) { return true; }
@@ -149,15 +162,13 @@ bool GameMgr::flushEvents() {
         if (!mSysEventQueue.empty()) handleSysEvent();
         if (!mGameEventQueue.empty()) handleNextEvent();
     } catch (const std::exception& e) {
-        log(1, "GameMgr: Exception in flushEvents() " + platform::describe(e));
+        log(1, "GameMgr: Exception in flushEvents()" + platform::describe(e));
     }
     return true;
 }
 
 void GameMgr::handleSysEvent() {
-    std::shared_ptr<SystemEvent> e = std::move(mSysEventQueue.front());
-    mSysEventQueue.pop_front();
-    try {
+    runFirst(mSysEventQueue, "handleSysEvent", [&](const std::shared_ptr<SystemEvent>& e) {
         switch (e->getID()) {
             case SystemEvent::CLIENT_CONNECT: clientConnect(e, true); break;
             case SystemEvent::CLIENT_RECONNECT: clientReconnect(e, true); break;
@@ -167,21 +178,12 @@ void GameMgr::handleSysEvent() {
             case SystemEvent::RECREATE_END: restartGame(); break;
             default: break;
         }
-    } catch (const std::exception& ex) {
-        log(DEBUG_LEVEL, "handleSysEvent() Exception: " + platform::describe(ex));
-    }
-    release(e);
+    });
 }
 
 void GameMgr::handleNextEvent() {
-    std::shared_ptr<GameEvent> e = std::move(mGameEventQueue.front());
-    mGameEventQueue.pop_front();
-    try {
-        testAndExecuteGameEvent(e, true);
-    } catch (const std::exception& ex) {
-        log(DEBUG_LEVEL, "handleNextEvent() Exception: " + platform::describe(ex));
-    }
-    release(e);
+    runFirst(mGameEventQueue, "handleNextEvent",
+             [&](const std::shared_ptr<GameEvent>& e) { testAndExecuteGameEvent(e, true); });
 }
 
 // ---- Dispatch -----------------------------------------------------------------------------

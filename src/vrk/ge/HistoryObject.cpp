@@ -30,6 +30,21 @@ std::string execName(int32_t execId) { return WorldText::require<Executive>(exec
 
 const char* boolText(bool b) { return b ? "true" : "false"; }
 
+// The nine department-building orders, whose id is the type of department they build.
+bool isBuildOrder(int32_t id) { return id >= OC::BUILD_PRODUCT && id <= OC::BUILD_COMP_CORE; }
+
+// The firewall sentences of both points of view stand in the same order after their plain
+// sentence: decoy, virus shield, damage shield, both shields.
+enum FirewallVariant : int32_t { PLAIN_FIREWALL, FALSE_FIREWALL, VIRUS_FIREWALL, DAMAGE_FIREWALL, VD_FIREWALL };
+static_assert(StringID::HIST_EXEC_FALSE_FIREWALL == StringID::HIST_EXEC_FIREWALL + FALSE_FIREWALL &&
+              StringID::HIST_EXEC_VIRUS_FIREWALL == StringID::HIST_EXEC_FIREWALL + VIRUS_FIREWALL &&
+              StringID::HIST_EXEC_DAMAGE_FIREWALL == StringID::HIST_EXEC_FIREWALL + DAMAGE_FIREWALL &&
+              StringID::HIST_EXEC_VD_FIREWALL == StringID::HIST_EXEC_FIREWALL + VD_FIREWALL);
+static_assert(StringID::HIST_COMP_FALSE_FIREWALL == StringID::HIST_COMP_FIREWALL + FALSE_FIREWALL &&
+              StringID::HIST_COMP_VIRUS_FIREWALL == StringID::HIST_COMP_FIREWALL + VIRUS_FIREWALL &&
+              StringID::HIST_COMP_DAMAGE_FIREWALL == StringID::HIST_COMP_FIREWALL + DAMAGE_FIREWALL &&
+              StringID::HIST_COMP_VD_FIREWALL == StringID::HIST_COMP_FIREWALL + VD_FIREWALL);
+
 // The virus kinds SIMPLE, COMPLEX and REPLICATING; a SIMPLE_VIRUS record with any other
 // value names no virus sentence and is told by the order name.
 bool isVirusKind(int32_t v) { return v >= Virus::SIMPLE && v <= Virus::REPLICATING; }
@@ -112,6 +127,15 @@ bool HistoryObject::isContinued() {
     return mDuration >= 0;
 }
 
+int32_t HistoryObject::firewallVariant() const {
+    // The first flag that is set decides.
+    if (mBoolean1) return FALSE_FIREWALL;
+    if (mBoolean2 && mBoolean3) return VD_FIREWALL;
+    if (mBoolean2) return VIRUS_FIREWALL;
+    if (mBoolean3) return DAMAGE_FIREWALL;
+    return PLAIN_FIREWALL;
+}
+
 bool HistoryObject::showHistory() const {
     switch (mOrderID) {
         case OC::DUE_DILIGENCE:
@@ -144,16 +168,8 @@ HistoryObject::Sentence HistoryObject::executiveSentence() const {
     auto company = [&] { return mDestCompName.value_or("null"); };
     auto ticker = [&] { return WorldText::corpTicker(mDestPlayer); };
     auto percent = [&] { return getPercentIncrease(); };
+    if (isBuildOrder(id)) return {StringID::HIST_EXEC_BUILD_DEPT, {deptName(id)}, ""};
     switch (id) {
-        case OC::BUILD_PRODUCT:
-        case OC::BUILD_MARKETING:
-        case OC::BUILD_RnD:
-        case OC::BUILD_ADMIN:
-        case OC::BUILD_HR:
-        case OC::BUILD_ACQ:
-        case OC::BUILD_LEGAL:
-        case OC::BUILD_SECURITY:
-        case OC::BUILD_COMP_CORE: return {StringID::HIST_EXEC_BUILD_DEPT, {deptName(id)}, ""};
         case OC::DOWNSIZE_DEPT: return {StringID::HIST_EXEC_DOWNSIZE_DEPT, {deptName(mSrcDeptType)}, ""};
         case OC::TRANSFER_DEPT: return {StringID::HIST_EXEC_TRANSFER_DEPT, {deptName(mSrcDeptType)}, ""};
         case OC::REPOSITION_COMP: return {StringID::HIST_EXEC_REPOSITION_COMP, {company()}, ""};
@@ -193,14 +209,7 @@ HistoryObject::Sentence HistoryObject::executiveSentence() const {
         case OC::KIDNAP_EXEC:
         case OC::FRAME_EXEC:
         case OC::INVESTIGATE: return {id + 148, {execName(mDestExecID)}, percent()};
-        case OC::FIREWALL: {
-            int32_t sentence = StringID::HIST_EXEC_FIREWALL;
-            if (mBoolean1) sentence = StringID::HIST_EXEC_FALSE_FIREWALL;
-            else if (mBoolean2 && mBoolean3) sentence = StringID::HIST_EXEC_VD_FIREWALL;
-            else if (mBoolean2) sentence = StringID::HIST_EXEC_VIRUS_FIREWALL;
-            else if (mBoolean3) sentence = StringID::HIST_EXEC_DAMAGE_FIREWALL;
-            return {sentence, {company()}, ""};
-        }
+        case OC::FIREWALL: return {StringID::HIST_EXEC_FIREWALL + firewallVariant(), {company()}, ""};
         case OC::CHANGE_PASSWORDS:
         case OC::SECURE_PASSWORDS:
         case OC::VIRUS_SCAN:
@@ -218,16 +227,8 @@ HistoryObject::Sentence HistoryObject::executiveSentence() const {
 
 HistoryObject::Sentence HistoryObject::companySentence() const {
     const int32_t id = mOrderID;
+    if (isBuildOrder(id)) return {StringID::HIST_COMP_BUILD_DEPT, {deptName(id)}, ""};
     switch (id) {
-        case OC::BUILD_PRODUCT:
-        case OC::BUILD_MARKETING:
-        case OC::BUILD_RnD:
-        case OC::BUILD_ADMIN:
-        case OC::BUILD_HR:
-        case OC::BUILD_ACQ:
-        case OC::BUILD_LEGAL:
-        case OC::BUILD_SECURITY:
-        case OC::BUILD_COMP_CORE: return {StringID::HIST_COMP_BUILD_DEPT, {deptName(id)}, ""};
         case OC::DOWNSIZE_DEPT: return {StringID::HIST_COMP_DOWNSIZE_DEPT, {deptName(mSrcDeptType)}, ""};
         case OC::TRANSFER_DEPT: return {StringID::HIST_COMP_TRANSFER_DEPT, {deptName(mSrcDeptType)}, ""};
         case OC::REPOSITION_COMP: return {StringID::HIST_COMP_REPOSITION_COMP, {}, ""};
@@ -238,14 +239,7 @@ HistoryObject::Sentence HistoryObject::companySentence() const {
         case OC::PATENT_RULING: return {StringID::HIST_COMP_PATENT_RULING, {}, ""};
         case OC::PURGE: return {StringID::HIST_COMP_PURGE, {}, ""};
         case OC::INFILTRATE_GRD: return {StringID::HIST_COMP_INFILTRATE_GRD, {}, ""};
-        case OC::FIREWALL: {
-            int32_t sentence = StringID::HIST_COMP_FIREWALL;
-            if (mBoolean1) sentence = StringID::HIST_COMP_FALSE_FIREWALL;
-            else if (mBoolean2 && mBoolean3) sentence = StringID::HIST_COMP_VD_FIREWALL;
-            else if (mBoolean2) sentence = StringID::HIST_COMP_VIRUS_FIREWALL;
-            else if (mBoolean3) sentence = StringID::HIST_COMP_DAMAGE_FIREWALL;
-            return {sentence, {}, ""};
-        }
+        case OC::FIREWALL: return {StringID::HIST_COMP_FIREWALL + firewallVariant(), {}, ""};
         case OC::SIMPLE_VIRUS:
             if (!isVirusKind(mValue)) return {};
             return {StringID::HIST_COMP_VIRUS_SIMPLE + mValue, {}, ""};

@@ -140,6 +140,9 @@ private:
     // The sentences of the executive's and the company's point of view; they raise when a
     // name they need cannot be found.
     Sentence executiveSentence() const;
+    // Which of the five firewall sentences a FIREWALL record takes, counted from the plain
+    // one: by its decoy, virus-shield and damage-shield flags.
+    int32_t firewallVariant() const;
     Sentence companySentence() const;
     std::string render(const Sentence& s) const;
 

@@ -711,8 +711,7 @@ void Market::saveGameState(io::VRKDataOutputStream& out) {
     try {
         out.writeInt(getID());
     } catch (const platform::IOException& e) {
-        util::Debug::out(std::string("IOException in ") + CLASS_NAME + ".saveGameState()", 1);
-        util::Debug::out(util::Debug::getStackTrace(e), 1);
+        logFailure(CLASS_NAME, "saveGameState", e);
     }
 }
 
@@ -721,8 +720,7 @@ void Market::loadGameState(io::VRKDataInputStream& in) {
         setID(in.readInt());
     } catch (const platform::IOException& e) {
         in.markFailed();
-        util::Debug::out(std::string("IOException in ") + CLASS_NAME + ".loadGameState()", 1);
-        util::Debug::out(util::Debug::getStackTrace(e), 1);
+        logFailure(CLASS_NAME, "loadGameState", e);
     }
 }
 

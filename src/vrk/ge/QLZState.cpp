@@ -529,19 +529,17 @@ int32_t QLZState::getSkin(int32_t index) const {
     return index < NUM_SKINS ? mSkins[static_cast<size_t>(index)] : index;
 }
 
-std::string QLZState::getCorpTicker(int32_t index) const {
+std::string QLZState::corpText(int32_t index, const std::string& (Corporation::*seatText)() const,
+                               int32_t tableOffset) const {
     if (index < 0) throw platform::IndexOutOfBoundsException("corporation index " + std::to_string(index));
-    if (index < MAX_PLAYERS) return corp(index).getTicker();
+    if (index < MAX_PLAYERS) return (corp(index).*seatText)();
     if (index == Corporation::STARTUP) return util::StrMgr::get(id::StringID::START_UP).value_or("");
-    return util::StrMgr::get(index + 150).value_or("");
+    return util::StrMgr::get(index + tableOffset).value_or("");
 }
 
-std::string QLZState::getCorpName(int32_t index) const {
-    if (index < 0) throw platform::IndexOutOfBoundsException("corporation index " + std::to_string(index));
-    if (index < MAX_PLAYERS) return corp(index).getName();
-    if (index == Corporation::STARTUP) return util::StrMgr::get(id::StringID::START_UP).value_or("");
-    return util::StrMgr::get(index + 153).value_or("");
-}
+std::string QLZState::getCorpTicker(int32_t index) const { return corpText(index, &Corporation::getTicker, 150); }
+
+std::string QLZState::getCorpName(int32_t index) const { return corpText(index, &Corporation::getName, 153); }
 
 // ---- Startups ------------------------------------------------------------------------------------------
 

@@ -231,6 +231,9 @@ private:
 
     // The six corporations must exist (after init); NullPointerException otherwise.
     Corporation& corp(int32_t seat) const;
+    // The text of a corporation index: the seat's corporation's own (seatText), the
+    // startups' text for 6, the default table's entry index + tableOffset above 6.
+    std::string corpText(int32_t index, const std::string& (Corporation::*seatText)() const, int32_t tableOffset) const;
     // The game's registry; IllegalStateException when there is none.
     static PlayerMgr& players();
     // Single player, or the creator of a networked game.

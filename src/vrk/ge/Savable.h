@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 namespace vrk::ge {
 
 namespace io {
@@ -15,6 +17,12 @@ public:
     virtual ~Savable() = default;
     virtual void saveGameState(io::VRKDataOutputStream& out) = 0;
     virtual void loadGameState(io::VRKDataInputStream& in) = 0;
+
+protected:
+    // What a Savable does with a stream failure of the pair: logs, without a class tag and
+    // at level 1, "IOException in " + the class's qualified name + "." + operation + "()",
+    // then the failure's trace. The call then returns normally.
+    static void logFailure(const char* className, const char* operation, const std::exception& e);
 };
 
 }  // namespace vrk::ge

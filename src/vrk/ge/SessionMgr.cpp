@@ -33,6 +33,13 @@ std::string masked(const std::string& key, const std::string& text) {
     return SessionMgr::isSecretKey(key) ? std::string("********") : text;
 }
 
+// The text of a decimal integer as settings take it: an optional minus sign and digits,
+// within 32 bits. A plus sign is no part of it.
+std::optional<int32_t> parseDecimal(const std::string& text) {
+    if (!text.empty() && text[0] == '+') return std::nullopt;
+    return platform::num::parseInt(text);
+}
+
 }  // namespace
 
 SessionMgr::SessionMgr() { std::cout << "creating SessionMgr\n"; }
@@ -222,7 +229,7 @@ int32_t SessionMgr::getParameterInt(const std::string& key) {
     Value v = getParameterObject(key);
     if (v.is(Value::Kind::Int)) return v.asInt();
     if (!v.is(Value::Kind::String)) return 0;
-    auto n = platform::num::parseInt(v.asString());
+    auto n = parseDecimal(v.asString());
     if (!n) return 0;
     // A number held as text is stored back, which logs and announces it; a read of the same
     // key by an observer of that announcement returns the number without storing again.
@@ -286,7 +293,7 @@ bool SessionMgr::putParameterObject(const std::string& key, const Value& value) 
     if (value.isNull()) return false;
     if (platform::str::startsWith(key, "skin_pref")) {
         if (key.size() <= 9 || key[9] < '0' || key[9] > '5' || !value.is(Value::Kind::String)) return false;
-        auto n = platform::num::parseInt(value.asString());
+        auto n = parseDecimal(value.asString());
         if (!n) return false;
         mSkinPreferences[key[9] - '0'] = *n;
     }
@@ -308,7 +315,7 @@ bool SessionMgr::storeConverted(const std::string& key, const Value& value) {
             list->add(value);
             announce = false;
         } else if (existing.is(Value::Kind::Int)) {
-            auto n = platform::num::parseInt(text);
+            auto n = parseDecimal(text);
             if (!n) return false;
             mParameters.put(Value(key), Value::integer(*n));
         } else if (existing.is(Value::Kind::Boolean)) {

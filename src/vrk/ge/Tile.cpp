@@ -12,7 +12,6 @@
 #include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
-#include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge {
 
@@ -99,8 +98,7 @@ void Tile::saveGameState(io::VRKDataOutputStream& out) {
         out.writeInt(mOwner);
         out.writeBoolean(mZoned);
     } catch (const platform::IOException& e) {
-        util::Debug::out(std::string("IOException in ") + CLASS_NAME + ".saveGameState()", 1);
-        util::Debug::out(util::Debug::getStackTrace(e), 1);
+        logFailure(CLASS_NAME, "saveGameState", e);
     }
 }
 
@@ -114,8 +112,7 @@ void Tile::loadGameState(io::VRKDataInputStream& in) {
         mZoned = in.readBoolean();
     } catch (const platform::IOException& e) {
         in.markFailed();
-        util::Debug::out(std::string("IOException in ") + CLASS_NAME + ".loadGameState()", 1);
-        util::Debug::out(util::Debug::getStackTrace(e), 1);
+        logFailure(CLASS_NAME, "loadGameState", e);
     }
 }
 

@@ -47,6 +47,8 @@ TEST_F(SessionMgrTest, PutParameterConvertsToTheHeldType) {
         {"difficulty", "3", true, Value::integer(3), true},
         {"difficulty", "x", false, Value::integer(3), false},
         {"difficulty", "3.5", false, Value::integer(3), false},
+        {"difficulty", "+4", false, Value::integer(3), false},  // a minus sign only
+        {"difficulty", "-4", true, Value::integer(-4), true},
         {"full_screen", "TRUE", false, Value::boolean(true), false},
         {"full_screen", "false", true, Value::boolean(false), true},
         {"name", "Ann", true, Value("Ann"), true},
@@ -54,6 +56,7 @@ TEST_F(SessionMgrTest, PutParameterConvertsToTheHeldType) {
         {"skin_pref3", "4", true, Value::integer(4), true},
         {"skin_pref6", "4", false, Value(), false},
         {"skin_pref2", "x", false, Value::integer(0), false},
+        {"skin_pref2", "+1", false, Value::integer(0), false},
     };
     for (const auto& c : cases) {
         recorder.keys.clear();
@@ -91,6 +94,8 @@ TEST_F(SessionMgrTest, IntReadOfTextAnnouncesWithoutRecursing) {
     EXPECT_EQ(session.getParameterInt("late_key"), 5);
     EXPECT_EQ(recorder.keys, std::vector<std::string>{"late_key"});
     EXPECT_EQ(session.getParameterObject("late_key"), Value("5"));
+    session.putParameter("late_key", "+5");
+    EXPECT_EQ(session.getParameterInt("late_key"), 0);
 }
 
 TEST_F(SessionMgrTest, ScenarioDecidesRoom) {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "platform/Exceptions.h"
 #include "vrk/ge/event/VRKEvent.h"
 #include "vrk/ge/io/VRKSerialTypes.h"
+#include "vrk/ge/util/ObjectPool.h"
 
 namespace vrk::ge::event {
 
@@ -29,12 +29,8 @@ public:
     // A pooled or new event with the local player as sender and the kind's default route.
     // Before the player manager exists the sender is 0; the route is set all the same.
     static std::shared_ptr<K> create() {
-        std::shared_ptr<K> e = pool().pop();
-        if (e) {
-            e->reset();
-        } else {
-            e = std::make_shared<K>();
-        }
+        std::shared_ptr<K> e = pool().take();
+        e->reset();
         e->initRoute(localPlayerIndex(), K::DEFAULT_ROUTE);
         return e;
     }
@@ -57,7 +53,7 @@ public:
     std::shared_ptr<K> share() { return std::static_pointer_cast<K>(takeShare()); }
 
     // The number of spare events in the pool.
-    static int32_t poolSize() { return pool().size(); }
+    static int32_t poolSize() { return static_cast<int32_t>(pool().size()); }
 
 protected:
     explicit PooledEvent(int32_t serialType) : VRKEvent(serialType) {}
@@ -90,32 +86,10 @@ protected:
     }
 
 private:
-    // A last-in first-out stack of spare events, filled when the kind is first used.
-    class Pool {
-    public:
-        Pool() {
-            for (int32_t i = 0; i < PRIME_POOL_SIZE; ++i) mStack.push_back(std::make_shared<K>());
-        }
-        std::shared_ptr<K> pop() {
-            std::lock_guard<std::mutex> lock(mMutex);
-            if (mStack.empty()) return nullptr;
-            std::shared_ptr<K> e = std::move(mStack.back());
-            mStack.pop_back();
-            return e;
-        }
-        int32_t size() {
-            std::lock_guard<std::mutex> lock(mMutex);
-            return static_cast<int32_t>(mStack.size());
-        }
-
-    private:
-        std::mutex mMutex;
-        std::vector<std::shared_ptr<K>> mStack;
-    };
-
-    static Pool& pool() {
-        static Pool kPool;
-        return kPool;
+    // The spare events of the kind, filled when the kind is first used.
+    static util::ObjectPool<K>& pool() {
+        static util::ObjectPool<K> mEventStack(PRIME_POOL_SIZE);
+        return mEventStack;
     }
 
     static std::shared_ptr<K> decode(const std::vector<uint8_t>& bytes) {

@@ -412,14 +412,9 @@ void VRKEvent::read(io::VRKDataInputStream& in) {
     mContentMask.store(content);
     if (content & TIMESTAMP_MASK) mTimestamp = in.readLong();
     if (content & PAYLOAD_OBJECT_MASK) {
-        int32_t n = in.readInt();
-        // Every value takes at least its two-byte type code, so a count that the remaining
-        // bytes cannot hold is refused before anything is allocated.
-        int64_t remaining = in.remaining();
-        if (n < 0 || (remaining >= 0 && static_cast<int64_t>(n) * 2 > remaining)) {
-            in.markFailed();
-            throw platform::IOException("event payload count " + std::to_string(n) + " does not fit the data");
-        }
+        const int32_t n = in.readInt();
+        // Every value takes at least its two-byte type code.
+        in.checkCount(n, 2 * int64_t{n}, "event payload objects");
         io::SerialMgr& serial = io::SerialMgr::of(in);
         for (int32_t i = 0; i < n; ++i) {
             Value item = serial.readFromStream(in);

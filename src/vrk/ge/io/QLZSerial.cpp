@@ -302,14 +302,9 @@ void QLZSerial::readRecordInto(VRKDataInputStream& in, platform::Object& record,
 
 std::shared_ptr<ObjectArray> QLZSerial::readArray(VRKDataInputStream& in, const RecordType& type) const {
     const int32_t n = in.readShort();
-    if (n < 0) throw platform::IOException("negative count " + std::to_string(n) + " for " + codeText(type.arrayCode));
     // Each slot costs at least one byte: a body, or one bit of a mask byte.
     const bool masked = type.arrayForm == ArrayForm::MASKED;
-    const int64_t least = masked ? (static_cast<int64_t>(n) + 7) / 8 : n;
-    const int64_t left = in.remaining();
-    if (left >= 0 && least > left)
-        throw platform::EOFException("count " + std::to_string(n) + " for " + codeText(type.arrayCode) + " with " +
-                                     std::to_string(left) + " bytes left");
+    in.checkCount(n, masked ? (static_cast<int64_t>(n) + 7) / 8 : n, "array slots");
     auto array = std::make_shared<ObjectArray>(type.typeName, n);
     int32_t mask = 0;
     int32_t bit = 0;

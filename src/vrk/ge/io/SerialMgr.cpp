@@ -128,14 +128,6 @@ public:
 
     // ---- Reading: every failure raises; the operation where it happened logs it --------
 
-    static void checkCount(VRKDataInputStream& in, int64_t n, int32_t minBytes) {
-        if (n < 0) throw platform::IOException("negative count " + std::to_string(n));
-        const int64_t left = in.remaining();
-        if (left >= 0 && n * minBytes > left)
-            throw platform::EOFException("count " + std::to_string(n) + " needs at least " + std::to_string(n * minBytes) +
-                                         " bytes; " + std::to_string(left) + " left");
-    }
-
     // How many elements to reserve before they arrive: all when the bytes left are known
     // to hold them, else a modest start.
     static size_t reserveFor(VRKDataInputStream& in, int32_t n) {
@@ -210,7 +202,7 @@ public:
     template <class T>
     std::shared_ptr<platform::Array<T>> readArray(VRKDataInputStream& in, int32_t n, const char* prefix) {
         try {
-            checkCount(in, n, elementSize<T>());
+            in.checkCount(n, n * elementSize<T>(), "array elements");
             auto array = std::make_shared<platform::Array<T>>(n);
             for (int32_t i = 0; i < n; ++i) (*array)[i] = readElement<T>(in);
             return array;
@@ -230,12 +222,27 @@ public:
             if (rows < 0 || columns < 0)
                 throw platform::IOException("negative dimensions " + std::to_string(rows) + " x " + std::to_string(columns));
             const int64_t n = static_cast<int64_t>(rows) * columns;
-            checkCount(in, n, elementSize<T>());
+            in.checkCount(n, n * elementSize<T>(), "array elements");
+            // Rows without columns take no bytes, so no count check bounds them: one stream
+            // may hold MAX_COUNT of them in all, and those of one array share one empty row
+            // (an array of length 0 cannot change).
+            std::shared_ptr<platform::Array<T>> emptyRow;
+            if (columns == 0 && rows > 0) {
+                if (rows > MAX_COUNT - in.mEmptyRows)
+                    throw platform::IOException("more than " + std::to_string(MAX_COUNT) +
+                                                " rows without columns on one stream");
+                in.mEmptyRows += rows;
+                emptyRow = std::make_shared<platform::Array<T>>(0);
+            }
             std::vector<T> flat;
             flat.reserve(static_cast<size_t>(in.remaining() >= 0 ? n : std::min<int64_t>(n, 4096)));
             for (int64_t k = 0; k < n; ++k) flat.push_back(readElement<T>(in));
             auto result = std::make_shared<ObjectArray>(std::string("[") + platform::ArrayDescriptor<T>::value, rows);
             for (int32_t i = 0; i < rows; ++i) {
+                if (emptyRow) {
+                    (*result)[i] = emptyRow;
+                    continue;
+                }
                 auto row = std::make_shared<platform::Array<T>>(columns);
                 for (int32_t j = 0; j < columns; ++j) (*row)[j] = flat[static_cast<size_t>(j) * rows + i];
                 (*result)[i] = row;
@@ -250,7 +257,7 @@ public:
     // A value that reads as none is left out.
     std::shared_ptr<platform::Vector> readVector(VRKDataInputStream& in) {
         const int32_t n = in.readShort();
-        checkCount(in, n, 2);
+        in.checkCount(n, 2 * int64_t{n}, "vector elements");
         auto vector = std::make_shared<platform::Vector>();
         vector->items().reserve(reserveFor(in, n));
         for (int32_t i = 0; i < n; ++i) {
@@ -264,7 +271,7 @@ public:
     std::shared_ptr<platform::Stack> readStack(VRKDataInputStream& in) {
         try {
             const int32_t n = in.readShort();
-            checkCount(in, n, 2);
+            in.checkCount(n, 2 * int64_t{n}, "stack elements");
             auto stack = std::make_shared<platform::Stack>();
             stack->items().reserve(reserveFor(in, n));
             for (int32_t i = 0; i < n; ++i) stack->push(readTyped(in));
@@ -279,7 +286,7 @@ public:
     std::shared_ptr<platform::Hashtable> readHashtable(VRKDataInputStream& in) {
         try {
             const int32_t n = in.readShort();
-            checkCount(in, n, 4);
+            in.checkCount(n, 4 * int64_t{n}, "hash-table pairs");
             auto table = std::make_shared<platform::Hashtable>();
             for (int32_t i = 0; i < n; ++i) {
                 Value key = readTyped(in);
@@ -301,7 +308,7 @@ public:
                                   : elementCode == STACK   ? platform::Stack::CLASS_NAME
                                                            : platform::Vector::CLASS_NAME;
         try {
-            checkCount(in, n, 2);
+            in.checkCount(n, 2 * int64_t{n}, "collections");
             auto array = std::make_shared<ObjectArray>(elementType, n);
             for (int32_t i = 0; i < n; ++i) {
                 if (elementCode == HASHTABLE) (*array)[i] = readHashtable(in);
@@ -337,7 +344,7 @@ public:
 
     std::shared_ptr<ObjectArray> readRecordArray(VRKDataInputStream& in, const RecordType& type, int32_t n) {
         try {
-            checkCount(in, n, 1);
+            in.checkCount(n, n, "records");
             auto array = std::make_shared<ObjectArray>(type.typeName, n);
             for (int32_t i = 0; i < n; ++i) {
                 ObjectPtr element = type.obtain();
@@ -1073,7 +1080,7 @@ void SerialMgr::readHashVector(VRKDataInputStream& in, util::HashVector& map) {
     map.clear();
     const int32_t n = in.readShort();
     if (n < 1) return;  // a count below 1 holds no entries
-    Codec::checkCount(in, n, 4);
+    in.checkCount(n, 4 * int64_t{n}, "HashVector entries");
     for (int32_t i = 0; i < n; ++i) {
         Value key = codec.readTyped(in);
         Value value = codec.readTyped(in);

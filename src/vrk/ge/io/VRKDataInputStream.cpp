@@ -28,6 +28,19 @@ void VRKDataInputStream::fail() { mFailed = true; }
 
 int64_t VRKDataInputStream::remaining() { return mByteSource ? mIn->available() : -1; }
 
+void VRKDataInputStream::checkCount(int64_t count, int64_t leastBytes, const char* what) {
+    if (count < 0) {
+        fail();
+        throw platform::IOException("negative count " + std::to_string(count) + " of " + what);
+    }
+    const int64_t left = remaining();
+    if (left >= 0 && leastBytes > left) {
+        fail();
+        throw platform::EOFException(std::to_string(count) + " " + what + " take at least " + std::to_string(leastBytes) +
+                                     " bytes; " + std::to_string(left) + " left");
+    }
+}
+
 // ---- Progress -------------------------------------------------------------------------
 
 void VRKDataInputStream::init(gui::ProcessEventInterface* receiver, int32_t increment) {
@@ -241,9 +254,7 @@ std::optional<std::string> VRKDataInputStream::readUTF(VRKDataInputStream& in) {
     if (length == 0) return std::string();
     try {
         if (length < 0) throw platform::IOException("negative string length " + std::to_string(length));
-        const int64_t left = in.remaining();
-        if (left >= 0 && length > left)
-            throw platform::EOFException("string of " + std::to_string(length) + " bytes with " + std::to_string(left) + " left");
+        in.checkCount(length, length, "bytes of a string");
         std::u16string units;
         units.reserve(static_cast<size_t>(length));
         int32_t count = 0;

@@ -96,6 +96,10 @@ public:
     void markFailed() { mFailed = true; }
     // The exact number of bytes left when the source is a byte array; -1 when unknown.
     int64_t remaining();
+    // Checks a count read from the stream before anything is made for it: IOException for a
+    // negative count, EOFException when the bytes left (where known) are fewer than
+    // leastBytes, the fewest that count items take. Either leaves the stream failed.
+    void checkCount(int64_t count, int64_t leastBytes, const char* what);
 
 private:
     friend class SerialMgr;
@@ -118,6 +122,7 @@ private:
     bool mFailureLogged = false;      // the serializer has logged this stream's failure
     SerialMgr* mSerialMgr = nullptr;  // the serializer decoding or encoding on this stream
     int32_t mDepth = 0;  // nesting of typed values being decoded (serializer)
+    int32_t mEmptyRows = 0;  // rows of two-dimensional arrays without columns decoded (serializer)
 };
 
 }  // namespace vrk::ge::io

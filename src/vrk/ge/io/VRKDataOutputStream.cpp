@@ -34,6 +34,7 @@ void VRKDataOutputStream::put(const uint8_t* b, int n) {
 void VRKDataOutputStream::restart() {
     mProgress.restart();
     mFailed = false;
+    mFailureLogged = false;
     mDepth = 0;
     mSerialMgr = nullptr;
 }

@@ -84,7 +84,7 @@ private:
     // Sends n bytes straight to the underlying stream (no lock), marking failure.
     void put(const uint8_t* b, int n);
     // Back to a fresh state over the same underlying stream (the serializer's reused
-    // encoder): count 0, not failed, no receiver.
+    // encoder): count 0, not failed (nor its failure logged), no receiver.
     void restart();
 
     std::unique_ptr<platform::OutputStream> mOwned;

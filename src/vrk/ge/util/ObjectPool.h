@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Exceptions.h"
+
 namespace vrk::ge::util {
 
 // A last-in first-out stack of spare objects of one class, shared by every thread. Taking
@@ -34,6 +36,14 @@ public:
         if (!object) return;
         std::lock_guard<std::mutex> lock(mMutex);
         mStack.push_back(std::move(object));
+    }
+
+    // Gives back an object known by reference; IllegalStateException when no shared pointer
+    // holds it (it did not come from a pool or from std::make_shared).
+    void giveShared(T& object) {
+        auto shared = std::dynamic_pointer_cast<T>(object.weak_from_this().lock());
+        if (!shared) throw platform::IllegalStateException(object.className() + ".destroy() of an object that is not shared");
+        give(std::move(shared));
     }
 
     size_t size() const {

@@ -55,6 +55,13 @@ std::shared_ptr<StrTbl> StrMgr::getTable(const std::string& name) {
     return nullptr;
 }
 
+void StrMgr::clear() {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.lock);
+    r.mStringTables.clear();
+    r.mStrTbl = std::make_shared<StrTbl>();
+}
+
 std::shared_ptr<StrTbl> StrMgr::defaultTable() {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.lock);
@@ -85,11 +92,7 @@ bool StrMgr::readResource(io::VRKDataInputStream& in) {
     std::vector<std::shared_ptr<StrTbl>> tables;
     try {
         const int32_t count = in.readInt();
-        if (count < 0) throw platform::IOException("negative table count " + std::to_string(count));
-        const int64_t left = in.remaining();
-        if (left >= 0 && count > left / kMinTableBytes)
-            throw platform::EOFException(std::to_string(count) + " tables announced with " + std::to_string(left) +
-                                         " bytes left");
+        in.checkCount(count, count * kMinTableBytes, "string tables");
         tables.reserve(static_cast<size_t>(std::min(count, 64)));
         for (int32_t i = 0; i < count; ++i) {
             auto table = std::make_shared<StrTbl>();

@@ -30,6 +30,9 @@ public:
     static void addTable(const std::string& name, std::shared_ptr<StrTbl> table);
     // The table registered under exactly that name, or null.
     static std::shared_ptr<StrTbl> getTable(const std::string& name);
+    // Drops every registered table: the default is again the empty table named "String"
+    // (for tools and tests that read one block after another into an empty registry).
+    static void clear();
 
     // Lookups in the default table (see StrTbl::get).
     static std::optional<std::string> get(int32_t index);

@@ -201,12 +201,8 @@ bool StrTbl::readResource(io::VRKDataInputStream& in) {
         name = in.readUTF();
         if (!name) throw platform::IOException("string table without a name");
         const int32_t count = in.readInt();
-        if (count < 0 || count > MAX_ENTRIES)
-            throw platform::IOException("bad entry count " + std::to_string(count));
-        const int64_t left = in.remaining();
-        if (left >= 0 && count > left / kMinEntryBytes)
-            throw platform::EOFException(std::to_string(count) + " entries announced with " + std::to_string(left) +
-                                         " bytes left");
+        if (count > MAX_ENTRIES) throw platform::IOException("bad entry count " + std::to_string(count));
+        in.checkCount(count, count * kMinEntryBytes, "string-table entries");
         entries.reserve(static_cast<size_t>(std::min(count, 4096)));
         for (int32_t i = 0; i < count; ++i) {
             auto text = in.readUTF();

@@ -1,6 +1,5 @@
 #include "vrk/ge/util/VRKPoint.h"
 
-#include "platform/Exceptions.h"
 #include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/util/ObjectPool.h"
 
@@ -32,11 +31,7 @@ void VRKPoint::recycle(std::shared_ptr<VRKPoint> p) { pool().give(std::move(p));
 
 size_t VRKPoint::poolSize() { return pool().size(); }
 
-void VRKPoint::destroy() {
-    auto self = std::dynamic_pointer_cast<VRKPoint>(weak_from_this().lock());
-    if (!self) throw platform::IllegalStateException("VRKPoint.destroy() of a point that is not shared");
-    recycle(std::move(self));
-}
+void VRKPoint::destroy() { pool().giveShared(*this); }
 
 void VRKPoint::clear() {
     x = INT32_MAX;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/Exceptions.h"
 #include "vrk/ge/util/ObjectPool.h"
 
 namespace vrk::ge::util {
@@ -33,11 +32,7 @@ void VRKRect::recycle(std::shared_ptr<VRKRect> r) { pool().give(std::move(r)); }
 
 size_t VRKRect::poolSize() { return pool().size(); }
 
-void VRKRect::destroy() {
-    auto self = std::dynamic_pointer_cast<VRKRect>(weak_from_this().lock());
-    if (!self) throw platform::IllegalStateException("VRKRect.destroy() of a rectangle that is not shared");
-    recycle(std::move(self));
-}
+void VRKRect::destroy() { pool().giveShared(*this); }
 
 void VRKRect::clear() {
     x = INT32_MAX;

@@ -81,6 +81,7 @@ TEST_F(Collections, BodiesHaveTheirGoldenBytes) {
         {"two-dimensional booleans, column by column", Value(boolRows({boolRow({true, false, true}), boolRow({false, false, true})})),
          "00 03 00 02 00 03 01 00 00 00 01 01"},
         {"empty two-dimensional array", Value(boolRows({})), "00 03 00 00 00 00"},
+        {"two-dimensional array of empty rows", Value(boolRows({boolRow({}), boolRow({})})), "00 03 00 02 00 00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(enc(c.value), c.hex) << c.what;

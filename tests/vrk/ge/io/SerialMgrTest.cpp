@@ -8,6 +8,7 @@
 #include "support/SerialFixture.h"
 #include "platform/Collections.h"
 #include "platform/Exceptions.h"
+#include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/util/HashVector.h"
@@ -268,6 +269,7 @@ TEST_F(SerialTest, CountsAreCheckedAgainstTheBytesLeft) {
         {"table of 1000", "00 33 03 E8"},
         {"two-dimensional 32767 x 32767", "00 03 7F FF 7F FF 01"},
         {"negative two-dimensional rows", "00 0D FF FF 00 01"},
+        {"more rows without columns than one stream may hold", "00 2E 00 02 00 0D 7F FF 00 00 00 0D 7F FF 00 00"},
         {"point array of 9", "00 5E 00 09 00 00 00 01 00 00 00 02"},
     };
     for (const auto& c : cases) EXPECT_TRUE(dec(c.hex).isNull()) << c.what;
@@ -349,4 +351,14 @@ TEST_F(SerialTest, ArrayReaderFailureIsLoggedOnceAndYieldsNothing) {
     EXPECT_TRUE(in.hasFailed());
     EXPECT_EQ(log.count("SerialMgr:Exception in readIntArray() EOFException"), 1);
     EXPECT_EQ(log.count("Exception in"), 1);
+}
+
+TEST_F(SerialTest, EveryFailedEncodingOnTheSharedEncoderIsLogged) {
+    // The string payload is too long for its length field: the event fails part-way.
+    auto event = vrk::ge::event::GameEvent::create(1, std::string(40000, 'x'));
+    LogCapture log;
+    EXPECT_FALSE(mgr.writeToByteArray(*event));
+    EXPECT_FALSE(mgr.writeToByteArray(*event));
+    EXPECT_EQ(log.count("Exception in writeToStream(VRKDataInputStream, obj,  type) UTFDataFormatException"), 2);
+    EXPECT_EQ(enc(Value::integer(5)), "00 15 00 00 00 05");
 }

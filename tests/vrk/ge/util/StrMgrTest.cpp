@@ -50,6 +50,10 @@ TEST(StrMgrTest, RegistryReplacesByNameAndTakesTheDefault) {
     EXPECT_EQ(StrMgr::get(1, Text("A")), Text("A owns null"));
     EXPECT_EQ(StrMgr::get(2, 4), Text("companies"));
     EXPECT_EQ(StrMgr::get(9), Text("NULL string >>> StrTbl: STRING index: 9"));
+
+    StrMgr::clear();
+    EXPECT_EQ(StrMgr::getTable("Shell"), nullptr);
+    EXPECT_EQ(StrMgr::get(0), Text("NULL string >>> StrTbl: String index: 0"));
 }
 
 std::vector<uint8_t> block(const std::vector<std::shared_ptr<StrTbl>>& tables) {

@@ -179,6 +179,17 @@ TEST_F(CompanyTest, TheNestedRecordCarriesDepartmentsAndExecutive) {
     EXPECT_EQ(read->getCorp(), nullptr);
 }
 
+TEST_F(CompanyTest, AnEmptyEntryOfTheHistoryListIsPassedOverWhenWritten) {
+    // The list is open to its users; an empty entry put there must not end the save.
+    auto c = makeCompany({Company::ADMIN});
+    c->addHistory(std::make_shared<vrk::ge::HistoryObject>());
+    c->getHistory()->getVector()->push_back(nullptr);
+    const Bytes bytes = valueBytes(Value(c));
+    const auto read = readValue(bytes).as<Company>();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->getHistory()->getSize(), 1);
+}
+
 TEST_F(CompanyTest, OldRecordsHoldInt16QualitiesWhoseNegativeValuesWrapBack) {
     auto c = makeCompany({Company::PRODUCT}, "QUALTEST");
     c->adjustEffectiveQuality(-20);  // product 100, effective 80

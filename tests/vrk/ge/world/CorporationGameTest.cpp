@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,27 @@ TEST_F(CorporationGameTest, TwoReplacementsInOnePhaseRecordTwoExecutivesThatACli
     hq->removeExecutive();
     corp->replaceCEO(next, 3);
     EXPECT_TRUE(next.containsKey(Value("repTWO")));
+}
+
+TEST_F(CorporationGameTest, ATableWhereAnEarlierOneLayStartsAgainAtThePlainKey) {
+    // Each phase's table is new; one may well take the memory of the last. The host must
+    // record under the plain key then, or a client looking it up would not find it.
+    Corporation* corp = seat(0, "ADR");
+    Company* hq = place(*corp, 10, 10, {ADMIN});
+    std::optional<HashVector> table;
+    const HashVector* firstAddress = nullptr;
+    for (int32_t phase = 0; phase < 2; ++phase) {
+        SCOPED_TRACE(phase);
+        table.emplace();
+        if (phase == 0) firstAddress = &*table;
+        ASSERT_EQ(&*table, firstAddress);
+        hq->removeExecutive();
+        corp->replaceCEO(*table, 3);
+        EXPECT_EQ(table->size(), 1);
+        ASSERT_TRUE(table->containsKey(Value("repADR")));
+        EXPECT_EQ(table->getWithKey(Value("repADR")).as<Executive>().get(), hq->getExecutive());
+        table.reset();
+    }
 }
 
 TEST_F(CorporationGameTest, CultureNamesComeFromTheDefaultTable) {

@@ -7,6 +7,7 @@ namespace boardtest {
 namespace {
 
 using TileTest = BoardTest;
+using worldtest::Bytes;
 
 TEST_F(TileTest, StartsEmptyWithItsSpokesRegisteredJustBefore) {
     auto t = std::make_shared<Tile>();
@@ -117,6 +118,37 @@ TEST_F(TileTest, OwnersOutsideTheKnownIndicesAreRefused) {
     iotest::LogCapture log;
     EXPECT_TRUE(Mgr::getSerialMgr()->readFromByteArray(*bytes).isNull());
     EXPECT_EQ(log.count("Tile was not read whole"), 1) << log.text();
+}
+
+TEST_F(TileTest, ThePlainPairCarriesIdActivityOwnerAndZoningAndLogsACutRecord) {
+    Tile* t = market->getTile(10, 10);
+    t->setOwner(3, 0, 0);
+    t->setIsActive(false);
+    const Bytes tile = bytesOf([&](auto& out) { t->saveGameState(out); });
+    const Bytes board = bytesOf([&](auto& out) { market->saveGameState(out); });
+    EXPECT_EQ(tile.size(), 4u + 1 + 4 + 1);
+    EXPECT_EQ(board.size(), 4u);
+
+    Tile copy;
+    EXPECT_TRUE(readFrom(tile, [&](auto& in) { copy.loadGameState(in); }));
+    EXPECT_EQ(copy.getID(), t->getID());
+    EXPECT_FALSE(copy.isActive());
+    EXPECT_EQ(copy.getOwner(), 3);
+    EXPECT_TRUE(copy.isZoned());
+    Market otherBoard;
+    EXPECT_TRUE(readFrom(board, [&](auto& in) { otherBoard.loadGameState(in); }));
+    EXPECT_EQ(otherBoard.getID(), market->getID());
+
+    // A record cut after the owner: the fields read so far keep their new values.
+    Tile cut;
+    iotest::LogCapture log;
+    EXPECT_FALSE(readFrom(Bytes(tile.begin(), tile.end() - 1), [&](auto& in) { cut.loadGameState(in); }));
+    EXPECT_FALSE(readFrom(Bytes(board.begin(), board.end() - 1), [&](auto& in) { otherBoard.loadGameState(in); }));
+    EXPECT_EQ(cut.getID(), t->getID());
+    EXPECT_EQ(cut.getOwner(), 3);
+    EXPECT_FALSE(cut.isZoned());
+    EXPECT_EQ(log.count("IOException in vrk.ge.Tile.loadGameState()"), 1) << log.text();
+    EXPECT_EQ(log.count("IOException in vrk.ge.Market.loadGameState()"), 1) << log.text();
 }
 
 }  // namespace
