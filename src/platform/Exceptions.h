@@ -38,6 +38,7 @@ PLATFORM_EXCEPTION(IllegalArgumentException, RuntimeException);
 PLATFORM_EXCEPTION(NumberFormatException, IllegalArgumentException);
 PLATFORM_EXCEPTION(IllegalStateException, RuntimeException);
 PLATFORM_EXCEPTION(NoSuchElementException, RuntimeException);
+PLATFORM_EXCEPTION(EmptyStackException, RuntimeException);
 PLATFORM_EXCEPTION(ClassNotFoundException, Exception);
 PLATFORM_EXCEPTION(InterruptedException, Exception);
 
