@@ -10,4 +10,6 @@ void ImageMgr::suspend() {}
 
 void ImageMgr::resume() {}
 
+VRKImage* ImageMgr::getImage(int32_t /*id*/) { return nullptr; }
+
 }  // namespace vrk::ge::gui

@@ -4,6 +4,8 @@
 
 namespace vrk::ge::gui {
 
+class VRKImage;
+
 // The image registry. The registry makes and initialises it and passes the main window's
 // deactivation and activation on to it; the images and their cache arrive with the media
 // layer.
@@ -16,6 +18,9 @@ public:
     void init(int32_t cacheCheckSeconds, int32_t defaultCacheSeconds, bool preload);
     void suspend();
     void resume();
+    // The image of that id, or null when the registry holds none (it holds none yet). The
+    // registry owns its images.
+    VRKImage* getImage(int32_t id);
 };
 
 }  // namespace vrk::ge::gui
