@@ -12,4 +12,6 @@ void DisplayBuffer::suspend() {}
 
 void DisplayBuffer::resume() {}
 
+VRKAudio* DisplayBuffer::getAudio() { return nullptr; }
+
 }  // namespace vrk::ge::gui
