@@ -1,8 +1,16 @@
 #include "vrk/ge/Order.h"
 
 #include "platform/Exceptions.h"
+#include "vrk/ge/Company.h"
+#include "vrk/ge/CompanyConstants.h"
+#include "vrk/ge/Dept.h"
+#include "vrk/ge/Executive.h"
 #include "vrk/ge/GameMgr.h"
+#include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/OrderResolvers.h"
+#include "vrk/ge/Preconditions.h"
 #include "vrk/ge/RecordReader.h"
 #include "vrk/ge/io/QLZSerial.h"
 #include "vrk/ge/io/SerialMgr.h"
@@ -18,6 +26,15 @@ namespace vrk::ge {
 using platform::Value;
 
 namespace {
+// What a legal department or computer core costs its company each time it is marked used.
+constexpr int32_t POINTS_PER_MARK = 100;
+
+GameObjMgr& registry() {
+    GameObjMgr* r = Mgr::getGameObjMgr();
+    if (!r) throw platform::IllegalStateException("no game-object registry");
+    return *r;
+}
+
 const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::ORDER, Order::CLASS_NAME,
                                                              [] { return std::make_shared<Order>(); });
 }  // namespace
@@ -108,6 +125,85 @@ void Order::write(io::VRKDataOutputStream& out) {
     out.writeInt(mExecId);
     out.writeInt(mTargetCompId);
     io::SerialMgr::of(out).writeToStream(out, Value(mParams));
+}
+
+// ---- Resolution ------------------------------------------------------------------------------
+
+bool Order::testAndExecuteOrder(const std::shared_ptr<Order>& order, bool execute) {
+    if (!order) return false;
+    const OrderResolvers::Entry* entry = OrderResolvers::find(order->mOrderNum);
+    if (!entry) return false;
+    order->mParams->removeWithKey(Value(Preconditions::ERR_CODE_KEY));
+    if (!entry->resolve) return OrderResolvers::notAvailable(*entry, *order);
+    return entry->resolve(order, execute);
+}
+
+std::vector<std::string> Order::failedConds(std::span<const bool> conds, std::span<const char* const> names) {
+    if (names.size() < conds.size())
+        throw platform::IndexOutOfBoundsException("failedConds(): " + std::to_string(conds.size()) + " conditions, " +
+                                                  std::to_string(names.size()) + " names");
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < conds.size(); ++i) {
+        if (conds[i]) continue;
+        lines.push_back(std::string("  --->") + (names[i] ? names[i] : ""));
+        out(lines.back());
+    }
+    return lines;
+}
+
+void Order::out(const std::string& /*text*/) {}
+
+std::shared_ptr<HistoryObject> Order::recordHistory(const std::shared_ptr<Order>& order, bool tookEffect, int32_t cost,
+                                                    Company* affected) {
+    auto record = std::make_shared<HistoryObject>();
+    record->init(order);
+    record->setSuccess(tookEffect ? 0 : -1);
+    record->mCost = cost;
+    if (auto* exec = registry().getObjectAs<Executive>(order->mExecId)) exec->addHistory(record);
+    if (affected) affected->addHistory(record);
+    return record;
+}
+
+std::vector<Dept*> Order::departmentsOf(std::span<const int32_t> deptIds, bool needCompany) {
+    std::vector<Dept*> depts;
+    depts.reserve(deptIds.size());
+    for (int32_t id : deptIds) {
+        if (id == -1) continue;
+        Dept* dept = registry().getObjectAs<Dept>(id);
+        if (!dept) throw platform::NullPointerException("no department with id " + std::to_string(id));
+        if (needCompany && !dept->mCompany &&
+            (dept->mType == CompanyConstants::LEGAL || dept->mType == CompanyConstants::COMPUTER_CORE))
+            throw platform::NullPointerException("department " + std::to_string(id) + " has no company to charge");
+        depts.push_back(dept);
+    }
+    return depts;
+}
+
+bool Order::markUsed(std::span<const int32_t> deptIds) {
+    bool noneUsed = true;
+    for (Dept* dept : departmentsOf(deptIds, true)) {
+        if (dept->mUsed) noneUsed = false;
+        dept->mUsed = true;
+        if (dept->mType == CompanyConstants::LEGAL) {
+            dept->mCompany->addLegalPts(-POINTS_PER_MARK);
+            dept->clearLegalFlags();
+        } else if (dept->mType == CompanyConstants::COMPUTER_CORE) {
+            dept->mCompany->addHackingPts(-POINTS_PER_MARK);
+            dept->setSecurePwds(false);
+        }
+    }
+    return noneUsed;
+}
+
+void Order::clearAllFlags(std::span<const int32_t> deptIds) {
+    for (Dept* dept : departmentsOf(deptIds, false)) dept->clearLegalFlags();
+}
+
+int32_t Order::testUsed(std::span<const int32_t> deptIds, int32_t deptType) {
+    int32_t n = 0;
+    for (const Dept* dept : departmentsOf(deptIds, false))
+        if (dept->mType == deptType && !dept->mUsed) ++n;
+    return n;
 }
 
 }  // namespace vrk::ge

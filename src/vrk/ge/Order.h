@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/Object.h"
 #include "vrk/ge/OrderConstants.h"
@@ -14,6 +16,8 @@ namespace vrk::ge {
 namespace util {
 class HashVector;
 }
+class Company;
+class Dept;
 class Executive;
 class HistoryObject;
 
@@ -83,6 +87,47 @@ public:
     void read(io::VRKDataInputStream& in) override;
     void write(io::VRKDataOutputStream& out) override;
     int32_t getSerialType() const override { return io::QLZSerialTypes::ORDER; }
+
+    // ---- Resolution (the resolver contract is in OrderResolvers.h) -------------------------
+    // Resolves the order through the resolver of its id (OrderResolvers): with execute false
+    // it only tests, with true it also carries the order out when every precondition
+    // holds. False, and nothing changed, for a null order and an id outside 0..67. Before
+    // the resolver runs, an "errCode" left by an earlier test is removed.
+    static bool testAndExecuteOrder(const std::shared_ptr<Order>& order, bool execute);
+    static bool testOrder(const std::shared_ptr<Order>& order) { return testAndExecuteOrder(order, false); }
+
+    // The failed-condition report: "  --->" + names[i] for each false conds[i], in order,
+    // handed to out. Answers the lines. IndexOutOfBoundsException when names is shorter.
+    static std::vector<std::string> failedConds(std::span<const bool> conds, std::span<const char* const> names);
+    // The hook a resolver calls after carrying an order out; it does nothing.
+    static void success() {}
+    // The order trace; switched off, so the text goes nowhere.
+    static void out(const std::string& text);
+
+    // A history record of the order's resolution (step 7 of the contract): linked to the
+    // order, success 0 when it took effect and -1 when not, the cost, added to the ordering
+    // executive's resume (when the registry holds him) and to the affected company's
+    // history (when given). The resolver fills the destination fields on the answer.
+    static std::shared_ptr<HistoryObject> recordHistory(const std::shared_ptr<Order>& order, bool tookEffect,
+                                                        int32_t cost, Company* affected);
+
+    // The department marks of orders that work with several departments. An entry of -1
+    // names no department and is skipped. Every other entry must name a department (and a
+    // legal department or computer core its company); otherwise the call throws before
+    // anything is marked, charged or cleared.
+    //
+    // Marks every department used; a legal department costs its company 100 legal points
+    // and loses its legal duties, a computer core 100 hacking points and its secure
+    // passwords duty, each time it is listed. True when none was used before.
+    static bool markUsed(std::span<const int32_t> deptIds);
+    // Clears the legal duties of every department.
+    static void clearAllFlags(std::span<const int32_t> deptIds);
+    // How many of the departments are of the type and not used.
+    static int32_t testUsed(std::span<const int32_t> deptIds, int32_t deptType);
+
+private:
+    // The departments that the ids name (-1 skipped), all looked up before any is touched.
+    static std::vector<Dept*> departmentsOf(std::span<const int32_t> deptIds, bool needCompany);
 };
 
 }  // namespace vrk::ge

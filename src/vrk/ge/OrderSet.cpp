@@ -58,6 +58,13 @@ std::shared_ptr<Order> OrderSet::getOrderAt(int32_t index) const {
 
 void OrderSet::clear() { mOrders.clear(); }
 
+int32_t OrderSet::removeOrdersIf(const std::function<bool(Order&)>& drop) {
+    const auto kept = std::remove_if(mOrders.begin(), mOrders.end(), [&](const auto& o) { return !o || drop(*o); });
+    const auto removed = static_cast<int32_t>(mOrders.end() - kept);
+    mOrders.erase(kept, mOrders.end());
+    return removed;
+}
+
 void OrderSet::markDeptsUsed(const Order& order) {
     try {
         markDept(order, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ public:
     std::shared_ptr<Order> getOrderAt(int32_t index) const;
     // Empties the set; the departments keep their marks.
     void clear();
+    // Removes every order for which drop answers true, keeping the others in their order;
+    // unlike removeOrder the departments keep their marks. The number removed.
+    int32_t removeOrdersIf(const std::function<bool(Order&)>& drop);
 
     // The banner lines only; the orders are not listed.
     std::string toString() const override;

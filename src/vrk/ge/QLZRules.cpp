@@ -7,9 +7,13 @@
 #include "platform/ClassRegistry.h"
 #include "platform/Collections.h"
 #include "platform/Exceptions.h"
+#include "vrk/ge/CompBid.h"
 #include "vrk/ge/GameMgr.h"
+#include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/OrderSet.h"
+#include "vrk/ge/OrderValidator.h"
+#include "vrk/ge/Player.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/QLZState.h"
@@ -50,6 +54,50 @@ void send(const std::shared_ptr<event::GameEvent>& e) {
 // The entries of the slots of a "Corp" string table that one player slot draws among.
 constexpr int32_t CORP_NAMES_PER_SLOT = 15;
 
+// The id of the submission that an expiry sends in a phase without one; every handler
+// refuses it.
+constexpr int32_t NO_SUBMISSION = -1;
+
+// Sends an event of the id to this machine's screens only.
+void sendLocal(int32_t id) {
+    std::shared_ptr<event::GameEvent> e = event::GameEvent::create(id);
+    e->setInternal();
+    e->setOutput();
+    send(e);
+}
+
+PlayerMgr& players() {
+    PlayerMgr* p = Mgr::getPlayerMgr();
+    if (!p) throw platform::IllegalStateException("no player manager");
+    return *p;
+}
+
+SessionMgr& session() {
+    SessionMgr* s = Mgr::getSessionMgr();
+    if (!s) throw platform::IllegalStateException("no session manager");
+    return *s;
+}
+
+// The session settings that the host hands a connecting client, with the values each may
+// take.
+struct Setting {
+    const char* key;
+    int32_t min;
+    int32_t max;
+};
+constexpr Setting HOST_SETTINGS[] = {
+    {"scenario", QLZState::CAMPAIGN, QLZState::ARMAGEDDON},
+    {"difficulty", QLZState::EASY, QLZState::HARD},
+    {"ai_setting", 0, 3},
+    {"game_length", 0, 2},
+};
+
+// PENDING-WIRING: the win check of the game state (checkWinConditions) is not built yet.
+void checkWinConditions(bool last) {
+    log(QLZRules::DEBUG_LEVEL,
+        std::string("checkWinConditions(") + (last ? "true" : "false") + "): not available yet");
+}
+
 }  // namespace
 
 // The game-event catalogue: every id that reaches a handler. A null handler stands for a
@@ -57,17 +105,17 @@ constexpr int32_t CORP_NAMES_PER_SLOT = 15;
 // to the screens, and any unknown id) are refused without a handler.
 const QLZRules::Route* QLZRules::findRoute(int32_t id) {
     static const Route kRoutes[] = {
-        {SUBMIT_ORDERS, "submitOrders", nullptr, false},
+        {SUBMIT_ORDERS, "submitOrders", &QLZRules::submitOrders, false},
         {SUBMIT_IDEA_BID, "submitIdeaBid", nullptr, false},
         {CREATE_COMPANY, "createCompany", nullptr, false},
         {CORP_SETUP_COMPLETE, "corpSetupComplete", nullptr, false},
         {PLACEMENT_COMPLETE, "placementComplete", nullptr, false},
-        {CANCEL_GAME, "cancelGame", nullptr, false},
+        {CANCEL_GAME, "cancelGame", &QLZRules::cancelGame, false},
         {SELECT_CEO_COMPLETE, "selectCEOComplete", nullptr, false},
         {SUBMIT_COMP_BID, "submitCompBid", nullptr, false},
         {IDEA_PROCEED, "submitIdeaProceed", nullptr, false},
-        {TURN_RESULTS, "turnResults", nullptr, true},
-        {START_TIMER, "startTimer", nullptr, true},
+        {TURN_RESULTS, "turnResults", &QLZRules::turnResults, true},
+        {START_TIMER, "startTimer", &QLZRules::startTimer, true},
         {PLACE_COMPANY, "placeCompany", nullptr, false},
         {CORP_SETUP_INFO, "corpSetupInfo", nullptr, false},
         {END_PLACEMENT_PHASE, "endPlacementPhase", nullptr, true},
@@ -77,18 +125,18 @@ const QLZRules::Route* QLZRules::findRoute(int32_t id) {
         {SHATTER_CORP, "shatterCorp", nullptr, false},
         {MULTIPLAYER, "phaseInfoEvent", &QLZRules::phaseInfoEvent, true},
         {IDEA_BIDS, "ideaBids", nullptr, true},
-        {SESS_MGR_CONNECT, "sessMgrConnect", nullptr, true},
-        {PLAYER_SUBMIT, "echoEvent", nullptr, true},
-        {AIS_DONE, "echoEvent", nullptr, true},
+        {SESS_MGR_CONNECT, "sessMgrConnect", &QLZRules::sessMgrConnect, true},
+        {PLAYER_SUBMIT, "echoEvent", &QLZRules::echoEvent, true},
+        {AIS_DONE, "echoEvent", &QLZRules::echoEvent, true},
         {DIPLOMACY, "diplomacy", nullptr, false},
-        {SEND_INFO, "sendInfo", nullptr, false},
+        {SEND_INFO, "sendInfo", &QLZRules::sendInfo, false},
     };
     const auto it = std::find_if(std::begin(kRoutes), std::end(kRoutes), [&](const Route& r) { return r.id == id; });
     return it == std::end(kRoutes) ? nullptr : &*it;
 }
 
 QLZRules::QLZRules() = default;
-QLZRules::~QLZRules() = default;
+QLZRules::~QLZRules() { mTimer.deleteObserver(this); }
 
 void QLZRules::init() {
     mPhaseMgr = Mgr::getPhaseMgr();
@@ -96,7 +144,13 @@ void QLZRules::init() {
     mQLZState = dynamic_cast<QLZState*>(state);
     if (state && !mQLZState) throw platform::ClassCastException("the game state is a " + state->className() + ", not a QLZState");
     mGameObjMgr = Mgr::getGameObjMgr();
-    if (SessionMgr* session = Mgr::getSessionMgr()) mTimerSeconds = session->getParameterInt("timer_seconds");
+    if (SessionMgr* s = Mgr::getSessionMgr()) {
+        const int32_t seconds = s->getParameterInt("timer_seconds");
+        mTimerSeconds = seconds > 0 ? seconds : DEFAULT_TIMER_SECONDS;
+        if (seconds <= 0)
+            log(0, "timer_seconds " + std::to_string(seconds) + " is no length; the timer counts " +
+                       std::to_string(DEFAULT_TIMER_SECONDS));
+    }
 }
 
 QLZState& QLZRules::state() const {
@@ -130,7 +184,7 @@ bool QLZRules::testAndExecuteGameEvent(const std::shared_ptr<event::GameEvent>& 
     return (this->*(route->handler))(e, execute);
 }
 
-bool QLZRules::checkConditions(const char* method, std::initializer_list<Condition> conditions) {
+bool QLZRules::checkConditions(const char* method, std::span<const Condition> conditions) {
     const bool all = std::all_of(conditions.begin(), conditions.end(), [](const Condition& c) { return c.second; });
     if (all) return true;
     log(DEBUG_LEVEL, std::string("Failed condition(s) in QLZRules.") + method + "():");
@@ -311,6 +365,257 @@ void QLZRules::hazardsPhase(util::HashVector& results) { state().processCalamiti
 
 void QLZRules::stockPhase(util::HashVector& /*results*/) {
     throw platform::IllegalStateException("QLZRules.stockPhase() is not available yet");
+}
+
+// ---- The submission pattern ----------------------------------------------------------------------
+
+bool QLZRules::isHost() {
+    const SessionMgr* s = Mgr::getSessionMgr();
+    return !s || s->isCreator();
+}
+
+bool QLZRules::checkSubmission(const char* method, int32_t phase, const event::GameEvent& e,
+                               std::initializer_list<Condition> extra) const {
+    const int32_t sender = e.getSenderPlayerNum();
+    const PlayerMgr& p = players();
+    const bool seat = sender >= 0 && sender < p.getNumPlayers() && (!p.isAI(sender) || p.IControlAI(sender));
+    std::vector<Condition> conditions = {
+        {"Correct phase", mPhaseMgr && mPhaseMgr->getCurrentPhase() == phase},
+        {"Not submitted yet", mPhaseMgr && mPhaseMgr->isPlayerActive(sender)},
+        {"Sender's seat", seat},
+    };
+    conditions.insert(conditions.end(), extra.begin(), extra.end());
+    return checkConditions(method, conditions);
+}
+
+void QLZRules::completeSubmission(const char* method, int32_t phase, int32_t sender) {
+    mPhaseMgr->endPhase(phase, sender);
+    stopTimerSilently();
+    try {
+        std::shared_ptr<event::GameEvent> e = event::GameEvent::create(PLAYER_SUBMIT, sender);
+        e->setExternal();
+        e->setOutput();
+        e->setBroadcast();
+        Mgr::getEventMgr()->processGameEvent(e);
+        echoEvent(e, true);
+        e->destroy();
+    } catch (const std::exception& ex) {
+        VRK_DEBUG(CNAME, DEBUG_LEVEL, std::string("Exception in ") + method + ":" + platform::describe(ex));
+    }
+}
+
+void QLZRules::forwardSubmission(const char* method, const std::shared_ptr<event::GameEvent>& e) {
+    if (e->getSenderPlayerNum() != players().getMyPlayerIndex()) return;
+    try {
+        std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
+        copy->copy(*e);
+        copy->setExternal();
+        copy->setOutput();
+        copy->setCreator();
+        send(copy);
+        mPhaseMgr->nextPhase();
+    } catch (const std::exception& ex) {
+        VRK_DEBUG(CNAME, DEBUG_LEVEL, std::string("Exception in ") + method + "(2):" + platform::describe(ex));
+    }
+}
+
+// ---- Handlers ------------------------------------------------------------------------------------------
+
+bool QLZRules::submitOrders(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    const auto set = e->getPayload(0).tryAs<OrderSet>();
+    if (!checkSubmission("submitOrders", QLZPhases::ORDER_SUBMISSION, *e,
+                         {{"Order set", set && set->getNumOrders() <= OrderSet::MAX_ORDERS + 1}}))
+        return false;
+    if (!execute) return true;
+    const int32_t sender = e->getSenderPlayerNum();
+    if (isHost()) {
+        OrderValidator::filter(*set, sender);
+        state().submitOrders(set, sender);
+        completeSubmission("submitOrders", QLZPhases::ORDER_SUBMISSION, sender);
+    } else {
+        forwardSubmission("submitOrders", e);
+    }
+    return true;
+}
+
+bool QLZRules::echoEvent(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    if (!execute) return true;
+    try {
+        std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
+        copy->copy(*e);
+        copy->setInternal();
+        copy->setOutput();
+        send(copy);
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception in echoEvent(): " + platform::describe(ex));
+    }
+    return true;
+}
+
+bool QLZRules::sessMgrConnect(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    if (!execute) return true;
+    const auto values = e->getPayload(0).tryAs<util::HashVector>();
+    bool valid = values != nullptr;
+    for (const Setting& setting : HOST_SETTINGS) {
+        if (!valid) break;
+        const Value v = values->getWithKey(Value(setting.key));
+        valid = v.is(Value::Kind::Int) && v.asInt() >= setting.min && v.asInt() <= setting.max;
+    }
+    if (!checkConditions("sessMgrConnect", {{"Valid settings", valid}})) return false;
+    for (const Setting& setting : HOST_SETTINGS)
+        session().putParameter(setting.key, values->getIntWithKey(Value(setting.key)));
+    return true;
+}
+
+bool QLZRules::cancelGame(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    if (!checkConditions("cancelGame", {{"From this machine's player", e->getSenderPlayerNum() == players().getMyPlayerIndex()}}))
+        return false;
+    if (!execute) return true;
+    mPhaseMgr->setPhase(PhaseMgr::GAME_SETUP);
+    state().initialize();
+    session().setGameStarted(false);
+    if (GameMgr* game = Mgr::getGameMgr()) game->setGameCreatedFlag(false);
+    return true;
+}
+
+bool QLZRules::turnResults(const std::shared_ptr<event::GameEvent>& /*e*/, bool execute) {
+    VRK_DEBUG("", 1, "QLZRules.turnResults()");
+    if (!execute) return true;
+    if (Market* market = state().getMarket()) market->updateMarket();
+    const bool last = mPhaseMgr->isLastRound();
+    checkWinConditions(last);
+    state().generateHistory();
+    if (!last) {
+        mPhaseMgr->newRound();
+        mPhaseMgr->nextPhase();
+    }
+    return true;
+}
+
+bool QLZRules::sendInfo(const std::shared_ptr<event::GameEvent>& /*e*/, bool /*execute*/) {
+    VRK_DEBUG("", 1, "QLZRules.sendInfo()");
+    return true;
+}
+
+// ---- Turn timer -------------------------------------------------------------------------------------------
+
+void QLZRules::checkForTimer() {
+    try {
+        if (!isHost()) return;
+        const PlayerMgr& p = players();
+        int32_t active = 0;
+        int32_t last = -1;
+        for (int32_t i = 0; i < p.getNumPlayers(); ++i) {
+            if (mPhaseMgr->isPlayerActive(i)) {
+                ++active;
+                last = i;
+            }
+        }
+        if (active == 0) {
+            mPhaseMgr->nextPhase();
+            return;
+        }
+        if (active != 1 || session().getParameterBoolean("single_player") || mTimerStarted) return;
+        const Player* slow = p.getPlayer(last);
+        if (!slow) throw platform::NullPointerException("no player in seat " + std::to_string(last));
+        const std::string name = slow->mUniversalName;
+        log(1, "Starting timer - waiting for " + name);
+        mTimerStarted = true;
+        std::shared_ptr<event::GameEvent> e = event::GameEvent::create(START_TIMER, name);
+        e->setOutput();
+        e->setInternalExternal();
+        e->setBroadcast();
+        Mgr::getEventMgr()->processGameEvent(e);
+        if (GameMgr* game = Mgr::getGameMgr()) game->processGameEvent(e);
+        e->destroy();
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception in checkForTimer()" + platform::describe(ex));
+    }
+}
+
+bool QLZRules::startTimer(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    if (!execute) return true;
+    const std::optional<std::string> slowName = e->hasPayloadString() ? e->getPayloadString() : std::nullopt;
+    const Player* me = players().getMyPlayer();
+    const std::optional<std::string> myName = me ? std::optional<std::string>(me->mUniversalName) : std::nullopt;
+    log(1, "Entering startTimer()");
+    log(1, "--->slowName = " + slowName.value_or("null"));
+    log(1, "--->my name  = " + myName.value_or("null"));
+    if (slowName && myName && *slowName == *myName) {
+        log(1, "Starting the timer!!!!");
+        mTimer.startCountdown(static_cast<int64_t>(mTimerSeconds) * 1000);
+        mTimer.addObserver(this);
+        try {
+            sendLocal(SHOW_TIMER);
+        } catch (const std::exception& ex) {
+            log(DEBUG_LEVEL, "Exception in startTimer(): " + platform::describe(ex));
+        }
+    }
+    return true;
+}
+
+void QLZRules::update(platform::Observable<util::Timer*>& source, util::Timer* const& /*arg*/) {
+    log(1, "update sending clock expired event");
+    if (&source != &mTimer || mTimer.getMinutesLeft() != 0 || mTimer.getSecondsLeft() != 0) return;
+    mTimer.deleteObserver(this);
+    try {
+        const int32_t phase = mPhaseMgr ? mPhaseMgr->getCurrentPhase() : PhaseMgr::NO_PHASE;
+        int32_t id = NO_SUBMISSION;
+        bool output = false;
+        switch (phase) {
+            case QLZPhases::ORDER_SUBMISSION: id = SUBMIT_ORDERS; break;
+            case QLZPhases::BID_IDEA: id = SUBMIT_IDEA_BID; break;
+            case QLZPhases::CORP_SETUP: id = CORP_SETUP_COMPLETE; output = true; break;
+            case QLZPhases::INITIAL_PLACEMENT: id = PLACEMENT_COMPLETE; output = true; break;
+            case QLZPhases::SELECT_CEO: id = SELECT_CEO_COMPLETE; break;
+            case QLZPhases::BID_COMPANY: id = SUBMIT_COMP_BID; break;
+            case QLZPhases::IDEA_RESULTS: id = IDEA_PROCEED; break;
+            default: break;
+        }
+        std::shared_ptr<event::GameEvent> e = event::GameEvent::create();
+        e->setID(id);
+        if (output) e->setOutput();
+        try {
+            if (id == SUBMIT_ORDERS) {
+                std::shared_ptr<OrderSet> set = state().getOrderSet(players().getMyPlayerIndex());
+                e->setPayload(Value(set ? set : std::make_shared<OrderSet>()));
+            } else if (id == SUBMIT_IDEA_BID) {
+                e->setPayload(int32_t{0});
+            } else if (id == SUBMIT_COMP_BID) {
+                const std::shared_ptr<CompBid>& bid = state().getCurrentBid();
+                if (!bid) throw platform::NullPointerException("no auction running");
+                // No bidder chosen (-1) unless a mandatory auction names the first seat that
+                // bid more than 0.
+                int32_t chosen = -1;
+                for (int32_t seat = 0; bid->mMandatory && seat < CompBid::NUM_SEATS && chosen < 0; ++seat)
+                    if (bid->mBids[static_cast<size_t>(seat)] > 0) chosen = seat;
+                e->setPayload(chosen);
+            }
+        } catch (const std::exception& ex) {
+            log(DEBUG_LEVEL, "Exception setting the payload in update(): " + platform::describe(ex));
+        }
+        e->setInternal();
+        send(e);
+        sendLocal(HIDE_TIMER);
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception in update(): " + platform::describe(ex));
+    }
+}
+
+void QLZRules::stopTimer() {
+    mTimer.clearTimer();
+    mTimer.deleteObserver(this);
+    try {
+        sendLocal(HIDE_TIMER);
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception in stopTimer(): " + platform::describe(ex));
+    }
+}
+
+void QLZRules::stopTimerSilently() {
+    if (!mTimer.isCounting()) return;
+    mTimer.clearTimer();
+    mTimer.deleteObserver(this);
 }
 
 }  // namespace vrk::ge

@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
+#include "platform/Observable.h"
 #include "vrk/ge/GameRules.h"
 #include "vrk/ge/QLZPhases.h"
+#include "vrk/ge/util/Timer.h"
 
 namespace vrk::ge {
 
@@ -30,12 +33,25 @@ class QLZState;
 // An event of a creator-only id from anybody else is refused, as is every event once the
 // game is over. The handlers of the players' submissions, the bidding, the deals and the
 // set-up stand in the table by id and refuse their events ("not available yet") until
-// they are built.
+// they are built. A handler is a member function; building one replaces the null of its
+// entry with its address.
 //
 // Lockstep. Every random draw of an engine phase goes through getRandom, recorded in the
 // phase's result table under a key; the host sends the table after the phase
 // (sendPhaseInfo, MULTIPLAYER) and each client replays the phase with it (phaseInfoEvent).
-class QLZRules : public GameRules {
+//
+// Submissions. The players' submissions (orders, bids, set-up, placement) share one
+// pattern: the conditions "Correct phase", "Not submitted yet" and "Sender's seat" (the
+// sender is a seat of the game, and a computer seat only when this machine drives it; a
+// peer's events carry the seat its connection proves), plus the handler's own; on the
+// host the submission is stored, the sender completes the phase, the turn timer stops
+// silently and PLAYER_SUBMIT tells every machine; a client forwards only its own player's
+// submission to the host and moves on to wait. Handlers act only with execute true.
+//
+// Turn timer. In an input phase the host announces the one player still to submit
+// (START_TIMER, once per phase, never in single player); that player's machine counts
+// TIMER_SECONDS down and, at 0:00, submits what the player has for the phase.
+class QLZRules : public GameRules, public platform::Observer<util::Timer*> {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.QLZRules")
     static constexpr const char* CNAME = "QLZRules";
@@ -83,7 +99,8 @@ public:
     ~QLZRules() override;
 
     // Takes the registry's phase manager, game state (which must be a QLZState) and game-
-    // object registry, and the turn timer's length ("timer_seconds").
+    // object registry, and the turn timer's length ("timer_seconds"; DEFAULT_TIMER_SECONDS
+    // for a value of 0 or less, logged).
     void init() override;
 
     // The dispatcher: refuses every event once the game is over ("Illegal event") and a
@@ -126,9 +143,26 @@ public:
     // another slot; IllegalStateException without the table or the dice.
     static std::string getCorpName(int32_t slot);
 
+    // ---- Turn timer ------------------------------------------------------------------------
+    // The countdown's length when "timer_seconds" is 0 or less.
+    static constexpr int32_t DEFAULT_TIMER_SECONDS = 120;
+
     int32_t getTimerSeconds() const { return mTimerSeconds; }
     bool isTimerStarted() const { return mTimerStarted; }
-    void setTimerStarted(bool started) { mTimerStarted = started; }
+    virtual void setTimerStarted(bool started) { mTimerStarted = started; }
+    // The countdown, which the screens read to draw the time left.
+    virtual util::Timer& getTimer() { return mTimer; }
+    // Stops the countdown, stops observing it and hides the display (HIDE_TIMER), also
+    // when it was not counting. Every phase set-up begins with it.
+    virtual void stopTimer();
+    // The host's look at an input phase (every tick): nobody active ends the phase; one
+    // seat active in a networked game gets START_TIMER once per phase. Nothing on a client.
+    // A failure is logged ("Exception in checkForTimer()").
+    void checkForTimer();
+    // The countdown's notices: at 0:00 left, submits this machine's player's part of the
+    // current phase (the phase's submission event, or id -1 in a phase without one), then
+    // HIDE_TIMER; the rules stop observing first, so this happens once.
+    void update(platform::Observable<util::Timer*>& source, util::Timer* const& arg) override;
 
 protected:
     using Handler = bool (QLZRules::*)(const std::shared_ptr<event::GameEvent>&, bool);
@@ -146,7 +180,45 @@ protected:
     using Condition = std::pair<const char*, bool>;
     // True when every condition holds; otherwise logs "Failed condition(s) in
     // QLZRules.<method>():" and "--->" + the name of each failed one.
-    static bool checkConditions(const char* method, std::initializer_list<Condition> conditions);
+    static bool checkConditions(const char* method, std::span<const Condition> conditions);
+    static bool checkConditions(const char* method, std::initializer_list<Condition> conditions) {
+        return checkConditions(method, std::span<const Condition>(conditions.begin(), conditions.size()));
+    }
+
+    // ---- The submission pattern -------------------------------------------------------------
+    // The submission conditions for the phase, then the handler's own (extra), checked and
+    // logged as one list under the handler's name.
+    bool checkSubmission(const char* method, int32_t phase, const event::GameEvent& e,
+                         std::initializer_list<Condition> extra = {}) const;
+    // The host's part after storing: the sender completes the phase, the timer stops
+    // silently, PLAYER_SUBMIT goes to every machine and this machine's screens. A failure
+    // to announce is logged ("Exception in <method>:...").
+    void completeSubmission(const char* method, int32_t phase, int32_t sender);
+    // A client's part: its own player's submission goes to the host (a copy, external,
+    // output, creator) and the client moves on to wait; another player's does nothing.
+    void forwardSubmission(const char* method, const std::shared_ptr<event::GameEvent>& e);
+    // Single player, or the creator of a networked game.
+    static bool isHost();
+
+    // ---- Handlers ----------------------------------------------------------------------------
+    // SUBMIT_ORDERS: the sender's order set (at most MAX_ORDERS + 1 orders). The host keeps
+    // only the orders that pass OrderValidator (each one dropped is logged).
+    bool submitOrders(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // PLAYER_SUBMIT, AIS_DONE: a copy to this machine's screens; true.
+    bool echoEvent(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // SESS_MGR_CONNECT: the host's "scenario", "difficulty", "ai_setting" and "game_length",
+    // stored only when all four are there and in range.
+    bool sessMgrConnect(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // CANCEL_GAME, from this machine's own player: back to set-up, a fresh game next time.
+    bool cancelGame(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // TURN_RESULTS: a client closes the round after the host's results.
+    bool turnResults(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    bool sendInfo(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // START_TIMER: the named player's machine starts the countdown; true in any case.
+    bool startTimer(const std::shared_ptr<event::GameEvent>& e, bool execute);
+
+    // Stops a counting timer without hiding the display.
+    void stopTimerSilently();
 
     // The engine phases that a client replays. Those of the later parts of the round are
     // still to be built and refuse (IllegalStateException).
@@ -159,9 +231,10 @@ protected:
 
     QLZState& state() const;
 
+    util::Timer mTimer;
     bool mTimerStarted = false;
     int32_t mPhasePause = 0;
-    int32_t mTimerSeconds = 120;
+    int32_t mTimerSeconds = DEFAULT_TIMER_SECONDS;
     QLZState* mQLZState = nullptr;
     GameObjMgr* mGameObjMgr = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "vrk/ge/Lawsuit.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/PhaseMgr.h"
@@ -906,6 +907,61 @@ void QLZState::clearOrderSets() {
     for (const auto& set : mOrdersList)
         if (set) set->clear();
 }
+
+// ---- Order processing ---------------------------------------------------------------------------------
+
+void QLZState::walkOrders(const std::function<bool(const Order&)>& select, bool logEach) {
+    for (const std::shared_ptr<OrderSet> set : mOrdersList) {
+        if (!set) continue;
+        for (int32_t i = 0; i < set->getNumOrders(); ++i) {
+            const std::shared_ptr<Order> order = set->getOrderAt(i);
+            if (!order || !select(*order)) continue;
+            if (logEach) log(DEBUG_LEVEL, "Processing order #" + std::to_string(order->mOrderNum));
+            processOrder(order);
+        }
+    }
+}
+
+void QLZState::processOrderCategory(int32_t category) {
+    log(DEBUG_LEVEL, "Processing order category #" + std::to_string(category));
+    if (Order::isSplitCategory(category)) {
+        processSplitOrderCategory(category);
+        return;
+    }
+    try {
+        walkOrders([category](const Order& o) { return o.getCategory() == category && !Order::isIntel(o.mOrderNum); },
+                   true);
+    } catch (const std::exception& e) {
+        log(DEBUG_LEVEL, "Exception in processOrderCategory():" + platform::describe(e) +
+                             ", category = " + std::to_string(category));
+    }
+}
+
+void QLZState::processSplitOrderCategory(int32_t category) {
+    log(DEBUG_LEVEL, "processSplitOrderCategory() IN:" + std::to_string(category));
+    walkOrders([category](const Order& o) { return o.getCategory() == category && o.isDefensive(); }, false);
+    walkOrders([category](const Order& o) { return o.getCategory() == category && o.isOffensive(); }, false);
+    log(DEBUG_LEVEL, "processSplitOrderCategory() OUT");
+}
+
+void QLZState::processIntelOrders() {
+    log(DEBUG_LEVEL, "processIntelOrders() IN:");
+    try {
+        walkOrders([](const Order& o) { return Order::isIntel(o.mOrderNum); }, false);
+    } catch (const std::exception& e) {
+        log(DEBUG_LEVEL, "Exception in processIntelOrders(): " + platform::describe(e));
+    }
+}
+
+void QLZState::processOrder(const std::shared_ptr<Order>& order) {
+    try {
+        resolveOrder(order);
+    } catch (const std::exception& e) {
+        log(DEBUG_LEVEL, "Exception in processOrder(): " + platform::describe(e));
+    }
+}
+
+void QLZState::resolveOrder(const std::shared_ptr<Order>& order) { Order::testAndExecuteOrder(order, true); }
 
 // ---- Round passes ---------------------------------------------------------------------------------------
 

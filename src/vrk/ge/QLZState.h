@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ class Executive;
 class GlobalHistoryItem;
 class Headline;
 class Market;
+class Order;
 class OrderSet;
 class PlayerMgr;
 class Proposal;
@@ -189,6 +191,27 @@ public:
     void setAllOrders(const std::vector<std::shared_ptr<OrderSet>>& sets);
     void clearOrderSets();
 
+    // ---- Order processing ------------------------------------------------------------------
+    // The round's orders are resolved category by category from HACKING down to CORPORATE,
+    // then the intelligence orders of every category. Each walk takes seats 0..5 and each
+    // seat's orders in set order (orders added to a set during the walk are reached); empty
+    // slots and positions are skipped.
+    //
+    // The orders of the category that are not intelligence orders; a split category goes
+    // to processSplitOrderCategory. A failure of the walk itself ends the category
+    // (logged "Exception in processOrderCategory():...").
+    void processOrderCategory(int32_t category);
+    // Every seat's defensive orders of the category, then every seat's offensive ones.
+    void processSplitOrderCategory(int32_t category);
+    // The intelligence orders of every category; a failure of the walk ends it (logged).
+    void processIntelOrders();
+    // Resolves one order with execute true; any failure is logged ("Exception in
+    // processOrder(): ...") and stays here, so the walk goes on with the next order.
+    void processOrder(const std::shared_ptr<Order>& order);
+    // Cancelled orders are not supported: both do nothing.
+    void cancelOrders(int32_t /*player*/) {}
+    void handleCancels() {}
+
     // ---- Round passes ---------------------------------------------------------------------------
     void resetOutlays();
     // The executives' initiative (host only), then each corporation's orderModPhase.
@@ -226,6 +249,15 @@ public:
     static bool dealInvolvesPlayer(const DiplomacyObject* deal, int32_t player);
     static bool proposalInvolvesPlayer(const Proposal* proposal, int32_t player);
 
+    // ---- Bidding ---------------------------------------------------------------------------------
+    // The running acquisition auction, or null.
+    const std::shared_ptr<CompBid>& getCurrentBid() const { return mCurrentBid; }
+
+protected:
+    // The step of processOrder that resolves the order (Order::testAndExecuteOrder with
+    // execute true).
+    virtual void resolveOrder(const std::shared_ptr<Order>& order);
+
 private:
     friend struct QLZStateProbe;  // the tests' view of the scenario settings
 
@@ -250,6 +282,10 @@ private:
     void startupOps(int32_t j, Company& su, util::HashVector& results, int32_t& key, std::string& step);
     // The improvement of one startup; true when a department was added.
     void improveStartup(Company& su, util::HashVector& results, int32_t& key);
+
+    // Every order of every seat that select picks, in the order of resolution; each one
+    // logged when logEach.
+    void walkOrders(const std::function<bool(const Order&)>& select, bool logEach);
 
     // Record pieces.
     void writeInline(io::VRKDataOutputStream& out);

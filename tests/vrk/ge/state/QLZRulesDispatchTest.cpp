@@ -47,9 +47,9 @@ TEST_F(QLZRulesDispatchTest, EveryIdReachesItsHandlerOrIsRefused) {
         int32_t id;
         const char* handler;
     };
-    for (const Pending& p : {Pending{QLZRules::SUBMIT_ORDERS, "submitOrders"}, Pending{QLZRules::SUBMIT_COMP_BID, "submitCompBid"},
-                             Pending{QLZRules::DIPLOMACY, "diplomacy"}, Pending{QLZRules::PLAYER_SUBMIT, "echoEvent"},
-                             Pending{QLZRules::AIS_DONE, "echoEvent"}}) {
+    for (const Pending& p : {Pending{QLZRules::SUBMIT_IDEA_BID, "submitIdeaBid"}, Pending{QLZRules::SUBMIT_COMP_BID, "submitCompBid"},
+                             Pending{QLZRules::DIPLOMACY, "diplomacy"}, Pending{QLZRules::CORP_SETUP_COMPLETE, "corpSetupComplete"},
+                             Pending{QLZRules::SHATTER_CORP, "shatterCorp"}}) {
         EXPECT_FALSE(dispatch(eventOf(p.id, 0), true, &log)) << p.id;
         EXPECT_EQ(count(log, std::string("QLZRules.") + p.handler + "(): not available yet"), 1) << p.id;
     }

@@ -37,6 +37,7 @@ struct QLZStateProbe {
     static std::optional<std::string>& scenarioName(QLZState& s) { return s.mScenarioName; }
     static std::array<std::shared_ptr<OrderSet>, QLZState::MAX_PLAYERS>& orders(QLZState& s) { return s.mOrdersList; }
     static std::vector<std::shared_ptr<CompBid>>& compsBidOn(QLZState& s) { return s.mCompsBidOn; }
+    static std::shared_ptr<CompBid>& currentBid(QLZState& s) { return s.mCurrentBid; }
     static std::array<std::optional<std::string>, QLZState::MAX_PLAYERS>& skinsTaken(QLZState& s) { return s.mSkinsTaken; }
     static std::array<int32_t, QLZState::MAX_PLAYERS>& ideaBids(QLZState& s) { return s.mIdeaBids; }
     static int32_t& winsSum(QLZState& s) { return s.mWinsSum; }

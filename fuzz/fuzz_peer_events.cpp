@@ -1,0 +1,264 @@
+// Reads arbitrary bytes as a game event that a peer sent to the host: decoded with the
+// sender that the connection proves (seat 2, not the creator) and handed to the host's
+// rules. The host runs a small networked game:
+// three seats in the orders phase, each corporation with a company of every department
+// type and its executive. An event that is refused must leave the game as it was (its save
+// before and after is the same); the orders of an accepted submission are resolved as the
+// order processing does.
+//
+// Later events and order kinds join this target: a seed maker in seedMakers() and, where
+// they need more of the world, a step in buildWorld(). With the environment variable
+// PEER_EVENTS_WRITE_SEEDS set to a folder, the target writes its seeds there (made on this
+// world, so the ids in them are right) and exits.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Collections.h"
+#include "vrk/ge/ClockMgr.h"
+#include "vrk/ge/Company.h"
+#include "vrk/ge/CompanyConstants.h"
+#include "vrk/ge/Corporation.h"
+#include "vrk/ge/Dept.h"
+#include "vrk/ge/Executive.h"
+#include "vrk/ge/GameMgr.h"
+#include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/Node.h"
+#include "vrk/ge/Order.h"
+#include "vrk/ge/OrderSet.h"
+#include "vrk/ge/PhaseMgr.h"
+#include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/QLZRules.h"
+#include "vrk/ge/QLZState.h"
+#include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/event/EventMgr.h"
+#include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/util/HashVector.h"
+#include "vrk/ge/util/VRKPoint.h"
+
+namespace {
+
+using namespace vrk::ge;
+using Bytes = std::vector<uint8_t>;
+using platform::Value;
+
+constexpr int32_t SEATS = 3;
+// The peer whose events the target reads.
+constexpr int32_t PEER = 2;
+// Events a handler may queue for this machine's game manager, run after the peer's.
+constexpr int32_t MAX_FOLLOW_UPS = 8;
+
+QLZState& state() { return *dynamic_cast<QLZState*>(Mgr::getGameState()); }
+
+// What the world's seats hold, by seat: the company, its departments by type, the executive.
+struct Seat {
+    int32_t company = -1;
+    int32_t depts[9] = {};
+    int32_t exec = -1;
+};
+Seat seats[SEATS];
+
+Company* companyOf(Corporation& corp, std::initializer_list<int32_t> types, bool hq) {
+    auto c = Company::generateCompany();
+    c->setName(corp.getTicker() + " " + std::to_string(corp.getNumCompanies() + 1), 1);
+    for (int32_t t : types) c->addDept(t);
+    c->setOwner(corp.getIndex());
+    corp.gainOwnershipOf(c.get());
+    auto node = Node::create();
+    node->comp = c.get();
+    c->setNode(node.get());
+    if (hq) {
+        c->setHQ(true);
+        corp.setNetwork(node.get());
+    }
+    return c.get();
+}
+
+// The same world on every call: the registry is reset first, so the ids repeat.
+void buildWorld() {
+    Mgr::reset();
+    SessionMgr& session = *Mgr::getSessionMgr();
+    session.putParameter("debug_to_file", false);
+    session.putParameter("single_player", false);
+    session.notifyAllObservers("single_player");
+    session.setIsCreator(true);
+    session.putParameter("number_of_players", SEATS);
+    session.putParameter("rest_are_ai", false);
+    session.putParameter("rounds", 5);
+    auto& clients = *session.getClientTable();
+    clients.clear();
+    clients.addWithKey(Value(session.getMyUniversalName()), Value("host"));
+    for (int32_t i = 1; i < SEATS; ++i) {
+        const std::string name = "10.0.0." + std::to_string(i) + ":2346";
+        clients.addWithKey(Value(name), Value(name));
+    }
+    Mgr::getPlayerMgr()->newGame();
+    PhaseMgr& phases = *Mgr::getPhaseMgr();
+    phases.createGame();
+    phases.startGame();
+
+    for (int32_t s = 0; s < SEATS; ++s) {
+        Corporation& corp = *state().getCorp(s);
+        corp.setTicker("C" + std::to_string(s));
+        corp.setCash(20000);
+        Company* hq = companyOf(corp, {0, 1, 2, 3, 4, 5}, true);
+        Company* other = companyOf(corp, {6, 7, 8}, false);
+        hq->getNode()->addChild(other->getNode(), nullptr);
+        hq->setLegalPts(500);
+        other->setLegalPts(500);
+        other->setHackingPts(500);
+        auto exec = std::make_shared<Executive>();
+        exec->init();
+        Mgr::getGameObjMgr()->addObject(exec.get());
+        exec->setLevel(3);
+        hq->addExecutive(exec.get());
+        Seat& seat = seats[s];
+        seat.company = hq->getID();
+        seat.exec = exec->getID();
+        for (int32_t i = 0; i < 6; ++i) seat.depts[i] = hq->getDeptAt(i)->getID();
+        for (int32_t i = 0; i < 3; ++i) seat.depts[6 + i] = other->getDeptAt(i)->getID();
+    }
+}
+
+std::optional<Bytes> save() {
+    io::UnsyncByteArrayOutputStream sink;
+    io::VRKDataOutputStream out(sink);
+    if (!Mgr::saveGameState(out)) return std::nullopt;
+    return sink.toByteArray();
+}
+
+// Every order of the round, resolved as the order-processing phase resolves them.
+void resolveOrders() {
+    QLZState& s = state();
+    s.resetDepts();
+    for (int32_t category = Order::HACKING; category >= Order::CORPORATE; --category) s.processOrderCategory(category);
+    s.processIntelOrders();
+}
+
+// ---- Seeds -------------------------------------------------------------------------------------------
+
+std::shared_ptr<Order> order(int32_t id, int32_t target, std::initializer_list<std::pair<const char*, Value>> params) {
+    auto o = std::make_shared<Order>(id);
+    o->mExecId = seats[PEER].exec;
+    o->mTargetCompId = target;
+    for (const auto& [key, value] : params) o->mParams->addWithKey(Value(key), value);
+    return o;
+}
+
+Value ints(std::initializer_list<int32_t> values) {
+    auto a = std::make_shared<platform::IntArray>(static_cast<int32_t>(values.size()));
+    int32_t i = 0;
+    for (int32_t v : values) (*a)[i++] = v;
+    return Value(a);
+}
+
+Bytes submission(std::initializer_list<std::shared_ptr<Order>> orders) {
+    auto set = std::make_shared<OrderSet>();
+    for (const auto& o : orders) set->addOrder(o);
+    auto e = event::GameEvent::create(QLZRules::SUBMIT_ORDERS, Value(set));
+    e->setSenderPlayerNum(PEER);
+    return *e->serialize();
+}
+
+// One maker per seed: its file name and its bytes. Each later kind of event adds its own.
+std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
+    const Seat& me = seats[PEER];
+    const Seat& rival = seats[0];
+    auto I = [](int32_t v) { return Value::integer(v); };
+    return {
+        {"submit_orders_each_category",
+         [&] {
+             auto tiles = std::make_shared<platform::Vector>();
+             tiles->add(Value(std::make_shared<util::VRKPoint>(4, 5)));
+             return submission({
+                 order(Order::BUILD_SECURITY, me.company, {}),
+                 order(Order::CORPORATE_PR, me.company, {{"numPct", I(3)}, {"deptId", I(me.depts[1])}}),
+                 order(Order::CREATE_IDEA, me.company, {{"deptId", I(me.depts[2])}, {"auction", Value::boolean(true)}}),
+                 order(Order::HIRE_OUTSIDE_FIRM, me.company, {{"LPs", I(200)}, {"enemyCorpId", I(0)}}),
+                 order(Order::FIND_PROSPECT, me.company, {{"numProspects", I(2)}, {"deptId", I(me.depts[4])}}),
+                 order(Order::DUE_DILIGENCE, rival.company, {{"deptId", I(me.depts[5])}}),
+                 order(Order::ESTABLISH_PATENT, me.company, {{"deptId", I(me.depts[6])}, {"tiles", Value(tiles)}}),
+                 order(Order::SABOTAGE, rival.company,
+                       {{"deptId", I(me.depts[7])}, {"cashAmount", I(500)}, {"targetDeptId", I(rival.depts[0])}}),
+                 order(Order::SIMPLE_VIRUS, rival.company,
+                       {{"targetDeptId", I(rival.depts[2])}, {"srcCompId", I(me.company)}, {"ccId", I(me.depts[8])},
+                        {"virusType", I(1)}}),
+             });
+         }},
+        {"submit_orders_multi_department",
+         [&] {
+             return submission({
+                 order(Order::AD_CAMPAIGN, me.company, {{"depts", ints({me.depts[1], -1, me.depts[1]})}}),
+                 order(Order::NETWORK_FIREWALL, me.company, {{"depts", ints({me.depts[8]})}}),
+             });
+         }},
+        {"submit_orders_forged",
+         [&] {
+             auto stolen = order(Order::FIRE_EXEC, me.company, {{"deptId", I(rival.depts[4])}});
+             auto seeded = order(Order::THEFT, rival.company,
+                                 {{"deptId", I(me.depts[7])}, {"targetDeptId", I(rival.depts[2])}, {"cashAmount", I(100)},
+                                  {"pct", I(1)}, {"newComp", I(rival.company)}});
+             auto foreign = order(Order::SUE, rival.company, {{"enemyCompId", I(rival.company)}});
+             foreign->mExecId = rival.exec;
+             return submission({stolen, seeded, foreign, order(77, me.company, {})});
+         }},
+    };
+}
+
+void writeSeeds(const std::string& folder) {
+    for (const auto& [name, make] : seedMakers()) {
+        const Bytes bytes = make();
+        std::ofstream file(folder + "/" + name, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!file) std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::cout.setstate(std::ios::failbit);  // the managers' console lines and the log
+    Mgr::create();
+    Mgr::init();
+    Mgr::getClockMgr()->stop();
+    Mgr::getClockMgr()->join();
+    buildWorld();
+    if (const char* folder = std::getenv("PEER_EVENTS_WRITE_SEEDS")) {
+        writeSeeds(folder);
+        std::exit(0);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    buildWorld();
+    std::shared_ptr<event::GameEvent> e;
+    try {
+        e = event::GameEvent::create(Bytes(data, data + size), event::VRKEvent::Origin{PEER, false});
+    } catch (const std::exception&) {
+        return 0;
+    }
+    if (!e) return 0;
+    const std::optional<Bytes> before = save();
+    GameMgr& game = *Mgr::getGameMgr();
+    const bool accepted = Mgr::getGameRules()->testAndExecuteGameEvent(e, true);
+    if (!accepted && save() != before) std::abort();
+    Mgr::getEventMgr()->flushGameEvents();
+    for (int32_t i = 0; i < MAX_FOLLOW_UPS; ++i) game.flushEvents();
+    if (accepted && e->getID() == QLZRules::SUBMIT_ORDERS) resolveOrders();
+    Mgr::getEventMgr()->flushGameEvents();
+    e->destroy();
+    return 0;
+}

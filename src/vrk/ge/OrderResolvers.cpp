@@ -1,0 +1,121 @@
+#include "vrk/ge/OrderResolvers.h"
+
+#include <array>
+#include <string>
+
+#include "vrk/ge/Order.h"
+#include "vrk/ge/OrderConstants.h"
+#include "vrk/ge/util/Debug.h"
+
+namespace vrk::ge {
+
+namespace {
+
+using OC = OrderConstants;
+using Entry = OrderResolvers::Entry;
+
+// The department-building resolver takes the type to build first: the order id is that
+// type. Wire those entries as &withDeptType<&RegularOrders::buildDept>.
+template <bool (*Build)(int32_t, const std::shared_ptr<Order>&, bool)>
+[[maybe_unused]] bool withDeptType(const std::shared_ptr<Order>& order, bool execute) {
+    return Build(order->mOrderNum, order, execute);
+}
+
+// Indexed by order id, grouped by resolver class. A null resolver is not built yet.
+constexpr std::array<Entry, OC::NUM_ORDERS> TABLE = {{
+    {OC::BUILD_PRODUCT, "RegularOrders.buildProduct", nullptr},
+    {OC::BUILD_MARKETING, "RegularOrders.buildDept", nullptr},
+    {OC::BUILD_RnD, "RegularOrders.buildDept", nullptr},
+    {OC::BUILD_ADMIN, "RegularOrders.buildDept", nullptr},
+    {OC::BUILD_HR, "RegularOrders.buildDept", nullptr},
+    {OC::BUILD_ACQ, "RegularOrders.buildDept", nullptr},
+    {OC::BUILD_LEGAL, "RegularOrders.buildDept", nullptr},
+    {OC::BUILD_SECURITY, "RegularOrders.buildDept", nullptr},
+    {OC::BUILD_COMP_CORE, "RegularOrders.buildDept", nullptr},
+    {OC::BUILD_NEW_COMPANY, "RegularOrders.buildNewCompany", nullptr},
+    {OC::DOWNSIZE_DEPT, "RegularOrders.downsizeDept", nullptr},
+    {OC::TRANSFER_DEPT, "RegularOrders.transferDept", nullptr},
+    {OC::REPOSITION_COMP, "RegularOrders.repositionComp", nullptr},
+    {OC::CORPORATE_PR, "RegularOrders.corporatePR", nullptr},
+    {OC::AD_CAMPAIGN, "RegularOrders.majorAdCampaign", nullptr},
+    {OC::CREATE_IDEA, "RegularOrders.createIdea", nullptr},
+    {OC::RELEASE_SOURCE, "RegularOrders.releaseSource", nullptr},
+    {OC::BUILD_QA_LAB, "RegularOrders.buildQALab", nullptr},
+    {OC::MOVE_EXEC, "RegularOrders.moveExec", nullptr},
+    {OC::EXEC_TRAINING, "RegularOrders.execTraining", nullptr},
+    {OC::RESTRUCTURE_CORP, "RegularOrders.restructureCorp", nullptr},
+    {OC::SWAP_EXECS, "RegularOrders.swapExecs", nullptr},
+
+    {OC::HIRE_OUTSIDE_FIRM, "LegalOrders.hireOutsideFirm", nullptr},
+
+    {OC::FIND_PROSPECT, "RegularOrders.findProspect", nullptr},
+    {OC::HIRE_PROSPECT, "RegularOrders.hireProspect", nullptr},
+    {OC::STEAL_EXEC, "RegularOrders.stealExec", nullptr},
+    {OC::FIRE_EXEC, "RegularOrders.fireExec", nullptr},
+    {OC::DUE_DILIGENCE, "RegularOrders.dueDiligence", nullptr},
+    {OC::BUY_BACK_STOCK, "RegularOrders.buyBackStock", nullptr},
+    {OC::POISON_PILL, "RegularOrders.poisonPill", nullptr},
+    {OC::ACQUIRE_COMPANY, "RegularOrders.acquireCompany", nullptr},
+
+    {OC::RESEARCH_LAWSUIT, "LegalOrders.researchLawsuit", nullptr},
+    {OC::SUE, "LegalOrders.sue", nullptr},
+    {OC::LEGAL_DEFENSE, "LegalOrders.legalDefense", nullptr},
+    {OC::LEGAL_SCRUTINY, "LegalOrders.legalScrutiny", nullptr},
+    {OC::CLEAR_SCRUTINY, "LegalOrders.clearScrutiny", nullptr},
+    {OC::RESEARCH_DEFENSE, "LegalOrders.researchDefense", nullptr},
+    {OC::ESTABLISH_PATENT, "LegalOrders.establishPatent", nullptr},
+    {OC::DISPUTE_PATENT, "LegalOrders.disputePatent", nullptr},
+    {OC::PATENT_RULING, "LegalOrders.patentRuling", nullptr},
+
+    {OC::SECURITY_FORCE, "CriminalOrders.securityForce", nullptr},
+    {OC::BODYGUARDS, "CriminalOrders.bodyguards", nullptr},
+    {OC::LOCKDOWN, "CriminalOrders.lockdown", nullptr},
+    {OC::PURGE, "CriminalOrders.purge", nullptr},
+    {OC::SABOTAGE, "CriminalOrders.sabotage", nullptr},
+    {OC::FIREBOMB, "CriminalOrders.firebomb", nullptr},
+    {OC::CASE, "CriminalOrders.caseComp", nullptr},
+    {OC::THEFT, "CriminalOrders.theft", nullptr},
+    {OC::BLACKMAIL, "CriminalOrders.blackmail", nullptr},
+    {OC::INFILTRATE_GRD, "CriminalOrders.infiltrateBodyguard", nullptr},
+    {OC::BRIBE_EXEC, "CriminalOrders.bribeExec", nullptr},
+    {OC::INFILTRATE_COMP, "CriminalOrders.infiltrateCompany", nullptr},
+    {OC::ASSASSINATE, "CriminalOrders.assassinateExec", nullptr},
+    {OC::KIDNAP_EXEC, "CriminalOrders.kidnapExec", nullptr},
+    {OC::FRAME_EXEC, "CriminalOrders.frameExec", nullptr},
+    {OC::INVESTIGATE, "CriminalOrders.investigateExec", nullptr},
+    {OC::LEAK_EVIDENCE, "CriminalOrders.leakEvidence", nullptr},
+
+    {OC::FIREWALL, "HackingOrders.firewall", nullptr},
+    {OC::NETWORK_FIREWALL, "HackingOrders.networkFirewall", nullptr},
+    {OC::CHANGE_PASSWORDS, "HackingOrders.changePasswords", nullptr},
+    {OC::SECURE_PASSWORDS, "HackingOrders.securePasswords", nullptr},
+    {OC::VIRUS_SCAN, "HackingOrders.virusScan", nullptr},
+    {OC::SCOPE, "HackingOrders.scope", nullptr},
+    {OC::DATA_RUN, "HackingOrders.dataRun", nullptr},
+    {OC::DATA_BOMB, "HackingOrders.dataBomb", nullptr},
+    {OC::SIMPLE_VIRUS, "HackingOrders.insertVirus", nullptr},
+    {OC::LOCKOUT, "HackingOrders.lockout", nullptr},
+    {OC::DESTROY_FIREWALL, "HackingOrders.destroyFirewall", nullptr},
+}};
+
+constexpr bool indexedById() {
+    for (int32_t i = 0; i < OC::NUM_ORDERS; ++i)
+        if (TABLE[static_cast<size_t>(i)].orderNum != i) return false;
+    return true;
+}
+static_assert(indexedById(), "the resolver table is indexed by order id");
+
+}  // namespace
+
+const Entry* OrderResolvers::find(int32_t orderNum) {
+    if (orderNum < 0 || orderNum >= OC::NUM_ORDERS) return nullptr;
+    return &TABLE[static_cast<size_t>(orderNum)];
+}
+
+bool OrderResolvers::notAvailable(const Entry& entry, const Order& order) {
+    VRK_DEBUG(CNAME, DEBUG_LEVEL,
+              std::string(entry.name) + "(): not available yet; order " + std::to_string(order.mOrderNum) + " not resolved");
+    return false;
+}
+
+}  // namespace vrk::ge

@@ -1,0 +1,178 @@
+#include "vrk/ge/OrderValidator.h"
+
+#include <array>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "platform/Collections.h"
+#include "platform/Exceptions.h"
+#include "vrk/ge/Company.h"
+#include "vrk/ge/Corporation.h"
+#include "vrk/ge/Dept.h"
+#include "vrk/ge/Executive.h"
+#include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/Order.h"
+#include "vrk/ge/OrderParams.h"
+#include "vrk/ge/OrderSet.h"
+#include "vrk/ge/QLZState.h"
+#include "vrk/ge/util/Debug.h"
+#include "vrk/ge/util/HashVector.h"
+#include "vrk/ge/util/VRKPoint.h"
+
+namespace vrk::ge {
+
+using platform::Value;
+
+namespace {
+
+using OC = OrderConstants;
+using Type = OrderParams::Type;
+using Reason = std::optional<std::string>;
+
+constexpr int32_t ANY_KIND = -1;
+constexpr int32_t NO_ID = -1;
+constexpr int64_t NO_LIMIT = std::numeric_limits<int32_t>::max();
+
+// The numbers that the order builders keep in a range; ANY_KIND for every kind with the key.
+struct Range {
+    const char* key;
+    int32_t orderNum;
+    int64_t min;
+    int64_t max;
+};
+constexpr std::array<Range, 13> RANGES = {{
+    {"multiplier", ANY_KIND, 1, 10},
+    {"numPct", ANY_KIND, 1, 10},
+    {"numProspects", ANY_KIND, 1, 10},
+    {"numXPs", ANY_KIND, 10, 25},
+    {"LPs", OC::HIRE_OUTSIDE_FIRM, 1, 1000},
+    {"LPs", OC::LEGAL_DEFENSE, 0, NO_LIMIT},
+    {"destX", ANY_KIND, 0, 19},
+    {"destY", ANY_KIND, 0, 19},
+    {"deptType", ANY_KIND, 0, 8},
+    {"virusType", ANY_KIND, 0, 2},
+    {"cashAmount", ANY_KIND, 0, NO_LIMIT},
+    {"offerAmount", ANY_KIND, 0, NO_LIMIT},
+    {"bid", ANY_KIND, 0, NO_LIMIT},
+}};
+
+// Keys naming the ordering corporation's own departments, and its own company.
+constexpr std::array<const char*, 2> OWN_DEPT_KEYS = {"deptId", "ccId"};
+constexpr const char* OWN_DEPTS_KEY = "depts";
+constexpr const char* OWN_COMPANY_KEY = "srcCompId";
+
+GameObjMgr& registry() {
+    GameObjMgr* r = Mgr::getGameObjMgr();
+    if (!r) throw platform::IllegalStateException("no game-object registry");
+    return *r;
+}
+
+// The registered object of the id as a T, or null (also for another class).
+template <class T>
+T* objectOf(int32_t id) {
+    return id == NO_ID ? nullptr : dynamic_cast<T*>(registry().getObject(id));
+}
+
+Reason typeMismatch(const Value& v, Type type) {
+    switch (type) {
+        case Type::INT:
+            if (v.is(Value::Kind::Int)) return std::nullopt;
+            break;
+        case Type::BOOL:
+            if (v.is(Value::Kind::Boolean)) return std::nullopt;
+            break;
+        case Type::INT_ARRAY:
+            if (v.tryAs<platform::IntArray>()) return std::nullopt;
+            break;
+        case Type::POINTS: {
+            const auto points = v.tryAs<platform::Vector>();
+            if (!points) break;
+            if (points->size() > OrderValidator::MAX_TILES) return std::to_string(points->size()) + " tiles";
+            for (const Value& p : points->items())
+                if (!p.tryAs<util::VRKPoint>()) return "a tile of type <" + p.typeName() + ">";
+            return std::nullopt;
+        }
+    }
+    return "a value of type <" + v.typeName() + ">";
+}
+
+Reason outOfRange(int32_t orderNum, const char* key, int32_t value) {
+    for (const Range& r : RANGES) {
+        if (std::strcmp(r.key, key) != 0 || (r.orderNum != ANY_KIND && r.orderNum != orderNum)) continue;
+        if (value < r.min || value > r.max)
+            return std::to_string(value) + " outside " + std::to_string(r.min) + ".." + std::to_string(r.max);
+    }
+    return std::nullopt;
+}
+
+bool ownDept(int32_t id, const Corporation& corp) {
+    if (id == NO_ID) return true;
+    const Dept* dept = objectOf<Dept>(id);
+    return dept && dept->mCompany && dept->mCompany->getCorp() == &corp;
+}
+
+Reason foreign(const util::HashVector& params, const Corporation& corp) {
+    for (const char* key : OWN_DEPT_KEYS) {
+        const Value v = params.getWithKey(Value(key));
+        if (v.is(Value::Kind::Int) && !ownDept(v.asInt(), corp))
+            return std::string("\"") + key + "\" " + std::to_string(v.asInt()) + " is no department of the seat";
+    }
+    if (const auto ids = params.getWithKey(Value(OWN_DEPTS_KEY)).tryAs<platform::IntArray>()) {
+        for (int32_t id : ids->data())
+            if (!ownDept(id, corp)) return "\"depts\" entry " + std::to_string(id) + " is no department of the seat";
+    }
+    const Value src = params.getWithKey(Value(OWN_COMPANY_KEY));
+    if (src.is(Value::Kind::Int) && src.asInt() != NO_ID) {
+        const Company* company = objectOf<Company>(src.asInt());
+        if (!company || company->getCorp() != &corp)
+            return "\"srcCompId\" " + std::to_string(src.asInt()) + " is no company of the seat";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> OrderValidator::check(Order& order, int32_t seat) {
+    const int32_t id = order.mOrderNum;
+    if (id < 0 || id >= OC::NUM_ORDERS) return "order id " + std::to_string(id);
+    auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
+    const Corporation* corp = state ? state->getCorp(seat) : nullptr;
+    if (!corp) return "no corporation for seat " + std::to_string(seat);
+    const Executive* exec = objectOf<Executive>(order.mExecId);
+    if (!exec || exec->getCorp() != corp) return "executive " + std::to_string(order.mExecId) + " is not the seat's";
+
+    // The kind's keys with their types, in the kind's order; nothing else.
+    auto kept = std::make_shared<util::HashVector>();
+    for (const OrderParams::Key& k : OrderParams::keysOf(id)) {
+        const Value key(k.name);
+        if (!order.mParams->containsKey(key)) return std::string("no \"") + k.name + "\"";
+        const Value v = order.mParams->getWithKey(key);
+        if (Reason why = typeMismatch(v, k.type)) return std::string("\"") + k.name + "\" holds " + *why;
+        if (k.type == Type::INT) {
+            if (Reason why = outOfRange(id, k.name, v.asInt())) return std::string("\"") + k.name + "\" " + *why;
+        }
+        kept->addWithKey(key, v);
+    }
+    if (Reason why = foreign(*kept, *corp)) return why;
+    order.mParams = std::move(kept);
+    return std::nullopt;
+}
+
+int32_t OrderValidator::filter(OrderSet& set, int32_t seat) {
+    return set.removeOrdersIf([seat](Order& order) {
+        Reason why;
+        try {
+            why = check(order, seat);
+        } catch (const std::exception& e) {
+            why = platform::describe(e);
+        }
+        if (why)
+            VRK_DEBUG(CNAME, DEBUG_LEVEL,
+                      "Dropped order " + std::to_string(order.mOrderNum) + " of seat " + std::to_string(seat) + ": " + *why);
+        return why.has_value();
+    });
+}
+
+}  // namespace vrk::ge
