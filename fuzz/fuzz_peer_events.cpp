@@ -226,6 +226,15 @@ void writeSeeds(const std::string& folder) {
     }
 }
 
+// The save of the world as buildWorld makes it: the same bytes every time.
+std::optional<Bytes>& freshSave() {
+    static std::optional<Bytes> bytes;
+    return bytes;
+}
+
+// The world needs building again (an accepted event may have changed it).
+bool dirty = false;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -235,6 +244,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Mgr::getClockMgr()->stop();
     Mgr::getClockMgr()->join();
     buildWorld();
+    freshSave() = save();
+    buildWorld();
+    if (!freshSave() || save() != freshSave()) std::abort();  // the world must repeat exactly
     if (const char* folder = std::getenv("PEER_EVENTS_WRITE_SEEDS")) {
         writeSeeds(folder);
         std::exit(0);
@@ -243,7 +255,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    buildWorld();
     std::shared_ptr<event::GameEvent> e;
     try {
         e = event::GameEvent::create(Bytes(data, data + size), event::VRKEvent::Origin{PEER, false});
@@ -251,14 +262,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (!e) return 0;
-    const std::optional<Bytes> before = save();
-    GameMgr& game = *Mgr::getGameMgr();
+    if (dirty) buildWorld();
+    dirty = false;
+    const int32_t id = e->getID();
     const bool accepted = Mgr::getGameRules()->testAndExecuteGameEvent(e, true);
-    if (!accepted && save() != before) std::abort();
-    Mgr::getEventMgr()->flushGameEvents();
-    for (int32_t i = 0; i < MAX_FOLLOW_UPS; ++i) game.flushEvents();
-    if (accepted && e->getID() == QLZRules::SUBMIT_ORDERS) resolveOrders();
-    Mgr::getEventMgr()->flushGameEvents();
+    // Ids outside the rules' groups are refused before any handler; every other refusal is
+    // checked against the whole save.
+    if (!accepted && id >= QLZRules::GROUP_1 && id < QLZRules::GROUP_4 && save() != freshSave()) std::abort();
+    if (accepted) {
+        dirty = true;
+        Mgr::getEventMgr()->flushGameEvents();
+        GameMgr& game = *Mgr::getGameMgr();
+        for (int32_t i = 0; i < MAX_FOLLOW_UPS; ++i) game.flushEvents();
+        if (id == QLZRules::SUBMIT_ORDERS) resolveOrders();
+        Mgr::getEventMgr()->flushGameEvents();
+    }
     e->destroy();
     return 0;
 }

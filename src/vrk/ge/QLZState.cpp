@@ -911,7 +911,8 @@ void QLZState::clearOrderSets() {
 // ---- Order processing ---------------------------------------------------------------------------------
 
 void QLZState::walkOrders(const std::function<bool(const Order&)>& select, bool logEach) {
-    for (const std::shared_ptr<OrderSet> set : mOrdersList) {
+    for (const auto& slot : mOrdersList) {
+        const std::shared_ptr<OrderSet> set = slot;  // held through the walk
         if (!set) continue;
         for (int32_t i = 0; i < set->getNumOrders(); ++i) {
             const std::shared_ptr<Order> order = set->getOrderAt(i);
