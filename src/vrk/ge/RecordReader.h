@@ -42,6 +42,15 @@ public:
         return array;
     }
 
+    // The next 32-bit int, which must lie in min..max; another value fails the record.
+    static int32_t readInt(io::VRKDataInputStream& in, const std::string& field, int32_t min, int32_t max) {
+        const int32_t v = in.readInt();
+        if (v < min || v > max)
+            fail(in, field + " holds " + std::to_string(v) + "; " + std::to_string(min) + ".." + std::to_string(max) +
+                         " expected");
+        return v;
+    }
+
     // The reference for a saved id: null for -1; the registered object when it is a T
     // (ClassCastException when it is not); current, unchanged, when the id names no
     // registered object, which is logged under cname: a dangling id never empties a
