@@ -5,7 +5,7 @@
 
 #include "platform/Collections.h"
 
-namespace vrk::ge::ai {
+namespace vrk::ge {
 
 // The department selectors of the computer players' orders. Both walk the corporation of a
 // seat (QLZState::getCorp) company by company in the corporation's order, and within a
@@ -32,4 +32,4 @@ public:
     static std::shared_ptr<platform::IntArray> selectUnusedDepts(int32_t corpIdx, int32_t deptType, int32_t count);
 };
 
-}  // namespace vrk::ge::ai
+}  // namespace vrk::ge

@@ -1,4 +1,4 @@
-#include "vrk/ge/ai/AIOrderMaker.h"
+#include "vrk/ge/AIOrderMaker.h"
 
 #include <algorithm>
 #include <string>
@@ -11,7 +11,7 @@
 #include "vrk/ge/WorldText.h"
 #include "vrk/ge/util/Debug.h"
 
-namespace vrk::ge::ai {
+namespace vrk::ge {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::shared_ptr<platform::IntArray> AIOrderMaker::selectUnusedDepts(int32_t corp
     return ids;
 }
 
-}  // namespace vrk::ge::ai
+}  // namespace vrk::ge

@@ -9,12 +9,12 @@
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Dept.h"
-#include "vrk/ge/ai/AIOrderMaker.h"
+#include "vrk/ge/AIOrderMaker.h"
 #include "vrk/ge/world/CorporationFixture.h"
 
 using vrk::ge::CompanyConstants;
 using vrk::ge::Dept;
-using vrk::ge::ai::AIOrderMaker;
+using vrk::ge::AIOrderMaker;
 
 namespace {
 
