@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// The platform layer's failure log: one line "cname: message" on the error output. The
+// layer sits below the program's own log and cannot reach it, so it reports refusals
+// (bad files, unknown handles) here. Lines written by several threads do not interleave.
+void logLine(std::string_view cname, std::string_view message);
+
+}  // namespace platform
