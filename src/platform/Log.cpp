@@ -12,8 +12,8 @@ void logLine(std::string_view cname, std::string_view message) {
     line.reserve(cname.size() + message.size() + 3);
     line.append(cname).append(": ").append(message).push_back('\n');
     std::lock_guard<std::mutex> guard(lock);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
 }
 
 }  // namespace platform

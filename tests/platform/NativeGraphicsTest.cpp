@@ -44,7 +44,7 @@ TEST(NativeHandles, EachObjectHasItsOwnHandleUntilDestroyed) {
     EXPECT_TRUE(n_destructor(a));
 
     // Every native refuses the freed handle and logs it; a handle never given is refused too.
-    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(n_destructor(a));
     EXPECT_FALSE(n_create(a, 2, 2));
     EXPECT_EQ(n_getTotalWidth(a), 0);
@@ -55,7 +55,7 @@ TEST(NativeHandles, EachObjectHasItsOwnHandleUntilDestroyed) {
     n_setStencil(b, a, 0, 0);
     EXPECT_EQ(n_getTotalHeight(0), 0);
     EXPECT_EQ(n_getTotalHeight(-7), 0);
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find("destructor: no native object of that kind has handle " + std::to_string(a)), std::string::npos);
     EXPECT_NE(log.find("n_drawImage: no native object"), std::string::npos);
     EXPECT_NE(log.find("has handle -7"), std::string::npos);
@@ -64,10 +64,10 @@ TEST(NativeHandles, EachObjectHasItsOwnHandleUntilDestroyed) {
 
 TEST(NativeImages, CreateChecksTheSizeAndKeepsTheOldPicture) {
     const int32_t image = filledImage(3, 2, 255, 0, 0);
-    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
     for (const auto& size : {std::pair{0, 5}, std::pair{5, -1}, std::pair{65536, 65536}})
         EXPECT_FALSE(n_create(image, size.first, size.second)) << size.first << "x" << size.second;
-    ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(n_getTotalWidth(image), 3);
     EXPECT_EQ(n_getTotalHeight(image), 2);
     // A new picture is transparent, and drawing into it starts with the whole clip again.
@@ -116,10 +116,10 @@ TEST(NativeImages, UnloadKeepsTheObjectAndReloadReadsTheFileAgain) {
     EXPECT_EQ(pixelsOf(image), picture);
 
     // A failing load keeps what is there; an R16 written from it reads back alike.
-    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(n_loadR16(image, folder.file("none.r16")));
     EXPECT_FALSE(n_loadGIF(image, path));
-    ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(pixelsOf(image), picture);
     const std::string r16 = folder.file("p.r16");
     EXPECT_TRUE(n_saveR16(image, r16));
@@ -130,9 +130,9 @@ TEST(NativeImages, UnloadKeepsTheObjectAndReloadReadsTheFileAgain) {
     // A picture made in memory comes back empty at its size.
     const int32_t drawn = filledImage(3, 3, 9, 9, 9);
     n_unload(drawn);
-    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(n_saveR16(drawn, folder.file("empty.r16")));
-    ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
     n_reload(drawn);
     EXPECT_EQ(n_getTotalWidth(drawn), 3);
     EXPECT_FALSE(n_contains(drawn, 1, 1));
@@ -196,7 +196,7 @@ TEST(NativeImagesThreaded, DrawingWhileTheSourceIsUnloadedAndRemade) {
             n_fillRect(source, 0, 0, 100, 100);
         }
     });
-    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
     for (int i = 0; i < 2000; ++i) {
         const int32_t h = n_imageConstructor();
         n_create(h, 4, 4);
@@ -207,7 +207,7 @@ TEST(NativeImagesThreaded, DrawingWhileTheSourceIsUnloadedAndRemade) {
     stop = true;
     drawer.join();
     pictures.join();
-    ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(n_getTotalWidth(target), 64);
     for (int32_t h : {target, source}) n_destructor(h);
 }

@@ -100,9 +100,9 @@ TEST(TargaFiles, HeadersOfOtherKindsAndShortFilesAreRefused) {
     for (const auto& c : cases) {
         Picture p;
         p.reset(1, 1, 0x12345678u);
-        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
         EXPECT_FALSE(decodeTarga(c.bytes, p, "bad.tga")) << c.name;
-        const std::string log = ::testing::internal::GetCapturedStderr();
+        const std::string log = ::testing::internal::GetCapturedStdout();
         EXPECT_NE(log.find("PictureFiles: bad.tga: "), std::string::npos) << c.name << ": " << log;
         EXPECT_EQ(p.getPixel(0, 0), 0x12345678u) << c.name << ": the picture is left as it was";
     }
@@ -127,9 +127,9 @@ TEST(R16Files, HeaderIsBigEndianAndSigned) {
     };
     for (const auto& c : refused) {
         Picture q;
-        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
         EXPECT_FALSE(decodeR16(c.bytes, q, "bad.r16")) << c.name;
-        EXPECT_NE(::testing::internal::GetCapturedStderr().find("bad.r16"), std::string::npos) << c.name;
+        EXPECT_NE(::testing::internal::GetCapturedStdout().find("bad.r16"), std::string::npos) << c.name;
         EXPECT_TRUE(q.isEmpty()) << c.name;
     }
 }
@@ -167,14 +167,14 @@ TEST(PictureFileRoundTrips, WriteReadWriteIsByteIdentical) {
 }
 
 TEST(PictureFileRoundTrips, WritersRefuseWhatTheFormatCannotHold) {
-    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
     EXPECT_TRUE(encodeTarga(Picture()).empty());
     EXPECT_TRUE(encodeR16(Picture()).empty());
     Picture wide;
     ASSERT_TRUE(wide.reset(40000, 1));
     EXPECT_TRUE(encodeR16(wide).empty());
     EXPECT_FALSE(encodeTarga(wide).empty());
-    ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
 }
 
 TEST(PictureFileRoundTrips, FilesAreReplacedOnlyWhenWhollyWritten) {
@@ -188,12 +188,12 @@ TEST(PictureFileRoundTrips, FilesAreReplacedOnlyWhenWhollyWritten) {
     EXPECT_EQ(read, picture);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
-    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(savePictureFile(path, PictureFormat::TARGA, Picture()));
     EXPECT_FALSE(savePictureFile(folder.file("missing/b.r16"), PictureFormat::R16, picture));
     EXPECT_FALSE(savePictureFile(folder.file("c.gif"), PictureFormat::GIF, picture));
     EXPECT_FALSE(loadPictureFile(folder.file("none.tga"), PictureFormat::TARGA, read));
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("none.tga: could not be read"), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("none.tga: could not be read"), std::string::npos);
     ASSERT_TRUE(loadPictureFile(path, PictureFormat::TARGA, read));
     EXPECT_EQ(read, picture);
 }
@@ -294,9 +294,9 @@ TEST(SdlPictureFiles, DeclaredSizesBeyondTheCapAndForeignBytesAreRefused) {
     };
     for (const auto& c : cases) {
         Picture p;
-        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
         const bool decoded = decodeWithSdlImage(c.format, c.bytes, p, "bad");
-        const std::string log = ::testing::internal::GetCapturedStderr();
+        const std::string log = ::testing::internal::GetCapturedStdout();
         EXPECT_FALSE(decoded) << c.name;
         EXPECT_NE(log.find(c.reason), std::string::npos) << c.name << ": " << log;
         EXPECT_TRUE(p.isEmpty()) << c.name;
