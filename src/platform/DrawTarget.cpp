@@ -25,7 +25,9 @@ int64_t clampToFar(i128 v) {
     return static_cast<int64_t>(v);
 }
 
-uint32_t weightOf(uint32_t alpha, uint32_t opacity) { return (alpha * opacity + 50) / 100; }
+// (alpha * opacity + 50) / 100, exact for alpha <= 255 and opacity <= 100, without a division
+// so that the row loops vectorise.
+inline uint32_t weightOf(uint32_t alpha, uint32_t opacity) { return ((alpha * opacity + 50) * 5243) >> 19; }
 
 // Nearest-neighbour mapping of dstLen destination pixels onto srcLen source pixels from
 // srcStart: destination k shows srcStart + floor((2k + 1) * srcLen / (2 * dstLen)).
@@ -57,16 +59,36 @@ struct NearestMap {
     }
 };
 
-// Rows of pixels. Each takes an optional mask row (stencil pass flags, non-zero passes).
+// A constant colour blended at a constant weight, its share worked out once.
+struct ColorBlend {
+    uint32_t rb, ag, inv;
+    ColorBlend(uint32_t color, uint32_t weight)
+        : rb((color & 0x00ff00ffu) * weight + 0x00800080u),
+          ag((((color >> 8) & 0xffu) | 0x00ff0000u) * weight + 0x00800080u),
+          inv(255 - weight) {}
+    uint32_t operator()(uint32_t d) const {
+        uint32_t x = (d & 0x00ff00ffu) * inv + rb;
+        x = ((x + ((x >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        uint32_t y = ((d >> 8) & 0x00ff00ffu) * inv + ag;
+        y = ((y + ((y >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        return x | (y << 8);
+    }
+};
+
+// Rows of pixels. The blend is exact at weights 0 and 255 (the pixel kept, the source
+// taken), so the loops need no special cases and vectorise; a mask row (stencil pass flags)
+// selects per pixel.
 void fillRow(uint32_t* d, int64_t n, uint32_t color, uint32_t weight, const uint8_t* mask) {
     if (!mask && weight == 255) {
         std::fill_n(d, n, color);
         return;
     }
-    for (int64_t i = 0; i < n; ++i) {
-        if (mask && !mask[i]) continue;
-        d[i] = weight == 255 ? color : DrawTarget::blend(color, d[i], weight);
+    const ColorBlend c(color, weight);
+    if (!mask) {
+        for (int64_t i = 0; i < n; ++i) d[i] = c(d[i]);
+        return;
     }
+    for (int64_t i = 0; i < n; ++i) d[i] = mask[i] ? c(d[i]) : d[i];
 }
 
 void clearRow(uint32_t* d, int64_t n, const uint8_t* mask) {
@@ -74,31 +96,45 @@ void clearRow(uint32_t* d, int64_t n, const uint8_t* mask) {
         std::fill_n(d, n, 0u);
         return;
     }
-    for (int64_t i = 0; i < n; ++i)
-        if (mask[i]) d[i] = 0;
+    for (int64_t i = 0; i < n; ++i) d[i] = mask[i] ? 0u : d[i];
 }
 
-inline void blendImagePixel(uint32_t& d, uint32_t s, uint32_t opacity) {
-    const uint32_t a = s >> 24;
-    if (a == 0) return;
-    const uint32_t w = (a == 255 && opacity == 100) ? 255 : weightOf(a, opacity);
-    if (w == 255) d = s | 0xff000000u;
-    else if (w != 0) d = DrawTarget::blend(s, d, w);
+// Source pixels s[column(i)] onto d[i], each weighed by its alpha and the opacity.
+template <class Column>
+void translucentRow(uint32_t* d, const uint32_t* s, Column column, int64_t n, uint32_t opacity,
+                    const uint8_t* mask) {
+    if (!mask) {
+        for (int64_t i = 0; i < n; ++i) {
+            const uint32_t p = s[column(i)];
+            d[i] = DrawTarget::blend(p, d[i], weightOf(p >> 24, opacity));
+        }
+        return;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        const uint32_t p = s[column(i)];
+        d[i] = DrawTarget::blend(p, d[i], mask[i] ? weightOf(p >> 24, opacity) : 0);
+    }
 }
 
 void imageRow(uint32_t* d, const uint32_t* s, int64_t n, bool opaqueSource, uint32_t opacity, const uint8_t* mask) {
-    if (!mask && opaqueSource && opacity == 100) {
+    auto same = [](int64_t i) { return i; };
+    if (!opaqueSource) {
+        translucentRow(d, s, same, n, opacity, mask);
+    } else if (!mask && opacity == 100) {
         std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
-        return;
+    } else {
+        const uint32_t w = weightOf(255, opacity);
+        if (!mask) {
+            for (int64_t i = 0; i < n; ++i) d[i] = DrawTarget::blend(s[i], d[i], w);
+        } else {
+            for (int64_t i = 0; i < n; ++i) d[i] = DrawTarget::blend(s[i], d[i], mask[i] ? w : 0);
+        }
     }
-    for (int64_t i = 0; i < n; ++i)
-        if (!mask || mask[i]) blendImagePixel(d[i], s[i], opacity);
 }
 
 void scaledImageRow(uint32_t* d, const uint32_t* s, const int32_t* columns, int64_t n, uint32_t opacity,
                     const uint8_t* mask) {
-    for (int64_t i = 0; i < n; ++i)
-        if (!mask || mask[i]) blendImagePixel(d[i], s[columns[i]], opacity);
+    translucentRow(d, s, [columns](int64_t i) { return columns[i]; }, n, opacity, mask);
 }
 
 uint8_t darker(uint32_t c) { return static_cast<uint8_t>(c * 7 / 10); }
@@ -314,7 +350,7 @@ void DrawTarget::line(Point from, Point to, bool skipFirst, bool skipLast) {
         const uint8_t* mask = maskAt(x, y);
         if (!mask || *mask) {
             uint32_t& d = mPicture.row(static_cast<int32_t>(y))[x];
-            d = weight == 255 ? mColor : blend(mColor, d, weight);
+            d = blend(mColor, d, weight);
         }
         rem += 2 * S;
         if (rem >= den) {
@@ -482,12 +518,8 @@ void DrawTarget::drawCoverage(std::span<const uint8_t> coverage, int32_t w, int3
         uint32_t* d = mPicture.row(static_cast<int32_t>(row)) + b.x0;
         const uint8_t* c = coverage.data() + (row - y) * stride + (b.x0 - x);
         const uint8_t* mask = maskAt(b.x0, row);
-        for (int64_t i = 0; i < n; ++i) {
-            if (mask && !mask[i]) continue;
-            const uint32_t weight = weightOf(c[i], mOpacity);
-            if (weight == 255) d[i] = mColor;
-            else if (weight != 0) d[i] = blend(mColor, d[i], weight);
-        }
+        for (int64_t i = 0; i < n; ++i)
+            d[i] = blend(mColor, d[i], (!mask || mask[i]) ? weightOf(c[i], mOpacity) : 0);
     }
 }
 
