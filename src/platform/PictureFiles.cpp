@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/Exceptions.h"
+#include "platform/GifDecoder.h"
 #include "platform/Log.h"
 #include "platform/Streams.h"
 
@@ -45,27 +46,6 @@ uint32_t from5(uint32_t v) { return (v << 3) | (v >> 2); }
 
 // ---- Headers of the formats SDL2_image decodes ---------------------------------------------
 // Only the declared sizes are needed: the decoders allocate by them.
-
-bool checkGifHeader(std::span<const uint8_t> b, const std::string& source) {
-    if (b.size() < 13 || (std::memcmp(b.data(), "GIF87a", 6) != 0 && std::memcmp(b.data(), "GIF89a", 6) != 0))
-        return refuse(source, "is not a GIF file");
-    if (!checkSize(le16(b, 6), le16(b, 8), source)) return false;
-    size_t at = 13;
-    if (b[10] & 0x80) at += 3 * (size_t(2) << (b[10] & 7));
-    // Extension blocks until the first image descriptor, whose size the decoder uses.
-    while (at < b.size()) {
-        const uint8_t kind = b[at];
-        if (kind == 0x2c) {
-            if (b.size() - at < 10) break;
-            return checkSize(le16(b, at + 5), le16(b, at + 7), source);
-        }
-        if (kind != 0x21 || b.size() - at < 2) break;
-        at += 2;
-        while (at < b.size() && b[at] != 0) at += size_t(b[at]) + 1;
-        ++at;
-    }
-    return refuse(source, "holds no complete image descriptor");
-}
 
 bool isJpegFrameMarker(uint8_t m) { return m >= 0xc0 && m <= 0xcf && m != 0xc4 && m != 0xc8 && m != 0xcc; }
 
@@ -248,7 +228,6 @@ bool decodeWithSdlImage(PictureFormat format, std::span<const uint8_t> bytes, Pi
                         const std::string& source) {
     bool headerOk = false;
     switch (format) {
-        case PictureFormat::GIF: headerOk = checkGifHeader(bytes, source); break;
         case PictureFormat::JPEG: headerOk = checkJpegHeader(bytes, source); break;
         case PictureFormat::BMP: headerOk = checkBmpHeader(bytes, source); break;
         default: return refuse(source, "is not of a format SDL2_image decodes here");
@@ -258,9 +237,7 @@ bool decodeWithSdlImage(PictureFormat format, std::span<const uint8_t> bytes, Pi
     std::lock_guard<std::mutex> guard(sdlImageLock());
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return refuse(source, std::string("could not be opened: ") + SDL_GetError());
-    SDL_Surface* decoded = format == PictureFormat::GIF    ? IMG_LoadGIF_RW(rw)
-                           : format == PictureFormat::JPEG ? IMG_LoadJPG_RW(rw)
-                                                           : IMG_LoadBMP_RW(rw);
+    SDL_Surface* decoded = format == PictureFormat::JPEG ? IMG_LoadJPG_RW(rw) : IMG_LoadBMP_RW(rw);
     SDL_RWclose(rw);
     if (!decoded) return refuse(source, std::string("could not be decoded: ") + IMG_GetError());
     const bool ok = copySurface(decoded, out, source);
@@ -274,7 +251,7 @@ bool decodePicture(PictureFormat format, std::span<const uint8_t> bytes, Picture
     switch (format) {
         case PictureFormat::TARGA: return decodeTarga(bytes, out, source);
         case PictureFormat::R16: return decodeR16(bytes, out, source);
-        case PictureFormat::GIF:
+        case PictureFormat::GIF: return decodeGif(bytes, out, source);
         case PictureFormat::JPEG:
         case PictureFormat::BMP: return decodeWithSdlImage(format, bytes, out, source);
     }

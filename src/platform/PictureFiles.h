@@ -28,9 +28,10 @@ enum class PictureFormat : int32_t { TARGA = 0, GIF = 1, JPEG = 2, BMP = 3, R16 
 // (c * 31 + 127) / 255 of the 8-bit one and is read back as (v << 3) | (v >> 2), so a
 // picture read from R16 writes back byte for byte.
 //
-// GIF, JPEG and BMP decode through SDL2_image, each by its own decoder (the bytes never
-// choose it). Their headers are checked first, so a declared size beyond MAX_PIXELS is
-// refused before the decoder allocates anything.
+// GIF is read by the layer's own decoder (GifDecoder.h): the one of SDL2_image is not safe
+// on malformed files. JPEG and BMP decode through SDL2_image, each by its own decoder (the
+// bytes never choose it). Their headers are checked first, so a declared size beyond
+// MAX_PIXELS is refused before the decoder allocates anything.
 //
 // Decoders check every header value and the bytes present; on a refusal they log one line
 // naming the source and the reason and return false with the picture untouched. Every
@@ -42,7 +43,7 @@ constexpr size_t MAX_PICTURE_FILE_BYTES = size_t(96) * 1024 * 1024;
 bool decodePicture(PictureFormat format, std::span<const uint8_t> bytes, Picture& out, const std::string& source);
 bool decodeTarga(std::span<const uint8_t> bytes, Picture& out, const std::string& source);
 bool decodeR16(std::span<const uint8_t> bytes, Picture& out, const std::string& source);
-// GIF, JPEG or BMP.
+// JPEG or BMP.
 bool decodeWithSdlImage(PictureFormat format, std::span<const uint8_t> bytes, Picture& out, const std::string& source);
 
 // Encoders of the layer's own formats; an empty result (logged) for an empty picture, and

@@ -40,6 +40,12 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
 const std::vector<uint8_t> ROW_A = bytesOf("01 02 03 FF  04 05 06 FF  07 08 09 80");
 const std::vector<uint8_t> ROW_B = bytesOf("11 12 13 FF  14 15 16 00  17 18 19 FF");
 
+std::string repeated(const std::string& text, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += text;
+    return s;
+}
+
 Picture decodeOk(PictureFormat format, const std::vector<uint8_t>& bytes) {
     Picture p;
     EXPECT_TRUE(decodePicture(format, bytes, p, "fixture"));
@@ -196,7 +202,7 @@ TEST(PictureFileRoundTrips, FilesAreReplacedOnlyWhenWhollyWritten) {
     EXPECT_EQ(read, picture);
 }
 
-// ---- Formats decoded through SDL2_image --------------------------------------------------------
+// ---- GIF, and the formats decoded through SDL2_image ------------------------------------------
 
 namespace {
 
@@ -231,15 +237,72 @@ Picture quarters() {
 
 }  // namespace
 
-TEST(SdlPictureFiles, GifBmpAndJpegFixturesLoad) {
+TEST(GifFiles, FirstImageWithItsPaletteTransparencyAndInterlace) {
     const Picture gif = decodeOk(PictureFormat::GIF, GIF_3X2);
     ASSERT_EQ(gif.getWidth(), 3);
     ASSERT_EQ(gif.getHeight(), 2);
     EXPECT_EQ(gif.row(0)[0], 0xffff0000u);
     EXPECT_EQ(gif.row(0)[2], 0xff0000ffu);
-    EXPECT_EQ(gif.row(1)[0] >> 24, 0u);  // the transparent index
+    EXPECT_EQ(gif.row(1)[0], 0x00ffffffu);  // the transparent index keeps its colour
     EXPECT_EQ(gif.row(1)[2], 0xffff0000u);
 
+    // 160 x 100 of 16 colours from a local palette, interlaced, codes of 5 to 12 bits with a
+    // clear code where the table fills, index 9 transparent, a comment before the image.
+    const Picture big = decodeOk(PictureFormat::GIF,
+                                 readFile(std::string(TARVEL_TESTS_DIR) + "/platform/fixtures/interlaced.gif", 1 << 20));
+    ASSERT_EQ(big.getWidth(), 160);
+    ASSERT_EQ(big.getHeight(), 100);
+    for (uint32_t y = 0; y < 100; ++y)
+        for (uint32_t x = 0; x < 160; ++x) {
+            const uint32_t i = uint32_t(((uint64_t(x) * 2654435761u + y * 40503u + x * y * 97u) >> 9) % 16);
+            const uint32_t colour = (((i * 16) % 256) << 16) | (((255 - i * 13) % 256) << 8) | ((i * i * 3) % 256);
+            ASSERT_EQ(big.row(int32_t(y))[x], (i == 9 ? 0u : 0xff000000u) | colour) << x << "," << y;
+        }
+}
+
+TEST(GifFiles, BrokenFilesAreRefused) {
+    std::vector<uint8_t> huge = GIF_3X2;
+    huge[38] = huge[39] = huge[40] = huge[41] = 0xff;
+    std::vector<uint8_t> codeSize9 = GIF_3X2;
+    codeSize9[43] = 9;
+    std::vector<uint8_t> undefinedCode = GIF_3X2;
+    undefinedCode[45] = 0x3c;  // the first code after the clear becomes 7, not a palette index
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"image beyond the cap", huge, "declares an image of 65535 x 65535"},
+        {"no image", std::vector<uint8_t>(GIF_3X2.begin(), GIF_3X2.begin() + 33), "holds no complete image"},
+        {"only a trailer", bytesOf("47 49 46 38 37 61 01 00 01 00 00 00 00 3b"), "holds no complete image"},
+        {"palette cut", std::vector<uint8_t>(GIF_3X2.begin(), GIF_3X2.begin() + 20), "shorter than its global palette"},
+        {"code size 9", codeSize9, "LZW code size of 9"},
+        {"ends after its local palette",
+         bytesOf("47 49 46 38 37 61 01 00 01 00 00 00 00 2c 00 00 00 00 01 00 01 00 80 00 00 00 ff ff ff"),
+         "ends before its image data"},
+        {"data cut", std::vector<uint8_t>(GIF_3X2.begin(), GIF_3X2.end() - 4), "ends inside its image data"},
+        {"too few pixels", bytesOf("47 49 46 38 37 61 02 00 02 00 00 00 00 2c 00 00 00 00 02 00 02 00 00 02 01 04 00 3b"),
+         "breaks off"},
+        {"undefined code", undefinedCode, "breaks off or holds a code not yet defined"},
+        {"not a GIF", bytesOf("47 49 46 38 38 61 01 00 01 00 00 00 00"), "is not a GIF file"},
+        // A file on which the GIF decoder of SDL2_image crashes.
+        {"fuzzer's file", bytesOf(std::string("47494638396103000200810000ff000000ff000000ffffffff21f904010000"
+                                              "03002c0000000043040300710502000002ff") +
+                                  repeated("2b", 101) + "ff0cff10003b"),
+         "ends inside its image data"},
+    };
+    for (const auto& c : cases) {
+        Picture p;
+        ::testing::internal::CaptureStdout();
+        const bool decoded = decodePicture(PictureFormat::GIF, c.bytes, p, "bad.gif");
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(decoded) << c.name;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << c.name << ": " << log;
+        EXPECT_TRUE(p.isEmpty()) << c.name;
+    }
+}
+
+TEST(SdlPictureFiles, BmpAndJpegFixturesLoad) {
     const Picture source = quarters();
     EXPECT_EQ(decodeOk(PictureFormat::BMP, writtenBySdl(source, PictureFormat::BMP)), source);
 
@@ -254,10 +317,6 @@ TEST(SdlPictureFiles, GifBmpAndJpegFixturesLoad) {
 }
 
 TEST(SdlPictureFiles, DeclaredSizesBeyondTheCapAndForeignBytesAreRefused) {
-    std::vector<uint8_t> hugeGif = GIF_3X2;
-    hugeGif[6] = hugeGif[7] = hugeGif[8] = hugeGif[9] = 0xff;  // screen of 65535 x 65535
-    std::vector<uint8_t> hugeGifImage = GIF_3X2;
-    hugeGifImage[38] = hugeGifImage[39] = hugeGifImage[40] = hugeGifImage[41] = 0xff;  // first image
     const std::vector<uint8_t> bmp = writtenBySdl(quarters(), PictureFormat::BMP);
     std::vector<uint8_t> hugeBmp = bmp;
     hugeBmp[18] = hugeBmp[22] = 0xa0;  // 16 x 16 becomes 65696 x 65696
@@ -277,15 +336,11 @@ TEST(SdlPictureFiles, DeclaredSizesBeyondTheCapAndForeignBytesAreRefused) {
         std::vector<uint8_t> bytes;
         const char* reason;
     } cases[] = {
-        {"GIF screen", PictureFormat::GIF, hugeGif, "declares a picture of 65535 x 65535"},
-        {"GIF image", PictureFormat::GIF, hugeGifImage, "declares a picture of 65535 x 65535"},
-        {"GIF without image", PictureFormat::GIF, std::vector<uint8_t>(GIF_3X2.begin(), GIF_3X2.begin() + 33),
-         "no complete image descriptor"},
         {"BMP", PictureFormat::BMP, hugeBmp, "declares a picture of"},
         {"JPEG frame", PictureFormat::JPEG, hugeJpeg, "declares a picture of 65535 x 65535"},
         {"JPEG cut before its frame", PictureFormat::JPEG, std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 20),
          "no frame header"},
-        {"BMP bytes as GIF", PictureFormat::GIF, bmp, "is not a GIF file"},
+        {"GIF through SDL2_image", PictureFormat::GIF, GIF_3X2, "is not of a format SDL2_image decodes here"},
         {"GIF bytes as JPEG", PictureFormat::JPEG, GIF_3X2, "is not a JPEG file"},
         {"JPEG bytes as BMP", PictureFormat::BMP, jpeg, "is not a BMP file"},
         {"JPEG ending after its frame header", PictureFormat::JPEG, jpegWithoutScan, "could not be decoded"},
