@@ -1,7 +1,11 @@
 #include "platform/Streams.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace platform {
 
@@ -158,6 +162,31 @@ std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes) {
         out.insert(out.end(), buf, buf + n);
     }
     return out;
+}
+
+// Writes bytes to path + ".tmp", forces them to disk and renames the file over path.
+void writeFileReplacing(const std::string& path, const uint8_t* data, size_t size) {
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw IOException(temporary + ": " + std::strerror(errno));
+    std::string failure;
+    for (size_t done = 0; done < size && failure.empty();) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n > 0) done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR) continue;
+        else failure = std::string("write failed: ") + (n < 0 ? std::strerror(errno) : "no progress");
+    }
+    if (failure.empty() && ::fsync(fd) != 0) failure = std::string("fsync failed: ") + std::strerror(errno);
+    if (::close(fd) != 0 && failure.empty()) failure = std::string("close failed: ") + std::strerror(errno);
+    std::error_code ec;
+    if (failure.empty()) {
+        std::filesystem::rename(temporary, path, ec);
+        if (ec) failure = "rename to " + path + " failed: " + ec.message();
+    }
+    if (!failure.empty()) {
+        std::filesystem::remove(temporary, ec);
+        throw IOException(temporary + ": " + failure);
+    }
 }
 
 }  // namespace platform

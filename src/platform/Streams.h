@@ -86,4 +86,8 @@ private:
 // Reads a whole file; IOException on failure. maxBytes caps what is accepted.
 std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes);
 
+// Writes bytes to path + ".tmp", forces them to disk and renames the file over path. On
+// any failure the temporary file is removed, path is untouched and IOException is thrown.
+void writeFileReplacing(const std::string& path, const uint8_t* data, size_t size);
+
 }  // namespace platform

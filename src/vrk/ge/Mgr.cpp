@@ -1,8 +1,5 @@
 #include "vrk/ge/Mgr.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -335,32 +332,6 @@ void requireValue(const platform::Value& value, io::VRKDataInputStream& in, cons
         throw platform::IOException(std::string("a value of type <") + value.typeName() + "> in place of the " + what);
 }
 
-// Writes bytes to path + ".tmp", forces them to disk and renames the file over path. On
-// any failure the temporary file is removed and path is untouched.
-void writeFileReplacing(const std::string& path, const uint8_t* data, size_t size) {
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw platform::IOException(temporary + ": " + std::strerror(errno));
-    std::string failure;
-    for (size_t done = 0; done < size && failure.empty();) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n > 0) done += static_cast<size_t>(n);
-        else if (n < 0 && errno == EINTR) continue;
-        else failure = std::string("write failed: ") + (n < 0 ? std::strerror(errno) : "no progress");
-    }
-    if (failure.empty() && ::fsync(fd) != 0) failure = std::string("fsync failed: ") + std::strerror(errno);
-    if (::close(fd) != 0 && failure.empty()) failure = std::string("close failed: ") + std::strerror(errno);
-    std::error_code ec;
-    if (failure.empty()) {
-        std::filesystem::rename(temporary, path, ec);
-        if (ec) failure = "rename to " + path + " failed: " + ec.message();
-    }
-    if (!failure.empty()) {
-        std::filesystem::remove(temporary, ec);
-        throw platform::IOException(temporary + ": " + failure);
-    }
-}
-
 }  // namespace
 
 bool Mgr::saveGameState(io::VRKDataOutputStream& out) {
@@ -447,7 +418,7 @@ bool Mgr::saveGameToFile(const std::string& path) {
         io::UnsyncByteArrayOutputStream bytes;
         io::VRKDataOutputStream out(bytes);
         if (!saveGameState(out)) throw platform::IOException("the game could not be saved");
-        writeFileReplacing(path, bytes.data(), static_cast<size_t>(bytes.size()));
+        platform::writeFileReplacing(path, bytes.data(), static_cast<size_t>(bytes.size()));
         return true;
     } catch (const std::exception& e) {
         VRK_DEBUG(CNAME, 0, "saveGameToFile(" + path + ") " + platform::describe(e));
