@@ -12,14 +12,12 @@ cd "$dir"
 mkdir src obj
 
 cat > src/first.cpp <<'CPP'
-#include <string>
 namespace {
 int value() { return 1; }
 }
 extern "C" int first_value() { return value(); }
 CPP
 cat > src/second.cpp <<'CPP'
-#include <string>
 namespace {
 int value() { return 2; }
 }
