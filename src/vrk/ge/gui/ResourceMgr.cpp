@@ -2,6 +2,11 @@
 
 namespace vrk::ge::gui {
 
-ResourceMgr::ResourceMgr() = default;
+ResourceMgr::ResourceMgr() { mResourceMgr.store(this); }
+
+ResourceMgr::~ResourceMgr() {
+    ResourceMgr* self = this;
+    mResourceMgr.compare_exchange_strong(self, nullptr);
+}
 
 }  // namespace vrk::ge::gui

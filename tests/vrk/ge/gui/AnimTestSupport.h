@@ -9,6 +9,7 @@
 #include "support/RecordingVRK2D.h"
 #include "vrk/ge/gui/Anim.h"
 #include "vrk/ge/gui/AnimListener.h"
+#include "vrk/ge/gui/Viewable.h"
 
 namespace guitest {
 
@@ -30,6 +31,36 @@ struct RecordingListener : vrk::ge::gui::AnimListener {
     std::vector<std::string> heard;
     platform::Object* lastSource = nullptr;
     int32_t failingAttribute = -1000;
+};
+
+// A viewable of `cels` cels of 30 x 20 (or the size set) that notes its draws on a
+// recording surface and hits inside its own bounds; it keeps the cel of the last hit test.
+struct FakeViewable : vrk::ge::gui::Viewable {
+    explicit FakeViewable(int32_t c = 4) : cels(c) {}
+    FakeViewable(int32_t w, int32_t h) : cels(1), width(w), height(h) {}
+    void draw(vrk::ge::gui::VRK2D& g, int32_t x, int32_t y, int32_t attributes, int32_t cel) override {
+        if (failing) throw std::runtime_error("draw failed");
+        if (auto* r = dynamic_cast<test::RecordingVRK2D*>(&g))
+            r->note("cel" + std::to_string(cel) + "@" + std::to_string(x) + "," + std::to_string(y) + "," +
+                    std::to_string(attributes));
+    }
+    void setCelCount(int32_t columns, int32_t rows) override { cels = columns * rows; }
+    int32_t getCelCount() const override {
+        if (failing) throw std::runtime_error("count failed");
+        return cels;
+    }
+    bool contains(int32_t x, int32_t y) override { return contains(x, y, 0, 0); }
+    bool contains(int32_t x, int32_t y, int32_t, int32_t cel) override {
+        lastHitCel = cel;
+        return x >= 0 && y >= 0 && x < width && y < height;
+    }
+    int32_t getWidth() const override { return width; }
+    int32_t getHeight() const override { return height; }
+    int32_t cels;
+    int32_t width = 30;
+    int32_t height = 20;
+    int32_t lastHitCel = -1;
+    bool failing = false;
 };
 
 // Ticks the animation at each time and gives the results as "time:T" or "time:F".

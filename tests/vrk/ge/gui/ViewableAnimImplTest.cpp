@@ -11,6 +11,7 @@
 #include "vrk/ge/gui/VRKImage.h"
 #include "vrk/ge/gui/ViewableAnimImpl.h"
 
+using guitest::FakeViewable;
 using guitest::RecordingListener;
 using guitest::tick;
 using test::RecordingVRK2D;
@@ -22,26 +23,6 @@ using vrk::ge::gui::ViewableAnimImpl;
 using vrk::ge::util::VRKRect;
 
 namespace {
-
-// A viewable of `cels` cels of 30 x 20 that notes its draws on a recording surface and
-// hits inside its own bounds.
-struct FakeViewable : vrk::ge::gui::Viewable {
-    explicit FakeViewable(int32_t c = 4) : cels(c) {}
-    void draw(VRK2D& g, int32_t x, int32_t y, int32_t attributes, int32_t cel) override {
-        if (failing) throw std::runtime_error("draw failed");
-        if (auto* r = dynamic_cast<RecordingVRK2D*>(&g))
-            r->note("cel" + std::to_string(cel) + "@" + std::to_string(x) + "," + std::to_string(y) + "," +
-                    std::to_string(attributes));
-    }
-    void setCelCount(int32_t columns, int32_t rows) override { cels = columns * rows; }
-    int32_t getCelCount() const override { return cels; }
-    bool contains(int32_t x, int32_t y) override { return contains(x, y, 0, 0); }
-    bool contains(int32_t x, int32_t y, int32_t, int32_t) override { return x >= 0 && y >= 0 && x < 30 && y < 20; }
-    int32_t getWidth() const override { return 30; }
-    int32_t getHeight() const override { return 20; }
-    int32_t cels;
-    bool failing = false;
-};
 
 struct FakeAudible : Audible {
     void play(VRKAudio& audio, float volume, int32_t loops) override {
