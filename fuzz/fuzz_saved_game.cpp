@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::optional<std::vector<uint8_t>> loaded = save();
     if (loaded && (!vrk::ge::Mgr::loadGameState(*loaded) || save() != loaded)) std::abort();
-    // Objects that left the registry are held until the second reset after.
+    // The main menu's resets: what leaves the table is held until the next load frees it.
     vrk::ge::GameObjMgr& registry = *vrk::ge::Mgr::getGameObjMgr();
     registry.reset();
     registry.reset();

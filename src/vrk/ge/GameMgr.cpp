@@ -259,6 +259,8 @@ bool GameMgr::createGame(bool execute) {
     }
     if (!execute) return true;
     required(mGameState, "game state").gameInit();
+    // The state has dropped the previous game: the registry frees what is left of it.
+    if (mGameObjMgr) mGameObjMgr->worldReplaced();
     log(DEBUG_LEVEL, "createGame() mGameState.gameInit()");
     required(mPhaseMgr, "phase manager").createGame();
     log(DEBUG_LEVEL, "createGame() mPhaseMgr.createGame()");

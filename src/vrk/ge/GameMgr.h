@@ -105,8 +105,9 @@ public:
 
     // ---- The game's life cycle ---------------------------------------------------------------
     // Builds a new game (the state's gameInit, the phase manager's createGame, the rules'
-    // postCreate), unless the game-created flag is set. With execute false only the flag is
-    // tested.
+    // postCreate), unless the game-created flag is set; once the state has dropped the
+    // previous game, the game-object registry frees that world (GameObjMgr::worldReplaced).
+    // With execute false only the flag is tested.
     bool createGame(bool execute = true);
     void setGameCreatedFlag(bool flag) { gameCreatedFlag = flag; }
     bool isGameCreatedFlag() const { return gameCreatedFlag; }

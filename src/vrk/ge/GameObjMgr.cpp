@@ -139,10 +139,8 @@ int32_t GameObjMgr::replaceObject(GameObjectImpl* obj) {
 int32_t GameObjMgr::replaceObject(GameObjectImpl* obj, int32_t id) { return addObject(obj, id, false); }
 
 void GameObjMgr::reset() {
-    std::vector<std::shared_ptr<GameObjectImpl>> released;  // freed after the lock is let go
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     Table kept;
-    std::vector<std::shared_ptr<GameObjectImpl>> dropped;
     int32_t survivors = 0;
     try {
         for (auto& [key, object] : mObjectTable) {
@@ -150,7 +148,7 @@ void GameObjMgr::reset() {
                 ++survivors;
                 kept.emplace(object->getID(), object);
             } else {
-                dropped.push_back(object);
+                mRetired.push_back(object);
             }
         }
     } catch (const std::exception& e) {
@@ -158,10 +156,12 @@ void GameObjMgr::reset() {
     }
     mObjIDCounter = survivors;
     mObjectTable = std::move(kept);
-    released = std::move(mReleasedAtReset);
-    mReleasedAtReset = std::move(mRetired);
-    mRetired.clear();
-    mReleasedAtReset.insert(mReleasedAtReset.end(), dropped.begin(), dropped.end());
+}
+
+void GameObjMgr::worldReplaced() {
+    std::vector<std::shared_ptr<GameObjectImpl>> released;  // freed after the lock is let go
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    released.swap(mRetired);
 }
 
 std::vector<std::shared_ptr<GameObjectImpl>> GameObjMgr::snapshot() const {
@@ -258,7 +258,7 @@ void GameObjMgr::read(io::VRKDataInputStream& in) {
     install(std::move(table), counter);
     // Links resolve through the running registry; a staged load restores them when its
     // registry is installed (takeLoadedContents).
-    if (!io::LoadStage::current()) restoreObjectLinks();
+    if (!io::LoadStage::current()) relinkAndReplaceWorld();
 }
 
 void GameObjMgr::install(Table table, int32_t counter) {
@@ -280,7 +280,20 @@ void GameObjMgr::takeLoadedContents(GameObjMgr& loaded) {
         loaded.mObjIDCounter = 0;
     }
     install(std::move(table), counter);
+    relinkAndReplaceWorld();
+}
+
+void GameObjMgr::relinkAndReplaceWorld() {
     restoreObjectLinks();
+    int32_t unresolved = 0;
+    for (const auto& object : snapshot())
+        if (object->hasObjectLinks()) ++unresolved;
+    if (unresolved == 0) {
+        worldReplaced();
+    } else {
+        log(0, "restoreObjectLinks(): " + std::to_string(unresolved) +
+                   " objects kept links they could not restore; the replaced objects stay until the next game");
+    }
 }
 
 int32_t GameObjMgr::getSerialType() const { return io::VRKSerialTypes::GAMEOBJMGR; }

@@ -26,11 +26,17 @@ namespace vrk::ge {
 // passed over, so a new object always registers, also after a reset has left survivors
 // with scattered ids.
 //
-// Ownership. The registry keeps a share of every object it registers. An object that
-// leaves the table (removeObject, a replacement under its id, a loaded table) stays alive
-// until the next reset; at a reset the objects dropped then, and those that left the table
-// before, are held until the reset after it, so the survivors' own resets, which run after
-// the registry's, never meet a freed object. Lookups hand out plain pointers.
+// Ownership. The world owns every game object of a game until the world is replaced, and
+// the registry holds the world: a share of every object it registers, also after the
+// object has left the table (removeObject, a replacement under its id, a reset, a table
+// read in place of this one). Leaving the table never frees an object: the survivors of
+// a reset (the corporations, the board, the game state) and the records of the game keep
+// plain links to objects that are no longer registered until the game state itself drops
+// the game. The objects out of the table are freed only when the world is replaced: a new
+// game (worldReplaced, called by the game manager once the state has dropped the previous
+// game), and a saved game or the host's state read into the registry (read,
+// takeLoadedContents), once every object read has restored its links. Lookups hand out
+// plain pointers.
 //
 // The table is ordered by ascending id, so the saved record is the same on every machine
 // and a save written, read and written again is byte-identical.
@@ -89,8 +95,11 @@ public:
     int32_t replaceObject(GameObjectImpl* obj, int32_t id);
 
     // Keeps only the objects that survive a reset, under their ids; the counter becomes
-    // their number.
+    // their number. The objects dropped from the table stay alive (see the class comment).
     void reset() override;
+    // The world was replaced: nothing that survives links to the objects out of the table
+    // any more, and they are freed. The objects in the table stay.
+    void worldReplaced();
 
     // The same operation on every registered object, in ascending id order; an object
     // whose operation fails is passed over.
@@ -101,15 +110,17 @@ public:
     // The registry record: the counter, then the table as a hash-table value (int keys,
     // each object as its typed record). write refuses a table larger than MAX_OBJECTS and
     // logs any failure ("write() Exception..."), marking the stream failed. read replaces
-    // the table only once the whole table was read, then restores every object's links;
-    // its failures go to the caller and leave the registry as it was.
+    // the table only once the whole table was read, then restores every object's links
+    // and frees the world it replaced; its failures go to the caller and leave the
+    // registry as it was.
     void read(io::VRKDataInputStream& in) override;
     void write(io::VRKDataOutputStream& out) override;
     int32_t getSerialType() const override;
     // Commits a staged load (a saved game): this registry takes over the table and the
     // counter that loaded (a registry made for the load) read, leaving loaded empty; the
     // objects it held leave its table as by a replacement. Then every object's links are
-    // restored. Read inside a LoadStage, a registry leaves its links to this operation.
+    // restored and the world that the load replaced is freed. Read inside a LoadStage, a
+    // registry leaves its links and the freeing to this operation.
     void takeLoadedContents(GameObjMgr& loaded);
 
     // The counter and one line per object (id and class name).
@@ -127,14 +138,16 @@ private:
     static int32_t localPlayerIndex();
     // Puts table in place of the registry's own, whose objects retire.
     void install(Table table, int32_t counter);
+    // After a table was read in place of the old one: restores every object's links and
+    // frees the old world, unless an object kept links it could not restore (then some
+    // survivor may still link to the old world, which stays until the next replacement).
+    void relinkAndReplaceWorld();
 
     mutable std::recursive_mutex mMutex;
     int32_t mObjIDCounter = 0;
     Table mObjectTable;
-    // Objects that left the table since the last reset, and those released at the last
-    // reset: held alive (see the class comment).
+    // The objects of the world that left the table: held alive until it is replaced.
     std::vector<std::shared_ptr<GameObjectImpl>> mRetired;
-    std::vector<std::shared_ptr<GameObjectImpl>> mReleasedAtReset;
     bool mBlockWarningLogged = false;
 };
 

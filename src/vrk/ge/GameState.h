@@ -33,7 +33,9 @@ public:
     void init() override;
     bool survivesReset() const override { return true; }
 
-    // Builds a new game: called first by the game manager's createGame. Base: nothing.
+    // Builds a new game: called first by the game manager's createGame. A state that holds
+    // game objects drops every link to the previous game's objects here: the registry frees
+    // them when it returns. Base: nothing.
     virtual void gameInit();
     // A client takes the host's set-up: the GAME_SETUP event, whose first payload object
     // the game manager has checked to be a HashVector. False when the set-up was refused

@@ -202,6 +202,14 @@ void QLZState::reset() {
     mNumWins = 0;
 }
 
+void QLZState::gameInit() {
+    log(1, "gameInit() IN");
+    reset();
+    // PENDING-WIRING: the scenario, the board's behaviour, the stock prices and the skins
+    // of the new game come with the game's set-up.
+    log(1, "gameInit() OUT");
+}
+
 // ---- Object links ------------------------------------------------------------------------------------
 
 void QLZState::saveObjectLinks() {

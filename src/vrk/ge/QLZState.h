@@ -101,6 +101,8 @@ public:
     // calamities, history, auctions, the board, win tracking. Keeps the scenario's settings
     // and the skins.
     void reset() override;
+    // A new game: the state is reset, which drops the previous game's world.
+    void gameInit() override;
     void saveObjectLinks() override;
     // Looks the saved ids up in the registry; a failure ends the restore there (logged,
     // the link table kept).

@@ -48,6 +48,7 @@ void Debug::init(SessionMgr& session) {
         mDebugX = 0, mDebugY = 0, mDebugW = 400, mDebugH = 300;
         mDebugAllTags.clear();
         closeLogFile();
+        mDisposed = false;
         mTagDumpWritten = false;
     }
     readSessionMgrValues();
@@ -103,6 +104,8 @@ void Debug::publishFilter() {
 }
 
 void Debug::openLogFile() {
+    // Opening truncates: a log closed at shut-down would lose everything it holds.
+    if (mDisposed) return;
     mDebugStream = std::fopen(mDebugOutFile.c_str(), "w");
     if (!mDebugStream)
         std::cerr << "Debug: cannot create the log file " << mDebugOutFile << ": " << std::strerror(errno) << "\n";
@@ -178,6 +181,7 @@ void Debug::println() { out("Console", "", "\n", 0); }
 void Debug::doDispose() {
     std::lock_guard<std::recursive_mutex> guard(mLock);
     closeLogFile();
+    mDisposed = true;
 }
 
 void Debug::doReset() {

@@ -60,9 +60,11 @@ public:
     static std::string getStackTrace(const std::exception& e);
     static std::string dumpStack();
 
-    // Close the log file and, when file logging is on, start it afresh.
+    // Close the log file and, when file logging is on, start it afresh (not after dispose).
     static void reset();
-    // Close the log file.
+    // Close the log file for good: neither a changed setting nor reset opens it again, so
+    // what it holds stays; lines still go to standard output. Only init (a new start)
+    // opens it again.
     static void dispose();
     static void hide();
     static void show();
@@ -100,6 +102,7 @@ private:
     mutable std::recursive_mutex mLock;
     SessionMgr* mSessionMgr = nullptr;
     std::FILE* mDebugStream = nullptr;
+    bool mDisposed = false;  // closed at shut-down: the file is not opened again
     bool mTagDumpWritten = false;
 
     bool mDebugWindow = false;

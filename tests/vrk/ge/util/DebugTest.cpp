@@ -83,5 +83,42 @@ TEST_F(DebugTest, ClosedFileIsNeverWritten) {
     Debug::out("after close");
     EXPECT_EQ(slurp(file), "");
     Debug::reset();
+    EXPECT_FALSE(debug->isFileOpen());
+    debug->init(session);  // a new start opens it again
     EXPECT_TRUE(debug->isFileOpen());
+}
+
+TEST_F(DebugTest, ALogClosedAtShutdownKeepsWhatItHolds) {
+    const std::string both = "[0]\t:before\n[0]\t:after\n", before = "[0]\t:before\n", after = "[0]\t:after\n";
+    struct Case {
+        bool shutdown;
+        const char* change;  // a "debug_" setting changed, Debug::reset, or nothing
+        std::string file;
+    } cases[] = {
+        {false, "", both},
+        {false, "debug_level", both},
+        {false, "debug_to_file", after},  // switched off and on: a new log, as the window's button does
+        {false, "reset", after},
+        {true, "", before},
+        {true, "debug_level", before},
+        {true, "debug_to_file", before},
+        {true, "reset", before},
+    };
+    for (const Case& c : cases) {
+        debug->init(session);
+        Debug::out("before");
+        if (c.shutdown) debug->shutdown();
+        const std::string change = c.change;
+        if (change == "debug_level") {
+            session.putParameter("debug_level", 0);
+        } else if (change == "debug_to_file") {
+            session.putParameter("debug_to_file", false);
+            session.putParameter("debug_to_file", true);
+        } else if (change == "reset") {
+            Debug::reset();
+        }
+        Debug::out("after");
+        EXPECT_EQ(slurp(file), c.file) << (c.shutdown ? "shut down, " : "running, ") << "change " << change;
+        EXPECT_EQ(debug->isFileOpen(), !c.shutdown);
+    }
 }

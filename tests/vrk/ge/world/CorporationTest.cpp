@@ -239,6 +239,8 @@ TEST_F(CorporationTest, SavedGameKeepsCompanyOrderDealSlotsAndHistories) {
     corp->getHistory()->addHistory(record(1, 2));
     const std::vector<int32_t> order = {hq->getID(), b->getID(), c->getID(), d->getID()};
     ASSERT_EQ(idsOf(corp->getCompVector()), order);
+    // The read replaces the world, which frees the objects made here: keep their ids.
+    const int32_t with2Id = with2->getID(), with5Id = with5->getID(), suedId = c->getID() + 1000;
 
     bool failed = true;
     const Bytes first = bytesOf([](auto& out) { registry().write(out); }, &failed);
@@ -249,15 +251,15 @@ TEST_F(CorporationTest, SavedGameKeepsCompanyOrderDealSlotsAndHistories) {
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(copy, corp.get());
     EXPECT_EQ(idsOf(copy->getCompVector()), order);
-    EXPECT_NE(copy->getCompVector()[0], hq);  // the objects read, not the old ones
+    EXPECT_EQ(copy->getCompVector()[0], registry().getObject(order[0]));  // the objects read
     ASSERT_NE(copy->getNetwork(), nullptr);
     EXPECT_EQ(copy->getNetwork()->comp, copy->getCompVector()[0]);
     const auto deals = copy->getProposals();
     for (int32_t p = 0; p < 6; ++p) {
-        const int32_t expected = p == 2 ? with2->getID() : p == 5 ? with5->getID() : -1;
+        const int32_t expected = p == 2 ? with2Id : p == 5 ? with5Id : -1;
         EXPECT_EQ(deals[static_cast<size_t>(p)] ? deals[static_cast<size_t>(p)]->getID() : -1, expected) << p;
     }
-    EXPECT_EQ(copy->getPtsInSuit(c->getID() + 1000), 300);
+    EXPECT_EQ(copy->getPtsInSuit(suedId), 300);
     ASSERT_EQ(copy->getExecutiveSummary()->getSize(), 2);
     EXPECT_EQ((*copy->getExecutiveSummary()->getVector())[1]->mOrderID, 9);
     ASSERT_EQ(copy->getHistory()->getSize(), 1);

@@ -145,6 +145,67 @@ TEST_F(GameObjMgrTest, AfterResetNewIdsStayClearOfScatteredSurvivors) {
     EXPECT_EQ(registry().getObject(9), all[9].get());
 }
 
+TEST_F(GameObjMgrTest, ObjectsThatLeftTheTableLiveUntilTheWorldIsReplaced) {
+    auto survivor = std::make_shared<Linked>();
+    survivor->mSurvives = true;
+    auto removed = std::make_shared<Linked>(), replaced = std::make_shared<Linked>(),
+         dropped = std::make_shared<Linked>(), replacement = std::make_shared<Linked>();
+    for (auto* o : {survivor.get(), removed.get(), replaced.get(), dropped.get()}) registry().addObject(o);
+    // Plain links from the survivor to objects that leave the table, each in its own way.
+    survivor->mFriends = {removed.get(), replaced.get(), dropped.get()};
+    registry().removeObject(removed->getID());
+    registry().replaceObject(replacement.get(), replaced->getID());
+    const std::weak_ptr<Linked> left[] = {removed, replaced, dropped, replacement};
+    removed.reset(), replaced.reset(), dropped.reset(), replacement.reset();
+
+    for (int i = 0; i < 3; ++i) registry().reset();
+    for (const auto& w : left) EXPECT_FALSE(w.expired());
+    int32_t sum = 0;
+    for (const Linked* o : survivor->mFriends) sum += o->mValue;  // read through every link
+    EXPECT_EQ(sum, 0);
+
+    auto fresh = std::make_shared<Linked>();
+    const int32_t freshId = registry().addObject(fresh.get());
+    const std::weak_ptr<Linked> registered = fresh;
+    fresh.reset();
+    survivor->mFriends.clear();
+    registry().worldReplaced();
+    for (const auto& w : left) EXPECT_TRUE(w.expired());
+    EXPECT_FALSE(registered.expired());
+    EXPECT_EQ(registry().getObject(freshId), registered.lock().get());
+    EXPECT_EQ(registry().getObject(survivor->getID()), survivor.get());
+}
+
+TEST_F(GameObjMgrTest, ReadingATableFreesTheWorldItReplacesOnceEveryLinkIsRestored) {
+    // The old world: a pair of linked objects, a third already out of the table.
+    auto a = std::make_shared<Linked>(), b = std::make_shared<Linked>(), gone = std::make_shared<Linked>();
+    registry().addObject(a.get(), 1);
+    registry().addObject(b.get(), 2);
+    registry().addObject(gone.get(), 3);
+    registry().removeObject(3);
+    a->mPartner = b.get();
+    const Bytes good = save();
+    // The same table, but id 2 now names a player: a's link to it cannot be restored.
+    registry().removeObject(2);
+    auto p = std::make_shared<Player>();
+    registry().addObject(p.get(), 2);
+    const Bytes bad = save();
+    const std::weak_ptr<GameObjectImpl> old[] = {a, b, gone, p};
+    a.reset(), b.reset(), gone.reset(), p.reset();
+
+    {
+        LogCapture log;
+        ASSERT_TRUE(readFrom(bad, [](auto& in) { registry().read(in); }));
+        EXPECT_EQ(log.count("1 objects kept links they could not restore"), 1);
+    }
+    for (const auto& w : old) EXPECT_FALSE(w.expired());
+    ASSERT_TRUE(readFrom(good, [](auto& in) { registry().read(in); }));
+    for (const auto& w : old) EXPECT_TRUE(w.expired());
+    auto* readA = registry().getObjectAs<Linked>(1);
+    ASSERT_NE(readA, nullptr);
+    EXPECT_EQ(readA->mPartner, registry().getObjectAs<Linked>(2));
+}
+
 // Builds a small world: objects registered out of id order, with a cycle of partners, a
 // list of friends with an empty slot, and a player.
 struct World {
