@@ -35,7 +35,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kDeflated[] = {0xDE, 0xF1};
 // The largest record that the mutator expands to mutate; larger ones are mutated as bytes.
-constexpr size_t kMutableRecord = size_t{1} << 20;
+constexpr size_t kMutableRecord = size_t{256} << 10;
 
 bool isDeflated(const uint8_t* data, size_t size) {
     return size >= sizeof kDeflated && std::memcmp(data, kDeflated, sizeof kDeflated) == 0;
@@ -60,7 +60,7 @@ std::optional<Bytes> inflateRaw(const uint8_t* data, size_t size, size_t limit) 
 
 Bytes deflateRaw(const uint8_t* data, size_t size) {
     z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     Bytes out(deflateBound(&z, static_cast<uLong>(size)));
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(size);

@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vrk::ge::Mgr::getClockMgr()->stop();
     vrk::ge::Mgr::getClockMgr()->join();
     running() = save();
+    filePath();  // made before the handler that uses it is registered, so it outlives it
     std::atexit([] {
         std::error_code ec;
         std::filesystem::remove(filePath(), ec);
