@@ -1,10 +1,19 @@
 // Reads arbitrary bytes as the record of an event of each kind (the bytes follow the kind's
 // type code), as the network receivers hand them in. An event that decodes is written again;
 // that form must decode and write back to the very same bytes.
+//
+// An input that begins with kDeflated holds, after it, a raw deflate stream of such a record,
+// which is expanded first as a received payload is. The mutator keeps those streams valid:
+// it expands the record, mutates it and deflates it again, so that small inputs reach
+// records of megabytes.
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -14,12 +23,54 @@
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/event/UIEvent.h"
+#include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/io/VRKSerialTypes.h"
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 namespace {
 
 using namespace vrk::ge::event;
 using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t kDeflated[] = {0xDE, 0xF1};
+// The largest record that the mutator expands to mutate; larger ones are mutated as bytes.
+constexpr size_t kMutableRecord = size_t{256} << 10;
+
+bool isDeflated(const uint8_t* data, size_t size) {
+    return size >= sizeof kDeflated && std::memcmp(data, kDeflated, sizeof kDeflated) == 0;
+}
+
+// The raw deflate stream's contents, or nothing when it is malformed or expands past limit.
+std::optional<Bytes> inflateRaw(const uint8_t* data, size_t size, size_t limit) {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return std::nullopt;
+    Bytes out(limit + 1);
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int status = inflate(&z, Z_FINISH);
+    const size_t produced = out.size() - z.avail_out;
+    inflateEnd(&z);
+    if (status != Z_STREAM_END || produced > limit) return std::nullopt;
+    out.resize(produced);
+    return out;
+}
+
+Bytes deflateRaw(const uint8_t* data, size_t size) {
+    z_stream z{};
+    deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, static_cast<uLong>(size)));
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
 
 template <class K>
 void readAs(int32_t code, const uint8_t* data, size_t size) {
@@ -57,8 +108,32 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int /*seed*/) {
+    if (isDeflated(data, size)) {
+        const size_t head = sizeof kDeflated;
+        if (std::optional<Bytes> record = inflateRaw(data + head, size - head, kMutableRecord)) {
+            const size_t length = record->size();
+            record->resize(std::max<size_t>(2 * length, 4096));
+            record->resize(LLVMFuzzerMutate(record->data(), length, record->size()));
+            const Bytes packed = deflateRaw(record->data(), record->size());
+            if (head + packed.size() <= maxSize) {
+                std::memcpy(data + head, packed.data(), packed.size());
+                return head + packed.size();
+            }
+        }
+    }
+    return LLVMFuzzerMutate(data, size, maxSize);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using vrk::ge::io::VRKSerialTypes;
+    std::optional<Bytes> expanded;
+    if (isDeflated(data, size)) {
+        expanded = vrk::ge::Mgr::getSerialMgr()->expand(Bytes(data + sizeof kDeflated, data + size));
+        if (!expanded) return 0;
+        data = expanded->data();
+        size = expanded->size();
+    }
     readAs<SystemEvent>(VRKSerialTypes::SYSTEMEVENT, data, size);
     readAs<GameEvent>(VRKSerialTypes::GAMEEVENT, data, size);
     readAs<ChatEvent>(VRKSerialTypes::CHATEVENT, data, size);

@@ -1,23 +1,36 @@
 // Loads arbitrary bytes as a saved game into a running registry (made and initialised as
-// the program does, the clock stopped so that nothing else runs). A load that fails must
+// the program does, the clock stopped so that nothing else runs). The input's length picks
+// the way in: the bytes themselves, a stream over them, or a file holding them; the session
+// manager's own loader then reads the block at the input's end. A load that fails must
 // leave the running game as it was: its save before and after are the same bytes. A load
 // that succeeds is saved, and that save must load again and save to the same bytes.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
 
 namespace {
 
-std::optional<std::vector<uint8_t>> save() {
+using Bytes = std::vector<uint8_t>;
+
+std::optional<Bytes> save() {
     vrk::ge::io::UnsyncByteArrayOutputStream sink;
     vrk::ge::io::VRKDataOutputStream out(sink);
     if (!vrk::ge::Mgr::saveGameState(out)) return std::nullopt;
@@ -25,35 +38,78 @@ std::optional<std::vector<uint8_t>> save() {
 }
 
 // The save of the running game, kept between inputs: only a load that succeeds changes it.
-std::optional<std::vector<uint8_t>>& running() {
-    static std::optional<std::vector<uint8_t>> bytes;
+std::optional<Bytes>& running() {
+    static std::optional<Bytes> bytes;
     return bytes;
+}
+
+const std::string& filePath() {
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / ("fuzz_saved_game_" + std::to_string(::getpid()) + ".sav")).string();
+    return path;
+}
+
+bool loadThroughStream(const Bytes& bytes) {
+    vrk::ge::io::UnsyncByteArrayInputStream source(bytes);
+    vrk::ge::io::VRKDataInputStream in(source);
+    return vrk::ge::Mgr::loadGameState(in);
+}
+
+bool loadThroughFile(const Bytes& bytes) {
+    {
+        std::ofstream file(filePath(), std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    return vrk::ge::Mgr::loadGameFromFile(filePath());
+}
+
+// A load that failed changed nothing; one that succeeded is what the game now saves.
+void checkOutcome(bool loaded) {
+    if (!loaded) {
+        if (save() != running()) std::abort();
+        return;
+    }
+    running() = save();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::cout.setstate(std::ios::failbit);  // the managers' console lines and the log
+    std::cerr.setstate(std::ios::badbit);
     vrk::ge::Mgr::create();
     vrk::ge::Mgr::init();
     vrk::ge::Mgr::getClockMgr()->stop();
     vrk::ge::Mgr::getClockMgr()->join();
     running() = save();
+    filePath();  // made before the handler that uses it is registered, so it outlives it
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove(filePath(), ec);
+    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::vector<uint8_t> bytes(data, data + size);
-    if (!vrk::ge::Mgr::loadGameState(bytes)) {
+    const Bytes bytes(data, data + size);
+    const size_t way = size % 3;
+    const bool loaded = way == 0 ? vrk::ge::Mgr::loadGameState(bytes) : way == 1 ? loadThroughStream(bytes) : loadThroughFile(bytes);
+    if (!loaded) {
         if (save() != running()) std::abort();
-        return 0;
+    } else {
+        const std::optional<Bytes> once = save();
+        if (once && (!vrk::ge::Mgr::loadGameState(*once) || save() != once)) std::abort();
+        // The main menu's resets: what leaves the table is held until the next load frees it.
+        vrk::ge::GameObjMgr& registry = *vrk::ge::Mgr::getGameObjMgr();
+        registry.reset();
+        registry.reset();
+        running() = save();
     }
-    const std::optional<std::vector<uint8_t>> loaded = save();
-    if (loaded && (!vrk::ge::Mgr::loadGameState(*loaded) || save() != loaded)) std::abort();
-    // The main menu's resets: what leaves the table is held until the next load frees it.
-    vrk::ge::GameObjMgr& registry = *vrk::ge::Mgr::getGameObjMgr();
-    registry.reset();
-    registry.reset();
-    running() = save();
+
+    constexpr size_t kBlock = 33;
+    const Bytes block(bytes.end() - static_cast<std::ptrdiff_t>(std::min(size, kBlock)), bytes.end());
+    vrk::ge::io::UnsyncByteArrayInputStream source(block);
+    vrk::ge::io::VRKDataInputStream in(source);
+    checkOutcome(vrk::ge::Mgr::getSessionMgr()->loadGameState(in));
     return 0;
 }

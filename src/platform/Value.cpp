@@ -1,5 +1,6 @@
 #include "platform/Value.h"
 
+#include "platform/KeyedHash.h"
 #include "platform/Numeric.h"
 #include "platform/Strings.h"
 
@@ -75,22 +76,28 @@ bool Value::operator==(const Value& o) const {
     }
 }
 
+// Keyed per process (see KeyedHash.h): the keys of a table read from a peer or a file
+// cannot be chosen to share a bucket. Equal values hash alike: a float or a double by
+// its canonical bits, an object by its own hash code.
 size_t Value::hash() const {
-    size_t k = static_cast<size_t>(kind()) * 0x9E3779B97F4A7C15ULL;
-    switch (kind()) {
-        case Kind::Null: return k;
-        case Kind::Boolean: return k ^ std::get<1>(mData);
-        case Kind::Char: return k ^ std::get<2>(mData);
-        case Kind::Byte: return k ^ static_cast<size_t>(std::get<3>(mData));
-        case Kind::Short: return k ^ static_cast<size_t>(std::get<4>(mData));
-        case Kind::Int: return k ^ static_cast<size_t>(std::get<5>(mData));
-        case Kind::Long: return k ^ std::hash<int64_t>()(std::get<6>(mData));
-        case Kind::Float: return k ^ static_cast<size_t>(num::floatToIntBits(std::get<7>(mData)));
-        case Kind::Double: return k ^ std::hash<int64_t>()(num::doubleToLongBits(std::get<8>(mData)));
-        case Kind::String: return k ^ std::hash<std::string>()(std::get<9>(mData));
-        case Kind::Object: return k ^ std::get<10>(mData)->hashCode();
+    const uint64_t kind = static_cast<uint64_t>(this->kind());
+    switch (this->kind()) {
+        case Kind::Null: return keyed::hashWord(0, kind);
+        case Kind::Boolean: return keyed::hashWord(std::get<1>(mData), kind);
+        case Kind::Char: return keyed::hashWord(std::get<2>(mData), kind);
+        case Kind::Byte: return keyed::hashWord(static_cast<uint64_t>(std::get<3>(mData)), kind);
+        case Kind::Short: return keyed::hashWord(static_cast<uint64_t>(std::get<4>(mData)), kind);
+        case Kind::Int: return keyed::hashWord(static_cast<uint64_t>(std::get<5>(mData)), kind);
+        case Kind::Long: return keyed::hashWord(static_cast<uint64_t>(std::get<6>(mData)), kind);
+        case Kind::Float: return keyed::hashWord(static_cast<uint32_t>(num::floatToIntBits(std::get<7>(mData))), kind);
+        case Kind::Double: return keyed::hashWord(static_cast<uint64_t>(num::doubleToLongBits(std::get<8>(mData))), kind);
+        case Kind::String: {
+            const std::string& s = std::get<9>(mData);
+            return keyed::hashBytes(s.data(), s.size(), kind);
+        }
+        case Kind::Object: return keyed::hashWord(std::get<10>(mData)->hashCode(), kind);
     }
-    return k;
+    return keyed::hashWord(0, kind);
 }
 
 }  // namespace platform

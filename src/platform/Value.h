@@ -86,6 +86,8 @@ public:
 
     bool operator==(const Value& other) const;
     bool operator!=(const Value& other) const { return !(*this == other); }
+    // For hash-table buckets only: keyed at random per process, so it differs from run to
+    // run and nothing that must be alike on every machine may depend on it.
     size_t hash() const;
 
 private:

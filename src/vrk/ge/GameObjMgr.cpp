@@ -221,7 +221,8 @@ void GameObjMgr::write(io::VRKDataOutputStream& out) {
 
 void GameObjMgr::read(io::VRKDataInputStream& in) {
     const int32_t counter = in.readInt();
-    if (counter < 0) throw platform::IOException("negative id counter " + std::to_string(counter));
+    if (counter < 0 || counter > MAX_ID_COUNTER)
+        throw platform::IOException("id counter " + std::to_string(counter) + " outside 0.." + std::to_string(MAX_ID_COUNTER));
     const int32_t code = in.readShort();
     if (code != io::VRKSerialTypes::HASHTABLE)
         throw platform::IOException("type code " + std::to_string(code) + " in place of the registry's table");

@@ -56,6 +56,9 @@ public:
     static constexpr int32_t PLYR_RANGE_SIZE = 5000;
     // The most objects that one registry record can count (its count is an int16).
     static constexpr int32_t MAX_OBJECTS = 32767;
+    // The highest counter a record may hold: the next id of every seat (0..5), the counter
+    // plus the seat's block, is then still a positive int.
+    static constexpr int32_t MAX_ID_COUNTER = INT32_MAX - PLYR_RANGE_SIZE * 5;
 
     GameObjMgr();
     ~GameObjMgr() override;

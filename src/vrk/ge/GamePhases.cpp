@@ -168,14 +168,27 @@ void GamePhases::fillOrder(int32_t value) {
     for (int32_t& entry : orderTable().data()) entry = value;
 }
 
-void GamePhases::read(io::VRKDataInputStream& in) {
+bool GamePhases::isEnginePhase(int32_t phase) { return phase >= PhaseMgr::NO_PHASE && phase <= PhaseMgr::GAME_REFORMING; }
+
+bool GamePhases::isPhase(int32_t phase) const {
+    return isEnginePhase(phase) || (phase >= GAME_BASE && phase < GAME_BASE + NUM_PHASES);
+}
+
+void GamePhases::read(io::VRKDataInputStream& in) { readChecked(in, *this); }
+
+void GamePhases::readChecked(io::VRKDataInputStream& in, const GamePhases& table) {
     SerialGuard::read(in, CNAME, false, DEBUG_LEVEL, "read() Exception: ", [&] {
+        constexpr int32_t kLastSeat = NUM_SEATS - 1;
         auto complete = readTable<platform::BooleanArray>(in, "the completion table");
         auto order = readTable<platform::IntArray>(in, "the turn order");
-        const int32_t currentPlayer = in.readInt();
-        const int32_t currentIndex = in.readInt();
+        if (order)
+            for (int32_t seat : order->data()) RecordReader::inRange(in, seat, -1, kLastSeat, "a turn-order entry");
+        const int32_t currentPlayer = RecordReader::inRange(in, in.readInt(), PhaseMgr::ENGINE, kLastSeat, "the current player");
+        const int32_t currentIndex = RecordReader::inRange(in, in.readInt(), PhaseMgr::ENGINE, kLastSeat, "the current index");
         const bool perPhase = in.readBoolean();
         const int32_t currentPhase = in.readInt();
+        if (!table.isPhase(currentPhase))
+            RecordReader::fail(in, "phase " + std::to_string(currentPhase) + " is not one of the " + table.className());
         const bool checkMark = in.readBoolean();
         mPlayerComplete = std::move(complete);
         mPlayerOrder = std::move(order);

@@ -70,7 +70,16 @@ public:
     // Nothing: the phase manager resets the current phase and player itself.
     void reset() override;
 
+    // Whether the id names a phase of this table: the phase manager's own (NO_PHASE ..
+    // GAME_REFORMING) or one of the table's game phases. Base: PHASE_1 .. PHASE_3.
+    virtual bool isPhase(int32_t phase) const;
+
+    // The record refuses a value out of range: a current phase that is not one of this
+    // table's (isPhase), a current player, current index or turn-order entry outside the
+    // seats (-2 and -1 stand for the engine and for every seat).
     void read(io::VRKDataInputStream& in) override;
+    // The same into this table, with the phase checked against the phases of table.
+    void readChecked(io::VRKDataInputStream& in, const GamePhases& table);
     void write(io::VRKDataOutputStream& out) override;
     int32_t getSerialType() const override;
 
@@ -95,6 +104,8 @@ public:
     void copyFrom(const GamePhases& other);
 
 protected:
+    static bool isEnginePhase(int32_t phase);
+
     // PHASE_2: a turn order of every seat, sorted by a key that is 0 for all (so 0, 1, 2
     // ...). Other phases: nothing.
     void setTurnOrder(int32_t phase);

@@ -7,6 +7,7 @@
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/RecordReader.h"
+#include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
 
@@ -31,6 +32,7 @@ std::shared_ptr<HistorySet> HistoryRecords::read(io::VRKDataInputStream& in, con
         RecordReader::fail(in, field + " counts " + std::to_string(count) + " records");
     auto set = std::make_shared<HistorySet>();
     for (int32_t i = 0; i < count; ++i) {
+        in.chargeDecoded(io::SerialMgr::RECORD_DECODE_BYTES, "a history record");
         auto h = std::make_shared<HistoryObject>();
         h->read(in);
         if (in.hasFailed())

@@ -324,9 +324,14 @@ const bool kRegistryMove = io::LoadStage::registerMove(
         registry.takeLoadedContents(table);
     });
 
-// The value read must be an object of class T (a value that reads as none is not).
+// Reads the typed value of a section, which must be an object of class T under the given
+// code: a value of another code is refused by its code, before any of its body is read.
 template <class T>
-void requireValue(const platform::Value& value, io::VRKDataInputStream& in, const char* what) {
+void readSection(io::SerialMgr& serial, io::VRKDataInputStream& in, int32_t code, const char* what) {
+    const int32_t found = in.readShort();
+    if (found != code)
+        throw platform::IOException("type code " + std::to_string(found) + " in place of the " + what);
+    const platform::Value value = serial.readFromStream(in, code);
     if (in.hasFailed()) throw platform::IOException(std::string("the ") + what + " was not read whole");
     if (!value.tryAs<T>())
         throw platform::IOException(std::string("a value of type <") + value.typeName() + "> in place of the " + what);
@@ -389,14 +394,15 @@ bool Mgr::loadGameState(const std::vector<uint8_t>& bytes) {
         std::vector<platform::ObjectPtr> standInTables;
         io::LoadStage stage(bytes, serial, [&standInTables](int32_t code) { return standInFor(code, standInTables); });
         in.readUTF();
-        requireValue<GameObjMgr>(serial.readFromStream(in), in, "game-object registry");
+        readSection<GameObjMgr>(serial, in, io::VRKSerialTypes::GAMEOBJMGR, "game-object registry");
         in.readUTF();
         in.readUTF();
-        requireValue<PhaseMgr>(serial.readFromStream(in), in, "phase manager");
+        readSection<PhaseMgr>(serial, in, io::VRKSerialTypes::PHASEMGR, "phase manager");
         in.readUTF();
         in.readUTF();
         const SessionMgr::SavedSession session = SessionMgr::readSavedSession(in);
         in.readUTF();
+        if (in.remaining() != 0) throw platform::IOException(std::to_string(in.remaining()) + " bytes after the last section");
         // Everything was read: the running managers take it over. Installs are moves of
         // what was read whole, so this fails only when the program is broken.
         try {

@@ -140,8 +140,9 @@ public:
     // (a registry, a phase manager and every running manager or game state inside them,
     // and a copy of the session values), and only when every part was read do the running
     // managers take over what was read; they keep their identity. False (logged) when the
-    // bytes do not hold a whole envelope, the first value is not a game-object registry or
-    // the second not a phase manager: the running game is then as it was.
+    // bytes do not hold a whole envelope or hold more, the first value is not a game-object
+    // registry or the second not a phase manager (told by their codes), or a value of the
+    // engine's own records lies outside its range: the running game is then as it was.
     static bool loadGameState(const std::vector<uint8_t>& bytes);
     // Writes the envelope to a temporary file beside path ("<path>.tmp") and, once every
     // byte is on disk, renames it over path; false, with the old file kept, otherwise.

@@ -172,16 +172,16 @@ void PhaseMgr::reset() {
 void PhaseMgr::read(io::VRKDataInputStream& in) {
     SerialGuard::read(in, CNAME, false, DEBUG_LEVEL, "read() Exception: ", [&] {
         GamePhases& running = tableOf(mGamePhases);
-        const int32_t numRounds = in.readInt();
-        const int32_t currentRound = in.readInt();
+        const int32_t numRounds = RecordReader::inRange(in, in.readInt(), 0, INT32_MAX, "the number of rounds");
+        const int32_t currentRound = RecordReader::inRange(in, in.readInt(), 0, numRounds, "the current round");
         const int32_t code = in.readShort();
         if (code != io::VRKSerialTypes::GAMEPHASES)
             RecordReader::fail(in, "type code " + std::to_string(code) + " in place of the phase table");
         // Read aside, installed in the running table only with the rest of the record.
         auto fresh = std::make_shared<GamePhases>();
-        fresh->read(in);
+        fresh->readChecked(in, running);
         if (in.hasFailed()) throw platform::IOException("the phase table was not read whole");
-        const int32_t numPhases = in.readInt();
+        const int32_t numPhases = RecordReader::inRange(in, in.readInt(), 0, GamePhases::NUM_PHASES, "the number of phases");
         running.copyFrom(*fresh);
         mNumRounds = numRounds;
         mCurrentRound = currentRound;

@@ -20,9 +20,11 @@ class GamePhases;
 //
 // Record (type code 150; a saved game or the host's state is read into the running object):
 // the number of rounds, the current round, the phase table as a typed value (code 160,
-// read into the registry's running table), the number of phases. The record is read whole
-// before anything changes; a failure marks the stream failed and leaves the manager and its
-// table as they were.
+// read into the registry's running table), the number of phases. Rounds are not negative,
+// the current round is at most their number, the table's values are those of the running
+// table's class, and the number of phases is at most 3; a value outside is refused. The
+// record is read whole before anything changes; a failure marks the stream failed and
+// leaves the manager and its table as they were.
 class PhaseMgr : public platform::Object, public io::VRKSerial, public ResetListener {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.PhaseMgr")

@@ -35,6 +35,10 @@ public:
     static constexpr int32_t LAST_PHASE_IN_ROUND = UPDATE;
 
     QLZPhases();
+
+    bool isPhase(int32_t phase) const override {
+        return isEnginePhase(phase) || (phase >= GAME_BASE && phase < GAME_BASE + NUM_PHASES);
+    }
 };
 
 }  // namespace vrk::ge

@@ -65,6 +65,14 @@ public:
         return current;
     }
 
+    // A value read for a field whose range the class fixes: value when it lies within
+    // least..most; otherwise it fails the record like a value of another kind.
+    static int32_t inRange(io::VRKDataInputStream& in, int32_t value, int32_t least, int32_t most, const std::string& field) {
+        if (value < least || value > most)
+            fail(in, field + " " + std::to_string(value) + " outside " + std::to_string(least) + ".." + std::to_string(most));
+        return value;
+    }
+
     [[noreturn]] static void fail(io::VRKDataInputStream& in, const std::string& why) {
         in.markFailed();
         throw platform::IOException(why);

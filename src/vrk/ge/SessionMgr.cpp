@@ -7,6 +7,7 @@
 
 #include "platform/Numeric.h"
 #include "platform/Strings.h"
+#include "vrk/ge/RecordReader.h"
 #include "vrk/ge/event/VRKEvent.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
@@ -665,6 +666,16 @@ constexpr std::array<const char*, SessionMgr::SAVED_PARAMETER_COUNT> kSavedKeys 
     "difficulty",  "ai_setting",        "game_length",      "scenario"};
 constexpr size_t kBooleanSlot = 3;  // rest_are_ai; every other value is an int
 
+// The values a saved block may hold, in the block's order: seats and players 1..6 (humans
+// 0..6), rounds not negative, the choices of the set-up screens (difficulty 0..2, computer
+// players 0..3, game length 0..2) and the scenarios 0..6. The boolean slot takes anything.
+struct SavedRange {
+    int32_t least;
+    int32_t most;
+};
+constexpr std::array<SavedRange, SessionMgr::SAVED_PARAMETER_COUNT> kSavedRanges = {{
+    {1, 6}, {1, 6}, {0, 6}, {0, 1}, {0, INT32_MAX}, {0, 2}, {0, 3}, {0, 2}, {0, 6}}};
+
 void printFailure(const std::exception& e) { std::cerr << "SessionMgr: " << platform::describe(e) << "\n"; }
 }  // namespace
 
@@ -687,8 +698,14 @@ bool SessionMgr::saveGameState(io::VRKDataOutputStream& out) {
 
 SessionMgr::SavedSession SessionMgr::readSavedSession(io::VRKDataInputStream& in) {
     SavedSession values;
-    for (size_t i = 0; i < kSavedKeys.size(); ++i)
-        values[i] = i == kBooleanSlot ? Value::boolean(in.readBoolean()) : Value::integer(in.readInt());
+    for (size_t i = 0; i < kSavedKeys.size(); ++i) {
+        if (i == kBooleanSlot) {
+            values[i] = Value::boolean(in.readBoolean());
+            continue;
+        }
+        values[i] = Value::integer(
+            RecordReader::inRange(in, in.readInt(), kSavedRanges[i].least, kSavedRanges[i].most, kSavedKeys[i]));
+    }
     return values;
 }
 

@@ -169,9 +169,12 @@ public:
     // "saveGameState() ..."; what was written stays written).
     bool saveGameState(io::VRKDataOutputStream& out);
     // Reads the block and stores its nine values, all of them or, when the block cannot be
-    // read whole, none (logged "loadGameState() ..."); false then.
+    // read whole or holds a value out of range, none (logged "loadGameState() ..."); false
+    // then.
     bool loadGameState(io::VRKDataInputStream& in);
-    // The block's values, read without storing them; a failure passes to the caller.
+    // The block's values, read without storing them; a failure (a value out of range among
+    // them: players 1..6, humans 0..6, rounds not negative, difficulty 0..2, computer
+    // players 0..3, game length 0..2, scenario 0..6) passes to the caller.
     static SavedSession readSavedSession(io::VRKDataInputStream& in);
     // Stores the values straight into the parameter table, replacing what was there: no
     // observer is told, and nothing follows the loaded scenario.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/ClassRegistry.h"
+#include "support/AllocationMeter.h"
 #include "support/SerialFixture.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/GameObjMgr.h"
@@ -147,10 +149,14 @@ protected:
         state().mPartner = ring[1].get();
         s.putParameter("rounds", base + 10);
         Mgr::getPhaseMgr()->createGame();
-        int32_t v = base;
-        for (const char* key : SessionMgr::savedParameterKeys()) {
-            if (std::string(key) == "rest_are_ai") s.putParameter(key, base % 2 == 0);
-            else s.putParameter(key, ++v);
+        // Session values within their ranges (least value and number of values).
+        const struct {
+            int32_t least, span;
+        } ranges[] = {{1, 6}, {1, 6}, {0, 7}, {0, 2}, {0, 1000}, {0, 3}, {0, 4}, {0, 3}, {0, 7}};
+        const auto& keys = SessionMgr::savedParameterKeys();
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (std::string(keys[i]) == "rest_are_ai") s.putParameter(keys[i], base % 2 == 0);
+            else s.putParameter(keys[i], ranges[i].least + (base / 100 + static_cast<int32_t>(i)) % ranges[i].span);
         }
     }
 
@@ -300,7 +306,7 @@ TEST_F(EnvelopeTest, AnotherKindOfValueInPlaceOfAManagerChangesNothing) {
 TEST_F(EnvelopeTest, TheSessionBlockHoldsNineValuesIn33Bytes) {
     LogCapture quiet;
     SessionMgr& s = session();
-    const int32_t ints[] = {6, 4, 2, 0, 25, 1, 2, 3, 3};
+    const int32_t ints[] = {6, 4, 2, 0, 25, 1, 2, 2, 3};
     const auto& keys = SessionMgr::savedParameterKeys();
     for (size_t i = 0; i < keys.size(); ++i) {
         if (i == 3) s.putParameter(keys[i], false);
@@ -308,7 +314,7 @@ TEST_F(EnvelopeTest, TheSessionBlockHoldsNineValuesIn33Bytes) {
     }
     const Bytes block = bytesOf([&](VRKDataOutputStream& out) { EXPECT_TRUE(s.saveGameState(out)); });
     const Bytes expected = {0, 0, 0, 6, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 0, 25, 0, 0, 0,
-                            1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 3};
+                            1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 3};
     EXPECT_EQ(block, expected);
 
     // Loading stores an int or a boolean under each key, telling no observer.
@@ -321,7 +327,7 @@ TEST_F(EnvelopeTest, TheSessionBlockHoldsNineValuesIn33Bytes) {
     Bytes changed = expected;
     changed[12] = 1;     // rest_are_ai
     changed[32] = 5;     // scenario
-    changed[3] = 0x7F;   // max_players
+    changed[3] = 5;      // max_players
     {
         vrk::ge::io::UnsyncByteArrayInputStream source(changed);
         VRKDataInputStream in(source);
@@ -330,7 +336,7 @@ TEST_F(EnvelopeTest, TheSessionBlockHoldsNineValuesIn33Bytes) {
     EXPECT_EQ(counter.calls, 0);
     EXPECT_EQ(s.getParameterObject("rest_are_ai"), platform::Value::boolean(true));
     EXPECT_EQ(s.getParameterObject("scenario"), platform::Value::integer(5));
-    EXPECT_EQ(s.getParameterObject("max_players"), platform::Value::integer(127));
+    EXPECT_EQ(s.getParameterObject("max_players"), platform::Value::integer(5));
     EXPECT_EQ(s.getAllowedInCurrentScenario(), allowedBefore);
 
     // A block cut short stores none of its values.
@@ -338,9 +344,119 @@ TEST_F(EnvelopeTest, TheSessionBlockHoldsNineValuesIn33Bytes) {
     vrk::ge::io::UnsyncByteArrayInputStream source(cut);
     VRKDataInputStream in(source);
     EXPECT_FALSE(s.loadGameState(in));
-    EXPECT_EQ(s.getParameterObject("max_players"), platform::Value::integer(127));
+    EXPECT_EQ(s.getParameterObject("max_players"), platform::Value::integer(5));
     EXPECT_EQ(s.getParameterObject("rest_are_ai"), platform::Value::boolean(true));
     s.deleteObserver(&counter);
+}
+
+// One field of a saved game set outside its range, or bytes after the last section: the
+// load is refused and the running game stays as it was. Values at the edges still load.
+TEST_F(EnvelopeTest, AValueOutOfItsRangeFailsTheLoadAndChangesNothing) {
+    LogCapture quiet;
+    buildGame(100);
+    // A game under way: both phase tables present, so that their entries are saved too.
+    auto complete = std::make_shared<platform::BooleanArray>(vrk::ge::GamePhases::NUM_SEATS);
+    auto order = std::make_shared<platform::IntArray>(vrk::ge::GamePhases::NUM_SEATS);
+    order->data() = {2, 0, 1, -1, -1, -1};
+    Mgr::getGamePhases()->setTables(complete, order);
+    ASSERT_EQ(Mgr::getPhaseMgr()->getNumRounds(), 110);
+    const Bytes saved = save();
+    buildGame(200);
+    Mgr::getGamePhases()->setTables(nullptr, nullptr);
+    const Bytes running = save();
+
+    auto find = [&](const Bytes& needle) {
+        const auto at = std::search(saved.begin(), saved.end(), needle.begin(), needle.end());
+        EXPECT_NE(at, saved.end());
+        return static_cast<size_t>(at - saved.begin()) + needle.size();
+    };
+    // The registry's counter follows its code; the phase manager's fields follow its code
+    // (rounds, round, the table's code, the completion table of 10 bytes, the turn order of
+    // 28, current player, current index, per-phase flag, phase, check mark, phases); the
+    // session block of 33 bytes ends before the last marker.
+    const size_t counter = find(utf("[begin GameObjMgr]")) + 2;
+    const size_t phases = find(utf("[begin PhaseMgr]")) + 2;
+    const size_t firstTurn = phases + 24, player = phases + 48, index = phases + 52, phase = phases + 57,
+                 numPhases = phases + 62;
+    const size_t block = saved.size() - utf("[end SessionMgr]").size() - 33;
+    auto sessionInt = [&](int slot) { return block + 4 * static_cast<size_t>(slot) - (slot > 3 ? 3 : 0); };
+
+    const struct {
+        const char* what;
+        size_t at;
+        int32_t value;
+        bool loads;
+    } cases[] = {
+        {"id counter at the int limit", counter, INT32_MAX, false},
+        {"id counter past the id space", counter, GameObjMgr::MAX_ID_COUNTER + 1, false},
+        {"id counter at the end of the id space", counter, GameObjMgr::MAX_ID_COUNTER, true},
+        {"negative rounds", phases, -1, false},
+        {"negative round", phases + 4, -1, false},
+        {"round 0", phases + 4, 0, true},
+        {"the last round", phases + 4, 110, true},
+        {"round past the rounds", phases + 4, 111, false},
+        {"turn order past the seats", firstTurn, 6, false},
+        {"turn order before the seats", firstTurn, -2, false},
+        {"current player past the seats", player, 6, false},
+        {"current player below the engine", player, -3, false},
+        {"current player the engine", player, -2, true},
+        {"current index past the seats", index, 6, false},
+        {"current index the last seat", index, 5, true},
+        {"phase between the engine's and the game's", phase, 5, false},
+        {"phase past the table's", phase, 1019, false},
+        {"negative phase", phase, -1, false},
+        {"the table's last phase", phase, 1018, true},
+        {"more than three phases", numPhases, 4, false},
+        {"max_players 0", sessionInt(0), 0, false},
+        {"max_players 7", sessionInt(0), 7, false},
+        {"number_of_players at the int limit", sessionInt(1), INT32_MAX, false},
+        {"negative number_of_players", sessionInt(1), -1, false},
+        {"number_of_players 1", sessionInt(1), 1, true},
+        {"number_of_humans 7", sessionInt(2), 7, false},
+        {"negative rounds setting", sessionInt(4), -1, false},
+        {"difficulty 3", sessionInt(5), 3, false},
+        {"ai_setting 4", sessionInt(6), 4, false},
+        {"ai_setting 3", sessionInt(6), 3, true},
+        {"game_length 3", sessionInt(7), 3, false},
+        {"scenario 7", sessionInt(8), 7, false},
+        {"scenario 6", sessionInt(8), 6, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file = saved;
+        for (int k = 0; k < 4; ++k) file[c.at + k] = static_cast<uint8_t>(static_cast<uint32_t>(c.value) >> (24 - 8 * k));
+        EXPECT_EQ(Mgr::loadGameState(file), c.loads);
+        EXPECT_EQ(save(), c.loads ? file : running);
+        if (c.loads) {
+            ASSERT_TRUE(Mgr::loadGameState(running));
+        }
+    }
+    for (size_t junk : {size_t{1}, size_t{1} << 20}) {
+        SCOPED_TRACE(std::to_string(junk) + " bytes after the last section");
+        Bytes file = saved;
+        file.resize(file.size() + junk, 0x5A);
+        EXPECT_FALSE(Mgr::loadGameState(file));
+        EXPECT_EQ(save(), running);
+    }
+}
+
+// A section of another code is refused from its code, before its body is read: a vector
+// nesting millions of empty vectors in the registry's place takes no memory.
+TEST_F(EnvelopeTest, ASectionOfAnotherCodeIsRefusedBeforeItsBodyIsRead) {
+    LogCapture quiet;
+    buildGame(100);
+    const Bytes running = save();
+    Bytes vectors = {0x00, 0x2E, 0x00, 0x7F};  // a vector of 127 ...
+    for (int i = 0; i < 127; ++i) {
+        const Bytes array = {0x00, 0x2F, 0x7F, 0xFF};  // ... arrays of 32767 empty vectors
+        vectors.insert(vectors.end(), array.begin(), array.end());
+        vectors.resize(vectors.size() + 2 * 32767, 0);
+    }
+    const Bytes file = join({utf("m"), vectors, utf("m")});
+    const test::AllocationMeter meter;
+    EXPECT_FALSE(Mgr::loadGameState(file));
+    EXPECT_LT(meter.peak(), int64_t{1} << 20);
+    EXPECT_EQ(save(), running);
 }
 
 TEST_F(EnvelopeTest, SavingToAFileReplacesItOnlyWhenTheWholeGameIsWritten) {

@@ -415,6 +415,7 @@ void VRKEvent::read(io::VRKDataInputStream& in) {
         const int32_t n = in.readInt();
         // Every value takes at least its two-byte type code.
         in.checkCount(n, 2 * int64_t{n}, "event payload objects");
+        in.chargeDecoded(n * static_cast<int64_t>(sizeof(Value)), "event payload objects");
         io::SerialMgr& serial = io::SerialMgr::of(in);
         for (int32_t i = 0; i < n; ++i) {
             Value item = serial.readFromStream(in);

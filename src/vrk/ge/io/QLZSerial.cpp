@@ -265,6 +265,7 @@ Value QLZSerial::readFromStream(VRKDataInputStream& in, int32_t code) {
                                         "; refused outside a trusted load");
         // A staged load keeps the state read and installs it when the whole load commits.
         if (LoadStage* stage = LoadStage::current()) {
+            in.chargeDecoded(SerialMgr::RECORD_DECODE_BYTES, "a record");
             ObjectPtr fresh = type->obtain();
             return Value(stage->readRunning(
                 in, code, fresh, [&](platform::Object& into) { readRecordInto(in, into, *type); }, type->commit));
@@ -279,6 +280,7 @@ Value QLZSerial::readFromStream(VRKDataInputStream& in, int32_t code) {
 }
 
 ObjectPtr QLZSerial::readRecord(VRKDataInputStream& in, const RecordType& type) const {
+    in.chargeDecoded(SerialMgr::RECORD_DECODE_BYTES, "a record");
     ObjectPtr record = type.obtain();
     if (!record) throw platform::IOException("no " + shortName(type.typeName) + " to read " + codeText(type.code) + " into");
     readRecordInto(in, *record, type);
@@ -305,6 +307,7 @@ std::shared_ptr<ObjectArray> QLZSerial::readArray(VRKDataInputStream& in, const 
     // Each slot costs at least one byte: a body, or one bit of a mask byte.
     const bool masked = type.arrayForm == ArrayForm::MASKED;
     in.checkCount(n, masked ? (static_cast<int64_t>(n) + 7) / 8 : n, "array slots");
+    in.chargeDecoded(n * static_cast<int64_t>(sizeof(ObjectPtr)), "array slots");
     auto array = std::make_shared<ObjectArray>(type.typeName, n);
     int32_t mask = 0;
     int32_t bit = 0;

@@ -92,6 +92,27 @@ void checkCountLimit(size_t n, const char* what) {
         refuse(std::string(what) + " of " + std::to_string(n) + " elements exceeds the 32767 that the count holds");
 }
 
+// What decoded values take in memory, charged against the stream's decode budget before
+// they are made (VRKDataInputStream::chargeDecoded). Estimates on the generous side.
+constexpr int64_t kHeapOverhead = 32;  // a shared object's control block and allocator header
+template <class T>
+constexpr int64_t objectCost() {
+    return static_cast<int64_t>(sizeof(T)) + kHeapOverhead;
+}
+constexpr int64_t kValueSlot = sizeof(Value);
+constexpr int64_t kObjectSlot = sizeof(ObjectPtr);
+// A hash table's entry: the pair in its entry list and its node in the index.
+constexpr int64_t kTableEntry = 3 * kValueSlot + 4 * static_cast<int64_t>(sizeof(void*));
+// A HashVector's entry: key and value in their sequences and a node holding both.
+constexpr int64_t kHashVectorEntry = 4 * kValueSlot + 4 * static_cast<int64_t>(sizeof(void*));
+
+// An array of n elements; a boolean array's deque takes a block and a map even when empty.
+template <class T>
+constexpr int64_t arrayCost(int64_t n) {
+    if constexpr (std::is_same_v<T, bool>) return objectCost<platform::Array<T>>() + std::max<int64_t>(n, 512) + 64;
+    else return objectCost<platform::Array<T>>() + n * static_cast<int64_t>(sizeof(T));
+}
+
 // "vrk.ge.util.HashVector" -> "HashVector": the record's name in log messages.
 std::string shortName(const std::string& typeName) {
     const size_t dot = typeName.rfind('.');
@@ -203,6 +224,7 @@ public:
     std::shared_ptr<platform::Array<T>> readArray(VRKDataInputStream& in, int32_t n, const char* prefix) {
         try {
             in.checkCount(n, n * elementSize<T>(), "array elements");
+            in.chargeDecoded(arrayCost<T>(n), "an array");
             auto array = std::make_shared<platform::Array<T>>(n);
             for (int32_t i = 0; i < n; ++i) (*array)[i] = readElement<T>(in);
             return array;
@@ -223,6 +245,10 @@ public:
                 throw platform::IOException("negative dimensions " + std::to_string(rows) + " x " + std::to_string(columns));
             const int64_t n = static_cast<int64_t>(rows) * columns;
             in.checkCount(n, n * elementSize<T>(), "array elements");
+            // The elements gathered, the array of rows and the rows (one shared when empty).
+            in.chargeDecoded(n * static_cast<int64_t>(sizeof(T)) + objectCost<ObjectArray>() + rows * kObjectSlot +
+                                 (columns == 0 ? arrayCost<T>(0) : rows * arrayCost<T>(columns)),
+                             "a two-dimensional array");
             // Rows without columns take no bytes, so no count check bounds them: one stream
             // may hold MAX_COUNT of them in all, and those of one array share one empty row
             // (an array of length 0 cannot change).
@@ -258,6 +284,7 @@ public:
     std::shared_ptr<platform::Vector> readVector(VRKDataInputStream& in) {
         const int32_t n = in.readShort();
         in.checkCount(n, 2 * int64_t{n}, "vector elements");
+        in.chargeDecoded(objectCost<platform::Vector>() + n * kValueSlot, "a vector");
         auto vector = std::make_shared<platform::Vector>();
         vector->items().reserve(reserveFor(in, n));
         for (int32_t i = 0; i < n; ++i) {
@@ -272,6 +299,7 @@ public:
         try {
             const int32_t n = in.readShort();
             in.checkCount(n, 2 * int64_t{n}, "stack elements");
+            in.chargeDecoded(objectCost<platform::Stack>() + n * kValueSlot, "a stack");
             auto stack = std::make_shared<platform::Stack>();
             stack->items().reserve(reserveFor(in, n));
             for (int32_t i = 0; i < n; ++i) stack->push(readTyped(in));
@@ -287,8 +315,10 @@ public:
         try {
             const int32_t n = in.readShort();
             in.checkCount(n, 4 * int64_t{n}, "hash-table pairs");
+            in.chargeDecoded(objectCost<platform::Hashtable>(), "a hash table");
             auto table = std::make_shared<platform::Hashtable>();
             for (int32_t i = 0; i < n; ++i) {
+                in.chargeDecoded(kTableEntry, "a hash-table entry");
                 Value key = readTyped(in);
                 Value value = readTyped(in);
                 if (!key.isNull() && !value.isNull()) table->put(std::move(key), std::move(value));
@@ -309,6 +339,7 @@ public:
                                                            : platform::Vector::CLASS_NAME;
         try {
             in.checkCount(n, 2 * int64_t{n}, "collections");
+            in.chargeDecoded(objectCost<ObjectArray>() + n * kObjectSlot, "an array of collections");
             auto array = std::make_shared<ObjectArray>(elementType, n);
             for (int32_t i = 0; i < n; ++i) {
                 if (elementCode == HASHTABLE) (*array)[i] = readHashtable(in);
@@ -334,6 +365,7 @@ public:
             throw platform::IOException(codeText(code) + " would replace the running " + shortName(type->typeName) +
                                         "; refused outside a trusted load");
         // A staged load reads a running manager into a stand-in, installed when it commits.
+        in.chargeDecoded(RECORD_DECODE_BYTES, "a record");
         if (LoadStage* stage = type->runningObject ? LoadStage::current() : nullptr)
             return Value(stage->readRunning(in, code, [&](platform::Object& into) { readRecordInto(in, into, *type); }));
         ObjectPtr object = type->obtain();
@@ -345,8 +377,10 @@ public:
     std::shared_ptr<ObjectArray> readRecordArray(VRKDataInputStream& in, const RecordType& type, int32_t n) {
         try {
             in.checkCount(n, n, "records");
+            in.chargeDecoded(objectCost<ObjectArray>() + n * kObjectSlot, "an array of records");
             auto array = std::make_shared<ObjectArray>(type.typeName, n);
             for (int32_t i = 0; i < n; ++i) {
+                in.chargeDecoded(RECORD_DECODE_BYTES, "a record");
                 ObjectPtr element = type.obtain();
                 if (!element) throw platform::IOException("no " + shortName(type.typeName) + " to read into");
                 (*array)[i] = element;
@@ -1082,6 +1116,7 @@ void SerialMgr::readHashVector(VRKDataInputStream& in, util::HashVector& map) {
     if (n < 1) return;  // a count below 1 holds no entries
     in.checkCount(n, 4 * int64_t{n}, "HashVector entries");
     for (int32_t i = 0; i < n; ++i) {
+        in.chargeDecoded(kHashVectorEntry, "a HashVector entry");
         Value key = codec.readTyped(in);
         Value value = codec.readTyped(in);
         if (!key.isNull() && !value.isNull()) map.addWithKey(key, value);

@@ -40,6 +40,11 @@ class UnsyncByteArrayOutputStream;
 // the type name and how to obtain the object to read into. The arrays of those records
 // are handled from the same table.
 //
+// Bounds. Every count is checked against the bytes left, nesting is capped, and what a
+// read makes is charged against the stream's decode budget before it is made (each
+// element of a collection, null or empty ones too, and each object), so that memory grows
+// no faster than the bytes read (VRKDataInputStream::chargeDecoded).
+//
 // Failures. Reading: a failed read is logged once (the message of the operation where it
 // happened), marks the stream failed and yields no value; enclosing values fail with it,
 // so a partly read value is never returned. Writing: a value that cannot be written whole
@@ -61,6 +66,10 @@ public:
     static constexpr int32_t MAX_NESTING_DEPTH = 64;
     // Largest result of expand.
     static constexpr size_t MAX_EXPANDED_SIZE = 16u * 1024u * 1024u;
+    // What one record made by its factory is charged against the decode budget of the
+    // stream it is read from (VRKDataInputStream::chargeDecoded): the engine's and the
+    // game's records take a few hundred bytes before their contents.
+    static constexpr int64_t RECORD_DECODE_BYTES = 256;
 
     // ---- The table of engine records -------------------------------------------------
     using RecordFactory = std::function<platform::ObjectPtr()>;

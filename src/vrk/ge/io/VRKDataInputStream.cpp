@@ -41,6 +41,18 @@ void VRKDataInputStream::checkCount(int64_t count, int64_t leastBytes, const cha
     }
 }
 
+void VRKDataInputStream::chargeDecoded(int64_t bytes, const char* what) {
+    if (bytes < 0) bytes = 0;
+    const int64_t allowed = DECODE_BASE_BYTES + DECODE_BYTES_PER_BYTE * mConsumed;
+    if (bytes > allowed - mDecoded) {
+        fail();
+        throw platform::IOException(std::string(what) + " would take " + std::to_string(bytes) + " bytes in memory, beyond " +
+                                    std::to_string(allowed - mDecoded) + " left of the budget of " +
+                                    std::to_string(mConsumed) + " bytes read");
+    }
+    mDecoded += bytes;
+}
+
 // ---- Progress -------------------------------------------------------------------------
 
 void VRKDataInputStream::init(gui::ProcessEventInterface* receiver, int32_t increment) {

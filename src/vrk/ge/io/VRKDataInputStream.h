@@ -101,10 +101,25 @@ public:
     // leastBytes, the fewest that count items take. Either leaves the stream failed.
     void checkCount(int64_t count, int64_t leastBytes, const char* what);
 
+    // The decode budget. What the values decoded from this stream take in memory may grow
+    // with the bytes read, at most DECODE_BYTES_PER_BYTE for each byte counted so far, on
+    // top of DECODE_BASE_BYTES. A reader charges what it is about to make (each element of
+    // a collection, null or empty ones too, and each object) before making it; a charge
+    // beyond the budget is an IOException that leaves the stream failed. Charges are never
+    // given back, so a small input cannot build a large value however it is nested.
+    static constexpr int64_t DECODE_BASE_BYTES = int64_t{4} << 20;
+    static constexpr int64_t DECODE_BYTES_PER_BYTE = 16;
+    void chargeDecoded(int64_t bytes, const char* what);
+    // What was charged so far.
+    int64_t getDecodedBytes() const { return mDecoded; }
+
 private:
     friend class SerialMgr;
 
-    void addBytes(int32_t n) { mProgress.add(n); }
+    void addBytes(int32_t n) {
+        mProgress.add(n);
+        mConsumed += n;
+    }
     void checkUsable() const;
     // Reads n bytes (n <= 8) into b; EOFException when any is missing.
     void readRaw(uint8_t* b, int n);
@@ -123,6 +138,8 @@ private:
     SerialMgr* mSerialMgr = nullptr;  // the serializer decoding or encoding on this stream
     int32_t mDepth = 0;  // nesting of typed values being decoded (serializer)
     int32_t mEmptyRows = 0;  // rows of two-dimensional arrays without columns decoded (serializer)
+    int64_t mConsumed = 0;   // bytes counted, for the decode budget (not restarted by init)
+    int64_t mDecoded = 0;    // bytes charged against the decode budget
 };
 
 }  // namespace vrk::ge::io

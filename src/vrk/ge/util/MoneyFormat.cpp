@@ -130,7 +130,8 @@ std::string MoneyFormat::format(int64_t amount) const {
     std::string digits = std::to_string(magnitude);
     if (magnitude == 0 && mMinIntegerDigits == 0 && mFractionDigits == 0) digits = "0";
     else if (magnitude == 0 && mMinIntegerDigits == 0) digits.clear();
-    while (static_cast<int32_t>(digits.size()) < mMinIntegerDigits) digits.insert(digits.begin(), '0');
+    if (static_cast<int32_t>(digits.size()) < mMinIntegerDigits)
+        digits.insert(0, static_cast<size_t>(mMinIntegerDigits) - digits.size(), '0');
 
     std::string number;
     for (size_t k = 0; k < digits.size(); ++k) {

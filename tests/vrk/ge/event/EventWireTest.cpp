@@ -3,6 +3,7 @@
 #include "EventTestSupport.h"
 #include "platform/Collections.h"
 #include "platform/Exceptions.h"
+#include "support/AllocationMeter.h"
 #include "vrk/ge/io/SerialMgr.h"
 
 using namespace eventtest;
@@ -130,6 +131,35 @@ TEST_F(EventWireTest, MalformedBytesAreRefusedWithoutQueueingAnything) {
         EXPECT_FALSE(conduit.processGameEvent(bad[i], VRKEvent::Origin{})) << i;
     }
     EXPECT_TRUE(conduit.processGameEvent(good, VRKEvent::Origin{}));
+}
+
+// About 16 KB of deflate stream expand to an event of 16 MiB whose payload counts eight
+// million null values: refused from its count, before any memory is taken for them.
+TEST_F(EventWireTest, APayloadOfMillionsOfNullsIsRefusedBeforeItsMemoryIsTaken) {
+    auto e = GameEvent::create(100, Value("x"));
+    e->setPayload("tail");
+    const Bytes good = serialize(*e);
+    // Head (12 bytes), payload count, one value of 5 bytes, then the tail.
+    const Bytes tail(good.begin() + 21, good.end());
+    const int32_t n = static_cast<int32_t>((vrk::ge::io::SerialMgr::MAX_EXPANDED_SIZE - 16 - tail.size()) / 2);
+    Bytes bytes(good.begin(), good.begin() + 12);
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(n >> shift));
+    bytes.resize(bytes.size() + 2 * static_cast<size_t>(n), 0);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+
+    vrk::ge::io::SerialMgr& serial = *Mgr::getSerialMgr();
+    const std::optional<Bytes> deflated = serial.compress(bytes);
+    ASSERT_TRUE(deflated.has_value());
+    EXPECT_LT(deflated->size(), 17u * 1024);
+    const std::optional<Bytes> expanded = serial.expand(deflated);
+    ASSERT_TRUE(expanded.has_value());
+    ASSERT_EQ(*expanded, bytes);
+
+    EventConduitImpl conduit;
+    conduit.init();
+    const test::AllocationMeter meter;
+    EXPECT_FALSE(conduit.processGameEvent(*expanded, VRKEvent::Origin{}));
+    EXPECT_LT(meter.peak(), int64_t{1} << 20);
 }
 
 TEST_F(EventWireTest, ReceivedEventCarriesTheSenderItsConnectionProves) {
