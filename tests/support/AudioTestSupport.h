@@ -67,6 +67,12 @@ struct DiskOutput {
     }
     // Frames from the first to the last that is not silent.
     int64_t soundSpan() const { return firstSound() < 0 ? 0 : lastSound() - firstSound() + 1; }
+    // Frames with sound in either channel.
+    int64_t soundFrames() const {
+        int64_t n = 0;
+        for (size_t i = 0; i + 1 < samples.size(); i += 2) n += (samples[i] || samples[i + 1]) ? 1 : 0;
+        return n;
+    }
     // The mean absolute sample from the first sound to the last.
     double meanLevel() const {
         if (firstSound() < 0) return 0.0;
