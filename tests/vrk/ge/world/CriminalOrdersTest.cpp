@@ -17,6 +17,7 @@
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Order.h"
+#include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/Preconditions.h"
 #include "vrk/ge/Trait.h"
 #include "vrk/ge/TraitConstants.h"
@@ -79,6 +80,20 @@ protected:
         o->mTargetCompId = target ? target->getID() : -1;
         for (const auto& [key, value] : params) o->mParams->addWithKey(Value(key), value);
         return o;
+    }
+    struct Filed {
+        int32_t perpetrator, victim, crime, hushMoney;
+        bool success;
+        int32_t location;
+    };
+    static void expectEvidence(const Evidence& e, const Filed& f) {
+        EXPECT_EQ(e.mPerpetrator, f.perpetrator);
+        EXPECT_EQ(e.mVictim, f.victim);
+        EXPECT_EQ(e.mCrime, f.crime);
+        EXPECT_EQ(e.mHushMoney, f.hushMoney);
+        EXPECT_EQ(e.mSuccess, f.success);
+        EXPECT_EQ(e.mLocation, f.location);
+        EXPECT_EQ(e.mTurnNum, vrk::ge::Mgr::getPhaseMgr()->getCurrentRound());
     }
     static bool has(const Order& o, const std::string& key) { return o.mParams->containsKey(Value(key)); }
     static std::shared_ptr<HistoryObject> newest(const std::shared_ptr<vrk::ge::HistorySet>& h) {
@@ -217,13 +232,7 @@ TEST_F(CrimeFrameTest, ACrimePaysRollsTakesEffectFilesItsEvidenceAndIsRecorded) 
     EXPECT_EQ(alf->getCash(), 19500);
     EXPECT_TRUE(dept(own, 0)->mUsed);
     ASSERT_EQ(dept(own, 0)->mEvidence.size(), 1u);
-    const Evidence& e = *dept(own, 0)->mEvidence[0];
-    EXPECT_EQ(e.mPerpetrator, 0);
-    EXPECT_EQ(e.mVictim, 1);
-    EXPECT_EQ(e.mCrime, Order::SABOTAGE);
-    EXPECT_EQ(e.mHushMoney, 40);
-    EXPECT_TRUE(e.mSuccess);
-    EXPECT_EQ(e.mLocation, rival->getID());
+    expectEvidence(*dept(own, 0)->mEvidence[0], {0, 1, Order::SABOTAGE, 40, true, rival->getID()});
     EXPECT_EQ(dept(own, 0)->mHushMoney, 90);
     EXPECT_EQ(alf->getNextCrimeMod(1), 50);
 
@@ -635,13 +644,7 @@ TEST_F(SecurityOrdersTest, APurgeRaisesTheStockAndLeavesItsOwnEvidence) {
         EXPECT_TRUE(dept(own, 0)->mUsed);
         EXPECT_EQ(dept(own, 0)->mHushMoney, 500);
         ASSERT_EQ(dept(own, 0)->mEvidence.size(), 1u);
-        const Evidence& e = *dept(own, 0)->mEvidence[0];
-        EXPECT_EQ(e.mPerpetrator, 0);
-        EXPECT_EQ(e.mVictim, 0);
-        EXPECT_EQ(e.mCrime, Order::PURGE);
-        EXPECT_EQ(e.mHushMoney, 250);
-        EXPECT_TRUE(e.mSuccess);
-        EXPECT_EQ(e.mLocation, own->getID());
+        expectEvidence(*dept(own, 0)->mEvidence[0], {0, 0, Order::PURGE, 250, true, own->getID()});
         EXPECT_EQ(o->getHistoryObject()->mCost, 10000);
     }
 }
