@@ -2,9 +2,11 @@
 // sender that the connection proves (seat 2, not the creator) and handed to the host's
 // rules. The host runs a small networked game:
 // three seats in the orders phase, each corporation with a company of every department
-// type and its executive. An event that is refused must leave the game as it was (its save
+// type (and a second security department) and its executive; seat 0 hides evidence that
+// the peer has seen. An event that is refused must leave the game as it was (its save
 // before and after is the same); the orders of an accepted submission are resolved as the
-// order processing does.
+// order processing does, after a few of its security and criminal orders were checked:
+// testing one changes nothing, and one whose preconditions fail changes nothing but history.
 //
 // Later events and order kinds join this target: a seed maker in seedMakers() and, where
 // they need more of the world, a step in buildWorld(). With the environment variable
@@ -29,12 +31,16 @@
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Dept.h"
+#include "vrk/ge/Evidence.h"
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
+#include "vrk/ge/OrderResolvers.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/PlayerMgr.h"
@@ -67,6 +73,10 @@ struct Seat {
     int32_t company = -1;
     int32_t depts[9] = {};
     int32_t exec = -1;
+    // The company of the legal, security and computer departments, and its second
+    // security department.
+    int32_t branch = -1;
+    int32_t purgeable = -1;
 };
 Seat seats[SEATS];
 
@@ -109,12 +119,21 @@ void buildWorld() {
     phases.createGame();
     phases.startGame();
 
+    // What a new game keeps of the corporations, which the orders of the last input changed.
+    for (int32_t s = 0; s < QLZState::MAX_PLAYERS; ++s) {
+        Corporation& corp = *state().getCorp(s);
+        corp.setExpenses(0);
+        corp.setIncome(0);
+        corp.setCeoId(0);
+        corp.resetOutlay();
+    }
     for (int32_t s = 0; s < SEATS; ++s) {
         Corporation& corp = *state().getCorp(s);
         corp.setTicker("C" + std::to_string(s));
         corp.setCash(20000);
         Company* hq = companyOf(corp, {0, 1, 2, 3, 4, 5}, true);
-        Company* other = companyOf(corp, {6, 7, 8}, false);
+        // The second security department serves the purge.
+        Company* other = companyOf(corp, {6, 7, 8, 7}, false);
         hq->getNode()->addChild(other->getNode(), nullptr);
         hq->setLegalPts(500);
         other->setLegalPts(500);
@@ -129,7 +148,15 @@ void buildWorld() {
         seat.exec = exec->getID();
         for (int32_t i = 0; i < 6; ++i) seat.depts[i] = hq->getDeptAt(i)->getID();
         for (int32_t i = 0; i < 3; ++i) seat.depts[6 + i] = other->getDeptAt(i)->getID();
+        seat.branch = other->getID();
+        seat.purgeable = other->getDeptAt(3)->getID();
     }
+    // Evidence against seat 0 that the peer has seen: a leak of it reaches the jail.
+    auto evidence = std::make_shared<Evidence>();
+    evidence->mPerpetrator = 0;
+    evidence->mHushMoney = 1000;
+    evidence->setVisibleTo(PEER);
+    dynamic_cast<Dept*>(Mgr::getGameObjMgr()->getObject(seats[0].depts[7]))->addEvidence(evidence);
 }
 
 std::optional<Bytes> save() {
@@ -139,10 +166,49 @@ std::optional<Bytes> save() {
     return sink.toByteArray();
 }
 
+// Checks of the security and criminal orders against the world as it stands, before the
+// round (a few per input: each check saves the world).
+constexpr int32_t MAX_ORDER_CHECKS = 4;
+
+// The history records that the order's resolution left, taken back.
+void unrecord(const Order& o) {
+    const std::shared_ptr<HistoryObject> h = o.getHistoryObject();
+    if (!h) return;
+    if (auto* e = dynamic_cast<Executive*>(Mgr::getGameObjMgr()->getObject(o.mExecId))) e->getHistory()->removeHistory(h);
+    if (auto* c = dynamic_cast<Company*>(Mgr::getGameObjMgr()->getObject(o.mTargetCompId))) c->getHistory()->removeHistory(h);
+}
+
+// A test of an order changes nothing; an order whose preconditions fail, carried out,
+// changes nothing but the history records it leaves. Both leave the world as it was.
+void checkOrders() {
+    int32_t checked = 0;
+    for (const auto& set : state().getAllOrders()) {
+        for (int32_t i = 0; set && i < set->getNumOrders() && checked < MAX_ORDER_CHECKS; ++i) {
+            const std::shared_ptr<Order> o = set->getOrderAt(i);
+            const OrderResolvers::Entry* entry = o ? OrderResolvers::find(o->mOrderNum) : nullptr;
+            if (!entry || !entry->resolve || Order::getCategory(o->mOrderNum) != Order::CRIMINAL) continue;
+            ++checked;
+            const std::optional<Bytes> before = save();
+            bool holds = false;
+            try {
+                holds = Order::testOrder(o);
+            } catch (const std::exception&) {
+                continue;  // a broken order: the round logs it
+            }
+            if (save() != before) std::abort();
+            if (holds) continue;
+            if (Order::testAndExecuteOrder(o, true)) std::abort();
+            unrecord(*o);
+            if (save() != before) std::abort();
+        }
+    }
+}
+
 // Every order of the round, resolved as the order-processing phase resolves them.
 void resolveOrders() {
     QLZState& s = state();
     s.resetDepts();
+    checkOrders();
     for (int32_t category = Order::HACKING; category >= Order::CORPORATE; --category) s.processOrderCategory(category);
     s.processIntelOrders();
 }
@@ -203,6 +269,26 @@ std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
                  order(Order::AD_CAMPAIGN, me.company, {{"depts", ints({me.depts[1], -1, me.depts[1]})}}),
                  order(Order::NETWORK_FIREWALL, me.company, {{"depts", ints({me.depts[8]})}}),
              });
+         }},
+        {"submit_orders_security",
+         [&] {
+             const int32_t security = me.depts[7];
+             return submission({
+                 order(Order::SECURITY_FORCE, rival.company, {{"deptId", I(security)}}),
+                 order(Order::SECURITY_FORCE, me.company, {{"deptId", I(security)}}),
+                 order(Order::PURGE, rival.branch, {{"deptId", I(security)}, {"targetDeptId", I(rival.depts[7])}}),
+                 order(Order::PURGE, me.branch, {{"deptId", I(security)}, {"targetDeptId", I(me.purgeable)}}),
+                 order(Order::BODYGUARDS, me.branch, {{"deptId", I(security)}}),
+                 order(Order::LOCKDOWN, me.branch, {{"deptId", I(me.purgeable)}}),
+                 order(Order::LOCKDOWN, me.company, {{"deptId", I(security)}}),
+             });
+         }},
+        {"submit_orders_leaks",
+         [&] {
+             auto leak = [&](int32_t corp, int32_t dept) {
+                 return order(Order::LEAK_EVIDENCE, -1, {{"targetCorp", I(corp)}, {"deptId", I(dept)}});
+             };
+             return submission({leak(1, me.depts[7]), leak(9, me.purgeable), leak(0, me.purgeable), leak(0, me.depts[7])});
          }},
         {"submit_orders_forged",
          [&] {

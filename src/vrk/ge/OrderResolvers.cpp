@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "vrk/ge/CriminalOrders.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/util/Debug.h"
@@ -67,10 +68,10 @@ constexpr std::array<Entry, OC::NUM_ORDERS> TABLE = {{
     {OC::DISPUTE_PATENT, "LegalOrders.disputePatent", nullptr},
     {OC::PATENT_RULING, "LegalOrders.patentRuling", nullptr},
 
-    {OC::SECURITY_FORCE, "CriminalOrders.securityForce", nullptr},
-    {OC::BODYGUARDS, "CriminalOrders.bodyguards", nullptr},
-    {OC::LOCKDOWN, "CriminalOrders.lockdown", nullptr},
-    {OC::PURGE, "CriminalOrders.purge", nullptr},
+    {OC::SECURITY_FORCE, "CriminalOrders.securityForce", &CriminalOrders::securityForce},
+    {OC::BODYGUARDS, "CriminalOrders.bodyguards", &CriminalOrders::bodyguards},
+    {OC::LOCKDOWN, "CriminalOrders.lockdown", &CriminalOrders::lockdown},
+    {OC::PURGE, "CriminalOrders.purge", &CriminalOrders::purge},
     {OC::SABOTAGE, "CriminalOrders.sabotage", nullptr},
     {OC::FIREBOMB, "CriminalOrders.firebomb", nullptr},
     {OC::CASE, "CriminalOrders.caseComp", nullptr},
@@ -83,7 +84,7 @@ constexpr std::array<Entry, OC::NUM_ORDERS> TABLE = {{
     {OC::KIDNAP_EXEC, "CriminalOrders.kidnapExec", nullptr},
     {OC::FRAME_EXEC, "CriminalOrders.frameExec", nullptr},
     {OC::INVESTIGATE, "CriminalOrders.investigateExec", nullptr},
-    {OC::LEAK_EVIDENCE, "CriminalOrders.leakEvidence", nullptr},
+    {OC::LEAK_EVIDENCE, "CriminalOrders.leakEvidence", &CriminalOrders::leakEvidence},
 
     {OC::FIREWALL, "HackingOrders.firewall", nullptr},
     {OC::NETWORK_FIREWALL, "HackingOrders.networkFirewall", nullptr},
