@@ -1,0 +1,167 @@
+#include "platform/Video.h"
+
+#include <SDL.h>
+
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/Exceptions.h"
+#include "platform/Log.h"
+#include "platform/Window.h"
+
+namespace platform {
+
+namespace {
+
+struct VideoState {
+    std::mutex lock;
+    std::thread::id displayThread;
+    int32_t starts = 0;
+    std::deque<std::function<void()>> tasks;
+    // The SDL event type that wakes a waiting pump when a task is queued.
+    uint32_t wakeEvent = 0;
+};
+
+VideoState& state() {
+    static VideoState s;
+    return s;
+}
+
+// SDL's own handlers would turn an interrupt into a quit event that nothing waits for.
+void configureSdl() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
+void runTasks() {
+    std::deque<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> guard(state().lock);
+        tasks.swap(state().tasks);
+    }
+    for (auto& task : tasks) {
+        try {
+            task();
+        } catch (const std::exception& e) {
+            logLine(Video::CNAME, "a display request failed: " + describe(e));
+        }
+    }
+}
+
+bool onDisplayThread(const char* caller) {
+    if (Video::isDisplayThread()) return true;
+    logLine(Video::CNAME, std::string(caller) + " called off the display thread; ignored");
+    return false;
+}
+
+void dispatch(const SDL_Event& event) {
+    if (event.type != state().wakeEvent) Window::dispatch(event);
+}
+
+}  // namespace
+
+bool Video::canStart() {
+    std::lock_guard<std::mutex> guard(state().lock);
+    if (state().starts > 0) return true;
+    configureSdl();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logLine(CNAME, std::string("SDL video cannot start: ") + SDL_GetError());
+        return false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+bool Video::start() {
+    std::lock_guard<std::mutex> guard(state().lock);
+    VideoState& s = state();
+    if (s.starts > 0) {
+        if (s.displayThread != std::this_thread::get_id()) {
+            logLine(CNAME, "SDL video already runs on another thread");
+            return false;
+        }
+        ++s.starts;
+        return true;
+    }
+    configureSdl();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logLine(CNAME, std::string("SDL video cannot start: ") + SDL_GetError());
+        return false;
+    }
+    if (s.wakeEvent == 0) {
+        const uint32_t type = SDL_RegisterEvents(1);
+        s.wakeEvent = type == static_cast<uint32_t>(-1) ? static_cast<uint32_t>(SDL_USEREVENT) : type;
+    }
+    s.displayThread = std::this_thread::get_id();
+    s.starts = 1;
+    return true;
+}
+
+void Video::stop() {
+    if (!onDisplayThread("stop")) return;
+    std::lock_guard<std::mutex> guard(state().lock);
+    VideoState& s = state();
+    if (--s.starts > 0) return;
+    if (!s.tasks.empty())
+        logLine(CNAME, std::to_string(s.tasks.size()) + " display requests dropped as SDL video stops");
+    s.tasks.clear();
+    s.displayThread = std::thread::id();
+    s.starts = 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Video::isRunning() {
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().starts > 0;
+}
+
+bool Video::isDisplayThread() {
+    std::lock_guard<std::mutex> guard(state().lock);
+    return state().starts > 0 && state().displayThread == std::this_thread::get_id();
+}
+
+bool Video::post(std::function<void()> task, const char* caller) {
+    {
+        std::lock_guard<std::mutex> guard(state().lock);
+        VideoState& s = state();
+        if (s.starts == 0) {
+            logLine(CNAME, std::string(caller) + ": no display thread; request dropped");
+            return false;
+        }
+        if (s.displayThread != std::this_thread::get_id()) {
+            s.tasks.push_back(std::move(task));
+            SDL_Event wake{};
+            wake.type = s.wakeEvent;
+            SDL_PushEvent(&wake);
+            return true;
+        }
+    }
+    try {
+        task();
+    } catch (const std::exception& e) {
+        logLine(CNAME, std::string(caller) + " failed: " + describe(e));
+    }
+    return true;
+}
+
+void Video::pumpEvents() {
+    if (!onDisplayThread("pumpEvents")) return;
+    runTasks();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) dispatch(event);
+}
+
+bool Video::waitEvents(int32_t timeoutMs) {
+    if (!onDisplayThread("waitEvents")) return false;
+    SDL_Event event;
+    const bool arrived = SDL_WaitEventTimeout(&event, timeoutMs < 0 ? 0 : timeoutMs) == 1;
+    if (arrived) {
+        runTasks();
+        dispatch(event);
+    }
+    pumpEvents();
+    return arrived;
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+// SDL video and its one thread. SDL video is started on one thread, the display thread,
+// which alone makes SDL video calls afterwards: it opens and closes the windows, presents,
+// and pumps the events. Other threads hand their screen requests to it with post; the
+// display thread runs them when it next pumps (a waiting pump is woken), so no SDL video
+// call is ever made on two threads.
+//
+// start and stop are counted (each open window holds one start); the last stop quits SDL
+// video and forgets the display thread, dropping any request still queued. The video
+// driver comes from SDL's own setting (the SDL_VIDEODRIVER environment variable), so
+// tests choose the dummy driver before the first start. SDL's signal handlers are not
+// installed: an interrupt ends the program as usual.
+//
+// Every operation may be called from any thread; those marked "display thread" do nothing
+// (logged) elsewhere.
+class Video {
+public:
+    static constexpr const char* CNAME = "Video";
+
+    // True when SDL video runs, or when it can start: it is then started and stopped again
+    // on the calling thread, before any display thread takes it.
+    static bool canStart();
+    // Starts SDL video on the calling thread, which becomes the display thread, or counts
+    // one more start on the display thread. False, logged, when SDL video cannot start or
+    // runs on another thread.
+    static bool start();
+    // Display thread: counts one start off; the last quits SDL video.
+    static void stop();
+    static bool isRunning();
+    static bool isDisplayThread();
+
+    // Runs the task on the display thread: at once when called there, else queued for the
+    // next pump. False, with the task dropped and logged, while no display thread exists.
+    // A task that throws is logged and the others still run.
+    static bool post(std::function<void()> task, const char* caller);
+
+    // Display thread: runs the queued tasks, then hands every pending SDL event to the
+    // window it belongs to (Window::dispatch).
+    static void pumpEvents();
+    // Display thread: waits up to timeoutMs for an event or a posted task, then pumps as
+    // pumpEvents. True when anything arrived.
+    static bool waitEvents(int32_t timeoutMs);
+};
+
+}  // namespace platform

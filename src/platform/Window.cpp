@@ -1,0 +1,467 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <utility>
+
+#include "platform/Log.h"
+#include "platform/Video.h"
+
+namespace platform {
+
+namespace {
+
+// Every window by instance number, in the order they were made.
+struct Registry {
+    std::mutex lock;
+    std::map<int32_t, Window*> windows;
+    int32_t next = 1;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+int32_t enrol(Window* window) {
+    std::lock_guard<std::mutex> guard(registry().lock);
+    const int32_t instance = registry().next++;
+    registry().windows.emplace(instance, window);
+    return instance;
+}
+
+template <class Match>
+Window* findWindow(Match&& match) {
+    std::lock_guard<std::mutex> guard(registry().lock);
+    for (const auto& [instance, window] : registry().windows)
+        if (match(*window)) return window;
+    return nullptr;
+}
+
+uint32_t windowIdOf(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_WINDOWEVENT: return event.window.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return event.key.windowID;
+        case SDL_TEXTINPUT: return event.text.windowID;
+        case SDL_MOUSEMOTION: return event.motion.windowID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return event.button.windowID;
+        default: return 0;
+    }
+}
+
+template <class L>
+void addTo(std::vector<L*>& listeners, L* listener) {
+    if (listener && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
+template <class L>
+void removeFrom(std::vector<L*>& listeners, L* listener) {
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+uint32_t dim(uint32_t pixel, int32_t brightness) {
+    if (brightness >= 255) return pixel | 0xff000000u;
+    const uint32_t b = static_cast<uint32_t>(std::max(brightness, 0));
+    const uint32_t r = ((pixel >> 16) & 0xffu) * b / 255, g = ((pixel >> 8) & 0xffu) * b / 255,
+                   bl = (pixel & 0xffu) * b / 255;
+    return 0xff000000u | (r << 16) | (g << 8) | bl;
+}
+
+}  // namespace
+
+Window::Window(std::string title, int32_t width, int32_t height)
+    : mInstance(enrol(this)), mTitle(std::move(title)), mWidth(width), mHeight(height) {}
+
+Window::~Window() {
+    {
+        std::lock_guard<std::mutex> guard(registry().lock);
+        registry().windows.erase(mInstance);
+    }
+    if (!mWindow) return;
+    if (Video::isDisplayThread())
+        close();
+    else
+        logLine(CNAME, "window \"" + getTitle() + "\" destroyed off the display thread; left open");
+}
+
+void Window::setTitle(const std::string& title) {
+    std::lock_guard<std::mutex> guard(mLock);
+    mTitle = title;
+    if (mWindowId == 0) return;
+    const uint32_t id = mWindowId;
+    Video::post(
+        [id, title] {
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) SDL_SetWindowTitle(w, title.c_str());
+        },
+        "setTitle");
+}
+
+std::string Window::getTitle() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mTitle;
+}
+
+void Window::setSize(int32_t width, int32_t height) {
+    std::lock_guard<std::mutex> guard(mLock);
+    if (mWindowId != 0) {
+        logLine(CNAME, "setSize() on an open window; ignored");
+        return;
+    }
+    mWidth = width;
+    mHeight = height;
+}
+
+int32_t Window::getWidth() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mWidth;
+}
+
+int32_t Window::getHeight() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mHeight;
+}
+
+Window* Window::findByTitle(std::string_view title) {
+    return findWindow([&](const Window& w) { return w.getTitle() == title; });
+}
+
+Window* Window::findByInstance(int32_t instance) {
+    return findWindow([&](const Window& w) { return w.mInstance == instance; });
+}
+
+Window* Window::findById(uint32_t windowId) {
+    return findWindow([&](const Window& w) {
+        const uint32_t id = w.getWindowId();
+        return id != 0 && (windowId == 0 || id == windowId);
+    });
+}
+
+bool Window::onDisplayThread(const char* caller) const {
+    if (Video::isDisplayThread()) return true;
+    logLine(CNAME, std::string(caller) + "() called off the display thread; ignored");
+    return false;
+}
+
+bool Window::show(bool fullScreen) {
+    if (mWindow) return true;
+    const std::string title = getTitle();
+    const int32_t width = getWidth(), height = getHeight();
+    if (!Picture::isAllowedSize(width, height)) {
+        logLine(CNAME, "cannot open \"" + title + "\" at " + std::to_string(width) + "x" + std::to_string(height));
+        return false;
+    }
+    if (!Video::start()) return false;
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!window) {
+        logLine(CNAME, "cannot open \"" + title + "\": " + SDL_GetError());
+        Video::stop();
+        return false;
+    }
+    mWindow = window;
+    mPresented.reset(width, height, 0xff000000u);
+    mBrightness = 255;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mWindowId = SDL_GetWindowID(window);
+        mFadedOut = false;
+        mSuspended = false;
+    }
+    layout();
+    return true;
+}
+
+void Window::close() {
+    if (!onDisplayThread("close") || !mWindow) return;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mWindowId = 0;
+    }
+    if (mCursor) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_FreeCursor(mCursor);
+        mCursor = nullptr;
+    }
+    SDL_DestroyWindow(mWindow);
+    mWindow = nullptr;
+    mPresented.clear();
+    Video::stop();
+}
+
+bool Window::isShowing() const { return getWindowId() != 0; }
+
+uint32_t Window::getWindowId() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mWindowId;
+}
+
+void Window::layout() {
+    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    if (!surface) {
+        logLine(CNAME, std::string("no window surface: ") + SDL_GetError());
+        return;
+    }
+    const int64_t sw = surface->w, sh = surface->h, w = mPresented.getWidth(), h = mPresented.getHeight();
+    // The largest rectangle of the picture's shape that fits, centred.
+    if (sw * h <= sh * w) {
+        mViewW = static_cast<int32_t>(sw);
+        mViewH = static_cast<int32_t>(sw * h / w);
+    } else {
+        mViewH = static_cast<int32_t>(sh);
+        mViewW = static_cast<int32_t>(sh * w / h);
+    }
+    mViewX = static_cast<int32_t>((sw - mViewW) / 2);
+    mViewY = static_cast<int32_t>((sh - mViewH) / 2);
+    mColumnMap.resize(static_cast<size_t>(mViewW));
+    for (int32_t c = 0; c < mViewW; ++c) mColumnMap[static_cast<size_t>(c)] = static_cast<int32_t>(int64_t(c) * w / mViewW);
+    mRow.resize(static_cast<size_t>(mViewW));
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    repaintAll();
+    SDL_UpdateWindowSurface(mWindow);
+}
+
+void Window::repaintAll() { repaint(0, 0, mPresented.getWidth(), mPresented.getHeight()); }
+
+void Window::repaint(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (isSuspended() || mViewW <= 0 || mViewH <= 0) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    if (!surface) return;
+    const int64_t pw = mPresented.getWidth(), ph = mPresented.getHeight();
+    // The surface pixels that show the rectangle: every one whose source lies in it.
+    const int64_t x0 = (int64_t(x) * mViewW + pw - 1) / pw, x1 = (int64_t(x + w) * mViewW + pw - 1) / pw;
+    const int64_t y0 = (int64_t(y) * mViewH + ph - 1) / ph, y1 = (int64_t(y + h) * mViewH + ph - 1) / ph;
+    if (x0 >= x1 || y0 >= y1) return;
+    const int32_t cols = static_cast<int32_t>(x1 - x0);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
+    const int32_t bpp = surface->format->BytesPerPixel;
+    for (int64_t row = y0; row < y1; ++row) {
+        const uint32_t* source = mPresented.row(static_cast<int32_t>(row * ph / mViewH));
+        for (int32_t c = 0; c < cols; ++c)
+            mRow[static_cast<size_t>(c)] = dim(source[mColumnMap[static_cast<size_t>(x0 + c)]], mBrightness);
+        uint8_t* target = pixels + (mViewY + row) * surface->pitch + (mViewX + x0) * bpp;
+        SDL_ConvertPixels(cols, 1, SDL_PIXELFORMAT_ARGB8888, mRow.data(), cols * 4, surface->format->format, target,
+                          surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    const SDL_Rect rect{mViewX + static_cast<int>(x0), mViewY + static_cast<int>(y0), cols, static_cast<int>(y1 - y0)};
+    SDL_UpdateWindowSurfaceRects(mWindow, &rect, 1);
+}
+
+void Window::present(const Picture& source, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (!onDisplayThread("present") || !mWindow) return;
+    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>({int64_t(x) + w, mPresented.getWidth(), source.getWidth()});
+    const int64_t bottom = std::min<int64_t>({int64_t(y) + h, mPresented.getHeight(), source.getHeight()});
+    if (left >= right || top >= bottom) return;
+    for (int64_t row = top; row < bottom; ++row)
+        std::copy_n(source.row(static_cast<int32_t>(row)) + left, right - left,
+                    mPresented.row(static_cast<int32_t>(row)) + left);
+    mPresented.markChanged();
+    if (!isFadedOut())
+        repaint(static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
+                static_cast<int32_t>(bottom - top));
+}
+
+bool Window::readPresented(Picture& out) {
+    if (!onDisplayThread("readPresented") || !mWindow) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    const int32_t w = mPresented.getWidth(), h = mPresented.getHeight();
+    if (!surface || mViewW <= 0 || mViewH <= 0 || !out.reset(w, h)) return false;
+    std::vector<uint32_t> shown(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                      SDL_PIXELFORMAT_ARGB8888, shown.data(), surface->w * 4);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    // The surface pixel at the centre of each client pixel.
+    for (int32_t row = 0; row < h; ++row) {
+        const int64_t sy = mViewY + (int64_t(2 * row + 1) * mViewH) / (2 * int64_t(h));
+        for (int32_t col = 0; col < w; ++col) {
+            const int64_t sx = mViewX + (int64_t(2 * col + 1) * mViewW) / (2 * int64_t(w));
+            out.row(row)[col] = shown[static_cast<size_t>(sy * surface->w + sx)] | 0xff000000u;
+        }
+    }
+    out.markChanged();
+    return true;
+}
+
+bool Window::setCursor(const Picture& image, int32_t hotX, int32_t hotY) {
+    if (!onDisplayThread("setCursor") || !mWindow || image.isEmpty()) return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.pixels().data()),
+                                                              image.getWidth(), image.getHeight(), 32,
+                                                              image.getWidth() * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Cursor* cursor = surface ? SDL_CreateColorCursor(surface, hotX, hotY) : nullptr;
+    SDL_FreeSurface(surface);
+    if (!cursor) {
+        logLine(CNAME, std::string("cannot make the cursor: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetCursor(cursor);
+    if (mCursor) SDL_FreeCursor(mCursor);
+    mCursor = cursor;
+    return true;
+}
+
+void Window::fadeTo(int32_t from, int32_t to) {
+    for (int32_t step = 1; step <= FADE_STEPS; ++step) {
+        mBrightness = from + (to - from) * step / FADE_STEPS;
+        repaintAll();
+        SDL_Delay(FADE_STEP_MS);
+    }
+}
+
+void Window::fadeOut() {
+    if (!onDisplayThread("fadeOut") || !mWindow || isFadedOut()) return;
+    fadeTo(255, 0);
+    std::lock_guard<std::mutex> guard(mLock);
+    mFadedOut = true;
+}
+
+void Window::fadeIn() {
+    if (!onDisplayThread("fadeIn") || !mWindow || !isFadedOut()) return;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mFadedOut = false;
+    }
+    fadeTo(0, 255);
+}
+
+bool Window::isFadedOut() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mFadedOut;
+}
+
+void Window::suspend() {
+    if (!onDisplayThread("suspend") || !mWindow) return;
+    std::lock_guard<std::mutex> guard(mLock);
+    mSuspended = true;
+}
+
+void Window::resume() {
+    if (!onDisplayThread("resume") || !mWindow || !isSuspended()) return;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mSuspended = false;
+    }
+    repaintAll();
+}
+
+bool Window::isSuspended() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mSuspended;
+}
+
+void Window::addMouseListener(MouseListener* l) {
+    std::lock_guard<std::mutex> guard(mLock);
+    addTo(mMouseListeners, l);
+}
+void Window::removeMouseListener(MouseListener* l) {
+    std::lock_guard<std::mutex> guard(mLock);
+    removeFrom(mMouseListeners, l);
+}
+void Window::addMouseMotionListener(MouseMotionListener* l) {
+    std::lock_guard<std::mutex> guard(mLock);
+    addTo(mMotionListeners, l);
+}
+void Window::removeMouseMotionListener(MouseMotionListener* l) {
+    std::lock_guard<std::mutex> guard(mLock);
+    removeFrom(mMotionListeners, l);
+}
+void Window::addKeyListener(KeyListener* l) {
+    std::lock_guard<std::mutex> guard(mLock);
+    addTo(mKeyListeners, l);
+}
+void Window::removeKeyListener(KeyListener* l) {
+    std::lock_guard<std::mutex> guard(mLock);
+    removeFrom(mKeyListeners, l);
+}
+void Window::addWindowListener(WindowListener* l) {
+    std::lock_guard<std::mutex> guard(mLock);
+    addTo(mWindowListeners, l);
+}
+void Window::removeWindowListener(WindowListener* l) {
+    std::lock_guard<std::mutex> guard(mLock);
+    removeFrom(mWindowListeners, l);
+}
+
+template <class L>
+std::vector<L*> Window::snapshot(const std::vector<L*>& listeners) const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return listeners;
+}
+
+void Window::dispatch(const SDL_Event& event) {
+    if (Window* window = findById(windowIdOf(event))) window->handle(event);
+}
+
+void Window::handle(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT &&
+        (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+        if (mWindow) layout();
+        return;
+    }
+    if (event.type != SDL_MOUSEMOTION && event.type != SDL_MOUSEBUTTONDOWN && event.type != SDL_MOUSEBUTTONUP) {
+        mTranslator.translate(event, *this);
+        return;
+    }
+    // Pointer positions from window pixels to client pixels.
+    SDL_Event mapped = event;
+    int32_t& x = event.type == SDL_MOUSEMOTION ? mapped.motion.x : mapped.button.x;
+    int32_t& y = event.type == SDL_MOUSEMOTION ? mapped.motion.y : mapped.button.y;
+    if (mViewW > 0 && mViewH > 0) {
+        const int64_t fx = (int64_t(x) - mViewX) * mPresented.getWidth(), fy = (int64_t(y) - mViewY) * mPresented.getHeight();
+        x = static_cast<int32_t>(fx >= 0 ? fx / mViewW : (fx - mViewW + 1) / mViewW);
+        y = static_cast<int32_t>(fy >= 0 ? fy / mViewH : (fy - mViewH + 1) / mViewH);
+    }
+    mTranslator.translate(mapped, *this);
+}
+
+void Window::mouseEvent(const MouseEvent& e) {
+    if (e.id == MouseEvent::MOUSE_MOVED || e.id == MouseEvent::MOUSE_DRAGGED) {
+        for (MouseMotionListener* l : snapshot(mMotionListeners))
+            e.id == MouseEvent::MOUSE_MOVED ? l->mouseMoved(e) : l->mouseDragged(e);
+        return;
+    }
+    for (MouseListener* l : snapshot(mMouseListeners)) {
+        switch (e.id) {
+            case MouseEvent::MOUSE_PRESSED: l->mousePressed(e); break;
+            case MouseEvent::MOUSE_RELEASED: l->mouseReleased(e); break;
+            case MouseEvent::MOUSE_CLICKED: l->mouseClicked(e); break;
+            case MouseEvent::MOUSE_ENTERED: l->mouseEntered(e); break;
+            case MouseEvent::MOUSE_EXITED: l->mouseExited(e); break;
+            default: break;
+        }
+    }
+}
+
+void Window::keyEvent(const KeyEvent& e) {
+    for (KeyListener* l : snapshot(mKeyListeners)) {
+        switch (e.id) {
+            case KeyEvent::KEY_PRESSED: l->keyPressed(e); break;
+            case KeyEvent::KEY_RELEASED: l->keyReleased(e); break;
+            case KeyEvent::KEY_TYPED: l->keyTyped(e); break;
+            default: break;
+        }
+    }
+}
+
+void Window::windowEvent(const WindowEvent& e) {
+    WindowEvent event = e;
+    event.window = this;
+    for (WindowListener* l : snapshot(mWindowListeners)) {
+        switch (event.id) {
+            case WindowEvent::WINDOW_ACTIVATED: l->windowActivated(event); break;
+            case WindowEvent::WINDOW_DEACTIVATED: l->windowDeactivated(event); break;
+            case WindowEvent::WINDOW_CLOSING: l->windowClosing(event); break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace platform
