@@ -82,6 +82,14 @@ public:
     void setClip(int32_t x, int32_t y, int32_t w, int32_t h);
     // Back to the whole picture.
     void resetClip() { mClipSet = false; }
+    // The clip as set, or the whole picture while none is set.
+    void getClip(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const {
+        if (mClipSet) {
+            x = mClipX, y = mClipY, w = mClipW, h = mClipH;
+        } else {
+            x = 0, y = 0, w = mPicture.getWidth(), h = mPicture.getHeight();
+        }
+    }
     // The whole stencil picture with its top left at (x, y).
     void setStencil(const Picture& stencil, int32_t x, int32_t y);
     // The rectangle (sx, sy, sw, sh) of the stencil picture with its top left at (x, y).

@@ -164,4 +164,13 @@ bool Video::waitEvents(int32_t timeoutMs) {
     return arrived;
 }
 
+bool Video::showMessage(const std::string& title, const std::string& message, const std::string& buttonLabel) {
+    if (isRunning() && !isDisplayThread()) return false;
+    const SDL_MessageBoxButtonData button{
+        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, buttonLabel.c_str()};
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_ERROR, nullptr, title.c_str(), message.c_str(), 1, &button, nullptr};
+    int pressed = -1;
+    return SDL_ShowMessageBox(&box, &pressed) == 0;
+}
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -46,6 +47,11 @@ public:
     // Display thread: waits up to timeoutMs for an event or a posted task, then pumps as
     // pumpEvents. True when anything arrived.
     static bool waitEvents(int32_t timeoutMs);
+
+    // Shows a message box with one button and returns once it is pressed: true then; false
+    // at once when no box can be shown here (no display, or SDL video runs on another
+    // thread).
+    static bool showMessage(const std::string& title, const std::string& message, const std::string& buttonLabel);
 };
 
 }  // namespace platform

@@ -1,0 +1,44 @@
+#include "vrk/ge/gui/VRKMsgFrame.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "platform/Video.h"
+
+namespace vrk::ge::gui {
+
+VRKMsgFrame::VRKMsgFrame(std::string title) : VRKFrame(std::move(title)) {}
+
+void VRKMsgFrame::init() {
+    cleanUp();
+}
+
+void VRKMsgFrame::notify(const std::string& message, const std::string& buttonLabel) {
+    mResponded = false;
+    // The box has one button; where none can be shown the message is answered at once.
+    if (!platform::Video::showMessage(getTitle(), message, buttonLabel)) std::cerr << message << std::endl;
+    actionPerformed(0);
+    waitForResponse();
+}
+
+void VRKMsgFrame::notifyQuit(const std::string& message, const std::string& buttonLabel) {
+    notify(message, buttonLabel);
+    std::exit(EXIT_FAILURE);
+}
+
+void VRKMsgFrame::cleanUp() {}
+
+void VRKMsgFrame::waitForResponse() {
+    while (!mResponded.load()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    mResponded = false;
+}
+
+void VRKMsgFrame::actionPerformed(int32_t button) {
+    mResponse = button;
+    mResponded = true;
+    cleanUp();
+}
+
+}  // namespace vrk::ge::gui

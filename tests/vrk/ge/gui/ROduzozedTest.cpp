@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/NativeHandles.h"
+#include "platform/NativeSurface.h"
+#include "platform/PictureFiles.h"
+#include "platform/Video.h"
+#include "support/Golden.h"
+#include "support/SerialFixture.h"
+#include "support/TempFolder.h"
+#include "support/TestCard.h"
+#include "support/VideoTestSupport.h"
+#include "vrk/ge/WindowsEnvironment.h"
+#include "vrk/ge/gui/ROduzozed.h"
+#include "vrk/ge/gui/VRKFrame.h"
+#include "vrk/ge/gui/VRKImage.h"
+#include "vrk/ge/gui/VRKMsgFrame.h"
+
+using namespace vrk::ge;
+using namespace vrk::ge::gui;
+
+namespace {
+
+// The back buffer of the native screen, copied.
+platform::Picture backBufferOf(ROduzozed& screen) {
+    auto surface = platform::NativeHandles::getInstance().get<platform::NativeSurface>(screen.getPtr(), "test");
+    if (!surface) return {};
+    std::lock_guard<std::mutex> guard(surface->getLock());
+    return surface->getPicture();
+}
+
+platform::Picture opaque(platform::Picture p) {
+    for (int32_t y = 0; y < p.getHeight(); ++y)
+        for (int32_t x = 0; x < p.getWidth(); ++x) p.row(y)[x] |= 0xff000000u;
+    p.markChanged();
+    return p;
+}
+
+// The main frame and the native screen opened in it, windowed, under the dummy driver.
+class NativeScreenFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::useVideoDriver();
+        ASSERT_TRUE(WindowsEnvironment::init(&frame));
+        ASSERT_TRUE(screen.init(&frame, 800, 600, 16, ROduzozed::WINDOWED_MODE, 50));
+    }
+    void TearDown() override {
+        screen.destroy();
+        frame.close();
+    }
+
+    VRKFrame frame{"main"};
+    ROduzozed screen;
+};
+
+// Writes what reaches the library's screen, and opens nothing.
+class RecordingNative : public ROduzozed_NativeMethods {
+public:
+    explicit RecordingNative(std::vector<std::string>& calls) : mCalls(calls) {}
+    int32_t n_init(int32_t, int32_t, int32_t, int32_t, bool) override { return 7; }
+    void n_setColor(int32_t r, int32_t g, int32_t b) override {
+        mCalls.push_back("color " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
+    }
+    void n_setOpacity(int32_t percent) override { mCalls.push_back("opacity " + std::to_string(percent)); }
+    void n_drawString(const std::string& text, int32_t x, int32_t y) override {
+        mCalls.push_back("text " + text + " " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void n_drawImage(int32_t, int32_t, int32_t) override { mCalls.push_back("image"); }
+
+private:
+    std::vector<std::string>& mCalls;
+};
+
+class RecordingScreen : public ROduzozed {
+public:
+    std::vector<std::string> calls;
+
+protected:
+    std::unique_ptr<ROduzozed_NativeMethods> createNative() override {
+        return std::make_unique<RecordingNative>(calls);
+    }
+};
+
+}  // namespace
+
+TEST_F(NativeScreenFixture, OpensTheMainWindowAndKeepsItsHandles) {
+    EXPECT_EQ(frame.getTitle(), "zorvanegames");
+    EXPECT_TRUE(frame.isShowing());
+    EXPECT_EQ(frame.getWidth(), 800);
+    EXPECT_EQ(frame.getHeight(), 600);
+    EXPECT_EQ(WindowsEnvironment::getHINSTANCE(), frame.getInstance());
+    EXPECT_EQ(WindowsEnvironment::getHWND(), static_cast<int32_t>(frame.getWindowId()));
+    EXPECT_NE(screen.getPtr(), 0);
+}
+
+TEST_F(NativeScreenFixture, PresentsTheTestCardRegionByRegion) {
+    screen.clearRect(0, 0, 800, 600);
+    test::drawTestCard(screen.getPtr());
+    const platform::Picture card = backBufferOf(screen);
+    ASSERT_TRUE(test::matchesGolden(card, "platform/golden/test_card.png"));
+
+    // Only the clip area is presented; the rest stays unseen.
+    screen.doClip(0, 0, 400, 300);
+    screen.updateScreen();
+    platform::Picture shown;
+    ASSERT_TRUE(frame.readPresented(shown));
+    const platform::Picture expected = opaque(card);
+    EXPECT_EQ(shown.getPixel(399, 299), expected.getPixel(399, 299));
+    EXPECT_EQ(shown.getPixel(20, 20), expected.getPixel(20, 20));
+    bool restBlack = true;
+    for (int32_t y = 300; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x) restBlack = restBlack && shown.getPixel(x, y) == 0xff000000u;
+    EXPECT_TRUE(restBlack);
+
+    screen.doClip(0, 0, 800, 600);
+    screen.updateScreen();
+    ASSERT_TRUE(frame.readPresented(shown));
+    EXPECT_EQ(shown, expected);
+}
+
+TEST_F(NativeScreenFixture, ScreenShotIsTheBackBufferAsTarga) {
+    screen.setColor(platform::Color(200, 100, 50));
+    screen.fillRect(10, 10, 100, 50);
+    test::TempFolder folder("screenshot");
+    screen.saveScreenShot(folder.file("shot_1"));
+    platform::Picture saved;
+    ASSERT_TRUE(platform::loadPictureFile(folder.file("shot_1.tga"), platform::PictureFormat::TARGA, saved));
+    EXPECT_EQ(saved, backBufferOf(screen));
+    EXPECT_EQ(saved.getPixel(10, 10), 0xffc86432u);
+}
+
+TEST_F(NativeScreenFixture, MovieAndAdjustmentsDoNothing) {
+    screen.enableMovie(true);
+    EXPECT_EQ(screen.showMovie("intro.avi", 0, 0), 0);
+    screen.setGamma(3);
+    screen.setBrightness(200);
+    screen.fillRect(0, 0, 800, 600);
+    screen.updateScreen();
+    platform::Picture shown;
+    ASSERT_TRUE(frame.readPresented(shown));
+    EXPECT_EQ(shown, backBufferOf(screen));
+}
+
+TEST(ROduzozedThreaded, FadesAndSuspendFromOtherThreadsRunOnTheDisplayThread) {
+    test::useVideoDriver();
+    VRKFrame frame("main");
+    ASSERT_TRUE(WindowsEnvironment::init(&frame));
+    ROduzozed screen;
+    ASSERT_TRUE(screen.init(&frame, 800, 600, 16, false, 50));
+    std::thread([&] {
+        screen.fadeOut();
+        screen.suspend();
+    }).join();
+    EXPECT_FALSE(frame.isFadedOut());
+    platform::Video::pumpEvents();
+    EXPECT_TRUE(frame.isFadedOut());
+    EXPECT_TRUE(frame.isSuspended());
+    std::thread([&] {
+        screen.resume();
+        screen.fadeIn();
+    }).join();
+    platform::Video::pumpEvents();
+    EXPECT_FALSE(frame.isFadedOut());
+    EXPECT_FALSE(frame.isSuspended());
+    screen.destroy();
+    frame.close();
+}
+
+TEST(ROduzozed, ColourOpacityAndFontGoToTheLibraryUnrecorded) {
+    RecordingScreen screen;
+    ASSERT_TRUE(screen.init(nullptr, 800, 600, 16, false, 50));
+    const platform::Color before = screen.getColor();
+    const int32_t percentBefore = screen.getOpacityPercent();
+    screen.setOpacity(int32_t{150});
+    screen.setOpacity(1.5f);
+    screen.setColor(platform::Color(1, 2, 3));
+    screen.setColor(4, 5, 6);
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"opacity 150", "opacity 150", "color 1,2,3", "color 4,5,6"}));
+    EXPECT_EQ(screen.getColor(), before);
+    EXPECT_EQ(screen.getOpacityPercent(), percentBefore);
+}
+
+TEST(ROduzozed, MissingTextAndUnavailableImages) {
+    RecordingScreen screen;
+    ASSERT_TRUE(screen.init(nullptr, 800, 600, 16, false, 50));
+    screen.drawString(std::nullopt, 5, 9);
+    screen.drawString("Hi", 1, 2);
+    VRKImage image;  // never loads
+    iotest::LogCapture log;
+    screen.drawImage(&image, 0, 0);
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"text <null> 5,9", "text Hi 1,2"}));
+    EXPECT_EQ(log.count("ROduzozed:drawImage() WARNING: attempted to draw unavailable image!: "), 1);
+}
+
+TEST(WindowsEnvironment, FindsNoHandlesWithoutVideo) {
+    test::useVideoDriver("none_such");
+    VRKFrame frame("main");
+    const int32_t instanceBefore = WindowsEnvironment::getHINSTANCE();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(WindowsEnvironment::init(&frame));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(WindowsEnvironment::getHWND(), 0);
+    EXPECT_EQ(WindowsEnvironment::getHINSTANCE(), instanceBefore);
+    EXPECT_FALSE(WindowsEnvironment::init(nullptr));
+    test::useVideoDriver();
+}
+
+TEST(VRKMsgFrameDeathTest, ScreenThatCannotOpenEndsTheProgramWithTheMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::useVideoDriver("none_such");
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            VRKFrame frame("main");
+            WindowsEnvironment::init(&frame);
+            ROduzozed screen;
+            if (!screen.init(&frame, 800, 600, 16, true, 50)) {
+                VRKMsgFrame message;
+                message.init();
+                message.notifyQuit("Sorry, unable to run on this system!", "OK");
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "Sorry, unable to run on this system!");
+}
