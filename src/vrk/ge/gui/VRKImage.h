@@ -1,6 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include "vrk/ge/gui/VRK2D.h"
+
+namespace platform {
+class Picture;
+}
 
 namespace vrk::ge::gui {
 
@@ -16,6 +22,8 @@ public:
     // Brings the pixels into memory when they are not there; true when the image can be
     // drawn.
     virtual bool refresh();
+    // The toolkit picture (the toolkit kind only; null otherwise).
+    std::shared_ptr<const platform::Picture> getImage();
 };
 
 }  // namespace vrk::ge::gui
