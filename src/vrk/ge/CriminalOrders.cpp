@@ -401,8 +401,9 @@ bool ownCompany(const Guard& g) { return g.target.getCorp() == &g.corp; }
 
 // The common end of the four: the effect when executing with every precondition held, the
 // report otherwise, and the record on the executive and the target company.
+// fill adds the kind's own fields to the record; may be null.
 bool finish(const std::shared_ptr<Order>& order, Guard& g, const Preconditions& conds, bool execute, bool paid,
-            void (*effect)(Guard&)) {
+            void (*effect)(Guard&), void (*fill)(const Guard&, HistoryObject&) = nullptr) {
     g.order.description(&g.exec);
     if (execute && conds.allHold()) {
         effect(g);
@@ -411,7 +412,10 @@ bool finish(const std::shared_ptr<Order>& order, Guard& g, const Preconditions& 
         conds.report();
     }
     if (execute)
-        recordResolution(order, conds.allHold(), paid ? g.cost : -1, &g.target, [](HistoryObject& h) { h.mValue = 0; });
+        recordResolution(order, conds.allHold(), paid ? g.cost : -1, &g.target, [&](HistoryObject& h) {
+            h.mValue = 0;
+            if (fill) fill(g, h);
+        });
     return conds.allHold();
 }
 
@@ -484,6 +488,359 @@ bool CriminalOrders::purge(const std::shared_ptr<Order>& order, bool execute) {
         evidence->mVictim = static_cast<int8_t>(owner);
         g.dept->addEvidence(evidence);
     });
+}
+
+// ---- Attacks on companies and executives ------------------------------------------------------------
+
+namespace {
+
+using Crime = CriminalOrders::Crime;
+using Kind = CriminalOrders::CrimeKind;
+
+// An attack on a target that the attacker has neither seen nor infiltrated is harder.
+constexpr int32_t UNSEEN_PENALTY = 20;
+// Each flaw of a blackmailed executive that the attacker knows.
+constexpr int32_t PER_KNOWN_FLAW = 40;
+// Each bodyguard team of a company whose guards are infiltrated.
+constexpr int32_t PER_GUARD_TEAM = 20;
+// A GREEDY executive takes bribes more readily.
+constexpr int32_t GREEDY_BONUS = 25;
+// How long the departments hit stand idle.
+constexpr int32_t SABOTAGE_ROUNDS = 2;
+constexpr int32_t FIREBOMB_ROUNDS = 1;
+// The scandal of a planted flaw keeps its dice apart from those of the framing's own.
+constexpr int32_t FRAME_KEY_BASE = 25;
+
+// The money put into an attempt beyond the kind's base cost, in steps of per.
+int64_t beyondBaseCost(const Crime& c, int32_t per) {
+    return (static_cast<int64_t>(c.money) - OrderCosts::getBaseCost(c.order.mOrderNum)) / per;
+}
+
+int32_t unseenPenalty(const Crime& c) { return c.target.isVisibleTo(c.attacker) ? 0 : UNSEEN_PENALTY; }
+
+Company& companyOf(const Executive& exec) {
+    return required(exec.getCompany(), "executive " + std::to_string(exec.getID()) + " has no company");
+}
+
+void publish(const std::shared_ptr<Headline>& headline) { gameState().sendHeadline(headline); }
+
+// A headline about the target company, from its owner's point of view.
+void companyHeadline(const Crime& c, int32_t kind, int32_t count) {
+    auto h = std::make_shared<Headline>(kind);
+    h->mSrcCorpIdx = c.victim;
+    h->mDestCorpIdx = c.victim;
+    h->mIntParam1 = c.target.getID();
+    h->mIntParam2 = count;
+    publish(h);
+}
+
+// ---- Preconditions
+
+void targetDeptCondition(const Crime& c, Preconditions& conds) {
+    conds.check(CriminalOrders::TARGET_DEPT_VALID, c.targetDept && c.targetDept->mCompany == &c.target);
+}
+
+bool runsTarget(const Executive* e, const Company& target) { return e && e->getCompany() == &target; }
+
+void execCondition(const Crime& c, Preconditions& conds) {
+    const Executive* e = c.targetExec;
+    conds.check(CriminalOrders::EXEC_VALID_TARGET, runsTarget(e, c.target) && !e->isKidnapped() && e->getCorp());
+}
+
+// ---- Attacks on companies
+
+int32_t sabotageChance(const Crime& c) { return saturated(75 + c.money / 50 - int64_t{c.target.getDefensePct()}); }
+
+void sabotageEffect(Crime& c) {
+    c.targetDept->mInactiveFor = SABOTAGE_ROUNDS;
+    companyHeadline(c, Headline::SABOTAGED, 0);
+}
+
+int32_t firebombChance(const Crime& c) {
+    return saturated(70 + c.money / 50 - int64_t{c.target.getDefensePct()} - unseenPenalty(c));
+}
+
+void firebombEffect(Crime& c) {
+    const int32_t n = c.target.getNumDepts();
+    std::vector<bool> hit(static_cast<size_t>(n), false);
+    // No die of 0 sides: a company without departments loses none.
+    if (n > 0) {
+        // A stored die comes from the host's resolution; one out of range hits nothing.
+        const int32_t certain = c.order.getRandom("targetDeptIdx", n) - 1;
+        if (certain >= 0 && certain < n) hit[static_cast<size_t>(certain)] = true;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        if (c.order.getRandom("coin" + std::to_string(i), 2) == 1) hit[static_cast<size_t>(i)] = true;
+    int32_t count = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (!hit[static_cast<size_t>(i)]) continue;
+        c.target.getDeptAt(i)->mInactiveFor = FIREBOMB_ROUNDS;
+        ++count;
+    }
+    companyHeadline(c, Headline::FIREBOMBED, count);
+}
+
+int32_t theftChance(const Crime& c) {
+    return saturated(75 + beyondBaseCost(c, 100) - c.target.getDefensePct() - unseenPenalty(c));
+}
+
+// From a startup only research can be stolen.
+int32_t theftResult(const Crime& c, int32_t result) {
+    return c.victim == Corporation::STARTUP && c.targetDept->mType != CC::RES_AND_DEV ? CriminalOrders::CLEAN_FAILURE
+                                                                                       : result;
+}
+
+void theftEffect(Crime& c) {
+    Company& target = c.target;
+    switch (c.targetDept->mType) {
+        case CC::RES_AND_DEV: c.corp.addIdea(); break;
+        case CC::LEGAL: {
+            Company& mine = companyOf(c.exec);
+            mine.setLegalPts(saturated(int64_t{mine.getLegalPts()} + target.getLegalPts()));
+            target.setLegalPts(0);
+            break;
+        }
+        case CC::SECURITY: {
+            const int32_t viewer = c.corp.getIndex();
+            size_t quota = c.targetDept->mEvidence.size() / 2;
+            for (const auto& e : c.targetDept->mEvidence) {
+                if (quota == 0) break;
+                if (!e || e->isVisibleTo(viewer)) continue;
+                e->setVisibleTo(viewer);
+                --quota;
+            }
+            break;
+        }
+        case CC::COMPUTER_CORE: {
+            Corporation& victim = required(target.getCorp(), "company " + std::to_string(target.getID()) + " has no corporation");
+            c.corp.setStolenPassword(victim.getIndex(), victim.getPassword());
+            Company& mine = companyOf(c.exec);
+            const int32_t half = target.getHackingPts() / 2;
+            mine.setHackingPts(saturated(int64_t{mine.getHackingPts()} + half));
+            target.setHackingPts(target.getHackingPts() - half);
+            break;
+        }
+        default: {
+            const int32_t half = std::max(target.getCashFlow() / 2, 0);
+            Corporation& victim = required(target.getCorp(), "company " + std::to_string(target.getID()) + " has no corporation");
+            c.corp.addCash(half);
+            victim.spendCash(half);
+            break;
+        }
+    }
+}
+
+int32_t infiltrateCompanyChance(const Crime& c) {
+    return saturated(60 - int64_t{c.target.getDefensePct()} + beyondBaseCost(c, 10));
+}
+
+void infiltrateCompanyEffect(Crime& c) { c.target.setInfilComp(c.attacker); }
+
+// ---- Attacks on executives
+
+int32_t blackmailChance(const Crime& c) {
+    int64_t known = 0;
+    for (const auto& t : c.targetExec->getTraits())
+        if (t && t->isFlaw() && t->isVisibleTo(c.attacker)) ++known;
+    return saturated(60 - int64_t{c.target.getDefensePct()} + PER_KNOWN_FLAW * known);
+}
+
+void blackmailEffect(Crime& c) {
+    c.targetExec->setCoOptedTo(c.attacker);
+    c.targetExec->setBlackmailed(true);
+}
+
+void guardsCondition(const Crime& c, Preconditions& conds) {
+    conds.check("Target comp has guards", c.target.getNumBodyguards() > 0);
+}
+
+int32_t infiltrateGuardsChance(const Crime& c) {
+    return saturated(40 + int64_t{PER_GUARD_TEAM} * c.target.getNumBodyguards());
+}
+
+void infiltrateGuardsEffect(Crime& c) { c.target.setInfilGuards(c.attacker); }
+
+int32_t bribeChance(const Crime& c) {
+    const int32_t greedy = c.targetExec->hasTrait(TC::GREEDY) ? GREEDY_BONUS : 0;
+    return saturated(50 - int64_t{c.target.getExecDefense()} + beyondBaseCost(c, 100) + greedy);
+}
+
+void bribeEffect(Crime& c) {
+    c.targetExec->setCoOptedTo(c.attacker);
+    c.targetExec->setBribed(true);
+}
+
+// The violent attacks: sure of themselves past infiltrated guards, otherwise against the
+// executive's defence.
+int32_t violentChance(const Crime& c, int32_t infiltrated, int32_t guarded) {
+    const int64_t base = c.target.isInfilGuards(c.attacker) ? infiltrated : guarded - int64_t{c.target.getExecDefense()};
+    return saturated(base + beyondBaseCost(c, 100));
+}
+
+void assassinateConditions(const Crime& c, Preconditions& conds) {
+    execCondition(c, conds);
+    conds.check("Correct exec", c.target.getExecutive() && c.target.getExecutive() == c.targetExec);
+}
+
+int32_t assassinateChance(const Crime& c) { return violentChance(c, 120, 70); }
+
+void assassinateEffect(Crime& c) {
+    Executive& dead = *c.targetExec;
+    auto h = std::make_shared<Headline>(Headline::EXEC_DEAD);
+    h->mExecId = dead.getID();
+    h->mSrcCorpIdx = c.victim;
+    h->mNumTurns = currentRound() - dead.getHireDate();
+    publish(h);
+    const int32_t level = dead.getLevel();
+    c.target.removeExecutive();
+    dead.setCompany(nullptr);
+    if (Corporation* owner = c.target.getCorp(); owner && c.target.isHQ()) owner->replaceCEO(*c.order.mParams, level);
+}
+
+int32_t kidnapChance(const Crime& c) { return violentChance(c, 115, 65); }
+
+void kidnapEffect(Crime& c) {
+    Executive& taken = *c.targetExec;
+    taken.setKidnapped(true);
+    taken.setInactiveFor(0);
+    taken.setCoOptedTo(c.attacker);
+    auto h = std::make_shared<Headline>(Headline::EXEC_KIDNAPPED);
+    h->mExecId = taken.getID();
+    h->mSrcCorpIdx = c.victim;
+    publish(h);
+}
+
+// A flaw that can be planted: how likely the framing succeeds and how heavy the record is.
+struct Frame {
+    int32_t flaw;
+    int32_t chance;
+    int32_t hushMoney;
+};
+constexpr Frame FRAMES[] = {{TC::NAUGHTY, 70, 100}, {TC::DEBAUCHED, 60, 200}, {TC::FELONIOUS, 40, 300}};
+constexpr Frame OTHER_FLAW{-1, 70, 0};
+
+const Frame& frameOf(const Order& order) {
+    const int32_t flaw = param(order, "flawNum");
+    for (const Frame& f : FRAMES)
+        if (f.flaw == flaw) return f;
+    return OTHER_FLAW;
+}
+
+int32_t frameChance(const Crime& c) { return frameOf(c.order).chance; }
+
+void frameEffect(Crime& c) {
+    const Corporation& framed = required(c.targetExec->getCorp(), "executive has no corporation");
+    auto planted = std::make_shared<Evidence>();
+    planted->mPerpetrator = static_cast<int8_t>(framed.getIndex());
+    planted->mCrime = static_cast<int8_t>(param(c.order, "flawNum"));
+    planted->mLocation = c.targetExec->getID();
+    planted->mHushMoney = frameOf(c.order).hushMoney;
+    CriminalOrders::scandal(*planted, c.order, FRAME_KEY_BASE);
+}
+
+constexpr Kind SABOTAGE_KIND{.deptHushMoney = 50, .evidenceHushMoney = 50, .conditions = &targetDeptCondition,
+                             .baseChance = &sabotageChance, .effect = &sabotageEffect};
+constexpr Kind FIREBOMB_KIND{.deptHushMoney = 50, .evidenceHushMoney = 50, .baseChance = &firebombChance,
+                             .effect = &firebombEffect};
+constexpr Kind THEFT_KIND{.deptHushMoney = 50, .evidenceHushMoney = 50, .conditions = &targetDeptCondition,
+                          .baseChance = &theftChance, .adjustResult = &theftResult, .effect = &theftEffect};
+constexpr Kind INFILTRATE_COMP_KIND{.evidenceHushMoney = 25, .baseChance = &infiltrateCompanyChance,
+                                   .effect = &infiltrateCompanyEffect};
+constexpr Kind BLACKMAIL_KIND{.pays = Kind::Pays::NOTHING, .deptHushMoney = 50, .evidenceHushMoney = 50,
+                              .evidenceNamesVictim = false, .conditions = &execCondition,
+                              .baseChance = &blackmailChance, .effect = &blackmailEffect};
+constexpr Kind INFILTRATE_GRD_KIND{.pays = Kind::Pays::COST, .evidenceHushMoney = 50, .historyNamesVictim = false,
+                                   .conditions = &guardsCondition, .baseChance = &infiltrateGuardsChance,
+                                   .effect = &infiltrateGuardsEffect};
+constexpr Kind BRIBE_KIND{.evidenceHushMoney = 100, .conditions = &execCondition, .baseChance = &bribeChance,
+                          .effect = &bribeEffect};
+constexpr Kind ASSASSINATE_KIND{.evidenceHushMoney = 200, .conditions = &assassinateConditions,
+                                .baseChance = &assassinateChance, .effect = &assassinateEffect};
+constexpr Kind KIDNAP_KIND{.evidenceHushMoney = 300, .conditions = &execCondition, .baseChance = &kidnapChance,
+                           .effect = &kidnapEffect};
+constexpr Kind FRAME_KIND{.pays = Kind::Pays::COST, .evidenceHushMoney = 50, .conditions = &execCondition,
+                          .baseChance = &frameChance, .effect = &frameEffect};
+
+}  // namespace
+
+bool CriminalOrders::sabotage(const std::shared_ptr<Order>& order, bool execute) {
+    return resolveCrime(order, execute, SABOTAGE_KIND);
+}
+
+bool CriminalOrders::firebomb(const std::shared_ptr<Order>& order, bool execute) {
+    return resolveCrime(order, execute, FIREBOMB_KIND);
+}
+
+bool CriminalOrders::theft(const std::shared_ptr<Order>& order, bool execute) {
+    return resolveCrime(order, execute, THEFT_KIND);
+}
+
+bool CriminalOrders::infiltrateCompany(const std::shared_ptr<Order>& order, bool execute) {
+    return resolveCrime(order, execute, INFILTRATE_COMP_KIND);
+}
+
+bool CriminalOrders::blackmail(const std::shared_ptr<Order>& order, bool execute) {
+    return resolveCrime(order, execute, BLACKMAIL_KIND);
+}
+
+bool CriminalOrders::infiltrateBodyguard(const std::shared_ptr<Order>& order, bool execute) {
+    return resolveCrime(order, execute, INFILTRATE_GRD_KIND);
+}
+
+bool CriminalOrders::bribeExec(const std::shared_ptr<Order>& order, bool execute) {
+    return resolveCrime(order, execute, BRIBE_KIND);
+}
+
+bool CriminalOrders::assassinateExec(const std::shared_ptr<Order>& order, bool execute) {
+    if (param(*order, "targetExecId") == Executive::NO_ONE) return false;
+    return resolveCrime(order, execute, ASSASSINATE_KIND);
+}
+
+bool CriminalOrders::kidnapExec(const std::shared_ptr<Order>& order, bool execute) {
+    return resolveCrime(order, execute, KIDNAP_KIND);
+}
+
+bool CriminalOrders::frameExec(const std::shared_ptr<Order>& order, bool execute) {
+    return resolveCrime(order, execute, FRAME_KIND);
+}
+
+// ---- The two attacks without a roll -------------------------------------------------------------------
+
+bool CriminalOrders::caseComp(const std::shared_ptr<Order>& order, bool execute) {
+    Guard g = guardOf(order);
+    Preconditions conds;
+    conds.check(UNUSED_SECURITY, unusedSecurity(g));
+    return finish(
+        order, g, conds, execute, true,
+        [](Guard& g) {
+            g.dept->mUsed = true;
+            g.target.setVisibleTo(ownerOf(g.exec));
+        },
+        [](const Guard& g, HistoryObject& h) {
+            h.mSrcPlayer = static_cast<int8_t>(g.corp.getIndex());
+            h.mDestPlayer = static_cast<int16_t>(g.target.getOwner());
+        });
+}
+
+bool CriminalOrders::investigateExec(const std::shared_ptr<Order>& order, bool execute) {
+    Guard g = guardOf(order);
+    const Executive* target = registry().getObjectAs<Executive>(param(*order, "targetExecId"));
+    Preconditions conds;
+    conds.check(UNUSED_SECURITY, unusedSecurity(g));
+    conds.check(CAN_AFFORD_COST, canAffordCost(g));
+    conds.check(TARGET_EXEC_EXISTS, runsTarget(target, g.target));
+    return finish(
+        order, g, conds, execute, true,
+        [](Guard& g) {
+            pay(g.corp, g.exec, g.cost, g.order);
+            g.dept->mUsed = true;
+            const auto* target = registry().getObjectAs<Executive>(param(g.order, "targetExecId"));
+            lookForFlaws(&g.order, *target, g.exec, 0);
+        },
+        [](const Guard& g, HistoryObject& h) {
+            h.mSrcPlayer = static_cast<int8_t>(g.corp.getIndex());
+            h.setDestExecID(param(g.order, "targetExecId"));
+        });
 }
 
 }  // namespace vrk::ge

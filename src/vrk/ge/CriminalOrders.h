@@ -75,6 +75,13 @@ public:
     static constexpr const char* CAN_AFFORD_CASH = "Can afford cash";
     static constexpr const char* CAN_AFFORD_COST = "Can afford cost";
     static constexpr const char* OWN_COMPANY = "Own company";
+    // The department attacked ("targetDeptId") is one of the target company's.
+    static constexpr const char* TARGET_DEPT_VALID = "Target dept valid";
+    // The executive attacked ("targetExecId") runs the target company, belongs to a
+    // corporation and is not kidnapped.
+    static constexpr const char* EXEC_VALID_TARGET = "Exec valid target";
+    // The executive investigated ("targetExecId") runs the target company.
+    static constexpr const char* TARGET_EXEC_EXISTS = "Target exec exists";
 
     // The two modifiers of the latest crime roll (prior crime plus executive). The crime
     // frame sets it to 0 before it resolves an order, so an order without a roll records
@@ -186,6 +193,49 @@ public:
     // executive's corporation can see comes out in scandals and is used up; a record on the
     // executive only.
     static bool leakEvidence(const std::shared_ptr<Order>& order, bool execute);
+
+    // ---- Attacks on companies ---------------------------------------------------------------
+    // Rolling crimes against the target company, paid with "cashAmount"; the attacker is the
+    // owner of the executive's company. SABOTAGE and THEFT name a department of the target
+    // company ("targetDeptId", TARGET_DEPT_VALID).
+    // SABOTAGE: the department stands idle for 2 rounds; a SABOTAGED headline.
+    static bool sabotage(const std::shared_ptr<Order>& order, bool execute);
+    // FIREBOMB: one department at random (die "targetDeptIdx") and each one whose coin
+    // ("coin" + slot) shows 1 stand idle for 1 round; a FIREBOMBED headline with the count.
+    // A company without departments loses none and draws nothing. -20 on an unseen target.
+    static bool firebomb(const std::shared_ptr<Order>& order, bool execute);
+    // THEFT, by the department's type: research an idea, legal all its points, security up to
+    // half its evidence list made visible, the computer core the password and half the
+    // hacking points, any other half the company's cash flow (none when negative). Against a
+    // startup only research can succeed. -20 on an unseen target.
+    static bool theft(const std::shared_ptr<Order>& order, bool execute);
+    // INFILTRATE_COMP: informants in the company, which then counts as seen by the attacker.
+    static bool infiltrateCompany(const std::shared_ptr<Order>& order, bool execute);
+    // CASE, no roll: the target company becomes visible to the attacker. Its price is
+    // recorded, never charged.
+    static bool caseComp(const std::shared_ptr<Order>& order, bool execute);
+
+    // ---- Attacks on executives ------------------------------------------------------------------
+    // Rolling crimes against the executive "targetExecId" of the target company
+    // (EXEC_VALID_TARGET) or its guards.
+    // BLACKMAIL: free; +40 per flaw of the executive that the attacker knows; the executive is
+    // co-opted by the attacker and blackmailed.
+    static bool blackmail(const std::shared_ptr<Order>& order, bool execute);
+    // INFILTRATE_GRD: informants among the company's bodyguards ("Target comp has guards").
+    static bool infiltrateBodyguard(const std::shared_ptr<Order>& order, bool execute);
+    // BRIBE_EXEC: +25 on a GREEDY executive; co-opted by the attacker and bribed.
+    static bool bribeExec(const std::shared_ptr<Order>& order, bool execute);
+    // ASSASSINATE: "targetExecId" -1 is refused at once, without record. The executive must
+    // be the company's ("Correct exec"); he leaves it dead (EXEC_DEAD headline with the
+    // rounds since his hiring), and a headquarters gets a new chief.
+    static bool assassinateExec(const std::shared_ptr<Order>& order, bool execute);
+    // KIDNAP_EXEC: the executive is kidnapped and co-opted by the attacker; EXEC_KIDNAPPED.
+    static bool kidnapExec(const std::shared_ptr<Order>& order, bool execute);
+    // FRAME_EXEC: plants the flaw "flawNum" on the executive: its record (by his
+    // corporation, hush money by the flaw) comes out at once in a scandal with key base 25.
+    static bool frameExec(const std::shared_ptr<Order>& order, bool execute);
+    // INVESTIGATE, no roll: every flaw of the executive becomes known to the investigator.
+    static bool investigateExec(const std::shared_ptr<Order>& order, bool execute);
 };
 
 }  // namespace vrk::ge

@@ -87,7 +87,7 @@ TEST_F(OrderProcessingTest, TheRoundsOrdersReachTheDispatch) {
     auto set = std::make_shared<OrderSet>();
     set->addOrder(std::make_shared<Order>(Order::FIRE_EXEC));
     set->addOrder(std::make_shared<Order>(77));
-    set->addOrder(std::make_shared<Order>(Order::CASE));
+    set->addOrder(std::make_shared<Order>(Order::SCOPE));
     state().submitOrders(set, 4);
     iotest::LogCapture log;
     state().processOrderCategory(Order::HR);
@@ -95,7 +95,7 @@ TEST_F(OrderProcessingTest, TheRoundsOrdersReachTheDispatch) {
     state().processIntelOrders();
     EXPECT_EQ(log.count("Storing orders"), 0);
     EXPECT_EQ(log.count("RegularOrders.fireExec(): not available yet"), 1);
-    EXPECT_EQ(log.count("CriminalOrders.caseComp(): not available yet"), 1);
+    EXPECT_EQ(log.count("HackingOrders.scope(): not available yet"), 1);
     EXPECT_EQ(log.count("not available yet"), 2);
 }
 
