@@ -88,6 +88,13 @@ T& required(T* object, const std::string& what) {
     return *object;
 }
 
+// The object of the class under the id; null when the id names none or something else (an
+// attack naming the wrong kind of object fails its precondition).
+template <class T>
+T* objectAs(int32_t id) {
+    return dynamic_cast<T*>(registry().getObject(id));
+}
+
 int32_t param(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
 
 Executive& executiveOf(const Order& order) {
@@ -198,9 +205,9 @@ bool CriminalOrders::resolveCrime(const std::shared_ptr<Order>& order, bool exec
     Crime crime{*order, exec, corpOf(exec), targetOf(*order)};
     crime.dept = registry().getObjectAs<Dept>(param(*order, "deptId"));
     if (OrderParams::find(order->mOrderNum, "targetDeptId"))
-        crime.targetDept = registry().getObjectAs<Dept>(param(*order, "targetDeptId"));
+        crime.targetDept = objectAs<Dept>(param(*order, "targetDeptId"));
     if (OrderParams::find(order->mOrderNum, "targetExecId"))
-        crime.targetExec = registry().getObjectAs<Executive>(param(*order, "targetExecId"));
+        crime.targetExec = objectAs<Executive>(param(*order, "targetExecId"));
     crime.attacker = ownerOf(exec);
     crime.victim = crime.target.getOwner();
 
@@ -824,7 +831,7 @@ bool CriminalOrders::caseComp(const std::shared_ptr<Order>& order, bool execute)
 
 bool CriminalOrders::investigateExec(const std::shared_ptr<Order>& order, bool execute) {
     Guard g = guardOf(order);
-    const Executive* target = registry().getObjectAs<Executive>(param(*order, "targetExecId"));
+    const Executive* target = objectAs<Executive>(param(*order, "targetExecId"));
     Preconditions conds;
     conds.check(UNUSED_SECURITY, unusedSecurity(g));
     conds.check(CAN_AFFORD_COST, canAffordCost(g));
@@ -834,7 +841,7 @@ bool CriminalOrders::investigateExec(const std::shared_ptr<Order>& order, bool e
         [](Guard& g) {
             pay(g.corp, g.exec, g.cost, g.order);
             g.dept->mUsed = true;
-            const auto* target = registry().getObjectAs<Executive>(param(g.order, "targetExecId"));
+            const auto* target = objectAs<Executive>(param(g.order, "targetExecId"));
             lookForFlaws(&g.order, *target, g.exec, 0);
         },
         [](const Guard& g, HistoryObject& h) {

@@ -672,4 +672,530 @@ TEST_F(SecurityOrdersTest, APurgeOfTheWrongDepartmentIsRefused) {
     }
 }
 
+// ---- Attacks on companies and executives ------------------------------------------------------------
+
+class AttackTest : public CriminalOrdersTest {
+protected:
+    using Params = std::initializer_list<std::pair<const char*, int32_t>>;
+
+    // An attack of ALF's executive from its first security department, its die set when pct
+    // is given.
+    std::shared_ptr<Order> attack(int32_t id, const Company* target, Params params, std::optional<int32_t> pct = {}) {
+        auto o = order(id, *boss, target, {{"deptId", dept(own, 0)->getID()}});
+        for (const auto& [key, value] : params) o->mParams->addWithKey(Value(key), value);
+        if (pct) o->mParams->addWithKey(Value("pct"), *pct);
+        return o;
+    }
+    // Resolves the order as the round does: the result it recorded.
+    static int32_t resolve(const std::shared_ptr<Order>& o, bool holds = true) {
+        EXPECT_EQ(Order::testAndExecuteOrder(o, true), holds);
+        const auto h = o->getHistoryObject();
+        return h ? h->mSuccess : -99;
+    }
+    // BET's security department is busy: its company's defence is 0.
+    void busyRivalSecurity() { dept(rival, 0)->mUsed = true; }
+    // A second executive of BET, running a branch below its headquarters.
+    std::shared_ptr<Executive> branchExec(int32_t level = 1) { return placeExec(join(*bet, {CC::PRODUCT}, rival), level); }
+    std::vector<int32_t> headlineKinds() {
+        std::vector<int32_t> kinds;
+        for (const auto& h : headlines->take()) kinds.push_back(h->mEventId);
+        return kinds;
+    }
+    std::shared_ptr<Headline> onlyHeadline() {
+        auto seen = headlines->take();
+        EXPECT_EQ(seen.size(), 1u);
+        return seen.empty() ? nullptr : seen[0];
+    }
+};
+
+TEST_F(AttackTest, BaseChancesOfTheRollingAttacks) {
+    using Make = std::function<std::shared_ptr<Order>(int32_t pct)>;
+    struct Case {
+        const char* name;
+        int32_t chance;
+        Make make;
+    };
+    const int32_t target = rivalBoss->getID();
+    auto flaws = [this](std::initializer_list<int32_t> known) {
+        for (int32_t f : known) {
+            rivalBoss->addTrait(f);
+            rivalBoss->getTraits().back()->setVisibleTo(0, true);
+        }
+    };
+    const Case cases[] = {
+        {"sabotage, 500 cash, defence 0, unseen", 85,
+         [&](int32_t pct) {
+             busyRivalSecurity();
+             return attack(Order::SABOTAGE, rival, {{"cashAmount", 500}, {"targetDeptId", dept(rival, 1)->getID()}}, pct);
+         }},
+        {"sabotage, 0 cash, defence 30 + two forces", -5,
+         [&](int32_t pct) {
+             rival->addSecForce();
+             rival->addSecForce();
+             return attack(Order::SABOTAGE, rival, {{"cashAmount", 0}, {"targetDeptId", dept(rival, 1)->getID()}}, pct);
+         }},
+        {"theft, 400 cash, defence 30, seen", 44,
+         [&](int32_t pct) {
+             rival->setVisibleTo(0);
+             return attack(Order::THEFT, rival, {{"targetDeptId", dept(rival, 1)->getID()}, {"cashAmount", 400}}, pct);
+         }},
+        {"theft, unseen", 24,
+         [&](int32_t pct) {
+             return attack(Order::THEFT, rival, {{"targetDeptId", dept(rival, 1)->getID()}, {"cashAmount", 400}}, pct);
+         }},
+        {"firebomb, 500 cash, defence 30, unseen", 30,
+         [&](int32_t pct) { return attack(Order::FIREBOMB, rival, {{"cashAmount", 500}}, pct); }},
+        {"firebomb of an infiltrated company", 50,
+         [&](int32_t pct) {
+             rival->setInfilComp(0);
+             return attack(Order::FIREBOMB, rival, {{"cashAmount", 500}}, pct);
+         }},
+        {"company infiltration, 700 cash, defence 0", 80,
+         [&](int32_t pct) {
+             busyRivalSecurity();
+             return attack(Order::INFILTRATE_COMP, rival, {{"cashAmount", 700}}, pct);
+         }},
+        {"bribe of a greedy executive, 1500 cash, one guard team", 35,
+         [&](int32_t pct) {
+             rivalBoss->addTrait(TC::GREEDY);
+             rival->addBodyguards();
+             return attack(Order::BRIBE_EXEC, rival, {{"cashAmount", 1500}, {"targetExecId", target}}, pct);
+         }},
+        {"blackmail with two known flaws, defence 0", 140,
+         [&](int32_t pct) {
+             busyRivalSecurity();
+             flaws({TC::NAUGHTY, TC::FELONIOUS});
+             rivalBoss->addTrait(TC::DEBAUCHED);  // unknown to ALF
+             return attack(Order::BLACKMAIL, rival, {{"targetExecId", target}}, pct);
+         }},
+        {"guards of three teams", 100,
+         [&](int32_t pct) {
+             for (int32_t i = 0; i < 3; ++i) rival->addBodyguards();
+             return attack(Order::INFILTRATE_GRD, rival, {}, pct);
+         }},
+        {"assassination past infiltrated guards, 5000 cash", 120,
+         [&](int32_t pct) {
+             rival->addBodyguards();
+             rival->setInfilGuards(0);
+             return attack(Order::ASSASSINATE, rival, {{"cashAmount", 5000}, {"targetExecId", target}}, pct);
+         }},
+        {"assassination, 4000 cash, one guard team", 10,
+         [&](int32_t pct) {
+             rival->addBodyguards();
+             return attack(Order::ASSASSINATE, rival, {{"cashAmount", 4000}, {"targetExecId", target}}, pct);
+         }},
+        {"kidnapping, 6000 cash, no guards", 65,
+         [&](int32_t pct) {
+             return attack(Order::KIDNAP_EXEC, rival, {{"cashAmount", 6000}, {"targetExecId", target}}, pct);
+         }},
+        {"framing with DEBAUCHED", 60,
+         [&](int32_t pct) {
+             return attack(Order::FRAME_EXEC, rival, {{"targetExecId", target}, {"flawNum", TC::DEBAUCHED}}, pct);
+         }},
+        {"framing with FRAUD", 70,
+         [&](int32_t pct) {
+             return attack(Order::FRAME_EXEC, rival, {{"targetExecId", target}, {"flawNum", TC::FRAUD}}, pct);
+         }},
+    };
+    ASSERT_FALSE(rival->isVisibleTo(0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two dice on either side of a band's edge: margins 51 / 50, 0 / -1 or -9 / -10.
+        struct Probe {
+            int32_t pct;
+            int32_t result;
+        };
+        std::pair<Probe, Probe> probes = c.chance - 51 >= 1   ? std::pair{Probe{c.chance - 51, 3}, Probe{c.chance - 50, 2}}
+                                         : c.chance >= 1      ? std::pair{Probe{c.chance, 0}, Probe{c.chance + 1, -1}}
+                                                              : std::pair{Probe{c.chance + 9, -1}, Probe{c.chance + 10, -2}};
+        for (const Probe& p : {probes.first, probes.second}) {
+            TearDown();
+            SetUp();
+            EXPECT_EQ(resolve(c.make(p.pct)), p.result) << "die " << p.pct;
+        }
+    }
+}
+
+TEST_F(AttackTest, ASabotageIdlesItsDepartmentForTwoRoundsWhenItSucceeds) {
+    for (int32_t pct : {1, 100}) {
+        SCOPED_TRACE(pct);
+        TearDown();
+        SetUp();
+        auto o = attack(Order::SABOTAGE, rival, {{"cashAmount", 500}, {"targetDeptId", dept(rival, 1)->getID()}}, pct);
+        const bool success = resolve(o) >= 0;
+        EXPECT_EQ(success, pct == 1);
+        EXPECT_EQ(dept(rival, 1)->mInactiveFor, success ? 2 : 0);
+        EXPECT_EQ(dept(rival, 0)->mInactiveFor, 0);
+        EXPECT_EQ(dept(own, 0)->mHushMoney, success ? 100 : 50);  // +50 used, +50 filed (a -4 files nothing)
+        const auto seen = headlines->take();
+        std::vector<std::shared_ptr<Headline>> sabotaged;
+        for (const auto& h : seen)
+            if (h->mEventId == Headline::SABOTAGED) sabotaged.push_back(h);
+        ASSERT_EQ(sabotaged.size(), success ? 1u : 0u);
+        if (!success) continue;
+        EXPECT_EQ(sabotaged[0]->mSrcCorpIdx, 1);
+        EXPECT_EQ(sabotaged[0]->mDestCorpIdx, 1);
+        EXPECT_EQ(sabotaged[0]->mIntParam1, rival->getID());
+        EXPECT_EQ(o->getHistoryObject()->mDestDeptType, CC::PRODUCT);
+    }
+}
+
+TEST_F(AttackTest, AFirebombHitsOneDepartmentForSureAndEachOtherOnACoin) {
+    struct Case {
+        std::vector<int32_t> coins;
+        std::vector<int32_t> idle;
+    } cases[] = {{{2, 1, 2}, {0, 1, 0}}, {{1, 2, 1}, {1, 1, 1}}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        rival->addDept(CC::MARKETING);
+        auto o = attack(Order::FIREBOMB, rival, {{"cashAmount", 500}, {"targetDeptIdx", 2}}, 1);
+        for (int32_t i = 0; i < 3; ++i) o->mParams->addWithKey(Value("coin" + std::to_string(i)), c.coins[i]);
+        EXPECT_GE(resolve(o), 0);
+        int32_t hits = 0;
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(dept(rival, i)->mInactiveFor, c.idle[static_cast<size_t>(i)]) << i;
+            hits += c.idle[static_cast<size_t>(i)];
+        }
+        const auto h = onlyHeadline();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->mEventId, Headline::FIREBOMBED);
+        EXPECT_EQ(h->mIntParam1, rival->getID());
+        EXPECT_EQ(h->mIntParam2, hits);
+        EXPECT_EQ(h->mSrcCorpIdx, 1);
+        EXPECT_EQ(h->mDestCorpIdx, 1);
+    }
+
+    // A company without departments loses none and draws no department die.
+    TearDown();
+    SetUp();
+    Company* empty = join(*bet, {}, rival);
+    auto o = attack(Order::FIREBOMB, empty, {{"cashAmount", 500}}, 1);
+    EXPECT_GE(resolve(o), 0);
+    EXPECT_FALSE(has(*o, "targetDeptIdx"));
+    EXPECT_FALSE(has(*o, "coin0"));
+    const auto h = onlyHeadline();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->mIntParam2, 0);
+}
+
+TEST_F(AttackTest, ATheftTakesWhatItsDepartmentHolds) {
+    // BET's company of every department a theft distinguishes; its security department holds
+    // five records, the first one known to ALF.
+    struct Case {
+        int32_t type;
+        std::function<void(Company& target)> check;
+    };
+    Company* target = nullptr;
+    const Case cases[] = {
+        {CC::RES_AND_DEV, [&](Company&) { EXPECT_EQ(alf->getNumIdeas(), 1); }},
+        {CC::LEGAL,
+         [&](Company& t) {
+             EXPECT_EQ(own->getLegalPts(), 310);
+             EXPECT_EQ(t.getLegalPts(), 0);
+         }},
+        {CC::SECURITY,
+         [&](Company& t) {
+             const auto& list = t.getDeptAt(2)->mEvidence;
+             std::vector<bool> seen;
+             for (const auto& e : list) seen.push_back(e->isVisibleTo(0));
+             EXPECT_EQ(seen, (std::vector<bool>{true, true, true, false, false}));  // a quota of 2
+         }},
+        {CC::COMPUTER_CORE,
+         [&](Company& t) {
+             EXPECT_EQ(alf->getStolenPassword(1), bet->getPassword());
+             EXPECT_EQ(own->getHackingPts(), 150);
+             EXPECT_EQ(t.getHackingPts(), 151);
+         }},
+        {CC::MARKETING,
+         [&](Company& t) {
+             const int32_t half = t.getCashFlow() / 2;
+             ASSERT_GT(half, 0);
+             EXPECT_EQ(alf->getCash(), 20000 - 500 + half);
+             EXPECT_EQ(bet->getCash(), 20000 - half);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TearDown();
+        SetUp();
+        for (int32_t i = 0; i < 3; ++i) bet->changePassword();
+        target = join(*bet, {CC::RES_AND_DEV, CC::LEGAL, CC::SECURITY, CC::COMPUTER_CORE, CC::MARKETING}, rival);
+        own->setLegalPts(10);
+        target->setLegalPts(300);
+        target->setHackingPts(301);
+        for (int32_t i = 0; i < 25; ++i) target->incrProductTiles();
+        target->setCashFlow();
+        for (int32_t i = 0; i < 5; ++i) {
+            auto e = std::make_shared<Evidence>();
+            if (i == 0) e->setVisibleTo(0);
+            target->getDeptAt(2)->addEvidence(e);
+        }
+        Dept* stolen = nullptr;
+        for (int32_t i = 0; i < target->getNumDepts(); ++i)
+            if (target->getDeptAt(i)->mType == c.type) stolen = target->getDeptAt(i);
+        auto o = attack(Order::THEFT, target, {{"targetDeptId", stolen->getID()}, {"cashAmount", 500}}, 1);
+        EXPECT_GE(resolve(o), 0);
+        c.check(*target);
+        EXPECT_EQ(o->getHistoryObject()->mDestDeptType, c.type);
+        EXPECT_TRUE(headlines->take().empty());
+    }
+
+    // A company losing money has no cash to steal.
+    TearDown();
+    SetUp();
+    dept(rival, 1)->mType = CC::MARKETING;
+    rival->calcUpkeep();
+    rival->setCashFlow();
+    ASSERT_LT(rival->getCashFlow(), 0);
+    EXPECT_GE(resolve(attack(Order::THEFT, rival, {{"targetDeptId", dept(rival, 1)->getID()}, {"cashAmount", 500}}, 1)), 0);
+    EXPECT_EQ(alf->getCash(), 19500);
+    EXPECT_EQ(bet->getCash(), 20000);
+}
+
+TEST_F(AttackTest, FromAStartupOnlyResearchCanBeStolen) {
+    auto startup = makeCompany({CC::LEGAL, CC::RES_AND_DEV});
+    startup->setOwner(Corporation::STARTUP);
+    startup->setLegalPts(400);
+    for (int32_t slot : {0, 1}) {
+        SCOPED_TRACE(slot);
+        dept(own, 0)->mUsed = false;
+        auto o = attack(Order::THEFT, startup.get(), {{"targetDeptId", dept(startup.get(), slot)->getID()}, {"cashAmount", 500}}, 1);
+        EXPECT_EQ(resolve(o), slot == 1 ? 3 : -1);
+        EXPECT_EQ(o->getHistoryObject()->mDestPlayer, Corporation::STARTUP);
+        // The roll was made and the evidence filed all the same.
+        EXPECT_TRUE(has(*o, "pct"));
+        ASSERT_EQ(dept(own, 0)->mEvidence.size(), static_cast<size_t>(slot + 1));
+        EXPECT_EQ(dept(own, 0)->mEvidence.back()->mSuccess, slot == 1);
+        EXPECT_EQ(dept(own, 0)->mEvidence.back()->mVictim, Corporation::STARTUP);
+    }
+    EXPECT_EQ(startup->getLegalPts(), 400);
+    EXPECT_EQ(alf->getNumIdeas(), 1);
+}
+
+TEST_F(AttackTest, CasingIsFreeAndInfiltrationPaysAndBothLeaveTheCompanySeen) {
+    boss->addTrait(TC::CONNECTED);  // the price of a case: 250 less 9 %
+    auto casing = attack(Order::CASE, rival, {});
+    EXPECT_TRUE(Order::testAndExecuteOrder(casing, true));
+    EXPECT_TRUE(rival->isVisibleTo(0));
+    EXPECT_EQ(alf->getCash(), 20000);
+    EXPECT_TRUE(dept(own, 0)->mUsed);
+    EXPECT_TRUE(dept(own, 0)->mEvidence.empty());
+    const auto h = casing->getHistoryObject();
+    EXPECT_EQ(h->mCost, 227);
+    EXPECT_EQ(h->mSuccess, 0);
+    EXPECT_EQ(h->mSrcPlayer, 0);
+    EXPECT_EQ(h->mDestPlayer, 1);
+    EXPECT_EQ(newest(rival->getHistory()), h);
+    // A used department cases nothing, and the refusal is recorded on both sides too.
+    auto again = attack(Order::CASE, rival, {});
+    EXPECT_FALSE(Order::testAndExecuteOrder(again, true));
+    EXPECT_EQ(again->getHistoryObject()->mSuccess, -1);
+    EXPECT_EQ(newest(rival->getHistory()), again->getHistoryObject());
+
+    auto infiltration = order(Order::INFILTRATE_COMP, *boss, rival,
+                              {{"deptId", dept(own, 1)->getID()}, {"cashAmount", 700}, {"pct", 1}});
+    EXPECT_GE(resolve(infiltration), 0);
+    EXPECT_TRUE(rival->isInfilComp(0));
+    EXPECT_FALSE(rival->isInfilComp(2));
+    EXPECT_EQ(alf->getCash(), 19300);
+    expectEvidence(*dept(own, 1)->mEvidence[0], {0, 1, Order::INFILTRATE_COMP, 25, true, rival->getID()});
+    EXPECT_EQ(dept(own, 1)->mHushMoney, 25);
+}
+
+TEST_F(AttackTest, TurnedExecutivesFailEveryCrimeAgainstTheirMaster) {
+    for (int32_t id : {Order::BRIBE_EXEC, Order::BLACKMAIL}) {
+        SCOPED_TRACE(id);
+        TearDown();
+        SetUp();
+        const bool bribe = id == Order::BRIBE_EXEC;
+        auto o = attack(id, rival, {{"targetExecId", rivalBoss->getID()}}, 1);
+        if (bribe) o->mParams->addWithKey(Value("cashAmount"), 500);
+        EXPECT_GE(resolve(o), 0);
+        EXPECT_EQ(rivalBoss->getCoOptedTo(), 0);
+        EXPECT_EQ(rivalBoss->isBribed(), bribe);
+        EXPECT_EQ(rivalBoss->isBlackmailed(), !bribe);
+        EXPECT_EQ(alf->getCash(), bribe ? 19500 : 20000);
+        EXPECT_EQ(boss->getExperience(), bribe ? 5 : 0);
+        // Blackmail's record names no victim.
+        EXPECT_EQ(dept(own, 0)->mEvidence[0]->mVictim, bribe ? 1 : -1);
+        EXPECT_EQ(dept(own, 0)->mHushMoney, bribe ? 100 : 100);
+        EXPECT_EQ(o->getHistoryObject()->mCost, bribe ? 500 : -1);
+        EXPECT_EQ(o->getHistoryObject()->mDestExecID, rivalBoss->getID());
+
+        // The sure sabotage of the turned executive against ALF fails cleanly.
+        auto betrayal = order(Order::SABOTAGE, *rivalBoss, own,
+                              {{"deptId", dept(rival, 0)->getID()}, {"cashAmount", 500},
+                               {"targetDeptId", dept(own, 2)->getID()}, {"pct", 1}});
+        EXPECT_EQ(resolve(betrayal), -1);
+        EXPECT_EQ(dept(own, 2)->mInactiveFor, 0);
+    }
+}
+
+TEST_F(AttackTest, AnAssassinatedChiefIsReplaced) {
+    auto heir = branchExec(2);
+    Company* branch = heir->getCompany();
+    vrk::ge::Mgr::getPhaseMgr()->setRound(5);
+    rivalBoss->setHireDate(2);
+    auto o = attack(Order::ASSASSINATE, rival, {{"cashAmount", 5000}, {"targetExecId", rivalBoss->getID()}}, 1);
+    EXPECT_GE(resolve(o), 0);
+    EXPECT_EQ(rivalBoss->getCompany(), nullptr);
+    EXPECT_EQ(rival->getExecutive(), heir.get());
+    EXPECT_EQ(branch->getExecutive(), nullptr);
+    EXPECT_EQ(alf->getCash(), 15000);
+    expectEvidence(*dept(own, 0)->mEvidence[0], {0, 1, Order::ASSASSINATE, 200, true, rival->getID()});
+    std::shared_ptr<Headline> dead;
+    for (const auto& h : headlines->take())
+        if (h->mEventId == Headline::EXEC_DEAD) dead = h;
+    ASSERT_NE(dead, nullptr);
+    EXPECT_EQ(dead->mExecId, rivalBoss->getID());
+    EXPECT_EQ(dead->mSrcCorpIdx, 1);
+    EXPECT_EQ(dead->mNumTurns, 3);
+
+    // No target: refused at once, without a record.
+    auto none = attack(Order::ASSASSINATE, rival, {{"cashAmount", 5000}, {"targetExecId", -1}}, 1);
+    dept(own, 0)->mUsed = false;
+    EXPECT_FALSE(Order::testAndExecuteOrder(none, true));
+    EXPECT_EQ(none->getHistoryObject(), nullptr);
+    EXPECT_EQ(alf->getCash(), 15000);
+}
+
+TEST_F(AttackTest, AKidnappedExecutiveIsCoOptedAndIdle) {
+    rivalBoss->setInactiveFor(3);
+    auto o = attack(Order::KIDNAP_EXEC, rival, {{"cashAmount", 6000}, {"targetExecId", rivalBoss->getID()}}, 1);
+    EXPECT_GE(resolve(o), 0);
+    EXPECT_TRUE(rivalBoss->isKidnapped());
+    EXPECT_EQ(rivalBoss->getInactiveFor(), 0);
+    EXPECT_EQ(rivalBoss->getCoOptedTo(), 0);
+    EXPECT_EQ(rival->getExecutive(), rivalBoss.get());
+    const auto h = onlyHeadline();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->mEventId, Headline::EXEC_KIDNAPPED);
+    EXPECT_EQ(h->mExecId, rivalBoss->getID());
+    EXPECT_EQ(h->mSrcCorpIdx, 1);
+    // A kidnapped executive is no target any more.
+    auto again = order(Order::BRIBE_EXEC, *boss, rival,
+                       {{"deptId", dept(own, 1)->getID()}, {"cashAmount", 500}, {"targetExecId", rivalBoss->getID()}});
+    EXPECT_FALSE(Order::testAndExecuteOrder(again, true));
+}
+
+TEST_F(AttackTest, AFramedExecutivesCorporationSuffersTheScandalOfThePlantedFlaw) {
+    struct Case {
+        int32_t flaw;
+        int32_t fall;
+        int32_t price;
+    } cases[] = {{TC::FELONIOUS, 30, 14}, {TC::FRAUD, 0, 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flaw);
+        TearDown();
+        SetUp();
+        auto o = attack(Order::FRAME_EXEC, rival, {{"targetExecId", rivalBoss->getID()}, {"flawNum", c.flaw}}, 1);
+        EXPECT_GE(resolve(o), 0);
+        EXPECT_EQ(bet->getStockPrice(), c.price);
+        EXPECT_EQ(alf->getStockPrice(), 20);
+        const auto h = onlyHeadline();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->mEventId, Headline::SCANDAL);
+        EXPECT_EQ(h->mSrcCorpIdx, 1);
+        EXPECT_EQ(h->mStockPct, c.fall);
+        // The framer's own record.
+        ASSERT_EQ(dept(own, 0)->mEvidence.size(), 1u);
+        expectEvidence(*dept(own, 0)->mEvidence[0], {0, 1, Order::FRAME_EXEC, 50, true, rival->getID()});
+        EXPECT_EQ(alf->getCash(), 18000);
+        EXPECT_EQ(o->getHistoryObject()->mCost, 2000);
+    }
+}
+
+TEST_F(AttackTest, AnInvestigationRevealsEveryFlaw) {
+    for (int32_t t : {TC::FRAUD, TC::NAUGHTY, TC::DEBAUCHED, TC::FELONIOUS, TC::GREEDY}) rivalBoss->addTrait(t);
+    auto o = attack(Order::INVESTIGATE, rival, {{"targetExecId", rivalBoss->getID()}});
+    EXPECT_TRUE(Order::testAndExecuteOrder(o, true));
+    int32_t flaws = 0;
+    for (const auto& t : rivalBoss->getTraits()) {
+        if (!t->isFlaw()) continue;
+        ++flaws;
+        EXPECT_TRUE(t->isVisibleTo(0)) << t->getTraitNum();
+        EXPECT_FALSE(t->isVisibleTo(2)) << t->getTraitNum();
+    }
+    EXPECT_EQ(flaws, 4);
+    EXPECT_EQ(alf->getCash(), 19500);
+    EXPECT_TRUE(dept(own, 0)->mUsed);
+    const auto h = o->getHistoryObject();
+    EXPECT_EQ(h->mCost, 500);
+    EXPECT_EQ(h->mSuccess, 0);
+    EXPECT_EQ(h->mSrcPlayer, 0);
+    EXPECT_EQ(h->mDestExecID, rivalBoss->getID());
+    EXPECT_EQ(newest(rival->getHistory()), h);
+}
+
+TEST_F(AttackTest, AnAttackOnWhatTheTargetCompanyDoesNotHoldIsRefusedAndPaysNothing) {
+    using Make = std::function<std::shared_ptr<Order>()>;
+    struct Case {
+        const char* name;
+        Make make;
+    };
+    const Case cases[] = {
+        {"sabotage of the attacker's own department",
+         [&] { return attack(Order::SABOTAGE, rival, {{"cashAmount", 500}, {"targetDeptId", dept(own, 2)->getID()}}, 1); }},
+        {"theft of another company's department",
+         [&] {
+             Company* other = join(*bet, {CC::RES_AND_DEV}, rival);
+             return attack(Order::THEFT, rival, {{"targetDeptId", dept(other, 0)->getID()}, {"cashAmount", 500}}, 1);
+         }},
+        {"theft naming an executive's id", [&] {
+             return attack(Order::THEFT, rival, {{"targetDeptId", rivalBoss->getID()}, {"cashAmount", 500}}, 1);
+         }},
+        {"bribe of another company's executive",
+         [&] {
+             return attack(Order::BRIBE_EXEC, rival, {{"cashAmount", 500}, {"targetExecId", branchExec()->getID()}}, 1);
+         }},
+        {"blackmail of the attacker's own executive",
+         [&] { return attack(Order::BLACKMAIL, rival, {{"targetExecId", boss->getID()}}, 1); }},
+        {"kidnapping of an executive without company",
+         [&] {
+             auto loose = branchExec();
+             loose->getCompany()->removeExecutive();
+             return attack(Order::KIDNAP_EXEC, rival, {{"cashAmount", 6000}, {"targetExecId", loose->getID()}}, 1);
+         }},
+        {"assassination of another company's executive",
+         [&] {
+             return attack(Order::ASSASSINATE, rival, {{"cashAmount", 5000}, {"targetExecId", branchExec()->getID()}}, 1);
+         }},
+        {"framing of another company's executive",
+         [&] {
+             return attack(Order::FRAME_EXEC, rival, {{"targetExecId", branchExec()->getID()}, {"flawNum", 19}}, 1);
+         }},
+        {"investigation of another company's executive",
+         [&] { return attack(Order::INVESTIGATE, rival, {{"targetExecId", branchExec()->getID()}}); }},
+        {"investigation of no executive",
+         [&] { return attack(Order::INVESTIGATE, rival, {{"targetExecId", 99999}}); }},
+        {"guards where there are none", [&] { return attack(Order::INFILTRATE_GRD, rival, {}, 1); }},
+        {"a negative cash amount",
+         [&] { return attack(Order::SABOTAGE, rival, {{"cashAmount", -500}, {"targetDeptId", dept(rival, 1)->getID()}}, 1); }},
+        {"an infiltration from a rival's department",
+         [&] {
+             return order(Order::INFILTRATE_COMP, *boss, rival,
+                          {{"deptId", dept(rival, 0)->getID()}, {"cashAmount", 700}, {"pct", 1}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        auto o = c.make();
+        const auto world = [&] {
+            return std::vector<int32_t>{alf->getCash(),  bet->getCash(),         bet->getStockPrice(),
+                                        dept(own, 0)->mUsed, dept(rival, 0)->mUsed, dept(rival, 1)->mInactiveFor,
+                                        rivalBoss->getCoOptedTo(), boss->getExperience()};
+        };
+        const auto before = world();
+        EXPECT_TRUE(Order::testOrder(o) == false);
+        EXPECT_EQ(resolve(o, false), -1);
+        EXPECT_EQ(world(), before);
+        EXPECT_TRUE(dept(own, 0)->mEvidence.empty());
+        EXPECT_EQ(rival->getHistory()->getSize(), o->mOrderNum == Order::INVESTIGATE ? 1 : 0);
+        EXPECT_TRUE(headlines->take().empty());
+    }
+}
+
 }  // namespace
