@@ -355,7 +355,9 @@ TEST_F(ScandalTest, WhatEachResultDoesWithTheEvidence) {
         EXPECT_EQ(d.mEvidence.size(), c.kept);
         EXPECT_EQ(d.mHushMoney, hush + (c.kept ? 50 : 0));
         EXPECT_EQ(has(*o, "scExec0"), false);
-        if (c.jailKey) EXPECT_TRUE(has(*o, c.jailKey));
+        if (c.jailKey) {
+            EXPECT_TRUE(has(*o, c.jailKey));
+        }
     }
 }
 
