@@ -290,6 +290,44 @@ std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
              };
              return submission({leak(1, me.depts[7]), leak(9, me.purgeable), leak(0, me.purgeable), leak(0, me.depts[7])});
          }},
+        {"submit_orders_attacks_on_companies",
+         [&] {
+             const int32_t security = me.depts[7];
+             const Seat& other = seats[1];
+             return submission({
+                 order(Order::THEFT, rival.company,
+                       {{"deptId", I(security)}, {"targetDeptId", I(other.depts[6])}, {"cashAmount", I(400)}}),
+                 order(Order::SABOTAGE, rival.company,
+                       {{"deptId", I(security)}, {"cashAmount", I(500)}, {"targetDeptId", I(rival.depts[0])}}),
+                 order(Order::CASE, rival.branch, {{"deptId", I(me.depts[0])}}),
+                 order(Order::FIREBOMB, rival.branch, {{"deptId", I(me.purgeable)}, {"cashAmount", I(900)}}),
+                 order(Order::THEFT, rival.branch,
+                       {{"deptId", I(security)}, {"targetDeptId", I(rival.depts[6])}, {"cashAmount", I(600)}}),
+                 order(Order::INFILTRATE_COMP, rival.company, {{"deptId", I(security)}, {"cashAmount", I(700)}}),
+                 order(Order::CASE, rival.company, {{"deptId", I(me.purgeable)}}),
+             });
+         }},
+        {"submit_orders_attacks_on_executives",
+         [&] {
+             const int32_t security = me.depts[7];
+             const int32_t target = rival.exec;
+             return submission({
+                 order(Order::INFILTRATE_GRD, rival.company, {{"deptId", I(security)}}),
+                 order(Order::BRIBE_EXEC, rival.branch,
+                       {{"deptId", I(security)}, {"cashAmount", I(1500)}, {"targetExecId", I(target)}}),
+                 order(Order::INVESTIGATE, rival.company, {{"deptId", I(security)}, {"targetExecId", I(seats[1].exec)}}),
+                 order(Order::ASSASSINATE, rival.company,
+                       {{"deptId", I(security)}, {"cashAmount", I(5000)}, {"targetExecId", I(-1)}}),
+                 order(Order::BLACKMAIL, rival.company, {{"deptId", I(security)}, {"targetExecId", I(target)}}),
+                 order(Order::FRAME_EXEC, rival.company,
+                       {{"deptId", I(me.purgeable)}, {"targetExecId", I(target)}, {"flawNum", I(19)}}),
+                 order(Order::KIDNAP_EXEC, rival.company,
+                       {{"deptId", I(security)}, {"cashAmount", I(6000)}, {"targetExecId", I(target)}}),
+                 order(Order::ASSASSINATE, rival.company,
+                       {{"deptId", I(security)}, {"cashAmount", I(5000)}, {"targetExecId", I(target)}}),
+                 order(Order::INVESTIGATE, rival.company, {{"deptId", I(security)}, {"targetExecId", I(target)}}),
+             });
+         }},
         {"submit_orders_forged",
          [&] {
              auto stolen = order(Order::FIRE_EXEC, me.company, {{"deptId", I(rival.depts[4])}});
