@@ -45,15 +45,20 @@ size_t unitsAt(std::u16string_view s, size_t i) {
     return (isHigh(s[i]) && i + 1 < s.size() && isLow(s[i + 1])) ? 2 : 1;
 }
 
-// Unicode classes of the C.UTF-8 locale, the same on every machine with it.
+// Letters as the C.UTF-8 locale classes them, the same on every machine with it.
 locale_t unicodeLocale() {
     static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     return loc;
 }
+// Decimal digits of every script of the basic plane: each run of ten starts at one of these.
 bool isUnicodeDigit(char32_t c) {
-    if (c < 0x80) return c >= '0' && c <= '9';
-    locale_t loc = unicodeLocale();
-    return loc && iswdigit_l(static_cast<wint_t>(c), loc);
+    static constexpr char32_t kZeros[] = {
+        0x0030, 0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6, 0x0C66, 0x0CE6, 0x0D66,
+        0x0DE6, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x1090, 0x17E0, 0x1810, 0x1946, 0x19D0, 0x1A80, 0x1A90, 0x1B50,
+        0x1BB0, 0x1C40, 0x1C50, 0xA620, 0xA8D0, 0xA900, 0xA9D0, 0xA9F0, 0xAA50, 0xABF0, 0xFF10};
+    for (char32_t zero : kZeros)
+        if (c >= zero && c < zero + 10) return true;
+    return false;
 }
 bool isUnicodeLetter(char32_t c) {
     if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
