@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "WidgetTestSupport.h"
+#include "TextTestSupport.h"
 #include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/VDialog.h"
 #include "vrk/ge/gui/VMessageBox.h"
@@ -138,6 +138,27 @@ TEST_F(DialogMgrTest, OpaqueWithNothingShownRepairsItselfAndKeyListenerSlotIsIgn
     EXPECT_EQ(state(), "hidden clear 0 keys 0");
     mgr->notifySelectedObject(true, VComponent::SO_KEY_LISTENER);
     EXPECT_TRUE(db.getKBListeners().empty());
+}
+
+// A name typed into a dialog's entry field with scripted clicks and keys reaches the
+// receiver with the dialog's closing click.
+TEST_F(DialogMgrTest, EntryFieldInADialog) {
+    FixtureFont font;
+    auto name = textWidget(log, font, "NAME", 50, 0, 48, 20, VTextComponent::EDITABLE);
+    name->setMaxChars(5);
+    a->add(name);
+    mgr->calculateCoordinates(true);
+    mgr->displayDialog(receiver, "A");
+    router->click(65, 15);
+    EXPECT_TRUE(name->getDrawCursor());
+    for (char16_t c : std::u16string(u"Bob\bbby!"))
+        router->key(c == u'\b' ? platform::KeyEvent::VK_BACK_SPACE : 65, c);
+    EXPECT_EQ(name->getText(), "Bobby");
+    log.take();
+    router->click(15, 15);
+    const std::string heard = log.take();
+    EXPECT_NE(heard.find("RECEIVER:SELECT<A:OK*"), std::string::npos) << heard;
+    EXPECT_EQ(state(), "hidden clear 0 keys 0");
 }
 
 }  // namespace
