@@ -190,6 +190,23 @@ void DisplayBuffer::removeKBListenerKeep(const platform::KeyListener* l) {
     removed = removeListener(mKBListenersKeep, l);
 }
 
+void DisplayBuffer::addFrameListener(const std::shared_ptr<AnimListener>& l) {
+    if (!l) return;
+    std::lock_guard<std::mutex> guard(mFrameListenersLock);
+    std::erase_if(mFrameListeners, [](const std::weak_ptr<AnimListener>& w) { return w.expired(); });
+    for (const auto& w : mFrameListeners)
+        if (!w.owner_before(l) && !l.owner_before(w)) return;
+    mFrameListeners.push_back(l);
+}
+
+std::vector<std::shared_ptr<AnimListener>> DisplayBuffer::getFrameListeners() const {
+    std::vector<std::shared_ptr<AnimListener>> alive;
+    std::lock_guard<std::mutex> guard(mFrameListenersLock);
+    for (const auto& w : mFrameListeners)
+        if (auto l = w.lock()) alive.push_back(std::move(l));
+    return alive;
+}
+
 std::vector<std::shared_ptr<platform::KeyListener>> DisplayBuffer::getKBListeners() const {
     std::lock_guard<std::mutex> guard(mKBListenersLock);
     return mKBListeners;

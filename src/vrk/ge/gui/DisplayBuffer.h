@@ -10,6 +10,7 @@
 #include "platform/Object.h"
 #include "vrk/ge/ResetListener.h"
 #include "vrk/ge/ShutdownListener.h"
+#include "vrk/ge/gui/AnimListener.h"
 #include "vrk/ge/gui/SelectedObjects.h"
 
 namespace vrk::ge::io {
@@ -111,6 +112,12 @@ public:
     std::vector<std::shared_ptr<platform::KeyListener>> getKBListeners() const;
     std::vector<std::shared_ptr<platform::KeyListener>> getKBListenersKeep() const;
 
+    // Frame listeners, told the frame time once per frame. A listener is held weakly (a
+    // widget that goes is dropped) and is added once however often it asks.
+    void addFrameListener(const std::shared_ptr<AnimListener>& l);
+    // The listeners still alive, in the order they were added.
+    std::vector<std::shared_ptr<AnimListener>> getFrameListeners() const;
+
     // Input switches.
     void suspendKeys() { mKeysSuspended.store(true); }
     void resumeKeys() { mKeysSuspended.store(false); }
@@ -147,6 +154,8 @@ private:
     mutable std::mutex mKBListenersLock;  // guards both lists
     Listeners mKBListeners;
     Listeners mKBListenersKeep;
+    mutable std::mutex mFrameListenersLock;  // guards mFrameListeners
+    std::vector<std::weak_ptr<AnimListener>> mFrameListeners;
     std::atomic<bool> mKeysSuspended{false};
     std::atomic<bool> mMouseSuspended{false};
     std::atomic<bool> mDoFadeIn{false};

@@ -130,6 +130,22 @@ void VContainer::remove(VComponent* c) {
     updateDrawingOrder();
 }
 
+void VContainer::replaceChild(int32_t index, std::shared_ptr<VComponent> c) {
+    if (!c) throw platform::NullPointerException("replaceChild(): no child for container " + idText());
+    auto me = std::static_pointer_cast<VContainer>(self());
+    if (!me) throw platform::IllegalStateException("replaceChild(): container " + idText() + " is not shared-owned");
+    auto lock = lockTree();
+    std::shared_ptr<VComponent> old;
+    changeChildren([&](Children& next) {
+        if (index < 0 || index >= next.count)
+            throw platform::IndexOutOfBoundsException("replaceChild(): index " + std::to_string(index));
+        old = std::exchange(next.array[static_cast<size_t>(index)], c);
+    });
+    c->setParent(me);
+    c->setDisplayBuffer(mDisplayBuffer);
+    updateDrawingOrder();
+}
+
 void VContainer::removeAll() {
     auto lock = lockTree();
     changeChildren([](Children& next) {

@@ -182,6 +182,10 @@ protected:
     // Kept on top whenever the drawing order is rebuilt; set by subclasses.
     void setSelectedChild(std::shared_ptr<VComponent> child) { mSelectedChild = std::move(child); }
     bool isChild(const VComponent* c) const;
+    // Puts c in the place of the child at index (same index), becomes its parent, gives it
+    // the display buffer and rebuilds the drawing order. IndexOutOfBoundsException outside
+    // the children.
+    void replaceChild(int32_t index, std::shared_ptr<VComponent> c);
 
     std::shared_ptr<VComponent> mSelectedChild;
     int32_t mTabTargetIndex = -1;

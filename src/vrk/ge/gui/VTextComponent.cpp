@@ -1,0 +1,723 @@
+#include "vrk/ge/gui/VTextComponent.h"
+
+#include <clocale>
+#include <cwctype>
+#include <locale.h>
+
+#include <algorithm>
+
+#include "platform/ClassRegistry.h"
+#include "platform/Exceptions.h"
+#include "platform/KeyEvent.h"
+#include "platform/MouseEvent.h"
+#include "platform/Numeric.h"
+#include "platform/Streams.h"
+#include "platform/Strings.h"
+#include "vrk/ge/event/UIEvent.h"
+#include "vrk/ge/gui/ResourceParseException.h"
+#include "vrk/ge/gui/VRK2D.h"
+#include "vrk/ge/gui/VRKFont.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/util/VRKStringTokenizer.h"
+
+namespace vrk::ge::gui {
+
+PLATFORM_REGISTER_CLASS(VTextComponent);
+
+using event::UIEvent;
+using platform::Color;
+
+namespace {
+
+const Color kBlack(0, 0, 0);
+const Color kWhite(255, 255, 255);
+const Color kLightGray(192, 192, 192);
+const Color kGray(128, 128, 128);
+
+bool isWordDelimiter(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Units of the character at i: 2 for a whole surrogate pair, else 1.
+size_t unitsAt(std::u16string_view s, size_t i) {
+    return (isHigh(s[i]) && i + 1 < s.size() && isLow(s[i + 1])) ? 2 : 1;
+}
+
+// Letters as the C.UTF-8 locale classes them, the same on every machine with it.
+locale_t unicodeLocale() {
+    static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return loc;
+}
+// Decimal digits of every script of the basic plane: each run of ten starts at one of these.
+bool isUnicodeDigit(char32_t c) {
+    static constexpr char32_t kZeros[] = {
+        0x0030, 0x0660, 0x06F0, 0x07C0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66, 0x0BE6, 0x0C66, 0x0CE6, 0x0D66,
+        0x0DE6, 0x0E50, 0x0ED0, 0x0F20, 0x1040, 0x1090, 0x17E0, 0x1810, 0x1946, 0x19D0, 0x1A80, 0x1A90, 0x1B50,
+        0x1BB0, 0x1C40, 0x1C50, 0xA620, 0xA8D0, 0xA900, 0xA9D0, 0xA9F0, 0xAA50, 0xABF0, 0xFF10};
+    for (char32_t zero : kZeros)
+        if (c >= zero && c < zero + 10) return true;
+    return false;
+}
+bool isUnicodeLetter(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    locale_t loc = unicodeLocale();
+    return loc && iswalpha_l(static_cast<wint_t>(c), loc);
+}
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+// Markup cut into runs of text and tags. A '>' with no '<' before it is dropped from its
+// run; an unclosed '<' ends the text.
+struct Markup {
+    struct Piece {
+        bool tag;
+        std::u16string text;  // a run's text or a tag's inner text
+    };
+    std::vector<Piece> pieces;
+
+    explicit Markup(std::u16string_view s) {
+        std::u16string run;
+        size_t i = 0;
+        while (i < s.size()) {
+            const size_t lt = s.find(u'<', i);
+            const size_t end = lt == std::u16string_view::npos ? s.size() : lt;
+            for (size_t k = i; k < end; ++k)
+                if (s[k] != u'>') run += s[k];
+            if (lt == std::u16string_view::npos) break;
+            const size_t gt = s.find(u'>', lt + 1);
+            if (gt == std::u16string_view::npos) break;
+            pieces.push_back({false, std::exchange(run, {})});
+            pieces.push_back({true, std::u16string(s.substr(lt + 1, gt - lt - 1))});
+            i = gt + 1;
+        }
+        pieces.push_back({false, std::move(run)});
+    }
+    static bool isBreak(const std::u16string& inner) { return inner == u"br"; }
+    static bool isColor(const std::u16string& inner) { return inner.rfind(u"color", 0) == 0; }
+};
+
+}  // namespace
+
+VTextComponent::VTextComponent() = default;
+
+VTextComponent::~VTextComponent() { unregisterClock(); }
+
+std::string VTextComponent::toString() const {
+    return VComponent::toString() + "    text = " + (mText ? platform::str::fromUtf16(*mText) : "null") + "\n";
+}
+
+bool VTextComponent::init() {
+    if (!VComponent::init()) return false;
+    setAttribute(ENABLED | KEY_TARGET | CLIP_CHILDREN, true);
+    mLineBreakArray.clear();
+    mLineBreakArray.reserve(DEFAULT_LINE_BREAK_ARRAY_SIZE);
+    setInsets(1, 1, 3, 0);
+    mStyle = 0;
+    mTextColor = kBlack;
+    mHighlightColor = kWhite;
+    mOwnBackgroundColor = kWhite;
+    mBorderColor = kBlack;
+    mDrawCursor = false;
+    mDrawCursorOn = true;
+    mCursorPos = mStringPos = mMaxChars = -1;
+    mText.reset();
+    mPendingHigh = 0;
+    // The font of id 0 comes from the font registry once it holds fonts; until then the
+    // creating code sets one.
+    registerClock(CURSOR_BLINK);
+    return true;
+}
+
+std::optional<std::string> VTextComponent::getText() const {
+    if (!mText) return std::nullopt;
+    return platform::str::fromUtf16(*mText);
+}
+
+void VTextComponent::setFont(VRKFont* font) {
+    if (!font) return;
+    mFont = font;
+    mLineHeight = font->getHeight();
+    mLinePosition = font->getAscent();
+}
+
+void VTextComponent::setStyle(int32_t bits) {
+    mStyle |= bits;
+    if (bits == EDITABLE) setAttribute(TAB_TARGET, true);
+}
+
+void VTextComponent::setInsets(int32_t left, int32_t right, int32_t top, int32_t bottom) {
+    mInsetLeft = left;
+    mInsetRight = right;
+    mInsetTop = top;
+    mInsetBottom = bottom;
+}
+
+int32_t VTextComponent::width(std::u16string_view s) const { return mFont ? mFont->stringWidth(s) : 0; }
+
+int32_t VTextComponent::charWidth(char16_t c) const { return mFont ? mFont->charWidth(c) : 0; }
+
+void VTextComponent::placeCursorAfterText() {
+    if (!mText) {
+        mCursorPos = mX + mInsetLeft + 1;
+        mStringPos = -1;
+        return;
+    }
+    mCursorPos = mX + mInsetLeft + width(*mText) + 1;
+    mStringPos = static_cast<int32_t>(mText->size()) - 1;
+}
+
+void VTextComponent::setText(const std::optional<std::string>& text) {
+    if (!text) {
+        mText.reset();
+        return;
+    }
+    try {
+        mText = platform::str::toUtf16(*text);
+        placeCursorAfterText();
+        breakLines(*mText);
+        if (getStyle(ADJUST_HEIGHT_TO_TEXT)) {
+            const int32_t n = static_cast<int32_t>(mLineBreakArray.size());
+            mH = n < 2 ? mLineHeight : mLineHeight * (n - 1);
+        }
+        addUpdateRegion();
+    } catch (const std::exception&) {
+    }
+}
+
+void VTextComponent::setTextSimple(const std::optional<std::string>& text) {
+    mText = text ? std::optional<std::u16string>(platform::str::toUtf16(*text)) : std::nullopt;
+    if (getStyle(ADJUST_HEIGHT_TO_TEXT)) mH = computeHTMLHeight(text);
+}
+
+void VTextComponent::keepFormat(std::u16string_view text, bool lastLineCounts) {
+    mLineBreakArray.assign(1, 0);
+    std::u16string kept;
+    kept.reserve(text.size());
+    for (char16_t c : text) {
+        if (c == u'\n')
+            mLineBreakArray.push_back(static_cast<int32_t>(kept.size()));
+        else if (c != u'\r')
+            kept += c;
+    }
+    if (lastLineCounts) mLineBreakArray.push_back(static_cast<int32_t>(kept.size()));
+    mText = std::move(kept);
+}
+
+void VTextComponent::setTextKeepFormat(const std::optional<std::string>& text) {
+    if (!text) {
+        mText.reset();
+        return;
+    }
+    keepFormat(platform::str::toUtf16(*text), false);
+}
+
+void VTextComponent::appendText(const std::string& text) {
+    if (!mText) {
+        mText.emplace();
+        mLineBreakArray.assign(1, 0);
+    }
+    *mText += platform::str::toUtf16(text);
+    mLineBreakArray.push_back(static_cast<int32_t>(mText->size()));
+    addUpdateRegion();
+}
+
+void VTextComponent::clearText() {
+    mText.reset();
+    mLineBreakArray.clear();
+}
+
+void VTextComponent::setTextFromFile(const std::string& path) {
+    try {
+        const std::vector<uint8_t> bytes = platform::readFile(path, MAX_FILE_BYTES);
+        keepFormat(platform::str::toUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())),
+                   true);
+        mH = mLineHeight * static_cast<int32_t>(mLineBreakArray.size());
+    } catch (const std::exception&) {
+    }
+}
+
+int32_t VTextComponent::stringWidth(const std::string& s) {
+    const std::u16string u = platform::str::toUtf16(s);
+    if (!getStyle(HTML) && !getStyle(HTML_NO_WRAP)) return width(u);
+    std::u16string collected;
+    bool inTag = true;  // the leading '<' is dropped
+    for (size_t i = 1; i < u.size(); ++i) {
+        if (inTag)
+            inTag = u[i] != u'>';
+        else if (u[i] == u'<')
+            inTag = true;
+        else
+            collected += u[i];
+    }
+    return width(collected);
+}
+
+void VTextComponent::updateDisplayString(const std::string& s) { breakLines(platform::str::toUtf16(s)); }
+
+// Words are cut at blanks, tabs, line feeds and carriage returns; a word wider than the
+// inner width is cut into pieces of characters that fit, at least one character each. The
+// first piece of a line is counted without the blank in front of it. A line starts at the
+// real index of its first piece.
+void VTextComponent::breakLines(std::u16string_view s) {
+    mLineBreakArray.assign(1, 0);
+    if (mW == 0 || mH == 0) return;
+    const int32_t sw = charWidth(u' ');
+    const int32_t star = charWidth(OBSCURE_CHAR);
+    const int32_t A = mW - mInsetLeft - mInsetRight;
+    int32_t remaining = A;
+    bool noSpace = true;
+    auto place = [&](size_t start, std::u16string_view measured) {
+        int32_t pw = mObscureText ? static_cast<int32_t>(measured.size()) * star : width(measured);
+        if (noSpace)
+            noSpace = false;
+        else
+            pw += sw;
+        remaining -= pw;
+        if (remaining < 0) {
+            if (mLineBreakArray.back() != static_cast<int32_t>(start))
+                mLineBreakArray.push_back(static_cast<int32_t>(start));
+            remaining = A - pw + sw;
+            noSpace = true;
+        }
+    };
+    size_t i = 0;
+    while (i < s.size()) {
+        if (isWordDelimiter(s[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < s.size() && !isWordDelimiter(s[end])) ++end;
+        const std::u16string_view word = s.substr(i, end - i);
+        if (width(word) <= A) {
+            place(i, word);
+        } else {
+            noSpace = true;
+            const size_t last = end - 1;
+            size_t k = i;
+            while (k < end) {
+                const size_t start = k;
+                int32_t run = 0;
+                while (k < end) {
+                    const size_t u = unitsAt(s, k);
+                    const int32_t cw = width(s.substr(k, u));
+                    if (run + cw >= A) break;
+                    run += cw;
+                    k += u;
+                }
+                if (k == start) k += unitsAt(s, k);  // nothing fits: one character all the same
+                // The word's last piece is measured without its final character.
+                const size_t measuredEnd = k > last ? last : k;
+                place(start, s.substr(start, measuredEnd > start ? measuredEnd - start : 0));
+            }
+        }
+        i = end;
+    }
+    mLineBreakArray.push_back(static_cast<int32_t>(s.size()));
+}
+
+void VTextComponent::applyColorTag(std::u16string_view inner) {
+    util::VRKStringTokenizer tokens(platform::str::fromUtf16(inner), " \t\n\r\f");
+    std::vector<std::string> values;
+    if (tokens.hasMoreTokens()) tokens.nextToken();
+    while (tokens.hasMoreTokens()) values.push_back(tokens.nextToken());
+    try {
+        if (values.size() == 3) {
+            auto r = platform::num::parseInt(values[0]), g = platform::num::parseInt(values[1]),
+                 b = platform::num::parseInt(values[2]);
+            if (r && g && b) mDrawColor = Color(*r, *g, *b);
+        } else if (values.size() == 1) {
+            if (auto packed = platform::num::parseInt(values[0])) mDrawColor = Color::fromRGB(*packed);
+        }
+    } catch (const std::exception&) {
+        // A component outside 0-255 leaves the colour as it was.
+    }
+}
+
+void VTextComponent::drawHTML(VRK2D& g, const std::optional<std::string>& s, int32_t x, int32_t y) {
+    if (!s) return;
+    const Markup markup(platform::str::toUtf16(*s));
+    const std::u16string* run = nullptr;
+    for (const auto& piece : markup.pieces) {
+        if (!piece.tag) {
+            run = &piece.text;
+            continue;
+        }
+        if (Markup::isBreak(piece.text)) {
+            breakLines(*run);
+            y = drawLines(g, *run, x, y);
+        } else if (Markup::isColor(piece.text)) {
+            applyColorTag(piece.text);
+        }
+    }
+    if (run) {
+        breakLines(*run);
+        drawLines(g, *run, x, y);
+    }
+}
+
+void VTextComponent::drawHTMLNoWrap(VRK2D& g, const std::optional<std::string>& s, int32_t x, int32_t y) {
+    if (!s) return;
+    const std::u16string u = platform::str::toUtf16(*s);
+    if (u.find(u'<') == std::u16string::npos || u.find(u'>') == std::u16string::npos) return;
+    const Markup markup(u);
+    std::u16string drawn;
+    bool afterColor = false;
+    bool first = true;
+    for (const auto& piece : markup.pieces) {
+        if (piece.tag) {
+            afterColor = Markup::isColor(piece.text);
+            if (afterColor) applyColorTag(piece.text);
+        } else if (!first && afterColor && !piece.text.empty()) {
+            drawLines(g, piece.text, x + width(drawn), y);
+            drawn += piece.text;
+        }
+        first = false;
+    }
+}
+
+int32_t VTextComponent::computeHTMLHeight(const std::optional<std::string>& s) {
+    if (!s) return -1;
+    const Markup markup(platform::str::toUtf16(*s));
+    int32_t h = 0;
+    auto count = [&](const std::u16string& run) {
+        breakLines(run);
+        h += mLineHeight * (static_cast<int32_t>(mLineBreakArray.size()) - 1);
+    };
+    const std::u16string* run = nullptr;
+    for (const auto& piece : markup.pieces) {
+        if (!piece.tag)
+            run = &piece.text;
+        else if (Markup::isBreak(piece.text))
+            count(*run);
+    }
+    if (run) count(*run);
+    return h;
+}
+
+int32_t VTextComponent::drawTheString(VRK2D& g, const std::string& s, int32_t x, int32_t y) {
+    return drawLines(g, platform::str::toUtf16(s), x, y);
+}
+
+int32_t VTextComponent::drawLines(VRK2D& g, std::u16string_view s, int32_t x, int32_t y) {
+    const int32_t n = static_cast<int32_t>(mLineBreakArray.size()) - 1;
+    const bool bottom = (mStyle & Y_MASK) == JUSTIFY_BOTTOM;
+    if (n == 0) {
+        if (bottom) y = y + mH - mLineHeight;
+        drawLine(g, s, x, y);
+        return y + mLineHeight;
+    }
+    if (n < 0) return y;
+    if (bottom) y = y + mH - n * mLineHeight;
+    const auto clamp = [&](int32_t index) {
+        return static_cast<size_t>(std::clamp<int32_t>(index, 0, static_cast<int32_t>(s.size())));
+    };
+    for (int32_t k = 0; k < n; ++k) {
+        const size_t from = clamp(mLineBreakArray[k]);
+        const size_t to = std::max(from, clamp(mLineBreakArray[k + 1]));
+        drawLine(g, s.substr(from, to - from), x, y);
+        y += mLineHeight;
+    }
+    return y;
+}
+
+void VTextComponent::drawOneLine(VRK2D& g, const std::string& s, int32_t x, int32_t y) {
+    drawLine(g, platform::str::toUtf16(s), x, y);
+}
+
+void VTextComponent::drawLine(VRK2D& g, std::u16string_view s, int32_t x, int32_t y) {
+    int32_t dx = x;
+    if (getStyle(CENTER_X))
+        dx = x + (mW - width(s)) / 2;
+    else if (getStyle(JUSTIFY_RIGHT))
+        dx = x + mW - mInsetRight - width(s);
+    const std::string text = platform::str::fromUtf16(s);
+    if (getStyle(DROP_SHADOW_1)) {
+        g.setColor(kBlack);
+        g.drawString(text, dx + 1, y + 1);
+    } else if (getStyle(DROP_SHADOW_2)) {
+        g.setColor(kBlack);
+        g.drawString(text, dx + 2, y + 2);
+    }
+    g.setColor(mDrawColor);
+    g.drawString(text, dx, y);
+}
+
+void VTextComponent::drawDefault(VRK2D& g) {
+    if (getStyle(BACKGROUND_WITH_BORDER)) {
+        g.setColor(mOwnBackgroundColor);
+        g.fillRect(mX, mY, mW, mH);
+        g.setColor(mBorderColor);
+        g.drawRect(mX, mY, mW, mH);
+        return;
+    }
+    if (getStyle(NO_BACKGROUND)) return;
+    if (!getAttribute(ENABLED))
+        g.setColor(kLightGray);
+    else if (getAttribute(HIGHLIGHTED))
+        g.setColor(kBlack);
+    else
+        g.setColor(kWhite);
+    g.fillRect(mX, mY, mW, mH);
+    g.setColor(kGray);
+    g.draw3DRect(mX, mY, mW, mH, false);
+}
+
+void VTextComponent::drawPostViewable(VRK2D& g) {
+    mDrawColor = getAttribute(HIGHLIGHTED) ? mHighlightColor : mTextColor;
+    g.setColor(mDrawColor);
+    if (mText) {
+        const int32_t x = mX + mInsetLeft;
+        const int32_t y = mY + mInsetTop + mLinePosition;
+        g.setFont(mFont);
+        if (getStyle(HTML))
+            drawHTML(g, platform::str::fromUtf16(*mText), x, y);
+        else if (getStyle(HTML_NO_WRAP))
+            drawHTMLNoWrap(g, platform::str::fromUtf16(*mText), x, y);
+        else
+            drawLines(g, *mText, x, y);
+    }
+    if (mDrawCursor && mCursorPos >= mX && mDrawCursorOn) g.drawLine(mCursorPos, mY + 1, mCursorPos, mY + mH - 2);
+}
+
+// --- entry ---
+
+void VTextComponent::setDrawCursor(bool on) {
+    mDrawCursor = on;
+    if (on) {
+        placeCursorAfterText();
+    } else {
+        mStringPos = mCursorPos = -1;
+    }
+}
+
+platform::KeyListener* VTextComponent::getKeyInput() {
+    return getAttribute(KEY_TARGET | ENABLED) && getStyle(EDITABLE) ? this : nullptr;
+}
+
+bool VTextComponent::accepts(char32_t c) const {
+    if (getStyle(NUMBERS_ONLY) && !isUnicodeDigit(c)) return false;
+    if (getStyle(IP_ADDRESS)) {
+        if (c != U'.' && c != U':' && !isUnicodeDigit(c)) return false;
+    } else if (getStyle(ALPHA_NUMERIC)) {
+        if (c != U' ' && !isUnicodeLetter(c) && !isUnicodeDigit(c)) return false;
+    }
+    return true;
+}
+
+void VTextComponent::keyTyped(const platform::KeyEvent& e) {
+    const char16_t c = e.getKeyChar();
+    if (!mText) mText.emplace();
+    if (c == 8) {
+        mPendingHigh = 0;
+        if (mText->empty()) return;
+        // The last character, both halves of a surrogate pair.
+        size_t n = 1;
+        if (mText->size() >= 2 && isLow(mText->back()) && isHigh((*mText)[mText->size() - 2])) n = 2;
+        const std::u16string_view gone = std::u16string_view(*mText).substr(mText->size() - n);
+        mCursorPos -= width(gone);
+        mText->resize(mText->size() - n);
+        mStringPos = static_cast<int32_t>(mText->size()) - 1;
+    } else {
+        std::u16string units;
+        char32_t code = c;
+        if (isHigh(c)) {
+            mPendingHigh = c;
+            return;
+        }
+        if (isLow(c)) {
+            if (!mPendingHigh) return;
+            units = {mPendingHigh, c};
+            code = 0x10000 + ((static_cast<char32_t>(mPendingHigh) - 0xD800) << 10) + (c - 0xDC00);
+            mPendingHigh = 0;
+        } else {
+            mPendingHigh = 0;
+            if (isControl(c)) return;  // Tab, carriage return, Escape, line feed and the rest
+            units = {c};
+        }
+        if (!accepts(code)) return;
+        const int32_t cw = width(units);
+        if (mW - mInsetLeft - mInsetRight <= width(*mText) + cw) return;
+        if (mMaxChars != -1 && static_cast<int64_t>(mText->size()) + static_cast<int64_t>(units.size()) > mMaxChars)
+            return;
+        mCursorPos += cw;
+        *mText += units;
+        mStringPos = static_cast<int32_t>(mText->size()) - 1;
+    }
+    mLineBreakArray.assign(1, 0);
+    addUpdateRegion();
+}
+
+void VTextComponent::keyReleased(const platform::KeyEvent& e) {
+    if (e.getKeyCode() != platform::KeyEvent::VK_ENTER || !getStyle(RETURN_FINISHES)) return;
+    sendToParent(UIEvent::COMPONENT_ACTIVATE);
+    setDrawCursor(true);
+    addUpdateRegion();
+}
+
+void VTextComponent::resetOnParentVisible() {
+    if (getStyle(EDITABLE)) setAttribute(HIGHLIGHTED, false);
+}
+
+bool VTextComponent::processEventFromParent(event::VRKEvent& e) {
+    if (VComponent::processEventFromParent(e)) return true;
+    auto* ui = dynamic_cast<UIEvent*>(&e);
+    if (ui && ui->getID() == UIEvent::SET_TEXT) setText(ui->getPayloadString());
+    return false;
+}
+
+void VTextComponent::notifySelectedObject(bool on, int32_t slot) {
+    if (slot == SO_MOUSE_TARGET) {
+        if (getStyle(HIGHLIGHT_ON_MOUSE_MOVE)) {
+            setAttribute(HIGHLIGHTED, on);
+            addUpdateRegion();
+        }
+        VComponent::notifySelectedObject(on, slot);
+    } else if (slot == SO_KEY_TARGET) {
+        if (getAttribute(ENABLED) && getStyle(EDITABLE)) {
+            setHighlight(on);
+            setDrawCursor(on);
+            addUpdateRegion();
+        }
+    } else {
+        VComponent::notifySelectedObject(on, slot);
+    }
+}
+
+void VTextComponent::mousePressed(const platform::MouseEvent& e) {
+    if (!getAttribute(ENABLED)) return;
+    if (getStyle(POP_UP_MENU))
+        sendToParent(UIEvent::COMPONENT_PRESSED);
+    else
+        VComponent::mousePressed(e);
+}
+
+void VTextComponent::animate(int64_t) {
+    if (!mDrawCursor || mCursorPos < mX) return;
+    addUpdateRegion(mCursorPos, mY + 1, 1, mH - 2);
+    mDrawCursorOn = !mDrawCursorOn;
+}
+
+// --- record and text form ---
+
+void VTextComponent::writeResource(io::VRKDataOutputStream& out) {
+    try {
+        out.writeUTF(getText());
+        out.writeInt(mStyle);
+        out.writeInt(mInsetLeft);
+        out.writeInt(mInsetRight);
+        out.writeInt(mInsetTop);
+        out.writeInt(mInsetBottom);
+        out.writeInt(mFont ? mFont->getFontID() : 0);
+        for (const Color& c : {mTextColor, mHighlightColor, mOwnBackgroundColor, mBorderColor})
+            out.writeInt(static_cast<int32_t>(c.toARGB()));
+        out.writeInt(mMaxChars);
+        out.writeInt(static_cast<int32_t>(mLineBreakArray.size()));
+        for (int32_t entry : mLineBreakArray) out.writeInt(entry);
+    } catch (const std::exception&) {
+    }
+}
+
+void VTextComponent::readResource(io::VRKDataInputStream& in) {
+    try {
+        std::optional<std::string> text = in.readUTF();
+        const int32_t style = in.readInt();
+        int32_t insets[4];
+        for (int32_t& inset : insets) inset = in.readInt();
+        in.readInt();  // font id: the font registry's font once it holds fonts
+        Color colors[4];
+        for (Color& c : colors) c = Color::fromRGB(in.readInt());
+        const int32_t maxChars = in.readInt();
+        const int32_t n = in.readInt();
+        in.checkCount(n, static_cast<int64_t>(n) * 4, "line table");
+        if (in.hasFailed()) return;
+        mText = text ? std::optional<std::u16string>(platform::str::toUtf16(*text)) : std::nullopt;
+        mStyle = style;
+        setInsets(insets[0], insets[1], insets[2], insets[3]);
+        mTextColor = colors[0];
+        mHighlightColor = colors[1];
+        mOwnBackgroundColor = colors[2];
+        mBorderColor = colors[3];
+        mMaxChars = maxChars;
+        mLineBreakArray.clear();
+        for (int32_t i = 0; i < n && !in.hasFailed(); ++i) mLineBreakArray.push_back(in.readInt());
+    } catch (const std::exception&) {
+        in.markFailed();
+    }
+}
+
+bool VTextComponent::parseResourceLine(const std::string& line) {
+    util::VRKStringTokenizer tokens(line);
+    if (!tokens.hasMoreTokens()) return false;
+    const std::string first = tokens.nextToken();
+    const std::string key = first.substr(1);
+    auto number = [&]() {
+        const std::string t = tokens.nextToken();
+        auto v = platform::num::parseInt(t);
+        if (!v) throw platform::NumberFormatException("For input string: \"" + t + "\"");
+        return *v;
+    };
+    if (key == "set_text") {
+        setText(tokens.hasMoreTokens() ? tokens.nextToken() : std::string());
+    } else if (key == "set_font") {
+        tokens.nextToken();  // the font registry's key, once it holds fonts
+    } else if (key == "file") {
+        setTextFromFile(tokens.nextToken());
+    } else if (key == "inset_left") {
+        mInsetLeft = number();
+    } else if (key == "inset_right") {
+        mInsetRight = number();
+    } else if (key == "inset_top") {
+        mInsetTop = number();
+    } else if (key == "inset_bottom") {
+        mInsetBottom = number();
+    } else if (key == "insets") {
+        mInsetBottom = number();
+        mInsetTop = number();
+        mInsetRight = number();
+        mInsetLeft = number();
+    } else if (key == "set_max_chars") {
+        mMaxChars = number();
+    } else if (key == "set_style") {
+        static const std::pair<const char*, int32_t> kStyles[] = {
+            {"NO_BACKGROUND", NO_BACKGROUND}, {"HIGHLIGHT_ON_MOUSE_MOVE", HIGHLIGHT_ON_MOUSE_MOVE},
+            {"POP_UP_MENU", POP_UP_MENU},     {"HTML", HTML},
+            {"HTML_NO_WRAP", HTML_NO_WRAP},   {"ALLOW_SCROLL", ALLOW_SCROLL},
+            {"EDITABLE", EDITABLE},           {"DROP_SHADOW_1", DROP_SHADOW_1},
+            {"DROP_SHADOW_2", DROP_SHADOW_2}, {"RETURN_FINISHES", RETURN_FINISHES},
+            {"NUMBERS_ONLY", NUMBERS_ONLY},   {"IP_ADDRESS", IP_ADDRESS},
+            {"BACKGROUND_WITH_BORDER", BACKGROUND_WITH_BORDER},
+            {"ADJUST_HEIGHT_TO_TEXT", ADJUST_HEIGHT_TO_TEXT},
+            {"ALPHA_NUMERIC", ALPHA_NUMERIC},
+        };
+        static const std::pair<const char*, int32_t> kGroups[] = {
+            {"JUSTIFY_LEFT", JUSTIFY_LEFT}, {"JUSTIFY_RIGHT", JUSTIFY_RIGHT}, {"CENTER_X", CENTER_X},
+            {"JUSTIFY_TOP", JUSTIFY_TOP},   {"JUSTIFY_BOTTOM", JUSTIFY_BOTTOM}, {"CENTER_Y", CENTER_Y},
+        };
+        while (tokens.hasMoreTokens()) {
+            const std::string name = tokens.nextToken();
+            bool known = false;
+            if (name == "JUSTIFY_NONE") {
+                mStyle &= ~(X_MASK | Y_MASK);
+                known = true;
+            }
+            for (const auto& [n, bits] : kGroups) {
+                if (name != n) continue;
+                mStyle = (mStyle & ~((bits & X_MASK) ? X_MASK : Y_MASK)) | bits;
+                known = true;
+            }
+            for (const auto& [n, bits] : kStyles) {
+                if (name != n) continue;
+                setStyle(bits);
+                known = true;
+            }
+            if (!known) throw ResourceParseException("Text Component style " + name + " doesn't exist.");
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vrk::ge::gui
