@@ -136,6 +136,10 @@ void n_setFont(int32_t self, int32_t font) {
     withObject<NativeSurface>(self, "n_setFont", [&](NativeSurface& s) { s.setFont(font); });
 }
 
+void n_drawString(int32_t self, const std::string& /*text*/, int32_t /*x*/, int32_t /*y*/) {
+    withObject<NativeSurface>(self, "n_drawString", [](NativeSurface&) {});
+}
+
 void n_doClip(int32_t self, int32_t x, int32_t y, int32_t w, int32_t h) {
     withTarget(self, "n_doClip", [&](DrawTarget& t) { t.setClip(x, y, w, h); });
 }

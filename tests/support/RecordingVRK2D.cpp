@@ -23,7 +23,10 @@ std::string takeJoined(std::vector<std::string>& lines, const char* separator) {
 
 std::string RecordingVRK2D::take() { return takeJoined(mCalls, "; "); }
 
-std::string RecordingVRK2D::text(VRKImage* image) { return image ? image->toString() : "null"; }
+std::string RecordingVRK2D::text(VRKImage* image) {
+    if (!image) return "null";
+    return image->getFilename() ? *image->getFilename() : image->className();
+}
 
 std::string RecordingVRK2D::text(std::span<const int32_t> values) {
     std::string s = "[";

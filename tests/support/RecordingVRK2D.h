@@ -14,7 +14,8 @@ std::string takeJoined(std::vector<std::string>& lines, const char* separator);
 // A drawing surface that records every overridable call as one line of text, such as
 // "fillRect(1,2,3,4)", "doClip(0,0,800,600)", "setColor(255,0,0)" or
 // "drawImage(null,5,6)", and otherwise keeps the surface's own state handling (clip,
-// colours, opacity, font). Images print as their toString(), fonts as "font" or "null",
+// colours, opacity, font). Images print as their file name
+// (their class name when made in memory), fonts as "font" or "null",
 // a missing text as "<none>". Recording can be switched off, for example around a loop
 // whose calls are not of interest.
 class RecordingVRK2D : public vrk::ge::gui::VRK2D {

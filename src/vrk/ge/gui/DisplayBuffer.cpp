@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Exceptions.h"
+#include "vrk/ge/Mgr.h"
 #include "vrk/ge/SerialGuard.h"
 #include "vrk/ge/gui/VComponent.h"
 #include "vrk/ge/gui/VRKGraphics.h"
@@ -225,5 +226,8 @@ void DisplayBuffer::addUpdateRegion(int32_t x, int32_t y, int32_t w, int32_t h) 
         VRK_DEBUG(CNAME, 0, "addUpdateRegion() Exception: " + platform::describe(e));
     }
 }
+DisplayBuffer* DisplayBuffer::getDisplayBuffer() { return Mgr::getUIMgr(); }
+
+void DisplayBuffer::setPercentDone(int32_t percent) { mProgressPercent = std::clamp(percent, 0, 100); }
 
 }  // namespace vrk::ge::gui

@@ -144,6 +144,13 @@ public:
 
     std::recursive_mutex& getGraphicsLock() { return mGraphicsMutex; }
 
+    // The one display buffer (the registry's UI manager); null before the registry makes it.
+    static DisplayBuffer* getDisplayBuffer();
+    // The splash screen's progress, clamped to 0..100; set while the resource file loads.
+    void setPercentDone(int32_t percent);
+    int32_t getPercentDone() const { return mProgressPercent; }
+
+
 private:
     using Listeners = std::vector<std::shared_ptr<platform::KeyListener>>;
     static void addListener(Listeners& list, std::shared_ptr<platform::KeyListener> l);
@@ -161,6 +168,7 @@ private:
     std::atomic<bool> mDoFadeIn{false};
     std::atomic<bool> mDoFadeOut{false};
     std::recursive_mutex mGraphicsMutex;
+    std::atomic<int32_t> mProgressPercent{0};
 };
 
 }  // namespace vrk::ge::gui

@@ -1,26 +1,148 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "vrk/ge/ClockListener.h"
+#include "vrk/ge/ResetListener.h"
+#include "vrk/ge/ShutdownListener.h"
+
+namespace vrk::ge::io {
+class VRKDataInputStream;
+class VRKDataOutputStream;
+}  // namespace vrk::ge::io
 
 namespace vrk::ge::gui {
 
 class VRKImage;
 
-// The image registry. The registry makes and initialises it and passes the main window's
-// deactivation and activation on to it; the images and their cache arrive with the media
-// layer.
-class ImageMgr {
+// The registry of the program's images. It reads the image table of the resource file and
+// makes one image per record: a plain VRKImage in the resource-builder mode (sizes, no
+// pixels), a JImage in the toolkit mode, else an NImage. An image's id is its record's
+// index: a record that cannot be registered (an empty file name, a key met before) keeps
+// its slot as an image that never loads, so the ids of the records after it stay right;
+// a key finds the first record that has it.
+//
+// On the clock (every 9 s, permanent) it ages the loaded images; the display buffer's reset
+// unloads those not preloaded, and in full-screen mode suspend unloads every image (each
+// loads again at its next use).
+//
+// Ownership and threads: the registry owns its images, which live as long as it does, so
+// the pointers it hands out stay valid. The table is filled on the main thread (one
+// registration at a time) and read by the drawing threads and the clock thread: additions
+// take the table lock exclusively, lookups share it, and the walks (ageing, reset,
+// suspend, shutdown) go over a snapshot taken under it.
+class ImageMgr : public ClockListener, public ShutdownListener, public ResetListener {
 public:
     static constexpr const char* CNAME = "ImageMgr";
+    static constexpr bool DB = false;
+    static constexpr int32_t CACHE_CHECK_INTERVAL_SECS = 9;
+    static constexpr int32_t DEFAULT_TIME_IN_CACHE = -1;
+    static constexpr int32_t RETAIN_IN_CACHE = -1;
+    static constexpr bool DEFAULT_PRELOAD = true;
+    // The most records an image table may hold.
+    static constexpr int32_t MAX_IMAGES = 1 << 16;
+    // The fewest bytes a record takes: two empty strings, a flag and an int.
+    static constexpr int32_t MIN_RECORD_BYTES = 9;
 
     ImageMgr();
-    // Cache-check interval in seconds, default cache time in seconds, preload flag.
-    void init(int32_t cacheCheckSeconds, int32_t defaultCacheSeconds, bool preload);
+    // Leaves the clock.
+    ~ImageMgr() override;
+    ImageMgr(const ImageMgr&) = delete;
+    ImageMgr& operator=(const ImageMgr&) = delete;
+
+    void init();
+    // Registers with the clock for one ageing step every checkSeconds, permanently.
+    void init(int32_t checkSeconds, int32_t cacheSeconds, bool preload);
+    // Registers with the clock for a tick every seconds, not permanent.
+    void setCacheCheckInterval(int32_t seconds);
+    // The cache seconds of registrations that give none.
+    void setCacheTime(int32_t seconds);
+    // The cache seconds of one image; a bad id is logged and changes nothing.
+    void setCacheTime(int32_t id, int32_t seconds);
+    void setPreload(bool preload);
+
+    // Makes, initialises (preloading when asked) and registers an image under the key. False
+    // when the record is refused (an empty file name, a key already registered): the slot is
+    // then held by an image that never loads. A name whose suffixes do not parse is still
+    // registered.
+    bool registerImage(const std::string& file, const std::string& key, int32_t id);
+    bool registerImage(const std::string& file, const std::string& key, int32_t id, bool preload);
+    bool registerImage(const std::string& file, const std::string& key, int32_t id, bool preload,
+                       int32_t cacheSeconds);
+    // Gives the image the id and adds it under the key; false (the image still takes the
+    // next slot, unreachable by the key) when the key is already registered, or for null.
+    bool registerImage(std::unique_ptr<VRKImage> image, const std::string& key, int32_t id);
+
+    // load or unload of the image; false, logged, for a bad id.
+    bool loadImage(int32_t id);
+    bool unloadImage(int32_t id);
+    // The id of the first record with the key (exact match), -1 when absent.
+    int32_t getImageID(const std::string& key) const;
+    // The image of the id, null for a bad id; not loaded by this call.
+    VRKImage* getImage(int32_t id) const;
+    int32_t size() const;
+
+    // Writes the image table: every slot, refused records included, so that a table read
+    // writes back byte for byte. False (logged, nothing written) on a failure.
+    bool writeResource(io::VRKDataOutputStream& out);
+    // Reads the image table: the count is checked against the bytes left and the records are
+    // read whole before anything is registered. A table that does not read is refused and
+    // logged and nothing is registered: false, so that the resource load fails. A table read
+    // after one that registered images is read and dropped. While the images are registered
+    // (preloaded ones loaded) the display buffer's progress goes from 100 / n to 100.
+    bool readResource(io::VRKDataInputStream& in);
+    // The same, reporting the progress percentages to percentDone.
+    bool readResource(io::VRKDataInputStream& in, const std::function<void(int32_t)>& percentDone);
+
+    // One ageing step over every image, the last registered first.
+    void animate(int64_t now) override;
+    // Destroys every image (frees the native ones' library objects), failures logged.
+    void shutdown() override;
+    // Unloads every image that is not preloaded.
+    void reset() override;
+    // In full-screen mode: unloads every image; resume only passes the registry's lock.
     void suspend();
     void resume();
-    // The image of that id, or null when the registry holds none (it holds none yet). The
-    // registry owns its images.
-    VRKImage* getImage(int32_t id);
+
+private:
+    struct Slot {
+        std::string key;
+        std::unique_ptr<VRKImage> image;
+    };
+    struct Record {
+        std::string key;
+        std::string file;
+        bool preload = false;
+        int32_t cacheSeconds = 0;
+    };
+
+    // Adds the image in the next slot; false when the key was already there.
+    bool addSlot(std::unique_ptr<VRKImage> image, const std::string& key);
+    bool hasKey(const std::string& key) const;
+    // The images, the last registered first.
+    std::vector<VRKImage*> newestFirst() const;
+    // The image of the id, or IndexOutOfBoundsException.
+    VRKImage& imageAt(int32_t id) const;
+    static Record readRecord(io::VRKDataInputStream& in, int32_t index);
+
+    mutable std::shared_mutex mTableLock;
+    std::vector<Slot> mImages;
+    std::unordered_map<std::string, int32_t> mKeyIndex;
+    // One registration at a time.
+    std::recursive_mutex mRegistrationLock;
+    // Taken by suspend and resume.
+    std::mutex mMutex;
+    std::atomic<int32_t> mCacheCheckSeconds{CACHE_CHECK_INTERVAL_SECS};
+    std::atomic<int32_t> mDefaultCacheTime{DEFAULT_TIME_IN_CACHE};
+    std::atomic<bool> mDefaultPreload{DEFAULT_PRELOAD};
 };
 
 }  // namespace vrk::ge::gui
