@@ -150,7 +150,6 @@ public:
     void setPercentDone(int32_t percent);
     int32_t getPercentDone() const { return mProgressPercent; }
 
-
 private:
     using Listeners = std::vector<std::shared_ptr<platform::KeyListener>>;
     static void addListener(Listeners& list, std::shared_ptr<platform::KeyListener> l);

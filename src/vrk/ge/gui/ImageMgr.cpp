@@ -73,18 +73,25 @@ bool ImageMgr::registerImage(const std::string& file, const std::string& key, in
 
 bool ImageMgr::registerImage(const std::string& file, const std::string& key, int32_t id, bool preload,
                              int32_t cacheSeconds) {
+    return registerRecord(Record{key, file, preload, cacheSeconds}, id);
+}
+
+bool ImageMgr::registerRecord(const Record& record, int32_t id) {
     std::lock_guard<std::recursive_mutex> registration(mRegistrationLock);
     try {
-        if (file.empty() || hasKey(key)) {
+        const bool noFile = !record.file || record.file->empty();
+        if (noFile || !record.key || hasKey(*record.key)) {
             util::Debug::out(CNAME,
-                             "registerImage(): record " + std::to_string(id) + " (\"" + key + "\") refused: " +
-                                 (file.empty() ? "no file name" : "key already registered"),
+                             "registerImage(): record " + std::to_string(id) + " (\"" + record.key.value_or("<null>") +
+                                 "\") keeps its id as an image that never loads: " +
+                                 (noFile ? "no file name" : !record.key ? "no key" : "key already registered"),
                              0);
             auto placeholder = std::make_unique<VRKImage>();
-            placeholder->initRefused(file, preload, cacheSeconds);
+            placeholder->initRefused(record.file, record.preload, record.cacheSeconds);
             placeholder->setImageID(id);
-            addSlot(std::move(placeholder), key);
-            return false;
+            addSlot(std::move(placeholder), record.key);
+            // A repeated key leaves the first image in place, which the caller asked for.
+            return !noFile && record.key;
         }
         std::unique_ptr<VRKImage> image;
         if (sessionFlag("resource_builder"))
@@ -93,8 +100,9 @@ bool ImageMgr::registerImage(const std::string& file, const std::string& key, in
             image = std::make_unique<JImage>();
         else
             image = std::make_unique<NImage>();
-        image->init(file, preload, cacheSeconds);
-        return registerImage(std::move(image), key, id);
+        image->init(*record.file, record.preload, record.cacheSeconds);
+        image->setImageID(id);
+        return addSlot(std::move(image), record.key);
     } catch (const std::exception& e) {
         printStackTrace(e);
         return false;
@@ -108,10 +116,10 @@ bool ImageMgr::registerImage(std::unique_ptr<VRKImage> image, const std::string&
     return addSlot(std::move(image), key);
 }
 
-bool ImageMgr::addSlot(std::unique_ptr<VRKImage> image, const std::string& key) {
+bool ImageMgr::addSlot(std::unique_ptr<VRKImage> image, const std::optional<std::string>& key) {
     std::unique_lock<std::shared_mutex> lock(mTableLock);
     const auto index = static_cast<int32_t>(mImages.size());
-    const bool added = mKeyIndex.emplace(key, index).second;
+    const bool added = key && mKeyIndex.emplace(*key, index).second;
     mImages.push_back(Slot{key, std::move(image)});
     return added;
 }
@@ -197,14 +205,10 @@ bool ImageMgr::writeResource(io::VRKDataOutputStream& out) {
     }
 }
 
-ImageMgr::Record ImageMgr::readRecord(io::VRKDataInputStream& in, int32_t index) {
+ImageMgr::Record ImageMgr::readRecord(io::VRKDataInputStream& in) {
     Record record;
-    std::optional<std::string> key = in.readUTF();
-    std::optional<std::string> file = in.readUTF();
-    if (!key || !file)
-        throw platform::IOException("record " + std::to_string(index) + " has no " + (key ? "file name" : "key"));
-    record.key = std::move(*key);
-    record.file = std::move(*file);
+    record.key = in.readUTF();
+    record.file = in.readUTF();
     record.preload = in.readBoolean();
     record.cacheSeconds = in.readInt();
     return record;
@@ -225,8 +229,9 @@ bool ImageMgr::readResource(io::VRKDataInputStream& in, const std::function<void
             throw platform::IOException("image count " + std::to_string(count) + " above " +
                                         std::to_string(MAX_IMAGES));
         in.checkCount(count, int64_t{count} * MIN_RECORD_BYTES, "image records");
-        for (int32_t i = 0; i < count; ++i) records.push_back(readRecord(in, i));
+        for (int32_t i = 0; i < count; ++i) records.push_back(readRecord(in));
     } catch (const std::exception& e) {
+        in.markFailed();
         util::Debug::out(CNAME, "readResource(): image table refused, no image registered: " + platform::describe(e),
                          0);
         return false;
@@ -238,8 +243,7 @@ bool ImageMgr::readResource(io::VRKDataInputStream& in, const std::function<void
     }
     const auto count = static_cast<int64_t>(records.size());
     for (int32_t i = 0; i < static_cast<int32_t>(records.size()); ++i) {
-        const Record& r = records[static_cast<size_t>(i)];
-        registerImage(r.file, r.key, i, r.preload, r.cacheSeconds);
+        registerRecord(records[static_cast<size_t>(i)], i);
         if (percentDone) percentDone(static_cast<int32_t>((int64_t{i} + 1) * 100 / count));
     }
     return true;

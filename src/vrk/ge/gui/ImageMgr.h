@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -69,10 +70,10 @@ public:
     void setCacheTime(int32_t id, int32_t seconds);
     void setPreload(bool preload);
 
-    // Makes, initialises (preloading when asked) and registers an image under the key. False
-    // when the record is refused (an empty file name, a key already registered): the slot is
-    // then held by an image that never loads. A name whose suffixes do not parse is still
-    // registered.
+    // Makes, initialises (preloading when asked) and registers an image under the key. A
+    // record without a file name is refused (false) and a repeated key keeps the first image
+    // (true): either way the slot is held by an image that never loads, so later ids stay
+    // right. A name whose suffixes do not parse is still registered.
     bool registerImage(const std::string& file, const std::string& key, int32_t id);
     bool registerImage(const std::string& file, const std::string& key, int32_t id, bool preload);
     bool registerImage(const std::string& file, const std::string& key, int32_t id, bool preload,
@@ -114,24 +115,27 @@ public:
 
 private:
     struct Slot {
-        std::string key;
+        std::optional<std::string> key;
         std::unique_ptr<VRKImage> image;
     };
+    // A record of the table; a missing key or file name is refused at registration.
     struct Record {
-        std::string key;
-        std::string file;
+        std::optional<std::string> key;
+        std::optional<std::string> file;
         bool preload = false;
         int32_t cacheSeconds = 0;
     };
 
-    // Adds the image in the next slot; false when the key was already there.
-    bool addSlot(std::unique_ptr<VRKImage> image, const std::string& key);
+    // Registers the record as image id; a refused record still takes the next slot.
+    bool registerRecord(const Record& record, int32_t id);
+    // Adds the image in the next slot; false when there is no key or it was already there.
+    bool addSlot(std::unique_ptr<VRKImage> image, const std::optional<std::string>& key);
     bool hasKey(const std::string& key) const;
     // The images, the last registered first.
     std::vector<VRKImage*> newestFirst() const;
     // The image of the id, or IndexOutOfBoundsException.
     VRKImage& imageAt(int32_t id) const;
-    static Record readRecord(io::VRKDataInputStream& in, int32_t index);
+    static Record readRecord(io::VRKDataInputStream& in);
 
     mutable std::shared_mutex mTableLock;
     std::vector<Slot> mImages;
