@@ -89,7 +89,7 @@ bool ImageMgr::registerRecord(const Record& record, int32_t id) {
             auto placeholder = std::make_unique<VRKImage>();
             placeholder->initRefused(record.file, record.preload, record.cacheSeconds);
             placeholder->setImageID(id);
-            addSlot(std::move(placeholder), record.key);
+            addSlot(std::move(placeholder), record.key, false);
             // A repeated key leaves the first image in place, which the caller asked for.
             return !noFile && record.key;
         }
@@ -116,10 +116,10 @@ bool ImageMgr::registerImage(std::unique_ptr<VRKImage> image, const std::string&
     return addSlot(std::move(image), key);
 }
 
-bool ImageMgr::addSlot(std::unique_ptr<VRKImage> image, const std::optional<std::string>& key) {
+bool ImageMgr::addSlot(std::unique_ptr<VRKImage> image, const std::optional<std::string>& key, bool findable) {
     std::unique_lock<std::shared_mutex> lock(mTableLock);
     const auto index = static_cast<int32_t>(mImages.size());
-    const bool added = key && mKeyIndex.emplace(*key, index).second;
+    const bool added = findable && key && mKeyIndex.emplace(*key, index).second;
     mImages.push_back(Slot{key, std::move(image)});
     return added;
 }

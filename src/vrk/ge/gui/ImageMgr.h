@@ -128,8 +128,9 @@ private:
 
     // Registers the record as image id; a refused record still takes the next slot.
     bool registerRecord(const Record& record, int32_t id);
-    // Adds the image in the next slot; false when there is no key or it was already there.
-    bool addSlot(std::unique_ptr<VRKImage> image, const std::optional<std::string>& key);
+    // Adds the image in the next slot, its key kept for writing the table back. The key finds
+    // the slot when findable and not there before; the result says whether it does.
+    bool addSlot(std::unique_ptr<VRKImage> image, const std::optional<std::string>& key, bool findable = true);
     bool hasKey(const std::string& key) const;
     // The images, the last registered first.
     std::vector<VRKImage*> newestFirst() const;
