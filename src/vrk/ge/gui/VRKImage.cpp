@@ -27,13 +27,17 @@ bool resourceBuilderMode() {
 }
 
 // The program folder and the name joined with '/'. Backslashes in the name are taken as
-// separators, and a leading root does not leave the folder.
+// separators; a leading root does not leave the folder, and a name that climbs out of it
+// ("..") is refused with IllegalArgumentException.
 std::string joinProgramPath(const std::string& name) {
     SessionMgr* session = Mgr::getSessionMgr();
     const std::string folder = session ? session->getPath() : std::string(".");
     std::string relative = name;
     std::replace(relative.begin(), relative.end(), '\\', '/');
-    return (std::filesystem::path(folder) / std::filesystem::path(relative).relative_path()).string();
+    const std::filesystem::path inside = std::filesystem::path(relative).relative_path().lexically_normal();
+    if (!inside.empty() && *inside.begin() == "..")
+        throw platform::IllegalArgumentException("image name " + name + " leaves the program folder");
+    return (std::filesystem::path(folder) / inside).string();
 }
 
 // The tokens of text between the delimiters, empty tokens dropped.
@@ -90,7 +94,7 @@ bool VRKImage::init(const std::optional<std::string>& name, int32_t w, int32_t h
     if (!VRK2D::init()) return false;
     try {
         mFilename = name;
-        mFilenamePath = name ? joinProgramPath(*name) : std::string();
+        mFilenamePath.clear();
         mImageFormat = UNKNOWN_FORMAT;
         mWidth = w;
         mHeight = h;
@@ -108,6 +112,7 @@ bool VRKImage::init(const std::optional<std::string>& name, int32_t w, int32_t h
         mLoaded = false;
         mLoadFailed = false;
 
+        if (name) mFilenamePath = joinProgramPath(*name);
         if (!name) {
             mXClip = 0;
             mYClip = 0;

@@ -227,6 +227,18 @@ TEST_F(VRKImageTest, PathsJoinTheProgramFolderWithSlashes) {
     ASSERT_TRUE(image.init("art\\image\\x.tga", false));
     EXPECT_EQ(image.getFilenamePath(), file("art/image/x.tga"));
     EXPECT_EQ(*image.getFilename(), "art\\image\\x.tga");
+
+    // A name that climbs out of the program folder is refused and never opened.
+    for (const char* outside : {"../x.tga", "art\\..\\..\\x.tga"}) {
+        CountingImage escaping;
+        EXPECT_FALSE(escaping.init(outside, false, 7)) << outside;
+        EXPECT_FALSE(escaping.refresh());
+        EXPECT_EQ(escaping.loads, 0);
+        EXPECT_EQ(escaping.getMaxCacheSeconds(), 7);  // the record is kept as it was given
+    }
+    CountingImage rooted;
+    ASSERT_TRUE(rooted.init("/etc/x.tga", false));
+    EXPECT_EQ(rooted.getFilenamePath(), file("etc/x.tga"));
 }
 
 TEST_F(VRKImageTest, TwinFilesAreSubstitutedWhenTheyExist) {
