@@ -1,27 +1,93 @@
-// Feeds arbitrary bytes to the picture readers: the first byte chooses the format by its
-// code (Targa, GIF, JPEG, BMP, R16, over and over), the rest is the file. A Targa or R16
-// picture that reads must write and read back to the same picture and the same bytes.
+// Feeds arbitrary bytes to the picture readers: the first byte chooses the reader by its
+// code (Targa, GIF, JPEG, BMP, R16, the image table of the resource file, over and over),
+// the rest is the file. A Targa or R16 picture that reads must write and read back to the
+// same picture and the same bytes, and the image header readers must agree with its size.
+// An image table that reads must write, read and write again to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <span>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/DrawTarget.h"
 #include "platform/PictureFiles.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/gui/ImageMgr.h"
+#include "vrk/ge/gui/VRKImage.h"
+#include "vrk/ge/io/UnsyncByteArrayInputStream.h"
+#include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
 
 using namespace platform;
+using vrk::ge::gui::VRKImage;
+
+namespace {
+
+constexpr int32_t IMAGE_TABLE = 5;
+
+bool readTable(vrk::ge::gui::ImageMgr& images, std::span<const uint8_t> bytes) {
+    vrk::ge::io::UnsyncByteArrayInputStream source(bytes.data(), static_cast<int32_t>(bytes.size()));
+    vrk::ge::io::VRKDataInputStream in(source);
+    return images.readResource(in, nullptr);
+}
+
+std::vector<uint8_t> writeTable(vrk::ge::gui::ImageMgr& images) {
+    vrk::ge::io::UnsyncByteArrayOutputStream bytes(256);
+    vrk::ge::io::VRKDataOutputStream out(bytes);
+    if (!images.writeResource(out)) std::abort();
+    return bytes.toByteArray();
+}
+
+void checkTable(std::span<const uint8_t> bytes) {
+    vrk::ge::gui::ImageMgr first;
+    if (!readTable(first, bytes)) return;
+    const std::vector<uint8_t> written = writeTable(first);
+    vrk::ge::gui::ImageMgr second;
+    if (!readTable(second, written) || writeTable(second) != written) std::abort();
+}
+
+// The header reader's size for the file, as an image would learn it before loading.
+VRKImage::Size headerSize(PictureFormat format, std::span<const uint8_t> file) {
+    vrk::ge::io::UnsyncByteArrayInputStream source(file.data(), static_cast<int32_t>(file.size()));
+    vrk::ge::io::VRKDataInputStream in(source);
+    VRKImage image;
+    return format == PictureFormat::TARGA ? image.readTargaSize(in) : image.readR16Size(in);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::freopen("/dev/null", "w", stdout);  // refusals are logged there
+    // Table images of the resource builder: they learn their sizes from headers in an empty
+    // program folder, and never load pixels.
+    vrk::ge::Mgr::create();
+    static const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tarvel_fuzz_images_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    });
+    vrk::ge::SessionMgr& session = *vrk::ge::Mgr::getSessionMgr();
+    session.putParameter("path", folder.string());
+    session.putParameter("resource_builder", true);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (4u << 20)) return 0;
-    const auto format = static_cast<PictureFormat>(data[0] % 5);
     const std::span<const uint8_t> file(data + 1, size - 1);
+    if (data[0] % 6 == IMAGE_TABLE) {
+        checkTable(file);
+        return 0;
+    }
+    const auto format = static_cast<PictureFormat>(data[0] % 6);
     Picture picture;
     if (!decodePicture(format, file, picture, "fuzz")) return 0;
     if (format == PictureFormat::TARGA || format == PictureFormat::R16) {
@@ -31,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!decodePicture(format, once, again, "fuzz again")) std::abort();
         const std::vector<uint8_t> twice = format == PictureFormat::TARGA ? encodeTarga(again) : encodeR16(again);
         if (once != twice || (format == PictureFormat::TARGA && !(again == picture))) std::abort();
+        const VRKImage::Size header = headerSize(format, file);
+        if (header.width != picture.getWidth() || header.height != picture.getHeight()) std::abort();
     }
     // Draw what was read, so that odd sizes and alphas pass through the blits too.
     Picture target;
