@@ -93,24 +93,7 @@ bool VRKImage::init(const std::optional<std::string>& name, int32_t w, int32_t h
                     int32_t cacheSeconds) {
     if (!VRK2D::init()) return false;
     try {
-        mFilename = name;
-        mFilenamePath.clear();
-        mImageFormat = UNKNOWN_FORMAT;
-        mWidth = w;
-        mHeight = h;
-        mWCel = -1;
-        mHCel = -1;
-        mXCelCount = -1;
-        mYCelCount = -1;
-        mTotalCels = 0;
-        mXScale = 1;
-        mYScale = 1;
-        mUseScale = false;
-        mPreload = preload;
-        mMaxCacheSeconds = cacheSeconds;
-        mCacheSecondsLeft = cacheSeconds;
-        mLoaded = false;
-        mLoadFailed = false;
+        resetState(name, w, h, preload, cacheSeconds);
 
         if (name) mFilenamePath = joinProgramPath(*name);
         if (!name) {
@@ -154,11 +137,13 @@ bool VRKImage::init(const std::optional<std::string>& name, int32_t w, int32_t h
     }
 }
 
-void VRKImage::initRefused(const std::optional<std::string>& name, bool preload, int32_t cacheSeconds) {
-    VRK2D::init();
+void VRKImage::resetState(const std::optional<std::string>& name, int32_t w, int32_t h, bool preload,
+                          int32_t cacheSeconds) {
     mFilename = name;
     mFilenamePath.clear();
     mImageFormat = UNKNOWN_FORMAT;
+    mWidth = w;
+    mHeight = h;
     mWCel = -1;
     mHCel = -1;
     mXCelCount = -1;
@@ -166,10 +151,17 @@ void VRKImage::initRefused(const std::optional<std::string>& name, bool preload,
     mTotalCels = 0;
     mXScale = 1;
     mYScale = 1;
+    mUseScale = false;
     mPreload = preload;
     mMaxCacheSeconds = cacheSeconds;
     mCacheSecondsLeft = cacheSeconds;
     mLoaded = false;
+    mLoadFailed = false;
+}
+
+void VRKImage::initRefused(const std::optional<std::string>& name, bool preload, int32_t cacheSeconds) {
+    VRK2D::init();
+    resetState(name, 0, 0, preload, cacheSeconds);
     mLoadFailed = true;
 }
 

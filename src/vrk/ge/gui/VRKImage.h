@@ -212,6 +212,8 @@ protected:
     std::recursive_mutex mLoadMutex;
 
 private:
+    // The fields as init sets them before the name is parsed.
+    void resetState(const std::optional<std::string>& name, int32_t w, int32_t h, bool preload, int32_t cacheSeconds);
     // The name's format, cel grid and scale; false when a suffix does not parse.
     bool parseName(const std::string& name);
     // Calls the loader of the format with the full path.
