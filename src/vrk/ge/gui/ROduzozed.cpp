@@ -92,13 +92,19 @@ bool available(VRKImage* image) {
 
 }  // namespace
 
+// The image stays pinned from its refresh to the end of the blit, so that the clock's
+// ageing cannot drop its pixels in between.
 void ROduzozed::drawImage(VRKImage* image, int32_t x, int32_t y) {
-    if (mNative && available(image)) mNative->n_drawImage(image->getPtr(), x, y);
+    if (!mNative || !image) return;
+    const auto pinned = image->pin();
+    if (available(image)) mNative->n_drawImage(image->getPtr(), x, y);
 }
 
 void ROduzozed::drawImage(VRKImage* image, int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2, int32_t sx1,
                           int32_t sy1, int32_t sx2, int32_t sy2) {
-    if (mNative && available(image)) mNative->n_drawImage(image->getPtr(), dx1, dy1, dx2, dy2, sx1, sy1, sx2, sy2);
+    if (!mNative || !image) return;
+    const auto pinned = image->pin();
+    if (available(image)) mNative->n_drawImage(image->getPtr(), dx1, dy1, dx2, dy2, sx1, sy1, sx2, sy2);
 }
 
 void ROduzozed::enableMovie(bool enable) {
