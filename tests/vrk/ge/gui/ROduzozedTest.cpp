@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@
 #include "vrk/ge/gui/ROduzozed.h"
 #include "vrk/ge/gui/VRKFrame.h"
 #include "vrk/ge/gui/VRKImage.h"
+#include "vrk/ge/gui/NImage.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/gui/VRKMsgFrame.h"
 
 using namespace vrk::ge;
@@ -195,6 +199,41 @@ TEST(ROduzozed, MissingTextAndUnavailableImages) {
     screen.drawImage(&image, 0, 0);
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"text <null> 5,9", "text Hi 1,2"}));
     EXPECT_EQ(log.count("ROduzozed:drawImage() WARNING: attempted to draw unavailable image!: "), 1);
+}
+
+// The clock ages an image of cache 0 on its own thread while the screen draws it: every
+// blit must find the pixels that its refresh brought in.
+class NativeScreenThreadedTest : public NativeScreenFixture {};
+
+TEST_F(NativeScreenThreadedTest, AgeingNeverDropsAnImageBetweenRefreshAndBlit) {
+    test::TempFolder folder("screen_images");
+    platform::Picture red;
+    red.reset(8, 8, 0xffff0000u);
+    ASSERT_TRUE(platform::savePictureFile(folder.file("red.tga"), platform::PictureFormat::TARGA, red));
+    Mgr::create();
+    Mgr::getSessionMgr()->putParameter("path", folder.file(""));
+    {
+        NImage image;
+        ASSERT_TRUE(image.init("red.tga", false, 0));
+        std::atomic<bool> done{false};
+        std::thread clock([&] {
+            while (!done) image.checkCache(9);
+        });
+        auto surface = platform::NativeHandles::getInstance().get<platform::NativeSurface>(screen.getPtr(), "test");
+        ASSERT_TRUE(surface);
+        int misses = 0;
+        for (int i = 0; i < 20000; ++i) {
+            screen.setColor(0, 0, 0);
+            screen.fillRect(0, 0, 8, 8);
+            screen.drawImage(&image, 0, 0);
+            std::lock_guard<std::mutex> guard(surface->getLock());
+            if (surface->getPicture().getPixel(3, 3) != 0xffff0000u) ++misses;
+        }
+        done = true;
+        clock.join();
+        EXPECT_EQ(misses, 0);
+    }
+    Mgr::destroy();
 }
 
 TEST(WindowsEnvironment, FindsNoHandlesWithoutVideo) {
