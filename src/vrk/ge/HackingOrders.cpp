@@ -215,6 +215,11 @@ bool HackingOrders::networkFirewall(const std::shared_ptr<Order>& order, bool ex
     Corporation* owner = h.target.getCorp();
 
     Preconditions conds;
+    // Every listed department is the corporation's own: each one listed is charged.
+    conds.require(std::all_of(depts.begin(), depts.end(), [&](int32_t id) {
+        const Dept* dept = id == -1 ? nullptr : registry().getObjectAs<Dept>(id);
+        return id == -1 || (dept && dept->mCompany && dept->mCompany->getCorp() == &h.corp);
+    }));
     conds.check("4 Unused CCs", Order::testUsed(depts, CC::COMPUTER_CORE) >= NETWORK_UNUSED_CORES);
     conds.check(ENOUGH_CPS, owner && owner->getTotalHackingPts() >= cost);
     order->description(&h.exec);

@@ -309,6 +309,10 @@ TEST_F(HackingOrdersTest, NetworkFirewallStrengthensTheWholeCorporation) {
     EXPECT_EQ(branch->getHistory()->getSize(), 0);
     EXPECT_FALSE(own->hasFirewall());
 
+    // A rival's core in the list is not charged: the order is refused.
+    EXPECT_FALSE(Order::testAndExecuteOrder(network({five[0], five[1], five[2], five[3], dept(rival, 5)->getID()}), true));
+    EXPECT_FALSE(dept(own, 0)->mUsed);
+
     // 500 points in all: enough, and each core's own company pays 100.
     const int32_t before = spent();
     ASSERT_TRUE(Order::testAndExecuteOrder(network(five), true));
