@@ -250,10 +250,12 @@ bool HackingOrders::networkFirewall(const std::shared_ptr<Order>& order, bool ex
 
 bool HackingOrders::changePasswords(const std::shared_ptr<Order>& order, bool execute) {
     return resolvePaid(order, execute, PASSWORDS_COST, [](Hack& h) {
+        // A startup has no password to change: refused before anything is spent.
+        Corporation& owner =
+            required(h.target.getCorp(), "target company " + std::to_string(h.target.getID()) + " has no corporation");
         spend(h, PASSWORDS_COST, 1);
         h.core->setSecurePwds(false);
-        required(h.target.getCorp(), "target company " + std::to_string(h.target.getID()) + " has no corporation")
-            .changePassword();
+        owner.changePassword();
     });
 }
 
