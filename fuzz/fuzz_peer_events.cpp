@@ -5,7 +5,7 @@
 // type (and a second security department) and its executive; seat 0 hides evidence that
 // the peer has seen. An event that is refused must leave the game as it was (its save
 // before and after is the same); the orders of an accepted submission are resolved as the
-// order processing does, after a few of its security and criminal orders were checked:
+// order processing does, after a few of its security, criminal and hacking orders were checked:
 // testing one changes nothing, and one whose preconditions fail changes nothing but history.
 //
 // Later events and order kinds join this target: a seed maker in seedMakers() and, where
@@ -157,6 +157,8 @@ void buildWorld() {
     evidence->mHushMoney = 1000;
     evidence->setVisibleTo(PEER);
     dynamic_cast<Dept*>(Mgr::getGameObjMgr()->getObject(seats[0].depts[7]))->addEvidence(evidence);
+    // The peer has scoped seat 0's headquarters: its attacks there reach the break-in.
+    dynamic_cast<Company*>(Mgr::getGameObjMgr()->getObject(seats[0].company))->setVisibleTo(PEER);
 }
 
 std::optional<Bytes> save() {
@@ -166,7 +168,7 @@ std::optional<Bytes> save() {
     return sink.toByteArray();
 }
 
-// Checks of the security and criminal orders against the world as it stands, before the
+// Checks of the security, criminal and hacking orders against the world as it stands, before the
 // round (a few per input: each check saves the world).
 constexpr int32_t MAX_ORDER_CHECKS = 4;
 
@@ -186,7 +188,8 @@ void checkOrders() {
         for (int32_t i = 0; set && i < set->getNumOrders() && checked < MAX_ORDER_CHECKS; ++i) {
             const std::shared_ptr<Order> o = set->getOrderAt(i);
             const OrderResolvers::Entry* entry = o ? OrderResolvers::find(o->mOrderNum) : nullptr;
-            if (!entry || !entry->resolve || Order::getCategory(o->mOrderNum) != Order::CRIMINAL) continue;
+            const int32_t category = o ? Order::getCategory(o->mOrderNum) : -1;
+            if (!entry || !entry->resolve || (category != Order::CRIMINAL && category != Order::HACKING)) continue;
             ++checked;
             const std::optional<Bytes> before = save();
             bool holds = false;
@@ -326,6 +329,36 @@ std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
                  order(Order::ASSASSINATE, rival.company,
                        {{"deptId", I(security)}, {"cashAmount", I(5000)}, {"targetExecId", I(target)}}),
                  order(Order::INVESTIGATE, rival.company, {{"deptId", I(security)}, {"targetExecId", I(target)}}),
+             });
+         }},
+        {"submit_orders_hacking_defences",
+         [&] {
+             const int32_t core = me.depts[8];
+             return submission({
+                 order(Order::FIREWALL, me.company,
+                       {{"deptId", I(core)}, {"falseWall", Value::boolean(false)}, {"virus", Value::boolean(true)},
+                        {"damage", Value::boolean(true)}}),
+                 order(Order::FIREWALL, me.branch, {{"deptId", I(core)}, {"falseWall", Value::boolean(true)}}),
+                 order(Order::CHANGE_PASSWORDS, me.company, {{"deptId", I(core)}}),
+                 order(Order::SECURE_PASSWORDS, me.company, {{"deptId", I(core)}}),
+                 order(Order::VIRUS_SCAN, me.company, {{"deptId", I(rival.depts[8])}}),
+                 order(Order::NETWORK_FIREWALL, me.company, {{"depts", ints({core, core, core, core})}}),
+             });
+         }},
+        {"submit_orders_hacking_attacks",
+         [&] {
+             const int32_t core = me.depts[8];
+             auto attack = [&](int32_t id, int32_t target, int32_t targetDept) {
+                 return order(id, target, {{"ccId", I(core)}, {"srcCompId", I(me.branch)}, {"targetDeptId", I(targetDept)},
+                                           {"virusType", I(1)}, {"pct", I(1)}, {"pct1", I(1)}});
+             };
+             return submission({
+                 attack(Order::DATA_RUN, rival.company, rival.depts[2]),
+                 attack(Order::DATA_BOMB, rival.company, rival.depts[0]),
+                 attack(Order::SIMPLE_VIRUS, rival.company, rival.depts[1]),
+                 attack(Order::LOCKOUT, rival.branch, rival.depts[8]),
+                 attack(Order::DESTROY_FIREWALL, rival.company, -1),
+                 order(Order::SCOPE, rival.branch, {{"deptId", I(core)}}),
              });
          }},
         {"submit_orders_forged",

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vrk/ge/CriminalOrders.h"
+#include "vrk/ge/HackingOrders.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/util/Debug.h"
@@ -86,17 +87,17 @@ constexpr std::array<Entry, OC::NUM_ORDERS> TABLE = {{
     {OC::INVESTIGATE, "CriminalOrders.investigateExec", &CriminalOrders::investigateExec},
     {OC::LEAK_EVIDENCE, "CriminalOrders.leakEvidence", &CriminalOrders::leakEvidence},
 
-    {OC::FIREWALL, "HackingOrders.firewall", nullptr},
-    {OC::NETWORK_FIREWALL, "HackingOrders.networkFirewall", nullptr},
-    {OC::CHANGE_PASSWORDS, "HackingOrders.changePasswords", nullptr},
-    {OC::SECURE_PASSWORDS, "HackingOrders.securePasswords", nullptr},
-    {OC::VIRUS_SCAN, "HackingOrders.virusScan", nullptr},
-    {OC::SCOPE, "HackingOrders.scope", nullptr},
-    {OC::DATA_RUN, "HackingOrders.dataRun", nullptr},
-    {OC::DATA_BOMB, "HackingOrders.dataBomb", nullptr},
-    {OC::SIMPLE_VIRUS, "HackingOrders.insertVirus", nullptr},
-    {OC::LOCKOUT, "HackingOrders.lockout", nullptr},
-    {OC::DESTROY_FIREWALL, "HackingOrders.destroyFirewall", nullptr},
+    {OC::FIREWALL, "HackingOrders.firewall", &HackingOrders::firewall},
+    {OC::NETWORK_FIREWALL, "HackingOrders.networkFirewall", &HackingOrders::networkFirewall},
+    {OC::CHANGE_PASSWORDS, "HackingOrders.changePasswords", &HackingOrders::changePasswords},
+    {OC::SECURE_PASSWORDS, "HackingOrders.securePasswords", &HackingOrders::securePasswords},
+    {OC::VIRUS_SCAN, "HackingOrders.virusScan", &HackingOrders::virusScan},
+    {OC::SCOPE, "HackingOrders.scope", &HackingOrders::scope},
+    {OC::DATA_RUN, "HackingOrders.dataRun", &HackingOrders::dataRun},
+    {OC::DATA_BOMB, "HackingOrders.dataBomb", &HackingOrders::dataBomb},
+    {OC::SIMPLE_VIRUS, "HackingOrders.insertVirus", &HackingOrders::insertVirus},
+    {OC::LOCKOUT, "HackingOrders.lockout", &HackingOrders::lockout},
+    {OC::DESTROY_FIREWALL, "HackingOrders.destroyFirewall", &HackingOrders::destroyFirewall},
 }};
 
 constexpr bool indexedById() {

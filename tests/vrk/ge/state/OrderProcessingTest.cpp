@@ -95,8 +95,9 @@ TEST_F(OrderProcessingTest, TheRoundsOrdersReachTheDispatch) {
     state().processIntelOrders();
     EXPECT_EQ(log.count("Storing orders"), 0);
     EXPECT_EQ(log.count("RegularOrders.fireExec(): not available yet"), 1);
-    EXPECT_EQ(log.count("HackingOrders.scope(): not available yet"), 1);
-    EXPECT_EQ(log.count("not available yet"), 2);
+    // The look's resolver is reached and refuses an order without executive.
+    EXPECT_EQ(log.count("no executive -1"), 1);
+    EXPECT_EQ(log.count("not available yet"), 1);
 }
 
 TEST_F(OrderProcessingTest, CancellingChangesNothing) {
