@@ -880,7 +880,8 @@ void QLZState::checkJail() {
     const std::vector<std::shared_ptr<Executive>> inJail = mJail;
     for (const auto& e : inJail) {
         e->setInactiveFor(e->getInactiveFor() - 1);
-        if (e->getInactiveFor() != 0) continue;
+        // A sentence that a record or a scandal left at 0 or below is over too.
+        if (e->getInactiveFor() > 0) continue;
         mJail.erase(std::find(mJail.begin(), mJail.end(), e));
         mExecutivePool.push_back(e);
         auto h = std::make_shared<Headline>(Headline::RELEASED_PRISON);
@@ -1138,6 +1139,73 @@ bool QLZState::proposalInvolvesPlayer(const Proposal* proposal, int32_t player) 
         return false;
     }
     return player == proposal->mSrcPlayerIdx || player == proposal->mDestPlayerIdx;
+}
+
+// ---- Contracts ----------------------------------------------------------------------------------------------
+
+void QLZState::addContract(const std::shared_ptr<DiplomacyObject>& deal) {
+    try {
+        if (!deal) throw platform::NullPointerException("no deal");
+        if (!isContractLegal(deal.get())) return;
+        const std::shared_ptr<Proposal> from = deal->getProposal(DiplomacyObject::FROM);
+        const std::shared_ptr<Proposal> to = deal->getProposal(DiplomacyObject::TO);
+        if (!from || !to) throw platform::NullPointerException("a deal without both terms");
+        mContracts.push_back(deal);
+        auto h = std::make_shared<Headline>(Headline::MAKE_DEAL);
+        h->mSrcCorpIdx = from->mSrcPlayerIdx;
+        h->mDestCorpIdx = to->mSrcPlayerIdx;
+        sendHeadline(h);
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 1, "addContract() Exception: " + platform::describe(e));
+    }
+}
+
+std::vector<std::shared_ptr<DiplomacyObject>> QLZState::getContractsFor(int32_t player) {
+    std::vector<std::shared_ptr<DiplomacyObject>> found;
+    if (!players().isStillInGame(player)) return found;
+    std::vector<std::shared_ptr<DiplomacyObject>> kept;
+    for (const auto& deal : mContracts) {
+        if (!isContractLegal(deal.get())) continue;
+        kept.push_back(deal);
+        for (int32_t term : {DiplomacyObject::FROM, DiplomacyObject::TO}) {
+            const std::shared_ptr<Proposal> p = deal->getProposal(term);
+            if (p && p->mSrcPlayerIdx == player) {
+                found.push_back(deal);
+                break;
+            }
+        }
+    }
+    mContracts = std::move(kept);
+    return found;
+}
+
+void QLZState::removeContractsFor(int32_t player) {
+    log(DEBUG_LEVEL, "removeContractsFor() IN: player " + std::to_string(player));
+    try {
+        std::erase_if(mContracts, [](const auto& deal) { return !isContractLegal(deal.get()); });
+        for (int32_t seat = MAX_PLAYERS - 1; seat >= 0; --seat)
+            if (const auto& c = mCorps[static_cast<size_t>(seat)]) c->removeProposalWith(player);
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 1, "removeContractsFor() " + platform::describe(e));
+    }
+}
+
+std::shared_ptr<DiplomacyObject> QLZState::getDealTo(int32_t src, int32_t dest, int32_t action, bool agreesTo) const {
+    const PlayerMgr& who = players();
+    if (!who.isStillInGame(src) || !who.isStillInGame(dest)) return nullptr;
+    for (const auto& deal : mContracts) {
+        for (int32_t term : {DiplomacyObject::FROM, DiplomacyObject::TO}) {
+            const std::shared_ptr<Proposal> p = deal ? deal->getProposal(term) : nullptr;
+            if (p && p->mSrcPlayerIdx == src && p->mDestPlayerIdx == dest && p->mAction == action &&
+                p->mAgreesTo == agreesTo)
+                return deal;
+        }
+    }
+    return nullptr;
+}
+
+bool QLZState::isContractTo(int32_t src, int32_t dest, int32_t action, bool agreesTo) const {
+    return getDealTo(src, dest, action, agreesTo) != nullptr;
 }
 
 }  // namespace vrk::ge

@@ -251,6 +251,27 @@ public:
     static bool dealInvolvesPlayer(const DiplomacyObject* deal, int32_t player);
     static bool proposalInvolvesPlayer(const Proposal* proposal, int32_t player);
 
+    // ---- Contracts ---------------------------------------------------------------------------------
+    // The register of the deals that players agreed on, in the order they were made. A
+    // contract stays until a party leaves the game; the next getContractsFor or
+    // removeContractsFor then drops it.
+    //
+    // Registers a legal deal and announces it (a MAKE_DEAL headline from term 0's source to
+    // term 1's source); an illegal one is neither. A failure is logged.
+    void addContract(const std::shared_ptr<DiplomacyObject>& deal);
+    // The legal contracts in which the player is the source of a term, in register order;
+    // the illegal ones met on the way leave the register. Empty for a player out of the game.
+    std::vector<std::shared_ptr<DiplomacyObject>> getContractsFor(int32_t player);
+    // Drops every illegal contract, and every corporation's stored proposal with the player
+    // that is no longer legal. The caller makes the player leave the game first.
+    void removeContractsFor(int32_t player);
+    const std::vector<std::shared_ptr<DiplomacyObject>>& getAllContracts() const { return mContracts; }
+    // Whether a contract holds a term in which src promises dest to do (agreesTo) or not to
+    // do the action; false when either player is out of the game.
+    bool isContractTo(int32_t src, int32_t dest, int32_t action, bool agreesTo) const;
+    // The first contract holding such a term, or null.
+    std::shared_ptr<DiplomacyObject> getDealTo(int32_t src, int32_t dest, int32_t action, bool agreesTo) const;
+
     // ---- Bidding ---------------------------------------------------------------------------------
     // The running acquisition auction, or null.
     const std::shared_ptr<CompBid>& getCurrentBid() const { return mCurrentBid; }
