@@ -72,6 +72,9 @@ public:
     // Registers the company, then makes and registers its six departments in slot order (so
     // their ids follow the company's), and sets every field to its starting value.
     void init() override;
+    // Takes the company and its six departments out of the registry: for a
+    // company made for the board that never reached it.
+    void unregister();
 
     void saveObjectLinks() override;
     void restoreObjectLinks() override;

@@ -24,6 +24,7 @@ class Executive;
 class GlobalHistoryItem;
 class Headline;
 class Market;
+class Node;
 class Order;
 class OrderSet;
 class PlayerMgr;
@@ -162,7 +163,14 @@ public:
     void changeToStartup(Company* company);
     // Makes (on the host) or takes from the results (a client's replay, "SUID") a new
     // startup and places it on a random free tile.
+    // A new startup that finds no free tile leaves the registry (on every machine alike).
     void placeStartup(util::HashVector& results);
+    // A client takes a startup that the host placed: on its tile, in the startup table,
+    // registered under its own id; the startup numbers catch up with the host's.
+    void newStartup(Company* company);
+    // The host places the scenario's startups at the start of the game, then (networked)
+    // tells the clients that the placement is over (END_STARTUP_PHASE).
+    void initialStartups();
     void removeStartup(Company* company);
     // updateProducts of the six corporations.
     void updateProducts();
@@ -226,6 +234,24 @@ public:
     void setCashFlows();
     void eventReset();
     void resetDepts();
+
+    // ---- Market changes ----------------------------------------------------------------------------
+    // The draws of these passes are "m" + a try counter that restarts at 0 with each call;
+    // host and clients call them with the same results table in the same order.
+    //
+    // Deactivates up to count tiles, each drawn as a cell of the board diamond: in ring mode
+    // only tiles of the outer ring (at most 67 tries), otherwise tiles at the edge of the
+    // active market (at most 84 tries). What stood on a lost tile goes with it.
+    void shrinkMarket(util::HashVector& results, int32_t count, bool ringMode);
+    // Activates up to count inactive tiles that have an active neighbour in their row or
+    // column (at most 100 tries), then recalculates the territories.
+    void growMarket(util::HashVector& results, int32_t count);
+    // The seat's corporation breaks up: its lines leave the board, its companies become
+    // startups, their executives join the pool (not the rival's), the seat's player becomes
+    // a zombie and its contracts end. A seat outside 0..5 is refused (logged).
+    void shatterCorp(int32_t seat);
+    // Lifts the network lines of the node's subtree, each line before the subtree below it.
+    void eraseConnections(Node* node);
     // Appends this round's statistics of all players to the history.
     void generateHistory();
 
