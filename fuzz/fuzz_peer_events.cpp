@@ -170,12 +170,22 @@ std::optional<Bytes> save() {
 // round (a few per input: each check saves the world).
 constexpr int32_t MAX_ORDER_CHECKS = 4;
 
-// The history records that the order's resolution left, taken back.
+// The history records that the order's resolution left, taken back: those linked to the
+// order on the executive's resume and in the histories of the companies it names.
 void unrecord(const Order& o) {
-    const std::shared_ptr<HistoryObject> h = o.getHistoryObject();
-    if (!h) return;
-    if (auto* e = dynamic_cast<Executive*>(Mgr::getGameObjMgr()->getObject(o.mExecId))) e->getHistory()->removeHistory(h);
-    if (auto* c = dynamic_cast<Company*>(Mgr::getGameObjMgr()->getObject(o.mTargetCompId))) c->getHistory()->removeHistory(h);
+    auto unlink = [&](const std::shared_ptr<HistorySet>& history) {
+        std::vector<std::shared_ptr<HistoryObject>> mine;
+        for (const auto& h : *history->getVector())
+            if (h && h->mOrder.get() == &o) mine.push_back(h);
+        for (const auto& h : mine) history->removeHistory(h);
+    };
+    GameObjMgr& registry = *Mgr::getGameObjMgr();
+    if (auto* e = dynamic_cast<Executive*>(registry.getObject(o.mExecId))) unlink(e->getHistory());
+    std::vector<int32_t> companies = {o.mTargetCompId};
+    if (o.mParams->containsKey(Value("destCompId")) && o.mParams->getWithKey(Value("destCompId")).is(Value::Kind::Int))
+        companies.push_back(o.mParams->getIntWithKey(Value("destCompId")));
+    for (int32_t id : companies)
+        if (auto* c = dynamic_cast<Company*>(registry.getObject(id))) unlink(c->getHistory());
 }
 
 // A test of an order changes nothing; an order whose preconditions fail, carried out,
@@ -186,7 +196,8 @@ void checkOrders() {
         for (int32_t i = 0; set && i < set->getNumOrders() && checked < MAX_ORDER_CHECKS; ++i) {
             const std::shared_ptr<Order> o = set->getOrderAt(i);
             const OrderResolvers::Entry* entry = o ? OrderResolvers::find(o->mOrderNum) : nullptr;
-            if (!entry || !entry->resolve || Order::getCategory(o->mOrderNum) != Order::CRIMINAL) continue;
+            const int32_t category = o ? Order::getCategory(o->mOrderNum) : -1;
+            if (!entry || !entry->resolve || (category != Order::CRIMINAL && category != Order::CORPORATE)) continue;
             ++checked;
             const std::optional<Bytes> before = save();
             bool holds = false;
@@ -281,6 +292,20 @@ std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
                  order(Order::BODYGUARDS, me.branch, {{"deptId", I(security)}}),
                  order(Order::LOCKDOWN, me.branch, {{"deptId", I(me.purgeable)}}),
                  order(Order::LOCKDOWN, me.company, {{"deptId", I(security)}}),
+             });
+         }},
+        {"submit_orders_corporate",
+         [&] {
+             return submission({
+                 order(Order::BUILD_PRODUCT, me.branch, {}),
+                 order(Order::BUILD_MARKETING, me.branch, {}),
+                 order(Order::BUILD_ADMIN, me.company, {}),
+                 order(Order::DOWNSIZE_DEPT, me.company, {{"deptNo", I(rival.depts[1])}}),
+                 order(Order::DOWNSIZE_DEPT, me.branch, {{"deptNo", I(me.purgeable)}}),
+                 order(Order::TRANSFER_DEPT, me.company, {{"srcDeptId", I(me.depts[1])}, {"destCompId", I(rival.branch)}}),
+                 order(Order::TRANSFER_DEPT, me.company, {{"srcDeptId", I(me.depts[3])}, {"destCompId", I(me.branch)}}),
+                 order(Order::TRANSFER_DEPT, me.company, {{"srcDeptId", I(me.depts[1])}, {"destCompId", I(me.company)}}),
+                 order(Order::TRANSFER_DEPT, me.company, {{"srcDeptId", I(me.depts[1])}, {"destCompId", I(me.branch)}}),
              });
          }},
         {"submit_orders_leaks",

@@ -162,6 +162,14 @@ void Company::unregister() {
     if (registry->getObject(getID()) == this) registry->removeObject(getID());
 }
 
+void Company::reregister() {
+    GameObjMgr* registry = Mgr::getGameObjMgr();
+    if (!registry) throw platform::IllegalStateException("no game-object registry");
+    registry->replaceObject(this);
+    for (const auto& d : mDepts)
+        if (d) registry->replaceObject(d.get());
+}
+
 void Company::init() {
     try {
         GameObjectImpl::init();

@@ -75,6 +75,9 @@ public:
     // Takes the company and its six departments out of the registry: for a
     // company made for the board that never reached it.
     void unregister();
+    // Registers the company and its six departments under their own ids, in place of what
+    // stood there: a company that another machine made and sent.
+    void reregister();
 
     void saveObjectLinks() override;
     void restoreObjectLinks() override;

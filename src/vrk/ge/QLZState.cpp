@@ -613,9 +613,8 @@ void QLZState::placeStartup(util::HashVector& results) {
     } else {
         company = results.getWithKey(Value("SUID")).as<Company>();
         if (!company) throw platform::IllegalStateException("the host's results hold no new startup (\"SUID\")");
-        GameObjMgr* registry = Mgr::getGameObjMgr();
-        if (!registry) throw platform::IllegalStateException("no game-object registry");
-        registry->replaceObject(company.get());
+        // Its departments too, so that later orders can name them here as on the host.
+        company->reregister();
     }
     const int32_t n = mSUCounter;
     numberStartup(*company);
