@@ -5,7 +5,7 @@
 // type (and a second security department) and its executive; seat 0 hides evidence that
 // the peer has seen. An event that is refused must leave the game as it was (its save
 // before and after is the same); the orders of an accepted submission are resolved as the
-// order processing does, after a few of its security and criminal orders were checked:
+// order processing does, after a few of its corporate and criminal orders were checked:
 // testing one changes nothing, and one whose preconditions fail changes nothing but history.
 //
 // Later events and order kinds join this target: a seed maker in seedMakers() and, where
