@@ -5,7 +5,8 @@
 // type (and a second security department) and its executive; seat 0 hides evidence that
 // the peer has seen. An event that is refused must leave the game as it was (its save
 // before and after is the same); the orders of an accepted submission are resolved as the
-// order processing does, after a few of its security, criminal and hacking orders were checked:
+// order processing does, after a few of its corporate, security, criminal and hacking orders
+// were checked:
 // testing one changes nothing, and one whose preconditions fail changes nothing but history.
 //
 // Later events and order kinds join this target: a seed maker in seedMakers() and, where
@@ -172,12 +173,22 @@ std::optional<Bytes> save() {
 // round (a few per input: each check saves the world).
 constexpr int32_t MAX_ORDER_CHECKS = 4;
 
-// The history records that the order's resolution left, taken back.
+// The history records that the order's resolution left, taken back: those linked to the
+// order on the executive's resume and in the histories of the companies it names.
 void unrecord(const Order& o) {
-    const std::shared_ptr<HistoryObject> h = o.getHistoryObject();
-    if (!h) return;
-    if (auto* e = dynamic_cast<Executive*>(Mgr::getGameObjMgr()->getObject(o.mExecId))) e->getHistory()->removeHistory(h);
-    if (auto* c = dynamic_cast<Company*>(Mgr::getGameObjMgr()->getObject(o.mTargetCompId))) c->getHistory()->removeHistory(h);
+    auto unlink = [&](const std::shared_ptr<HistorySet>& history) {
+        std::vector<std::shared_ptr<HistoryObject>> mine;
+        for (const auto& h : *history->getVector())
+            if (h && h->mOrder.get() == &o) mine.push_back(h);
+        for (const auto& h : mine) history->removeHistory(h);
+    };
+    GameObjMgr& registry = *Mgr::getGameObjMgr();
+    if (auto* e = dynamic_cast<Executive*>(registry.getObject(o.mExecId))) unlink(e->getHistory());
+    std::vector<int32_t> companies = {o.mTargetCompId};
+    if (o.mParams->containsKey(Value("destCompId")) && o.mParams->getWithKey(Value("destCompId")).is(Value::Kind::Int))
+        companies.push_back(o.mParams->getIntWithKey(Value("destCompId")));
+    for (int32_t id : companies)
+        if (auto* c = dynamic_cast<Company*>(registry.getObject(id))) unlink(c->getHistory());
 }
 
 // A test of an order changes nothing; an order whose preconditions fail, carried out,
@@ -189,7 +200,9 @@ void checkOrders() {
             const std::shared_ptr<Order> o = set->getOrderAt(i);
             const OrderResolvers::Entry* entry = o ? OrderResolvers::find(o->mOrderNum) : nullptr;
             const int32_t category = o ? Order::getCategory(o->mOrderNum) : -1;
-            if (!entry || !entry->resolve || (category != Order::CRIMINAL && category != Order::HACKING)) continue;
+            if (!entry || !entry->resolve ||
+                (category != Order::CRIMINAL && category != Order::HACKING && category != Order::CORPORATE))
+                continue;
             ++checked;
             const std::optional<Bytes> before = save();
             bool holds = false;
@@ -284,6 +297,20 @@ std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
                  order(Order::BODYGUARDS, me.branch, {{"deptId", I(security)}}),
                  order(Order::LOCKDOWN, me.branch, {{"deptId", I(me.purgeable)}}),
                  order(Order::LOCKDOWN, me.company, {{"deptId", I(security)}}),
+             });
+         }},
+        {"submit_orders_corporate",
+         [&] {
+             return submission({
+                 order(Order::BUILD_PRODUCT, me.branch, {}),
+                 order(Order::BUILD_MARKETING, me.branch, {}),
+                 order(Order::BUILD_ADMIN, me.company, {}),
+                 order(Order::DOWNSIZE_DEPT, me.company, {{"deptNo", I(rival.depts[1])}}),
+                 order(Order::DOWNSIZE_DEPT, me.branch, {{"deptNo", I(me.purgeable)}}),
+                 order(Order::TRANSFER_DEPT, me.company, {{"srcDeptId", I(me.depts[1])}, {"destCompId", I(rival.branch)}}),
+                 order(Order::TRANSFER_DEPT, me.company, {{"srcDeptId", I(me.depts[3])}, {"destCompId", I(me.branch)}}),
+                 order(Order::TRANSFER_DEPT, me.company, {{"srcDeptId", I(me.depts[1])}, {"destCompId", I(me.company)}}),
+                 order(Order::TRANSFER_DEPT, me.company, {{"srcDeptId", I(me.depts[1])}, {"destCompId", I(me.branch)}}),
              });
          }},
         {"submit_orders_leaks",

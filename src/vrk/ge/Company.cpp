@@ -154,6 +154,22 @@ std::shared_ptr<Company> Company::generateCompany() {
 
 std::string Company::toString() const { return CNAME; }
 
+void Company::unregister() {
+    GameObjMgr* registry = Mgr::getGameObjMgr();
+    if (!registry) return;
+    for (const auto& d : mDepts)
+        if (d && registry->getObject(d->getID()) == d.get()) registry->removeObject(d->getID());
+    if (registry->getObject(getID()) == this) registry->removeObject(getID());
+}
+
+void Company::reregister() {
+    GameObjMgr* registry = Mgr::getGameObjMgr();
+    if (!registry) throw platform::IllegalStateException("no game-object registry");
+    registry->replaceObject(this);
+    for (const auto& d : mDepts)
+        if (d) registry->replaceObject(d.get());
+}
+
 void Company::init() {
     try {
         GameObjectImpl::init();

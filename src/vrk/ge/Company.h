@@ -72,6 +72,12 @@ public:
     // Registers the company, then makes and registers its six departments in slot order (so
     // their ids follow the company's), and sets every field to its starting value.
     void init() override;
+    // Takes the company and its six departments out of the registry: for a
+    // company made for the board that never reached it.
+    void unregister();
+    // Registers the company and its six departments under their own ids, in place of what
+    // stood there: a company that another machine made and sent.
+    void reregister();
 
     void saveObjectLinks() override;
     void restoreObjectLinks() override;

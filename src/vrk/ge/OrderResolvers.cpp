@@ -7,6 +7,7 @@
 #include "vrk/ge/HackingOrders.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
+#include "vrk/ge/RegularOrders.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge {
@@ -19,24 +20,24 @@ using Entry = OrderResolvers::Entry;
 // The department-building resolver takes the type to build first: the order id is that
 // type. Wire those entries as &withDeptType<&RegularOrders::buildDept>.
 template <bool (*Build)(int32_t, const std::shared_ptr<Order>&, bool)>
-[[maybe_unused]] bool withDeptType(const std::shared_ptr<Order>& order, bool execute) {
+bool withDeptType(const std::shared_ptr<Order>& order, bool execute) {
     return Build(order->mOrderNum, order, execute);
 }
 
 // Indexed by order id, grouped by resolver class. A null resolver is not built yet.
 constexpr std::array<Entry, OC::NUM_ORDERS> TABLE = {{
-    {OC::BUILD_PRODUCT, "RegularOrders.buildProduct", nullptr},
-    {OC::BUILD_MARKETING, "RegularOrders.buildDept", nullptr},
-    {OC::BUILD_RnD, "RegularOrders.buildDept", nullptr},
-    {OC::BUILD_ADMIN, "RegularOrders.buildDept", nullptr},
-    {OC::BUILD_HR, "RegularOrders.buildDept", nullptr},
-    {OC::BUILD_ACQ, "RegularOrders.buildDept", nullptr},
-    {OC::BUILD_LEGAL, "RegularOrders.buildDept", nullptr},
-    {OC::BUILD_SECURITY, "RegularOrders.buildDept", nullptr},
-    {OC::BUILD_COMP_CORE, "RegularOrders.buildDept", nullptr},
+    {OC::BUILD_PRODUCT, "RegularOrders.buildProduct", &RegularOrders::buildProduct},
+    {OC::BUILD_MARKETING, "RegularOrders.buildDept", &withDeptType<&RegularOrders::buildDept>},
+    {OC::BUILD_RnD, "RegularOrders.buildDept", &withDeptType<&RegularOrders::buildDept>},
+    {OC::BUILD_ADMIN, "RegularOrders.buildDept", &withDeptType<&RegularOrders::buildDept>},
+    {OC::BUILD_HR, "RegularOrders.buildDept", &withDeptType<&RegularOrders::buildDept>},
+    {OC::BUILD_ACQ, "RegularOrders.buildDept", &withDeptType<&RegularOrders::buildDept>},
+    {OC::BUILD_LEGAL, "RegularOrders.buildDept", &withDeptType<&RegularOrders::buildDept>},
+    {OC::BUILD_SECURITY, "RegularOrders.buildDept", &withDeptType<&RegularOrders::buildDept>},
+    {OC::BUILD_COMP_CORE, "RegularOrders.buildDept", &withDeptType<&RegularOrders::buildDept>},
     {OC::BUILD_NEW_COMPANY, "RegularOrders.buildNewCompany", nullptr},
-    {OC::DOWNSIZE_DEPT, "RegularOrders.downsizeDept", nullptr},
-    {OC::TRANSFER_DEPT, "RegularOrders.transferDept", nullptr},
+    {OC::DOWNSIZE_DEPT, "RegularOrders.downsizeDept", &RegularOrders::downsizeDept},
+    {OC::TRANSFER_DEPT, "RegularOrders.transferDept", &RegularOrders::transferDept},
     {OC::REPOSITION_COMP, "RegularOrders.repositionComp", nullptr},
     {OC::CORPORATE_PR, "RegularOrders.corporatePR", nullptr},
     {OC::AD_CAMPAIGN, "RegularOrders.majorAdCampaign", nullptr},

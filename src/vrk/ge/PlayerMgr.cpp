@@ -214,16 +214,21 @@ bool PlayerMgr::anyHumansLeft() const {
                        [](const std::shared_ptr<Player>& p) { return p && !p->mIsAI && !p->mIsZombie; });
 }
 
-int32_t PlayerMgr::raiseDead(bool control) {
+int32_t PlayerMgr::findDead() const {
     for (int32_t i = 0; i < MAX_PLAYERS; ++i) {
-        Player* player = seat(i);
-        if (!player || !player->mIsZombie) continue;
-        player->mIsZombie = false;
-        if (control) setAI(i, true);
-        if (i >= mNumPlayers) ++mNumPlayers;
-        return i;
+        const Player* player = seat(i);
+        if (player && player->mIsZombie) return i;
     }
     return NO_PLAYER;
+}
+
+int32_t PlayerMgr::raiseDead(bool control) {
+    const int32_t i = findDead();
+    if (i == NO_PLAYER) return NO_PLAYER;
+    seat(i)->mIsZombie = false;
+    if (control) setAI(i, true);
+    if (i >= mNumPlayers) ++mNumPlayers;
+    return i;
 }
 
 Player* PlayerMgr::getPlayer(int32_t index) const { return index < mNumPlayers ? seat(index) : nullptr; }

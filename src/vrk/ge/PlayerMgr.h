@@ -99,6 +99,8 @@ public:
     // Revives the first zombie seat (a computer seat driven here with control); counts it
     // among the players when it lay beyond them. The seat, or -1 when there is no zombie.
     int32_t raiseDead(bool control);
+    // The seat that raiseDead would revive, or -1; nothing changes.
+    int32_t findDead() const;
 
     int32_t getNumPlayers() const { return mNumPlayers; }
     void setNumPlayers(int32_t n) { mNumPlayers = n; }

@@ -22,10 +22,12 @@
 #include "vrk/ge/Lawsuit.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/PhaseMgr.h"
+#include "vrk/ge/Player.h"
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZRules.h"
@@ -43,6 +45,7 @@
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/StrMgr.h"
+#include "vrk/ge/util/VRKPoint.h"
 
 namespace vrk::ge {
 
@@ -610,9 +613,8 @@ void QLZState::placeStartup(util::HashVector& results) {
     } else {
         company = results.getWithKey(Value("SUID")).as<Company>();
         if (!company) throw platform::IllegalStateException("the host's results hold no new startup (\"SUID\")");
-        GameObjMgr* registry = Mgr::getGameObjMgr();
-        if (!registry) throw platform::IllegalStateException("no game-object registry");
-        registry->replaceObject(company.get());
+        // Its departments too, so that later orders can name them here as on the host.
+        company->reregister();
     }
     const int32_t n = mSUCounter;
     numberStartup(*company);
@@ -641,7 +643,30 @@ void QLZState::placeStartup(util::HashVector& results) {
         }
         return;
     }
+    // Every machine gives up alike; the number stays used.
     log(DEBUG_LEVEL, "placeStartup(): no free tile for startup #" + idText(company->getID()));
+    company->unregister();
+}
+
+void QLZState::newStartup(Company* company) {
+    if (!company) throw platform::NullPointerException("no startup");
+    mMarket->addCompany(company->getX(), company->getY(), company, true);
+    mStartups->addWithKey(Value(idText(company->getID())), Value(shareOf(company)));
+    if (company->getSlotNum() >= mSUCounter) mSUCounter = company->getSlotNum() + 1;
+    if (GameObjMgr* registry = Mgr::getGameObjMgr()) registry->addObject(company, company->getID());
+}
+
+void QLZState::initialStartups() {
+    log(DEBUG_LEVEL, "Placing " + std::to_string(mNumStartups) + " startups");
+    util::HashVector results;
+    for (int32_t i = 0; i < mNumStartups; ++i) placeStartup(results);
+    mNumStartups = 0;
+    if (!isNetworked()) return;
+    try {
+        broadcast(QLZRules::END_STARTUP_PHASE, nullptr);
+    } catch (const std::exception& e) {
+        log(DEBUG_LEVEL, "Exception in initialStartups():" + platform::describe(e));
+    }
 }
 
 void QLZState::updateProducts() {
@@ -667,7 +692,15 @@ void QLZState::improveStartup(Company& su, util::HashVector& results, int32_t& k
         kind = r <= 7 ? C::PRODUCT : r <= 9 ? C::RES_AND_DEV : C::MARKETING;
     }
     if (!su.canAddDept(kind)) return;
-    if (kind == C::ADMIN) checkStartupConversionAvailable();
+    if (kind == C::ADMIN) {
+        // Only a seat left empty can take the new corporation.
+        if (players().findDead() == PlayerMgr::NO_PLAYER) {
+            log(DEBUG_LEVEL, "improveStartup(): no empty seat for a new corporation; startup #" +
+                                 idText(su.getID()) + " stays as it is");
+            return;
+        }
+        checkStartupConversionAvailable();
+    }
     su.addDept(kind);
     su.updateObservers(Value());
     su.addCash(-su.costOfNewDept(kind));
@@ -880,7 +913,8 @@ void QLZState::checkJail() {
     const std::vector<std::shared_ptr<Executive>> inJail = mJail;
     for (const auto& e : inJail) {
         e->setInactiveFor(e->getInactiveFor() - 1);
-        if (e->getInactiveFor() != 0) continue;
+        // A sentence that a record or a scandal left at 0 or below is over too.
+        if (e->getInactiveFor() > 0) continue;
         mJail.erase(std::find(mJail.begin(), mJail.end(), e));
         mExecutivePool.push_back(e);
         auto h = std::make_shared<Headline>(Headline::RELEASED_PRISON);
@@ -1138,6 +1172,160 @@ bool QLZState::proposalInvolvesPlayer(const Proposal* proposal, int32_t player) 
         return false;
     }
     return player == proposal->mSrcPlayerIdx || player == proposal->mDestPlayerIdx;
+}
+
+// ---- Market changes ----------------------------------------------------------------------------------
+
+namespace {
+
+// Tries of the market passes, counted as the key counter runs (three steps a try).
+constexpr int32_t RING_COUNTER_BOUND = 200;
+constexpr int32_t EROSION_COUNTER_BOUND = 250;
+constexpr int32_t GROWTH_COUNTER_BOUND = 300;
+// The board diamond's cells by diagonal (0..22) and place along it (0..8).
+constexpr int32_t DIAGONALS = 23;
+constexpr int32_t PLACES = 9;
+
+bool onOuterRing(int32_t a, int32_t b) { return a < 2 || a > DIAGONALS - 3 || b == 0 || b == PLACES - 1; }
+
+// One try's pair of draws: the counter rises before the try and after each draw.
+std::pair<int32_t, int32_t> drawPair(util::HashVector& results, int32_t& c, int32_t sidesA, int32_t sidesB) {
+    ++c;
+    const int32_t a = QLZRules::getRandom(results, "m" + std::to_string(c), sidesA) - 1;
+    ++c;
+    const int32_t b = QLZRules::getRandom(results, "m" + std::to_string(c), sidesB) - 1;
+    ++c;
+    return {a, b};
+}
+
+}  // namespace
+
+void QLZState::shrinkMarket(util::HashVector& results, int32_t count, bool ringMode) {
+    int32_t remaining = count;
+    int32_t c = 0;
+    const int32_t bound = ringMode ? RING_COUNTER_BOUND : EROSION_COUNTER_BOUND;
+    while (remaining > 0 && c < bound) {
+        const auto [a, b] = drawPair(results, c, DIAGONALS, PLACES);
+        const std::shared_ptr<util::VRKPoint> cell = mMarket->getAltPoint(a, b);
+        if (!cell || !mMarket->isActive(cell->x, cell->y)) continue;
+        if (ringMode ? !onOuterRing(a, b) : !mMarket->hasInactiveNeighbor(cell->x, cell->y)) continue;
+        --remaining;
+        mMarket->removeTile(cell->x, cell->y);
+    }
+    if (c >= bound) log(DEBUG_LEVEL, std::string("Loop counter problem in shrinkMarket()") + (ringMode ? "[A]" : "[B]"));
+    mMarket->updateMarket("shrinkMarket");
+}
+
+void QLZState::growMarket(util::HashVector& results, int32_t count) {
+    log(DEBUG_LEVEL, "Entering growMarket()");
+    int32_t remaining = count;
+    int32_t c = 0;
+    while (remaining > 0 && c < GROWTH_COUNTER_BOUND) {
+        const auto [x, y] = drawPair(results, c, Market::MARKET_WIDTH, Market::MARKET_HEIGHT);
+        if (mMarket->isActive(x, y) || !mMarket->hasActiveNeighbor(x, y)) continue;
+        --remaining;
+        mMarket->addTile(x, y);
+    }
+    mMarket->calcOwners();
+    mMarket->updateMarket("shrinkMarket");
+    log(DEBUG_LEVEL, "Leaving growMarket()");
+}
+
+void QLZState::shatterCorp(int32_t seat) {
+    Corporation* c = getCorp(seat);
+    if (!c) {
+        log(DEBUG_LEVEL, "shatterCorp(): no corporation in seat " + std::to_string(seat) + "; refused");
+        return;
+    }
+    if (Node* root = c->getNetwork()) eraseConnections(root);
+    for (Company* company : c->shatter())
+        mStartups->addWithKey(Value(idText(company->getID())), Value(shareOf(company)));
+    if (Player* player = players().getPlayer(seat)) player->mIsZombie = true;
+    removeContractsFor(seat);
+    c->reset();
+}
+
+void QLZState::eraseConnections(Node* node) {
+    // A damaged tree may hold a node twice; each one is walked once.
+    std::vector<Node*> seen;
+    std::function<void(Node*)> erase = [&](Node* n) {
+        if (!n || std::find(seen.begin(), seen.end(), n) != seen.end()) return;
+        seen.push_back(n);
+        for (int32_t s = 0; s < Connection::MAX_SPOKES; ++s) {
+            Node* child = n->next[static_cast<size_t>(s)];
+            if (!child) continue;
+            mMarket->removeConnections(n->routes[static_cast<size_t>(s)]);
+            erase(child);
+        }
+    };
+    erase(node);
+}
+
+// ---- Contracts ----------------------------------------------------------------------------------------------
+
+void QLZState::addContract(const std::shared_ptr<DiplomacyObject>& deal) {
+    try {
+        if (!deal) throw platform::NullPointerException("no deal");
+        if (!isContractLegal(deal.get())) return;
+        const std::shared_ptr<Proposal> from = deal->getProposal(DiplomacyObject::FROM);
+        const std::shared_ptr<Proposal> to = deal->getProposal(DiplomacyObject::TO);
+        if (!from || !to) throw platform::NullPointerException("a deal without both terms");
+        mContracts.push_back(deal);
+        auto h = std::make_shared<Headline>(Headline::MAKE_DEAL);
+        h->mSrcCorpIdx = from->mSrcPlayerIdx;
+        h->mDestCorpIdx = to->mSrcPlayerIdx;
+        sendHeadline(h);
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 1, "addContract() Exception: " + platform::describe(e));
+    }
+}
+
+std::vector<std::shared_ptr<DiplomacyObject>> QLZState::getContractsFor(int32_t player) {
+    std::vector<std::shared_ptr<DiplomacyObject>> found;
+    if (!players().isStillInGame(player)) return found;
+    std::vector<std::shared_ptr<DiplomacyObject>> kept;
+    for (const auto& deal : mContracts) {
+        if (!isContractLegal(deal.get())) continue;
+        kept.push_back(deal);
+        for (int32_t term : {DiplomacyObject::FROM, DiplomacyObject::TO}) {
+            const std::shared_ptr<Proposal> p = deal->getProposal(term);
+            if (p && p->mSrcPlayerIdx == player) {
+                found.push_back(deal);
+                break;
+            }
+        }
+    }
+    mContracts = std::move(kept);
+    return found;
+}
+
+void QLZState::removeContractsFor(int32_t player) {
+    log(DEBUG_LEVEL, "removeContractsFor() IN: player " + std::to_string(player));
+    try {
+        std::erase_if(mContracts, [](const auto& deal) { return !isContractLegal(deal.get()); });
+        for (int32_t seat = MAX_PLAYERS - 1; seat >= 0; --seat)
+            if (const auto& c = mCorps[static_cast<size_t>(seat)]) c->removeProposalWith(player);
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 1, "removeContractsFor() " + platform::describe(e));
+    }
+}
+
+std::shared_ptr<DiplomacyObject> QLZState::getDealTo(int32_t src, int32_t dest, int32_t action, bool agreesTo) const {
+    const PlayerMgr& who = players();
+    if (!who.isStillInGame(src) || !who.isStillInGame(dest)) return nullptr;
+    for (const auto& deal : mContracts) {
+        for (int32_t term : {DiplomacyObject::FROM, DiplomacyObject::TO}) {
+            const std::shared_ptr<Proposal> p = deal ? deal->getProposal(term) : nullptr;
+            if (p && p->mSrcPlayerIdx == src && p->mDestPlayerIdx == dest && p->mAction == action &&
+                p->mAgreesTo == agreesTo)
+                return deal;
+        }
+    }
+    return nullptr;
+}
+
+bool QLZState::isContractTo(int32_t src, int32_t dest, int32_t action, bool agreesTo) const {
+    return getDealTo(src, dest, action, agreesTo) != nullptr;
 }
 
 }  // namespace vrk::ge

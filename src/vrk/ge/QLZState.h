@@ -24,6 +24,7 @@ class Executive;
 class GlobalHistoryItem;
 class Headline;
 class Market;
+class Node;
 class Order;
 class OrderSet;
 class PlayerMgr;
@@ -162,7 +163,14 @@ public:
     void changeToStartup(Company* company);
     // Makes (on the host) or takes from the results (a client's replay, "SUID") a new
     // startup and places it on a random free tile.
+    // A new startup that finds no free tile leaves the registry (on every machine alike).
     void placeStartup(util::HashVector& results);
+    // A client takes a startup that the host placed: on its tile, in the startup table,
+    // registered under its own id; the startup numbers catch up with the host's.
+    void newStartup(Company* company);
+    // The host places the scenario's startups at the start of the game, then (networked)
+    // tells the clients that the placement is over (END_STARTUP_PHASE).
+    void initialStartups();
     void removeStartup(Company* company);
     // updateProducts of the six corporations.
     void updateProducts();
@@ -226,6 +234,24 @@ public:
     void setCashFlows();
     void eventReset();
     void resetDepts();
+
+    // ---- Market changes ----------------------------------------------------------------------------
+    // The draws of these passes are "m" + a try counter that restarts at 0 with each call;
+    // host and clients call them with the same results table in the same order.
+    //
+    // Deactivates up to count tiles, each drawn as a cell of the board diamond: in ring mode
+    // only tiles of the outer ring (at most 67 tries), otherwise tiles at the edge of the
+    // active market (at most 84 tries). What stood on a lost tile goes with it.
+    void shrinkMarket(util::HashVector& results, int32_t count, bool ringMode);
+    // Activates up to count inactive tiles that have an active neighbour in their row or
+    // column (at most 100 tries), then recalculates the territories.
+    void growMarket(util::HashVector& results, int32_t count);
+    // The seat's corporation breaks up: its lines leave the board, its companies become
+    // startups, their executives join the pool (not the rival's), the seat's player becomes
+    // a zombie and its contracts end. A seat outside 0..5 is refused (logged).
+    void shatterCorp(int32_t seat);
+    // Lifts the network lines of the node's subtree, each line before the subtree below it.
+    void eraseConnections(Node* node);
     // Appends this round's statistics of all players to the history.
     void generateHistory();
 
@@ -250,6 +276,27 @@ public:
     // Either term of the deal names the player as its source or destination.
     static bool dealInvolvesPlayer(const DiplomacyObject* deal, int32_t player);
     static bool proposalInvolvesPlayer(const Proposal* proposal, int32_t player);
+
+    // ---- Contracts ---------------------------------------------------------------------------------
+    // The register of the deals that players agreed on, in the order they were made. A
+    // contract stays until a party leaves the game; the next getContractsFor or
+    // removeContractsFor then drops it.
+    //
+    // Registers a legal deal and announces it (a MAKE_DEAL headline from term 0's source to
+    // term 1's source); an illegal one is neither. A failure is logged.
+    void addContract(const std::shared_ptr<DiplomacyObject>& deal);
+    // The legal contracts in which the player is the source of a term, in register order;
+    // the illegal ones met on the way leave the register. Empty for a player out of the game.
+    std::vector<std::shared_ptr<DiplomacyObject>> getContractsFor(int32_t player);
+    // Drops every illegal contract, and every corporation's stored proposal with the player
+    // that is no longer legal. The caller makes the player leave the game first.
+    void removeContractsFor(int32_t player);
+    const std::vector<std::shared_ptr<DiplomacyObject>>& getAllContracts() const { return mContracts; }
+    // Whether a contract holds a term in which src promises dest to do (agreesTo) or not to
+    // do the action; false when either player is out of the game.
+    bool isContractTo(int32_t src, int32_t dest, int32_t action, bool agreesTo) const;
+    // The first contract holding such a term, or null.
+    std::shared_ptr<DiplomacyObject> getDealTo(int32_t src, int32_t dest, int32_t action, bool agreesTo) const;
 
     // ---- Bidding ---------------------------------------------------------------------------------
     // The running acquisition auction, or null.

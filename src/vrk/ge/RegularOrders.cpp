@@ -1,0 +1,219 @@
+#include "vrk/ge/RegularOrders.h"
+
+#include <string>
+
+#include "platform/Exceptions.h"
+#include "platform/Numeric.h"
+#include "platform/Value.h"
+#include "vrk/ge/Company.h"
+#include "vrk/ge/CompanyConstants.h"
+#include "vrk/ge/Corporation.h"
+#include "vrk/ge/CriminalOrders.h"
+#include "vrk/ge/Dept.h"
+#include "vrk/ge/Evidence.h"
+#include "vrk/ge/Executive.h"
+#include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/Order.h"
+#include "vrk/ge/OrderCosts.h"
+#include "vrk/ge/Preconditions.h"
+#include "vrk/ge/QLZState.h"
+#include "vrk/ge/util/HashVector.h"
+
+namespace vrk::ge {
+
+using platform::Value;
+using CC = CompanyConstants;
+
+namespace {
+
+GameObjMgr& registry() {
+    GameObjMgr* r = Mgr::getGameObjMgr();
+    if (!r) throw platform::IllegalStateException("no game-object registry");
+    return *r;
+}
+
+template <class T>
+T& required(T* object, const std::string& what) {
+    if (!object) throw platform::NullPointerException(what);
+    return *object;
+}
+
+int32_t param(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
+
+// What every resolver here starts from: the order's company, its corporation and the
+// ordering executive.
+struct Orderer {
+    Order& order;
+    Company& company;
+    Corporation& corp;
+    Executive& exec;
+};
+
+Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company) {
+    Corporation& corp =
+        required(company.getCorp(), "company " + std::to_string(company.getID()) + " has no corporation");
+    Executive& exec =
+        required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
+    return {*order, company, corp, exec};
+}
+
+Orderer ordererOf(const std::shared_ptr<Order>& order) {
+    return ordererOf(order, required(registry().getObjectAs<Company>(order->mTargetCompId),
+                                     "no company " + std::to_string(order->mTargetCompId)));
+}
+
+// The corporation pays the cost and the executive learns from it.
+void pay(const Orderer& o, int32_t cost) {
+    o.exec.addExperience(cost / 100, o.order.mParams.get());
+    o.corp.spendCash(cost);
+}
+
+// The end every resolver shares: the effect when executing with every precondition held,
+// the failed-condition report otherwise, and when executing the record on the executive
+// and the company. Answers whether every precondition held and the record (null when
+// only testing).
+template <class Effect>
+std::shared_ptr<HistoryObject> finish(const std::shared_ptr<Order>& order, const Orderer& o,
+                                      const Preconditions& conds, bool execute, int32_t cost, Effect&& effect) {
+    o.order.description(&o.exec);
+    if (!conds.allHold()) {
+        conds.report();
+    } else if (execute) {
+        effect();
+        Order::success();
+    }
+    return execute ? Order::recordHistory(order, conds.allHold(), cost, &o.company) : nullptr;
+}
+
+// The market likes a leaner corporation: the price rises by 1 / (departments left), in
+// single precision; with none left it takes the cap.
+void leanerStock(Corporation& corp) {
+    const int32_t left = corp.getNumDepts();
+    const float price = static_cast<float>(corp.getStockPrice());
+    corp.setStockPrice(left == 0 ? Corporation::MAX_STOCK_PRICE
+                                 : platform::num::f2i((1.0f / static_cast<float>(left) + 1.0f) * price));
+}
+
+}  // namespace
+
+bool RegularOrders::buildProduct(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    Preconditions conds;
+    conds.check("Available idea", o.corp.getNumIdeas() > 0);
+    conds.check(CAN_EXPAND, o.company.canExpand());
+    finish(order, o, conds, execute, -1, [&] {
+        o.company.addDept(CC::PRODUCT);
+        o.corp.removeIdea();
+        o.company.resetVisibility();
+    });
+    return conds.allHold();
+}
+
+bool RegularOrders::buildDept(int32_t type, const std::shared_ptr<Order>& order, bool execute) {
+    Company* company = registry().getObjectAs<Company>(order->mTargetCompId);
+    if (!company) return false;
+    const Orderer o = ordererOf(order, *company);
+    const int32_t cost = OrderCosts::modifyCost(company->costOfNewDept(type), &o.exec);
+    Preconditions conds;
+    conds.check(CAN_AFFORD_COST, o.corp.canAfford(cost));
+    conds.check(CAN_EXPAND, company->canAddDept(type));
+    conds.check("Invalid company", company->getNumDepts() > 0);
+    finish(order, o, conds, execute, cost, [&] {
+        company->addDept(type);
+        pay(o, cost);
+        company->resetVisibility();
+    });
+    return conds.allHold();
+}
+
+bool RegularOrders::downsizeDept(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    const int32_t deptNo = param(*order, "deptNo");
+    // Only a department of the order's own company can go.
+    const int32_t slot = o.company.indexOf(deptNo);
+    const int32_t type = o.company.getDeptTypeAt(slot);
+    Preconditions conds;
+    conds.check("Valid index", type != CC::NO_DEPT);
+    conds.check("!Legal || !Lawyer bloat", !(o.corp.isLawyerBloat() && type == CC::LEGAL));
+    auto record = finish(order, o, conds, execute, -1, [&] {
+        const Dept& dept = *o.company.getDeptAt(slot);
+        if (type == CC::SECURITY && dept.mHushMoney > 0) {
+            Evidence left;
+            left.mHushMoney = dept.mHushMoney;
+            left.mPerpetrator = static_cast<int8_t>(o.company.getOwner());
+            CriminalOrders::scandal(left, o.order, 0);
+        }
+        o.company.removeDept(slot);
+        leanerStock(o.corp);
+        o.company.resetVisibility();
+        if (type == CC::COMPUTER_CORE) {
+            if (auto* state = dynamic_cast<QLZState*>(Mgr::getGameState())) state->deadCC();
+            if (o.company.getNumDepts(CC::COMPUTER_CORE) == 0) o.company.setHackingPts(0);
+        }
+        if (type == CC::LEGAL && o.company.getNumDepts(CC::LEGAL) == 0) o.company.setLegalPts(0);
+    });
+    if (record) record->setSrcDeptType(type);
+    return conds.allHold();
+}
+
+bool RegularOrders::transferDept(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    Company& src = o.company;
+    // Only a department of the source can move.
+    const int32_t slot = src.indexOf(param(*order, "srcDeptId"));
+    const int32_t type = src.getDeptTypeAt(slot);
+    Company* dest = registry().getObjectAs<Company>(param(*order, "destCompId"));
+    const int32_t cost = OrderCosts::modifyCost(OrderCosts::getBaseCost(Order::TRANSFER_DEPT), &o.exec);
+    Preconditions conds;
+    conds.check("Valid dept. index", type != CC::NO_DEPT);
+    conds.check(CAN_EXPAND, dest && dest->canAddDept(type));
+    conds.check(CAN_AFFORD_COST, o.corp.canAfford(cost));
+    conds.check("Not destroying a company", true);
+    conds.check("Not CEO's Admin", !(src.isHQ() && type == CC::ADMIN));
+    // The destination is another company of the same corporation.
+    const bool ownDest = dest && dest != &src && dest->getCorp() == &o.corp;
+    conds.require(ownDest);
+    auto record = finish(order, o, conds, execute, cost, [&] {
+        if (!dest->addDept(*src.getDeptAt(slot)))
+            throw platform::IllegalStateException("company " + std::to_string(dest->getID()) +
+                                                  " could not take the department");
+        src.removeDept(slot);
+        if (type == CC::ADMIN) {
+            if (Executive* exec = src.getExecutive()) {
+                src.removeExecutive();
+                dest->addExecutive(exec);
+            }
+        }
+        if (type == CC::COMPUTER_CORE && src.getNumDepts(CC::COMPUTER_CORE) == 0) {
+            dest->addHackingPts(src.getHackingPts());
+            src.setHackingPts(0);
+        }
+        if (type == CC::LEGAL && src.getNumDepts(CC::LEGAL) == 0) {
+            dest->addLegalPts(src.getLegalPts());
+            src.setLegalPts(0);
+        }
+        pay(o, cost);
+        src.resetVisibility();
+        dest->resetVisibility();
+    });
+    if (!record) return conds.allHold();
+    record->setDestCompID(dest ? dest->getID() : -1);
+    record->setSrcCompanyID(src.getID());
+    record->setSrcDeptType(type);
+    if (ownDest) {
+        // The destination's own view of the move; the order ends linked to it.
+        auto mirror = std::make_shared<HistoryObject>();
+        mirror->init(order);
+        mirror->setSuccess(conds.allHold() ? 0 : -1);
+        mirror->mCost = cost;
+        mirror->setDestCompID(src.getID());
+        mirror->setSrcCompanyID(dest->getID());
+        mirror->setSrcDeptType(type);
+        dest->addHistory(mirror);
+    }
+    return conds.allHold();
+}
+
+}  // namespace vrk::ge

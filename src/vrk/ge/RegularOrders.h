@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace vrk::ge {
+
+class Order;
+
+// The resolvers of the corporate orders that build, remove and move departments:
+// BUILD_PRODUCT, the eight department builders (the order id is the department type),
+// DOWNSIZE_DEPT and TRANSFER_DEPT. Static operations only; they run on the clock thread
+// during order processing (and in the order builders, which only test) and take no lock.
+// Every resolver keeps the contract of OrderResolvers.h; what they share:
+//  - the order's company is mTargetCompId and pays through its corporation; the executive
+//    is mExecId;
+//  - a cost goes through OrderCosts::modifyCost with the executive before it is tested and
+//    paid, and the executive gains cost / 100 experience with the order's parameter map;
+//  - the record of an executed order is filed with the executive and the company named.
+// A resolver throws on a broken world (no company, executive or corporation); the order
+// processing catches it per order.
+class RegularOrders {
+public:
+    static constexpr const char* CNAME = "RegularOrders";
+    static constexpr bool DB = false;
+    static constexpr int32_t DEBUG_LEVEL = 1;
+
+    // Names of the preconditions that several resolvers test.
+    static constexpr const char* CAN_AFFORD_COST = "Can afford cost";
+    static constexpr const char* CAN_EXPAND = "Target comp can expand";
+
+    RegularOrders() = delete;
+
+    // BUILD_PRODUCT: a product department for the company, paid with one of its
+    // corporation's ideas.
+    static bool buildProduct(const std::shared_ptr<Order>& order, bool execute);
+    // BUILD_MARKETING .. BUILD_COMP_CORE: a department of the type for the company at the
+    // company's own price (Company::costOfNewDept). A missing company answers false at once,
+    // without a record.
+    static bool buildDept(int32_t type, const std::shared_ptr<Order>& order, bool execute);
+    // DOWNSIZE_DEPT: removes the company's department "deptNo" (a department id; one of
+    // another company is refused). The corporation's stock rises by 1 / (departments left);
+    // a security department's hush money may become a scandal; the last computer core or
+    // legal department takes the company's points with it.
+    static bool downsizeDept(const std::shared_ptr<Order>& order, bool execute);
+    // TRANSFER_DEPT: the department "srcDeptId" of the company moves to "destCompId",
+    // another company of the same corporation. An administration takes the company's
+    // executive along; the last computer core or legal department takes the points. Two
+    // records: one on the executive and the source, one on the destination only.
+    static bool transferDept(const std::shared_ptr<Order>& order, bool execute);
+};
+
+}  // namespace vrk::ge
