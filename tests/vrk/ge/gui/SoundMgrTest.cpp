@@ -87,9 +87,10 @@ TEST_F(SoundMgrTest, TableRecordsGetTheirIndexAsId) {
     EXPECT_EQ(mgr().getSound(3), nullptr);
     EXPECT_EQ(mgr().getSound(-1), nullptr);
     for (int32_t id = 0; id < 3; ++id) {
-        ASSERT_NE(mgr().getSound(id), nullptr);
-        EXPECT_EQ(mgr().getSound(id)->getSoundID(), id);
-        EXPECT_EQ(typeid(*mgr().getSound(id)), typeid(vrk::ge::gui::JSound));
+        const VRKSound* sound = mgr().getSound(id);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->getSoundID(), id);
+        EXPECT_EQ(typeid(*sound), typeid(vrk::ge::gui::JSound));
     }
     EXPECT_EQ(mgr().getSound(2)->getSoundType(), VRKSound::CD_SOUND);
     EXPECT_EQ(mgr().getSound(2)->getValue(), 4);
@@ -177,10 +178,12 @@ TEST_F(SoundMgrTest, RegistrationFormsAndModes) {
 
     session().putParameter("toolkit_graphics", false);
     EXPECT_TRUE(m.registerSound("n.wav", "n", 3, 100.0f, false));
-    EXPECT_EQ(typeid(*m.getSound(3)), typeid(vrk::ge::gui::NSound));
+    const VRKSound* plain = m.getSound(3);
+    EXPECT_EQ(typeid(*plain), typeid(vrk::ge::gui::NSound));
     session().putParameter("resource_builder", true);
     EXPECT_TRUE(m.registerSound("v.wav", "v", 4, 100.0f, false));
-    EXPECT_EQ(typeid(*m.getSound(4)), typeid(VRKSound));
+    const VRKSound* base = m.getSound(4);
+    EXPECT_EQ(typeid(*base), typeid(VRKSound));
 }
 
 TEST_F(SoundMgrTest, InitRegistersWithTheClockPermanently) {
