@@ -15,12 +15,16 @@
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/Executive.h"
+#include "vrk/ge/GameMgr.h"
 #include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/GameSetupTable.h"
 #include "vrk/ge/GlobalHistoryItem.h"
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/Lawsuit.h"
 #include "vrk/ge/Market.h"
+#include "vrk/ge/Node.h"
+#include "vrk/ge/Path.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
@@ -33,6 +37,7 @@
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/RecordReader.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/Tile.h"
 #include "vrk/ge/QLZPhases.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
@@ -43,6 +48,7 @@
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/Debug.h"
+#include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/util/VRKPoint.h"
@@ -109,6 +115,65 @@ void send(const std::shared_ptr<event::GameEvent>& e) {
     e->destroy();
 }
 
+// The placement regions of the built-in scenario, one text per x, one character per y: a
+// region number, or '.' for none.
+constexpr std::array<const char*, QLZState::GRID_SIZE> kBuiltInPlacement = {
+    "....................",
+    "........1...........",
+    ".......111..........",
+    "......11111.........",
+    ".......1111.........",
+    "....333111155.......",
+    "...33337115555......",
+    "..3333777.55555.....",
+    ".33337777755555.....",
+    ".3337777777555222...",
+    "..3777777777.22222..",
+    "...7777777777222222.",
+    "....77777777772222..",
+    ".....7777777744.2...",
+    "......777777444.....",
+    ".......77774444.....",
+    "........774444......",
+    ".........4444.......",
+    "..........44........",
+    "....................",
+};
+
+constexpr int32_t NUM_COLORS = static_cast<int32_t>(QLZState::COLORS.size());
+
+util::VRKPoint pointOf(const Company& company) { return util::VRKPoint(company.getX(), company.getY()); }
+
+util::Dice& requiredDice() {
+    const GameMgr* game = Mgr::getGameMgr();
+    util::Dice* dice = game ? game->getDice() : nullptr;
+    if (!dice) throw platform::IllegalStateException("the game has no dice");
+    return *dice;
+}
+
+GameObjMgr& registry() {
+    GameObjMgr* r = Mgr::getGameObjMgr();
+    if (!r) throw platform::IllegalStateException("no game-object registry");
+    return *r;
+}
+
+// Registers the object under that id (and no longer under the one it had), in place of an
+// object of its class held there.
+void registerAs(GameObjectImpl& object, int32_t id) {
+    GameObjMgr& r = registry();
+    const int32_t old = object.getID();
+    if (old != id && r.getObject(old) == &object) r.removeObject(old);
+    if (r.addObject(&object, id, false) != id)
+        throw platform::IllegalStateException("id " + std::to_string(id) + " cannot take the " + object.className());
+}
+
+// An object registered for a placement that did not happen (a route that the search
+// registered and that is not used, a node taken back) leaves the registry.
+void unregister(const GameObjectImpl& object) {
+    GameObjMgr* r = Mgr::getGameObjMgr();
+    if (r && r->getObject(object.getID()) == &object) r->removeObject(object.getID());
+}
+
 // PENDING-WIRING: the lawsuit resolution (LegalOrders::processLawsuit) is not there yet.
 [[noreturn]] void processLawsuit(int32_t plaintiff, const std::shared_ptr<Lawsuit>& suit) {
     throw platform::IllegalStateException("LegalOrders.processLawsuit is not available yet (plaintiff " +
@@ -155,7 +220,9 @@ void QLZState::init() {
         // with the computer players and the scenario.
         mStartups = std::make_shared<util::HashVector>();
         mSkins.fill(0);
-        for (auto& taken : mSkinsTaken) taken.reset();
+        mSkinsTaken.fill(std::string());
+        mPlayerSetup = PlayerSetupInfo();
+        mEvilSetup = PlayerSetupInfo();
         mExecutivePool.clear();
         mJail.clear();
         mCompsBidOn.clear();
@@ -552,6 +619,397 @@ std::string QLZState::corpText(int32_t index, const std::string& (Corporation::*
 std::string QLZState::getCorpTicker(int32_t index) const { return corpText(index, &Corporation::getTicker, 150); }
 
 std::string QLZState::getCorpName(int32_t index) const { return corpText(index, &Corporation::getName, 153); }
+
+// ---- Scenario and set-up ----------------------------------------------------------------------------
+
+void QLZState::gameInit() {
+    VRK_DEBUG(CNAME, 1, "gameInit() IN");
+    SessionMgr* session = Mgr::getSessionMgr();
+    reset();
+    if (isHost()) loadScenario(session ? session->getParameterInt("scenario") : 0);
+    mMarket->reset();
+    mSinglePlayer = session && session->getParameterBoolean("single_player");
+    if (session) session->putParameter("rest_are_ai", !(session->getParameterInt("ai_setting") == 3 && !mSinglePlayer));
+    for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) corp(seat).setStockPrice(mPlayerSetup.mStockValue);
+    if (!mSinglePlayer && session) setSkinTaken(mMySkin, session->getMyUniversalName());
+    VRK_DEBUG(CNAME, 1, "gameInit() OUT");
+}
+
+void QLZState::loadScenario(int32_t /*scenario*/) {
+    try {
+        hardCodeScenario();
+    } catch (const std::exception&) {
+        // A scenario that cannot be applied leaves the settings as they were.
+    }
+}
+
+void QLZState::hardCodeScenario() {
+    for (int32_t x = 0; x < GRID_SIZE; ++x) {
+        for (int32_t y = 0; y < GRID_SIZE; ++y) {
+            const char cell = kBuiltInPlacement[static_cast<size_t>(x)][static_cast<size_t>(y)];
+            mPlacement[static_cast<size_t>(x)][static_cast<size_t>(y)] = cell == '.' ? -1 : cell - '0';
+        }
+    }
+    mMaxPlayers = 6;
+    mEvilSoftExists = true;
+    mTurnLimit = 20;
+    mScenario = SWEEP_UP;
+    mInstantWin = TARGET_LVLS;
+    mGameOverWin = MKT_SHARE;
+    mNumStartups = 0;
+    mMarketBehavior = STABLE;
+    const auto fill = [](PlayerSetupInfo& s, int32_t companies, int32_t depts, int32_t ceoLevel, int32_t stock) {
+        s.mNumCompanies = companies;
+        s.mNumDepts = depts;
+        s.mCashBase = 0;
+        s.mCEOLevel = ceoLevel;
+        s.mStockValue = stock;
+    };
+    fill(mPlayerSetup, 3, 10, 3, 30);
+    fill(mEvilSetup, 10, 40, 0, 100);
+    if (SessionMgr* session = Mgr::getSessionMgr()) {
+        session->putParameter("number_of_players", mMaxPlayers);
+        session->putParameter("start_depts", mPlayerSetup.mNumDepts);
+        session->putParameter("scenario", mScenario);
+        session->putParameter("start_companies", mPlayerSetup.mNumCompanies);
+        session->putParameter("start_stock", mPlayerSetup.mStockValue);
+        session->putParameter("rounds", mTurnLimit);
+        session->putParameter("ceo_level", mPlayerSetup.mCEOLevel);
+    }
+}
+
+bool QLZState::gameSetup(const std::shared_ptr<event::GameEvent>& e) {
+    VRK_DEBUG(CNAME, 1, "Entering gameSetup()");
+    if (!e) return false;
+    std::string why;
+    const std::optional<GameSetupTable> setup = GameSetupTable::read(e->getPayload(0), e->getPayload(1), why);
+    if (!setup) {
+        VRK_DEBUG(CNAME, 1, "gameSetup() refused: " + why + "; nothing was changed");
+        return false;
+    }
+    SessionMgr* session = Mgr::getSessionMgr();
+    const auto put = [&](const char* key, int32_t value) {
+        if (session) session->putParameter(key, value);
+    };
+    put("scenario", setup->scenario);
+    mScenarioName = setup->scnName;
+    mScenario = setup->scenario;
+    VRK_DEBUG(CNAME, 1, "Scenario name = " + mScenarioName.value_or("null"));
+    mMarketBehavior = setup->mktBehavior;
+    VRK_DEBUG(CNAME, 1, "Mkt Behavior = " + std::to_string(mMarketBehavior));
+    mTurnLimit = setup->numTurns;
+    mInstantWin = setup->instantWin;
+    mGameOverWin = setup->gameOverWin;
+    mPlayerSetup.mNumDepts = setup->numDepts;
+    put("start_depts", mPlayerSetup.mNumDepts);
+    mPlayerSetup.mNumCompanies = setup->numCompanies;
+    put("start_companies", mPlayerSetup.mNumCompanies);
+    mPlayerSetup.mCashBase = setup->cashBase;
+    mPlayerSetup.mCEOLevel = setup->ceoLevel;
+    mPlayerSetup.mStockValue = setup->stockValue;
+    VRK_DEBUG(CNAME, 1, "-->gameSetup(): about to set SessionMgr parameters");
+    put("start_stock", mPlayerSetup.mStockValue);
+    put("rounds", mTurnLimit);
+    put("ceo_level", mPlayerSetup.mCEOLevel);
+    put("difficulty", setup->difficulty);
+    put("ai_setting", setup->aiSetting);
+    put("game_length", setup->gameLength);
+    VRK_DEBUG(CNAME, 1, "-->gameSetup(): finished setting SessionMgr parameters");
+    setFullPlacementInfo(setup->grid);
+    VRK_DEBUG(CNAME, 1, "Exiting gameSetup()");
+    return true;
+}
+
+void QLZState::getConnectionPrefs(platform::Vector& prefs) {
+    const SessionMgr* session = Mgr::getSessionMgr();
+    if (!session) return;
+    for (const int32_t skin : session->getSkinPreferences()) prefs.add(Value::integer(skin));
+}
+
+// ---- Skins ------------------------------------------------------------------------------------------------
+
+bool QLZState::setSkin(int32_t index, int32_t skin) {
+    if (index < 0 || index >= NUM_SKINS || skin < 0 || skin >= NUM_COLORS) {
+        log(DEBUG_LEVEL, "setSkin(): skin " + std::to_string(skin) + " for " + std::to_string(index) + " refused");
+        return false;
+    }
+    mSkins[static_cast<size_t>(index)] = skin;
+    if (index != Corporation::STARTUP) corp(index).setSkin(skin);
+    return true;
+}
+
+void QLZState::setMySkin(int32_t skin) {
+    if (skin < 0 || skin >= NUM_COLORS) {
+        log(DEBUG_LEVEL, "setMySkin(): skin " + std::to_string(skin) + " refused");
+        return;
+    }
+    mMySkin = skin;
+    log(DEBUG_LEVEL, "Setting my skin to " + std::to_string(skin));
+}
+
+void QLZState::skinSetup() {
+    if (!mSinglePlayer) setSkin(players().getMyPlayerIndex(), mMySkin);
+}
+
+void QLZState::setSkinTaken(int32_t skin) {
+    SessionMgr* session = Mgr::getSessionMgr();
+    if (!session) throw platform::IllegalStateException("no session to name this machine");
+    setSkinTaken(skin, session->getMyUniversalName());
+}
+
+void QLZState::setSkinTaken(int32_t skin, const std::string& name) {
+    if (skin < 0 || skin >= MAX_PLAYERS) {
+        log(DEBUG_LEVEL, "setSkinTaken(): skin " + std::to_string(skin) + " is not a player's; refused");
+        return;
+    }
+    mSkinsTaken[static_cast<size_t>(skin)] = name;
+}
+
+bool QLZState::isSkinTaken(int32_t skin) const {
+    if (skin < 0 || skin >= MAX_PLAYERS) return true;
+    const std::optional<std::string>& holder = mSkinsTaken[static_cast<size_t>(skin)];
+    return holder && !holder->empty();
+}
+
+void QLZState::freeSkin(const std::optional<std::string>& name) {
+    if (!name) return;
+    for (int32_t s = MAX_PLAYERS - 1; s >= 0; --s) {
+        std::optional<std::string>& holder = mSkinsTaken[static_cast<size_t>(s)];
+        if (holder && !holder->empty() && *holder == *name) {
+            log(0, "freeSkin(): removed " + *name + " and returned skin " + std::to_string(s) + " to pool");
+            holder = "";
+            return;
+        }
+    }
+}
+
+void QLZState::freeAllSkins() { mSkinsTaken.fill(std::string()); }
+
+void QLZState::dumpSkins() const {
+    if (!DB) return;
+    for (int32_t s = 0; s < MAX_PLAYERS; ++s)
+        log(0, "dumpSkins()  mSkinsTaken[" + std::to_string(s) + "] = " + mSkinsTaken[static_cast<size_t>(s)].value_or("null"));
+}
+
+// ---- Companies and placement --------------------------------------------------------------------------
+
+int32_t QLZState::createCompany(int32_t seat) {
+    try {
+        Corporation& owner = corp(seat);
+        const int32_t id = owner.addCompany();
+        if (id == -1) return -1;
+        Company* company = lookUp<Company>(id);
+        if (!company) throw platform::NullPointerException("company " + idText(id) + " is not registered");
+        company->setOwner(seat);
+        company->setCorp(&owner);
+        return id;
+    } catch (const std::exception& e) {
+        log(DEBUG_LEVEL, "Exception in createCompany():" + platform::describe(e));
+        return -1;
+    }
+}
+
+bool QLZState::placeCompany(int32_t seat, int32_t x, int32_t y, Company* company, bool broadcast) {
+    log(DEBUG_LEVEL, "Entering placeCompany()");
+    const bool result = placeCompanyInMarket(seat, x, y, company);
+    if (!mSinglePlayer && broadcast) {
+        try {
+            const int32_t id = company ? company->getID() : GameObjectImpl::NO_ID;
+            auto entries = std::make_shared<platform::ShortArray>(4);
+            const int32_t values[] = {seat, x, y, id};
+            for (int32_t i = 0; i < 4; ++i) {
+                if (values[i] < INT16_MIN || values[i] > INT16_MAX)
+                    throw platform::IllegalArgumentException(std::to_string(values[i]) + " does not fit the placement's 16 bits");
+                (*entries)[i] = static_cast<int16_t>(values[i]);
+            }
+            std::shared_ptr<event::GameEvent> e = event::GameEvent::create(QLZRules::PLACE_COMPANY);
+            e->setOutput();
+            e->setBroadcast();
+            e->setPayload(players().getMyPlayerIndex());
+            e->addPayload(Value(entries));
+            log(DEBUG_LEVEL, "placeCompany() array = {" + std::to_string(seat) + ", " + std::to_string(x) + ", " +
+                                 std::to_string(y) + ", " + std::to_string(id) + "}");
+            send(e);
+        } catch (const std::exception& e) {
+            log(DEBUG_LEVEL, "Exception sending placeCompany: " + platform::describe(e));
+        }
+    }
+    return result;
+}
+
+bool QLZState::placeCompanyInMarket(int32_t seat, int32_t x, int32_t y, Company* company) {
+    const auto refuse = [&](const std::string& why) {
+        log(DEBUG_LEVEL, "placeCompanyInMarket(): " + why + "; nothing placed");
+        return false;
+    };
+    try {
+        Corporation* owner = getCorp(seat);
+        if (!owner) return refuse("seat " + std::to_string(seat) + " has no corporation");
+        if (!company) return refuse("no company");
+        if (company->getID() < 0 || company->getID() > MAX_PLACED_ID)
+            return refuse("company id " + idText(company->getID()) + " cannot be placed");
+        if (company->getNode()) return refuse("company " + idText(company->getID()) + " is in a network already");
+        const Tile* standing = mMarket->getTile(company->getX(), company->getY());
+        if (standing && standing->getCompany() == company)
+            return refuse("company " + idText(company->getID()) + " stands on the board already");
+        if (!mMarket->getTile(x, y) || !mMarket->canAddCompany(seat, x, y)) return false;
+        Node* parent = nullptr;
+        std::shared_ptr<Path> route;
+        if (!findParent(*owner, seat, x, y, *company, parent, route)) return false;
+        return putOnBoard(*owner, seat, x, y, *company, parent, route);
+    } catch (const std::exception& e) {
+        log(DEBUG_LEVEL, "Exception in placeCompanyInMarket:" + platform::describe(e) + " in Start");
+        return false;
+    }
+}
+
+bool QLZState::findParent(Corporation& owner, int32_t seat, int32_t x, int32_t y, const Company& company, Node*& parent,
+                          std::shared_ptr<Path>& route) {
+    const util::VRKPoint target(x, y);
+    Node* nearest = mMarket->findNearestCompany(seat, x, y);
+    if (!nearest) return true;  // no network yet: the company becomes its root
+    route = mMarket->getShortestPath(pointOf(*nearest->comp), target, seat);
+    if (route) {
+        parent = nearest;
+        return true;
+    }
+    // The nearest node has no route: the node with the shortest route wins, the first of
+    // equal lengths staying.
+    for (Company* c : owner.getCompanies()) {
+        Node* n = c->getNode();
+        if (c->getID() == company.getID() || !n) continue;
+        std::shared_ptr<Path> r = mMarket->getShortestPath(pointOf(*c), target, seat);
+        if (!r) continue;
+        if (n->canAddChild() && (!route || r->getLength() < route->getLength())) {
+            if (route) unregister(*route);
+            parent = n;
+            route = std::move(r);
+        } else {
+            unregister(*r);
+        }
+    }
+    return route != nullptr;
+}
+
+bool QLZState::putOnBoard(Corporation& owner, int32_t seat, int32_t x, int32_t y, Company& company, Node* parent,
+                          const std::shared_ptr<Path>& route) {
+    std::string step = "Past conditions";
+    const int32_t oldX = company.getX();
+    const int32_t oldY = company.getY();
+    Corporation* oldCorp = company.getCorp();
+    std::shared_ptr<Node> node;
+    bool onBoard = false;
+    bool laying = false;
+    try {
+        node = std::make_shared<Node>();
+        registerAs(*node, PLACEMENT_ID_BASE + 2 * company.getID());
+        if (parent) registerAs(*route, PLACEMENT_ID_BASE + 2 * company.getID() + 1);
+        onBoard = mMarket->addCompany(x, y, &company, true);
+        if (!onBoard) throw platform::IllegalStateException("the tile did not take the company");
+        company.setY(y);
+        company.setX(x);
+        company.setCorp(&owner);
+        node->comp = &company;
+        company.setNode(node.get());
+        step = "created node";
+        if (parent) {
+            laying = true;
+            if (!mMarket->connectTiles(route.get(), seat)) throw platform::IllegalStateException("the route could not be laid");
+            if (!parent->addChild(node.get(), route.get())) throw platform::IllegalStateException("the parent takes no child");
+            step = "updated network";
+        } else {
+            owner.setNetwork(node.get());
+            log(DEBUG_LEVEL, "-->Done");
+        }
+        company.setVisibleTo(seat);
+        return true;
+    } catch (const std::exception& e) {
+        log(DEBUG_LEVEL, "Exception in placeCompanyInMarket:" + platform::describe(e) + " in " + step);
+        // Taken off the board again: no half-placed company is left behind.
+        if (laying) mMarket->removeConnections(route.get());
+        if (route) unregister(*route);
+        if (node) unregister(*node);
+        company.setNode(nullptr);
+        if (onBoard) mMarket->removeCompany(x, y);
+        company.setX(oldX);
+        company.setY(oldY);
+        company.setCorp(oldCorp);
+        return false;
+    }
+}
+
+bool QLZState::canPlaceCompany(int32_t seat, int32_t x, int32_t y) {
+    const Corporation* owner = getCorp(seat);
+    if (!owner) return false;
+    const util::VRKPoint target(x, y);
+    for (Company* c : owner->getCompanies()) {
+        const Node* n = c->getNode();
+        if (!n) continue;
+        const std::shared_ptr<Path> route = mMarket->getShortestPath(pointOf(*c), target, seat);
+        if (!route) continue;
+        unregister(*route);
+        if (n->canAddChild()) return true;
+    }
+    return false;
+}
+
+void QLZState::setPositions() {
+    const int32_t numPlayers = players().getNumPlayers();
+    int32_t offset = 0;
+    int32_t n = MAX_PLAYERS;
+    if (mSinglePlayer) {
+        n = numPlayers - (mEvilSoftExists ? 1 : 0);
+        // One seat (or none) besides the rival: nothing to shift.
+        if (n > 1) offset = requiredDice().roll(1, n) - 1;
+        n = std::max(n, 1);
+    }
+    for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) {
+        Corporation& c = corp(seat);
+        c.setPositionNum(c.isEvilSoft() ? RIVAL_POSITION : (offset + seat) % n + 1);
+    }
+    SessionMgr* session = Mgr::getSessionMgr();
+    const bool sweepUp = session && session->getParameterInt("scenario") == SWEEP_UP;
+    mActivePlyrCount = numPlayers - (sweepUp ? 1 : 0);
+}
+
+QLZState::PlacementMask QLZState::getPlacementInfo(int32_t seat) const {
+    if (seat < 0 || seat >= MAX_PLAYERS) throw platform::IndexOutOfBoundsException("placement of seat " + std::to_string(seat));
+    const int32_t position = corp(seat).getPositionNum();
+    PlacementMask mask{};
+    for (int32_t x = 0; x < GRID_SIZE; ++x)
+        for (int32_t y = 0; y < GRID_SIZE; ++y)
+            mask[static_cast<size_t>(x)][static_cast<size_t>(y)] = mPlacement[static_cast<size_t>(x)][static_cast<size_t>(y)] == position;
+    return mask;
+}
+
+QLZState::PlacementBytes QLZState::getFullPlacementInfo() const {
+    PlacementBytes grid{};
+    for (int32_t x = 0; x < GRID_SIZE; ++x)
+        for (int32_t y = 0; y < GRID_SIZE; ++y)
+            grid[static_cast<size_t>(x)][static_cast<size_t>(y)] =
+                static_cast<int8_t>(mPlacement[static_cast<size_t>(x)][static_cast<size_t>(y)]);
+    return grid;
+}
+
+void QLZState::setFullPlacementInfo(const PlacementBytes& grid) {
+    for (int32_t x = 0; x < GRID_SIZE; ++x)
+        for (int32_t y = 0; y < GRID_SIZE; ++y)
+            mPlacement[static_cast<size_t>(x)][static_cast<size_t>(y)] = grid[static_cast<size_t>(x)][static_cast<size_t>(y)];
+}
+
+std::vector<Company*> QLZState::getAllCompanies() const {
+    std::vector<Company*> all;
+    for (const auto& c : mCorps)
+        if (c) for (Company* company : c->getCompanies()) all.push_back(company);
+    for (Company* su : getStartups()) all.push_back(su);
+    log(DEBUG_LEVEL, "Returning list of " + std::to_string(all.size()) + " companies");
+    return all;
+}
+
+void QLZState::setCorp(int32_t seat, const std::shared_ptr<Corporation>& corp) {
+    if (seat < 0 || seat >= MAX_PLAYERS) throw platform::IndexOutOfBoundsException("corporation of seat " + std::to_string(seat));
+    mCorps[static_cast<size_t>(seat)] = corp;
+}
 
 // ---- Startups ------------------------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vrk/ge/GameState.h"
+#include "vrk/ge/PlayerSetupInfo.h"
 
 namespace vrk::ge {
 
@@ -26,9 +27,14 @@ class Headline;
 class Market;
 class Node;
 class Order;
+class Node;
 class OrderSet;
+class Path;
 class PlayerMgr;
 class Proposal;
+namespace event {
+class GameEvent;
+}
 
 // The game's own game state, the configuration's default class: the one game in progress
 // of the session, reused for every game (a new game, a joined game and a loaded game all
@@ -80,6 +86,18 @@ public:
     static constexpr int32_t NUM_SKINS = 7;
     // The placement grid's size (the board's).
     static constexpr int32_t GRID_SIZE = 20;
+    // The placement grid as it travels (a signed byte per cell, [x][y]), and a seat's home
+    // region on it.
+    using PlacementBytes = std::array<std::array<int8_t, GRID_SIZE>, GRID_SIZE>;
+    using PlacementMask = std::array<std::array<bool, GRID_SIZE>, GRID_SIZE>;
+    // The network node and the route that a placement makes get ids derived from the
+    // company's id, above every machine's block of ids, so that every machine repeating
+    // the placement gives them the same ids: the node PLACEMENT_ID_BASE + 2 x id, the route
+    // the next id. Companies with an id outside 0..MAX_PLACED_ID are not placed.
+    static constexpr int32_t PLACEMENT_ID_BASE = 1 << 24;
+    static constexpr int32_t MAX_PLACED_ID = (1 << 29) - 1;
+    // Position numbers: the players' home regions 1..5, the rival's centre region.
+    static constexpr int32_t RIVAL_POSITION = 7;
     // Tries of a new startup to find a free tile.
     static constexpr int32_t STARTUP_PLACEMENT_TRIES = 300;
     // A startup's cash below which it closes a department, and the cash (the negative of
@@ -151,6 +169,82 @@ public:
     // (names). IndexOutOfBoundsException for a negative index.
     std::string getCorpTicker(int32_t index) const;
     std::string getCorpName(int32_t index) const;
+
+    // ---- Scenario and set-up -----------------------------------------------------------------
+    // A new game: reset; on the creator the built-in scenario (loadScenario with the session's
+    // "scenario"); the board reset with the scenario's market behaviour; the single-player
+    // flag and "rest_are_ai" from the session; every corporation at the set-up's stock price;
+    // in a networked game this machine's skin slot taken by its universal name.
+    void gameInit() override;
+    // Applies the built-in scenario whatever the id; a failure inside is dropped.
+    void loadScenario(int32_t scenario);
+    // The built-in scenario: its settings, both set-ups, the placement grid and seven session
+    // parameters ("number_of_players", "start_depts", "scenario", "start_companies",
+    // "start_stock", "rounds", "ceo_level").
+    void hardCodeScenario();
+    // A client takes the host's GAME_SETUP (see GameSetupTable): every entry and cell is
+    // checked first; false, with nothing changed, when any is missing or out of range.
+    bool gameSetup(const std::shared_ptr<event::GameEvent>& e) override;
+    // Appends the session's six skin preferences (most preferred first) as ints.
+    void getConnectionPrefs(platform::Vector& prefs) override;
+    const PlayerSetupInfo& getPlayerSetup() const { return mPlayerSetup; }
+    const PlayerSetupInfo& getEvilSetup() const { return mEvilSetup; }
+
+    // ---- Skins ---------------------------------------------------------------------------------
+    // Skins 0..7 name the colour schemes; seats hold 0..5, the rival 7. The table of taken
+    // skins holds per skin 0..5 the universal name of its holder, "" (or no text, from an old
+    // record) when it is free.
+    //
+    // The seat's skin (0..6, 6 the startups; a seat's corporation takes it too); false and no
+    // change for another index or a skin outside 0..7.
+    bool setSkin(int32_t index, int32_t skin);
+    // This machine's player's skin; a skin outside 0..7 is refused (logged).
+    void setMySkin(int32_t skin);
+    int32_t getMySkin() const { return mMySkin; }
+    // In a networked game, this machine's seat takes this machine's skin.
+    void skinSetup();
+    // The skin's slot is held by this machine's universal name, or by name. A skin outside
+    // 0..5 is refused (logged).
+    void setSkinTaken(int32_t skin);
+    void setSkinTaken(int32_t skin, const std::string& name);
+    // False only for a free skin 0..5: any other skin is not to be had.
+    bool isSkinTaken(int32_t skin) const;
+    // The highest slot that name holds becomes free; no name frees nothing.
+    void freeSkin(const std::optional<std::string>& name);
+    void freeAllSkins();
+    // With the debug switch, one line per slot of the taken table.
+    void dumpSkins() const;
+
+    // ---- Companies and placement ---------------------------------------------------------------
+    // A new company of the seat's corporation (its owner and corporation set, not on the
+    // board): its id, or -1 when the corporation already has its ten companies or on a
+    // failure (logged "Exception in createCompany():...").
+    int32_t createCompany(int32_t seat);
+    // placeCompanyInMarket, then in a networked game with broadcast PLACE_COMPANY to the
+    // other machines (also when the placement failed); the placement's result.
+    bool placeCompany(int32_t seat, int32_t x, int32_t y, Company* company, bool broadcast = true);
+    // Puts the company of the seat's corporation on (x, y) and hooks it into the network:
+    // the first becomes the root, a later one hangs below the nearest node that can take a
+    // child (with a route to it, else the node of the corporation's shortest route). Every
+    // test comes first (a seat with a corporation, a company off the board without a node,
+    // a tile that can take it, a route); a failure after the company stood on the tile takes
+    // it off again (logged "Exception in placeCompanyInMarket:... in " + step). False when
+    // nothing was placed.
+    bool placeCompanyInMarket(int32_t seat, int32_t x, int32_t y, Company* company);
+    // Some node of the seat's network can take a child and has a route to (x, y).
+    bool canPlaceCompany(int32_t seat, int32_t x, int32_t y);
+    // Position numbers of the seats (the rival RIVAL_POSITION; in single player shifted by
+    // one unrecorded die), and the count of active players.
+    void setPositions();
+    // The cells of the seat's home region; IndexOutOfBoundsException outside 0..5.
+    PlacementMask getPlacementInfo(int32_t seat) const;
+    PlacementBytes getFullPlacementInfo() const;
+    void setFullPlacementInfo(const PlacementBytes& grid);
+    // The companies of the six corporations in seat and list order, then the startups.
+    std::vector<Company*> getAllCompanies() const;
+    // The seat's corporation becomes corp (another machine's corporation during set-up);
+    // IndexOutOfBoundsException outside 0..5.
+    void setCorp(int32_t seat, const std::shared_ptr<Corporation>& corp);
 
     // ---- Startups -------------------------------------------------------------------------------
     int32_t getNumActiveStartups() const;
@@ -335,6 +429,14 @@ private:
     // Every order of every seat that select picks, in the order of resolution; each one
     // logged when logEach.
     void walkOrders(const std::function<bool(const Order&)>& select, bool logEach);
+    // The placement of a company whose tests have passed; see placeCompanyInMarket.
+    bool putOnBoard(Corporation& owner, int32_t seat, int32_t x, int32_t y, Company& company, Node* parent,
+                    const std::shared_ptr<Path>& route);
+    // The node that can take the company at (x, y) and the route to it (see
+    // placeCompanyInMarket); false when there is none. A corporation without a network gives
+    // true with no parent. Routes found and not taken leave the registry.
+    bool findParent(Corporation& owner, int32_t seat, int32_t x, int32_t y, const Company& company, Node*& parent,
+                    std::shared_ptr<Path>& route);
 
     // Record pieces.
     void writeInline(io::VRKDataOutputStream& out);
@@ -359,6 +461,8 @@ private:
     std::array<std::shared_ptr<OrderSet>, MAX_PLAYERS> mOrdersList;
 
     // Scenario settings.
+    PlayerSetupInfo mPlayerSetup;
+    PlayerSetupInfo mEvilSetup;
     bool mSinglePlayer = false;
     bool mGameInProgress = false;
     std::optional<std::string> mScenarioName;

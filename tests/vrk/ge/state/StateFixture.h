@@ -20,6 +20,8 @@
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/event/EventConduitImpl.h"
+#include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/io/QLZSerialTypes.h"
 #include "vrk/ge/util/Dice.h"
@@ -53,6 +55,22 @@ namespace statetest {
 
 using worldtest::Bytes;
 
+// Keeps the bytes of every game event that the event manager hands to the network.
+class Wire : public vrk::ge::event::EventConduitImpl {
+public:
+    bool processGameEvent(const Bytes& bytes, const Origin&) override {
+        sent.push_back(bytes);
+        return true;
+    }
+    bool processGameEventImmediate(const Bytes& bytes, const Origin&) override {
+        sentAtOnce.push_back(bytes);
+        return true;
+    }
+    using EventConduitImpl::processGameEvent;
+    std::vector<Bytes> sent;
+    std::vector<Bytes> sentAtOnce;
+};
+
 // The registry initialised as at start-up (the game state and the rules made from the
 // configuration), the clock stopped again at once so that only the test touches the world,
 // the game's dice seeded and six seats in play.
@@ -69,6 +87,12 @@ protected:
         vrk::ge::Mgr::getGameMgr()->getDice()->setSeed(7);
         vrk::ge::Executive::initPhotos();
         seatPlayers(6);
+    }
+
+    void TearDown() override {
+        if (mWire) vrk::ge::Mgr::getEventMgr()->removeGameEventConduit(mWire.get());
+        mWire.reset();
+        CorporationFixture::TearDown();
     }
 
     static vrk::ge::QLZState& state() { return *dynamic_cast<vrk::ge::QLZState*>(vrk::ge::Mgr::getGameState()); }
@@ -116,6 +140,24 @@ protected:
         if (!object.isNull()) e->addPayload(object);
         return e;
     }
+
+    // The game events that left for the network, decoded.
+    static std::vector<std::shared_ptr<vrk::ge::event::GameEvent>> decoded(const std::vector<Bytes>& all) {
+        std::vector<std::shared_ptr<vrk::ge::event::GameEvent>> out;
+        for (const Bytes& b : all) out.push_back(serial().readFromByteArray(b).as<vrk::ge::event::GameEvent>());
+        return out;
+    }
+    // The network, as this machine's event manager sees it (attached on first use).
+    Wire& wire() {
+        if (!mWire) {
+            mWire = std::make_unique<Wire>();
+            vrk::ge::Mgr::getEventMgr()->addGameEventConduit(mWire.get());
+        }
+        return *mWire;
+    }
+
+private:
+    std::unique_ptr<Wire> mWire;
 };
 
 }  // namespace statetest
