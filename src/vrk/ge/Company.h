@@ -154,6 +154,9 @@ public:
     // -1 / null for a slot that is not a built department.
     virtual int32_t getDeptTypeAt(int32_t i) const;
     virtual Dept* getDeptAt(int32_t i) const;
+    // The department object of slot i, built or not; IndexOutOfBoundsException outside
+    // 0..MAX_DEPTS-1.
+    Dept& getDeptSlot(int32_t i) const { return slot(i); }
     virtual bool isUnderScrutiny() const { return mLegalScrutiny; }
     virtual bool isLockdown() const { return mLockdown; }
     virtual bool isSecurePwds() const { return mSecurePwds; }

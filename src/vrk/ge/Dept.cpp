@@ -197,8 +197,9 @@ void Dept::read(io::VRKDataInputStream& in) {
         setID(in.readInt());
         // A department received on its own takes the place of the one registered under its
         // id. Within the load of a whole world the registry takes in the loaded table only
-        // once all of it was read, so the department waits for that.
-        if (!io::SerialMgr::TrustedLoad::isActive())
+        // once all of it was read, so the department waits for that; one that a peer sent
+        // waits for the handler that accepts it.
+        if (!io::SerialMgr::TrustedLoad::isActive() && !io::SerialMgr::PeerRead::isActive())
             if (GameObjMgr* registry = Mgr::getGameObjMgr()) registry->replaceObject(this);
     });
 }

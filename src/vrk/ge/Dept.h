@@ -26,7 +26,8 @@ class Virus;
 // passwords, the evidence list as a vector value, a virus flag and the virus, the lockout
 // password, and last the id. Reading a record registers the department under its id in
 // place of whatever the registry held there (except inside the trusted load of a whole
-// world, whose registry takes the department in with the rest of the table). A type
+// world, whose registry takes the department in with the rest of the table, and in what a
+// peer other than the creator sent, which the accepting handler registers). A type
 // outside -1..8 or an evidence list holding anything but evidence fails the record. A
 // failure ends the read or write at that field, is logged under "Dept" and marks the
 // stream failed.

@@ -176,7 +176,9 @@ void DiplomacyObject::registerReceived(io::VRKDataInputStream& in) {
         else if (parties(*deal) != parties(*this))
             refusal = "it names a deal between other players";
     }
-    if (refusal.empty() && registry->replaceObject(this) == GameObjMgr::ERROR_CODE) refusal = "the registry refused it";
+    // A deal that a peer sent is taken in by the handler that accepts it.
+    if (refusal.empty() && !io::SerialMgr::PeerRead::isActive() && registry->replaceObject(this) == GameObjMgr::ERROR_CODE)
+        refusal = "the registry refused it";
     if (refusal.empty()) return;
     in.markFailed();
     util::Debug::out(CNAME, "read() refused deal " + std::to_string(getID()) + ": " + refusal, 0);

@@ -8,9 +8,16 @@
 #include "platform/Collections.h"
 #include "platform/Exceptions.h"
 #include "vrk/ge/CompBid.h"
+#include "vrk/ge/Company.h"
+#include "vrk/ge/Corporation.h"
+#include "vrk/ge/Dept.h"
+#include "vrk/ge/Executive.h"
 #include "vrk/ge/GameMgr.h"
+#include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/GameSetupTable.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/Node.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/OrderValidator.h"
 #include "vrk/ge/Player.h"
@@ -18,8 +25,10 @@
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/SetUpChecks.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/HashVector.h"
@@ -92,6 +101,11 @@ constexpr Setting HOST_SETTINGS[] = {
     {"game_length", 0, 2},
 };
 
+// PENDING-WIRING: the game state's startups (QLZState::newStartup), the break-up of a
+// corporation (QLZState::shatterCorp) and the computer players' difficulty
+// (QLZState::setDifficulty) are not built yet; the set-up events reach this stand-in.
+void pendingStateStep(const std::string& step) { log(QLZRules::DEBUG_LEVEL, "QLZState." + step + ": not available yet"); }
+
 // PENDING-WIRING: the win check of the game state (checkWinConditions) is not built yet.
 void checkWinConditions(bool last) {
     log(QLZRules::DEBUG_LEVEL,
@@ -107,22 +121,22 @@ const QLZRules::Route* QLZRules::findRoute(int32_t id) {
     static const Route kRoutes[] = {
         {SUBMIT_ORDERS, "submitOrders", &QLZRules::submitOrders, false},
         {SUBMIT_IDEA_BID, "submitIdeaBid", nullptr, false},
-        {CREATE_COMPANY, "createCompany", nullptr, false},
-        {CORP_SETUP_COMPLETE, "corpSetupComplete", nullptr, false},
-        {PLACEMENT_COMPLETE, "placementComplete", nullptr, false},
+        {CREATE_COMPANY, "createCompany", &QLZRules::createCompany, false},
+        {CORP_SETUP_COMPLETE, "corpSetupComplete", &QLZRules::corpSetupComplete, false},
+        {PLACEMENT_COMPLETE, "placementComplete", &QLZRules::placementComplete, false},
         {CANCEL_GAME, "cancelGame", &QLZRules::cancelGame, false},
-        {SELECT_CEO_COMPLETE, "selectCEOComplete", nullptr, false},
+        {SELECT_CEO_COMPLETE, "selectCEOComplete", &QLZRules::selectCEOComplete, false},
         {SUBMIT_COMP_BID, "submitCompBid", nullptr, false},
         {IDEA_PROCEED, "submitIdeaProceed", nullptr, false},
         {TURN_RESULTS, "turnResults", &QLZRules::turnResults, true},
         {START_TIMER, "startTimer", &QLZRules::startTimer, true},
-        {PLACE_COMPANY, "placeCompany", nullptr, false},
-        {CORP_SETUP_INFO, "corpSetupInfo", nullptr, false},
-        {END_PLACEMENT_PHASE, "endPlacementPhase", nullptr, true},
-        {NEW_STARTUP, "newStartup", nullptr, true},
-        {END_STARTUP_PHASE, "endStartupPhase", nullptr, true},
-        {SET_SKIN, "setSkin", nullptr, false},
-        {SHATTER_CORP, "shatterCorp", nullptr, false},
+        {PLACE_COMPANY, "placeCompany", &QLZRules::placeCompany, false},
+        {CORP_SETUP_INFO, "corpSetupInfo", &QLZRules::corpSetupInfo, false},
+        {END_PLACEMENT_PHASE, "endPlacementPhase", &QLZRules::endPlacementPhase, true},
+        {NEW_STARTUP, "newStartup", &QLZRules::newStartup, true},
+        {END_STARTUP_PHASE, "endStartupPhase", &QLZRules::endStartupPhase, true},
+        {SET_SKIN, "setSkin", &QLZRules::setSkin, true},
+        {SHATTER_CORP, "shatterCorp", &QLZRules::shatterCorp, true},
         {MULTIPLAYER, "phaseInfoEvent", &QLZRules::phaseInfoEvent, true},
         {IDEA_BIDS, "ideaBids", nullptr, true},
         {SESS_MGR_CONNECT, "sessMgrConnect", &QLZRules::sessMgrConnect, true},
@@ -375,13 +389,13 @@ bool QLZRules::isHost() {
 }
 
 bool QLZRules::checkSubmission(const char* method, int32_t phase, const event::GameEvent& e,
-                               std::initializer_list<Condition> extra) const {
+                               std::initializer_list<Condition> extra, const char* activeName) const {
     const int32_t sender = e.getSenderPlayerNum();
     const PlayerMgr& p = players();
     const bool seat = sender >= 0 && sender < p.getNumPlayers() && (!p.isAI(sender) || p.IControlAI(sender));
     std::vector<Condition> conditions = {
         {"Correct phase", mPhaseMgr && mPhaseMgr->getCurrentPhase() == phase},
-        {"Not submitted yet", mPhaseMgr && mPhaseMgr->isPlayerActive(sender)},
+        {activeName, mPhaseMgr && mPhaseMgr->isPlayerActive(sender)},
         {"Sender's seat", seat},
     };
     conditions.insert(conditions.end(), extra.begin(), extra.end());
@@ -389,8 +403,16 @@ bool QLZRules::checkSubmission(const char* method, int32_t phase, const event::G
 }
 
 void QLZRules::completeSubmission(const char* method, int32_t phase, int32_t sender) {
+    endPhaseFor(phase, sender);
+    announceSubmission(method, sender);
+}
+
+void QLZRules::endPhaseFor(int32_t phase, int32_t sender) {
     mPhaseMgr->endPhase(phase, sender);
     stopTimerSilently();
+}
+
+void QLZRules::announceSubmission(const char* method, int32_t sender) {
     try {
         std::shared_ptr<event::GameEvent> e = event::GameEvent::create(PLAYER_SUBMIT, sender);
         e->setExternal();
@@ -404,8 +426,8 @@ void QLZRules::completeSubmission(const char* method, int32_t phase, int32_t sen
     }
 }
 
-void QLZRules::forwardSubmission(const char* method, const std::shared_ptr<event::GameEvent>& e) {
-    if (e->getSenderPlayerNum() != players().getMyPlayerIndex()) return;
+bool QLZRules::forwardSubmission(const char* method, const std::shared_ptr<event::GameEvent>& e) {
+    if (e->getSenderPlayerNum() != players().getMyPlayerIndex()) return false;
     try {
         std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
         copy->copy(*e);
@@ -413,10 +435,21 @@ void QLZRules::forwardSubmission(const char* method, const std::shared_ptr<event
         copy->setOutput();
         copy->setCreator();
         send(copy);
-        mPhaseMgr->nextPhase();
+        return true;
     } catch (const std::exception& ex) {
         VRK_DEBUG(CNAME, DEBUG_LEVEL, std::string("Exception in ") + method + "(2):" + platform::describe(ex));
+        return false;
     }
+}
+
+void QLZRules::completeSetUpStep(const char* method, int32_t phase, const std::shared_ptr<event::GameEvent>& e) {
+    const int32_t sender = e->getSenderPlayerNum();
+    if (isHost()) {
+        completeSubmission(method, phase, sender);
+        return;
+    }
+    forwardSubmission(method, e);
+    endPhaseFor(phase, sender);
 }
 
 // ---- Handlers ------------------------------------------------------------------------------------------
@@ -432,8 +465,9 @@ bool QLZRules::submitOrders(const std::shared_ptr<event::GameEvent>& e, bool exe
         OrderValidator::filter(*set, sender);
         state().submitOrders(set, sender);
         completeSubmission("submitOrders", QLZPhases::ORDER_SUBMISSION, sender);
-    } else {
-        forwardSubmission("submitOrders", e);
+    } else if (forwardSubmission("submitOrders", e)) {
+        // The client waits for the host's results.
+        mPhaseMgr->nextPhase();
     }
     return true;
 }
@@ -616,6 +650,269 @@ void QLZRules::stopTimerSilently() {
     if (!mTimer.isCounting()) return;
     mTimer.clearTimer();
     mTimer.deleteObserver(this);
+}
+
+// ---- Set-up --------------------------------------------------------------------------------------------
+
+void QLZRules::postCreate() {
+    if (!isHost()) return;
+    log(1, "Client connect sending gameSetup event");
+    std::shared_ptr<event::GameEvent> e = event::GameEvent::create(event::GameEvent::GAME_SETUP);
+    e->setExternal();
+    e->setOutput();
+    e->setBroadcast();
+    try {
+        const GameSetupTable setup = GameSetupTable::ofGame(state(), session());
+        e->addPayload(Value(setup.toHashVector()));
+        e->addPayload(setup.gridValue());
+    } catch (const std::exception& ex) {
+        log(1, "Exception setting payload in clientConnect(): " + platform::describe(ex));
+    }
+    send(e);
+}
+
+bool QLZRules::setSkin(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    if (isHost()) return true;
+    const int32_t skin = e->hasPayloadInt() ? e->getPayloadInt() : -1;
+    if (!checkConditions("setSkin", {{"Player's skin", skin >= 0 && skin < QLZState::MAX_PLAYERS}})) return false;
+    if (!execute) return true;
+    log(1, "Entering setSkin()");
+    state().setMySkin(skin);
+    log(1, "Setting player #" + std::to_string(players().getMyPlayerIndex()) + " to " + std::to_string(skin));
+    try {
+        std::shared_ptr<event::GameEvent> local = event::GameEvent::create(SET_SKIN, skin);
+        local->setOutput();
+        local->setInternal();
+        send(local);
+    } catch (const std::exception&) {
+        // Only the screens hear of it.
+    }
+    log(0, "setSkin() issuing connect_succeed event");
+    std::shared_ptr<event::SystemEvent> connected =
+        event::SystemEvent::create(event::SystemEvent::CONNECT_SUCCEED, session().getMyUniversalName());
+    connected->setOutput();
+    connected->setInternal();
+    Mgr::getEventMgr()->processSystemEvent(connected);
+    connected->destroy();
+    return true;
+}
+
+bool QLZRules::selectCEOComplete(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    if (!checkSubmission("selectCEOComplete", QLZPhases::SELECT_CEO, *e)) return false;
+    if (execute) completeSetUpStep("selectCEOComplete", QLZPhases::SELECT_CEO, e);
+    return true;
+}
+
+bool QLZRules::placementComplete(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    if (!checkSubmission("placementComplete", QLZPhases::INITIAL_PLACEMENT, *e)) return false;
+    if (execute) completeSetUpStep("placementComplete", QLZPhases::INITIAL_PLACEMENT, e);
+    return true;
+}
+
+bool QLZRules::isPlayedHere(int32_t seat) {
+    const PlayerMgr& p = players();
+    return seat == p.getMyPlayerIndex() || p.IControlAI(seat);
+}
+
+bool QLZRules::createCompany(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    const int32_t sender = e->getSenderPlayerNum();
+    if (!checkSubmission("createCompany", QLZPhases::CORP_SETUP, *e, {{"Seat played here", isPlayedHere(sender)}},
+                         "Not done yet"))
+        return false;
+    if (!execute) return true;
+    const int32_t id = state().createCompany(sender);
+    try {
+        std::shared_ptr<event::GameEvent> opened = event::GameEvent::create(SETUP_COMPANY, id);
+        opened->setOutput();
+        opened->addReceiver(event::VRKEventConstants::INTERNAL);
+        send(opened);
+    } catch (const std::exception&) {
+        // Only the screens hear of it.
+    }
+    return true;
+}
+
+bool QLZRules::corpSetupComplete(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    const int32_t sender = e->getSenderPlayerNum();
+    const auto corp = e->getPayload(0).tryAs<Corporation>();
+    if (!checkSubmission("corpSetupComplete", QLZPhases::CORP_SETUP, *e,
+                         {{"Seat played here", isPlayedHere(sender)},
+                          {"Own corporation", corp && corp.get() == state().getCorp(sender)}}))
+        return false;
+    if (!execute) return true;
+    endPhaseFor(QLZPhases::CORP_SETUP, sender);
+    if (state().isSinglePlayer()) return true;
+    // Only the host announces a submission; a client's corporation is announced by the host
+    // when it arrives there.
+    if (isHost()) announceSubmission("corpSetupComplete", sender);
+    try {
+        std::shared_ptr<event::GameEvent> info = event::GameEvent::create(CORP_SETUP_INFO, players().getMyPlayerIndex());
+        info->setOutput();
+        info->setBroadcast();
+        info->addPayload(Value(corp));
+        send(info);
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception in corpSetupComplete():" + platform::describe(ex));
+    }
+    return true;
+}
+
+bool QLZRules::corpSetupInfo(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    const int32_t sender = e->getSenderPlayerNum();
+    const int32_t originator = e->hasPayloadInt() ? e->getPayloadInt() : PlayerMgr::NO_PLAYER;
+    log(1, "Entering corpSetupInfo()");
+    log(1, "-->originator = " + std::to_string(originator));
+    if (originator == players().getMyPlayerIndex()) {
+        log(1, "-->Already have this corp...");
+        return true;
+    }
+    const auto corp = e->getPayload(0).tryAs<Corporation>();
+    const int32_t seat = corp ? corp->getIndex() : PlayerMgr::NO_PLAYER;
+    Corporation* local = state().getCorp(seat);
+    const bool seatOfSender = seat == sender || (isFromCreator(*e) && players().isAI(seat));
+    std::string why;
+    const bool founded = corp && local && SetUpChecks::foundedCorporation(*corp, *local, sender, why);
+    if (!checkConditions("corpSetupInfo", {{"Correct phase", mPhaseMgr && mPhaseMgr->getCurrentPhase() == QLZPhases::CORP_SETUP},
+                                           {"Originator is the sender", originator == sender},
+                                           {"Corporation", corp != nullptr},
+                                           {"Sender's seat", local && seatOfSender},
+                                           {"Not set up yet", local && local->getNumCompanies() == 0},
+                                           {"Founded corporation", founded}})) {
+        if (!why.empty()) log(DEBUG_LEVEL, "corpSetupInfo(): " + why);
+        return false;
+    }
+    if (!execute) return true;
+    log(1, "-->Grabbing corp");
+    log(1, corp->toString());
+    installCorporation(corp);
+    if (isHost()) completeSubmission("corpSetupInfo", QLZPhases::CORP_SETUP, originator);
+    return true;
+}
+
+void QLZRules::installCorporation(const std::shared_ptr<Corporation>& corp) {
+    const int32_t seat = corp->getIndex();
+    GameObjMgr& registry = *Mgr::getGameObjMgr();
+    state().setCorp(seat, corp);
+    registry.replaceObject(corp.get());
+    state().setSkin(seat, corp->getSkin());
+    for (Company* company : corp->getCompanies()) {
+        company->setCorp(corp.get());
+        registry.addObject(company, company->getID());
+        log(1, "Added company w/id#" + std::to_string(company->getID()));
+        for (int32_t i = 0; i < Company::MAX_DEPTS; ++i) {
+            Dept& dept = company->getDeptSlot(i);
+            registry.addObject(&dept, dept.getID());
+        }
+        if (Executive* exec = company->getExecutive()) {
+            exec->setCorp(corp.get());
+            exec->setCompany(company);
+            Executive::setPhotoTaken(exec->getType(), exec->getPhotoIdx());
+            registry.addObject(exec, exec->getID());
+            log(1, "Added exec w/id#" + std::to_string(exec->getID()));
+        }
+    }
+}
+
+bool QLZRules::placeCompany(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    log(1, "Entering placeCompany");
+    const int32_t sender = e->getSenderPlayerNum();
+    const int32_t originator = e->hasPayloadInt() ? e->getPayloadInt() : PlayerMgr::NO_PLAYER;
+    const int32_t me = players().getMyPlayerIndex();
+    log(1, "-->originator = " + std::to_string(originator));
+    log(1, "-->myPlayerIndex = " + std::to_string(me));
+    if (originator == me) return true;
+
+    const auto entries = e->getPayload(0).tryAs<platform::ShortArray>();
+    const bool four = entries && entries->length() == 4;
+    const int32_t seat = four ? (*entries)[0] : -1;
+    const int32_t x = four ? (*entries)[1] : -1;
+    const int32_t y = four ? (*entries)[2] : -1;
+    const int32_t compId = four ? (*entries)[3] : -1;
+    log(1, "[0]: plyrIndex = " + std::to_string(seat));
+    log(1, "[1]:         x = " + std::to_string(x));
+    log(1, "[2]:         y = " + std::to_string(y));
+    log(1, "[3]:    compId = " + std::to_string(compId));
+    const Corporation* owner = state().getCorp(seat);
+    Company* company = nullptr;
+    if (owner)
+        for (Company* c : owner->getCompVector())
+            if (c->getID() == compId) company = c;
+    const bool onGrid = x >= 0 && x < QLZState::GRID_SIZE && y >= 0 && y < QLZState::GRID_SIZE;
+    const bool home = onGrid && owner &&
+                      (players().isAI(seat) || state().getPlacementInfo(seat)[static_cast<size_t>(x)][static_cast<size_t>(y)]);
+    if (!checkConditions("placeCompany",
+                         {{"Correct phase", mPhaseMgr && mPhaseMgr->getCurrentPhase() == QLZPhases::INITIAL_PLACEMENT},
+                          {"Originator is the sender", originator == sender},
+                          {"Four entries", four},
+                          {"Sender's seat", owner && (seat == sender || isFromCreator(*e))},
+                          {"Company of the seat", company != nullptr},
+                          {"Off the board", company && !company->getNode()},
+                          {"On the grid", onGrid},
+                          {"Home region", home}}))
+        return false;
+    if (!execute) return true;
+    log(1, "Past game obj. fetch");
+    state().placeCompanyInMarket(seat, x, y, company);
+    return true;
+}
+
+bool QLZRules::shatterCorp(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    const int32_t slot = e->hasPayloadInt() ? e->getPayloadInt() : -1;
+    Corporation* corp = state().getCorp(slot);
+    Node* root = corp ? corp->getNetwork() : nullptr;
+    if (!checkConditions("shatterCorp", {{"Correct phase", mPhaseMgr && mPhaseMgr->getCurrentPhase() == QLZPhases::INITIAL_PLACEMENT},
+                                         {"Rival's seat", corp && corp->isEvilSoft()},
+                                         {"Network root", root && root->comp}}))
+        return false;
+    if (!execute) return true;
+    if (root->comp->getExecutive()) root->comp->removeExecutive();
+    pendingStateStep("shatterCorp(" + std::to_string(slot) + ")");
+    return true;
+}
+
+bool QLZRules::endPlacementPhase(const std::shared_ptr<event::GameEvent>& /*e*/, bool execute) {
+    if (!execute) return true;
+    state().setGameInProgress(true);
+    try {
+        std::shared_ptr<event::GameEvent> end = event::GameEvent::create(event::GameEvent::END_PHASE, QLZPhases::INITIAL_PLACEMENT);
+        end->setOutput();
+        end->setInternal();
+        send(end);
+    } catch (const std::exception&) {
+        // Only the screens hear of it.
+    }
+    return true;
+}
+
+bool QLZRules::newStartup(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    const auto startup = e->getPayload(0).tryAs<Company>();
+    std::vector<const GameObjectImpl*> objects;
+    if (startup) SetUpChecks::objectsOf(*startup, objects);
+    std::string why;
+    const bool fresh = startup && SetUpChecks::newObjectsOf(e->getSenderPlayerNum(), objects, why);
+    Market* market = state().getMarket();
+    if (!checkConditions("newStartup", {{"Startup", startup && startup->getOwner() == Corporation::STARTUP},
+                                        {"Free cell", startup && market && market->canAddCompany(Corporation::STARTUP, startup->getX(), startup->getY())},
+                                        {"Creator's objects", fresh}})) {
+        if (!why.empty()) log(DEBUG_LEVEL, "newStartup(): " + why);
+        return false;
+    }
+    if (!execute) return true;
+    pendingStateStep("newStartup(" + std::to_string(startup->getID()) + ")");
+    return true;
+}
+
+bool QLZRules::endStartupPhase(const std::shared_ptr<event::GameEvent>& /*e*/, bool execute) {
+    if (!execute) return true;
+    QLZState& s = state();
+    s.updateProducts();
+    if (Market* market = s.getMarket()) market->calcOwners();
+    s.setCashFlows();
+    s.resetOutlays();
+    s.generateHistory();
+    s.preOrderPhase();
+    pendingStateStep("setDifficulty()");
+    return true;
 }
 
 }  // namespace vrk::ge

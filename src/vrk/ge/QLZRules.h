@@ -20,6 +20,7 @@ class HashVector;
 namespace event {
 class GameEvent;
 }
+class Corporation;
 class GameObjMgr;
 class QLZState;
 
@@ -31,9 +32,8 @@ class QLZState;
 // catalogue is one table (see QLZRules.cpp): an id, its handler (none for the ids that
 // only the rules send to the screens) and whether only the session's creator may send it.
 // An event of a creator-only id from anybody else is refused, as is every event once the
-// game is over. The handlers of the players' submissions, the bidding, the deals and the
-// set-up stand in the table by id and refuse their events ("not available yet") until
-// they are built. A handler is a member function; building one replaces the null of its
+// game is over. The handlers of the bidding and the deals stand in the table by id and
+// refuse their events ("not available yet") until they are built. A handler is a member function; building one replaces the null of its
 // entry with its address.
 //
 // Lockstep. Every random draw of an engine phase goes through getRandom, recorded in the
@@ -136,6 +136,10 @@ public:
     // again in the next input phase.
     void sendResults();
 
+    // Set-up of a new game, on the host: GAME_SETUP with the settings and the placement grid
+    // to every other machine (GameSetupTable).
+    void postCreate() override;
+
     // value * pct / 100 in integer arithmetic.
     static int32_t applyPct(int32_t value, int32_t pct);
     // A default name for a player slot 0..5: one of the slot's 15 entries of the "Corp"
@@ -186,17 +190,28 @@ protected:
     }
 
     // ---- The submission pattern -------------------------------------------------------------
-    // The submission conditions for the phase, then the handler's own (extra), checked and
-    // logged as one list under the handler's name.
+    // The submission conditions for the phase ("Correct phase", active (under activeName),
+    // "Sender's seat"), then the handler's own (extra), checked and logged as one list under
+    // the handler's name.
     bool checkSubmission(const char* method, int32_t phase, const event::GameEvent& e,
-                         std::initializer_list<Condition> extra = {}) const;
-    // The host's part after storing: the sender completes the phase, the timer stops
-    // silently, PLAYER_SUBMIT goes to every machine and this machine's screens. A failure
-    // to announce is logged ("Exception in <method>:...").
+                         std::initializer_list<Condition> extra = {},
+                         const char* activeName = "Not submitted yet") const;
+    // The host's part after storing: the sender completes the phase (endPhaseFor) and
+    // PLAYER_SUBMIT tells every machine and this machine's screens (announceSubmission).
     void completeSubmission(const char* method, int32_t phase, int32_t sender);
+    // The sender has finished the phase here; a counting timer stops silently.
+    void endPhaseFor(int32_t phase, int32_t sender);
+    // PLAYER_SUBMIT for the sender, to every machine and this machine's screens. A failure
+    // is logged ("Exception in <method>:...").
+    void announceSubmission(const char* method, int32_t sender);
     // A client's part: its own player's submission goes to the host (a copy, external,
-    // output, creator) and the client moves on to wait; another player's does nothing.
-    void forwardSubmission(const char* method, const std::shared_ptr<event::GameEvent>& e);
+    // output, creator); true when it went. Another player's does nothing; a failure is
+    // logged ("Exception in <method>(2):...").
+    bool forwardSubmission(const char* method, const std::shared_ptr<event::GameEvent>& e);
+    // The set-up phases that record only that a seat is done (SELECT_CEO,
+    // INITIAL_PLACEMENT): the host completes the sender (completeSubmission); a client
+    // forwards its own player's to the host and completes the sender in its own table.
+    void completeSetUpStep(const char* method, int32_t phase, const std::shared_ptr<event::GameEvent>& e);
     // Single player, or the creator of a networked game.
     static bool isHost();
 
@@ -216,6 +231,47 @@ protected:
     bool sendInfo(const std::shared_ptr<event::GameEvent>& e, bool execute);
     // START_TIMER: the named player's machine starts the countdown; true in any case.
     bool startTimer(const std::shared_ptr<event::GameEvent>& e, bool execute);
+
+    // ---- Set-up handlers ---------------------------------------------------------------------
+    // The events that are only this machine's business (CREATE_COMPANY, CORP_SETUP_COMPLETE)
+    // come from a seat that it plays: its own, or a computer seat it drives. What a peer
+    // sends is checked whole before anything changes (SetUpChecks).
+    //
+    // SET_SKIN (from the creator): a client's player takes the skin (0..5) and the joining
+    // screens hear that the connection is complete. Nothing on the host.
+    bool setSkin(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // SELECT_CEO_COMPLETE, PLACEMENT_COMPLETE: the sender is done with the phase.
+    bool selectCEOComplete(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    bool placementComplete(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // CREATE_COMPANY: a new company of the sender's corporation, opened for editing
+    // (SETUP_COMPANY to this machine's screens).
+    bool createCompany(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // CORP_SETUP_COMPLETE with the sender's own corporation: the sender is done; in a
+    // networked game the corporation goes to every machine (CORP_SETUP_INFO, this machine's
+    // player as originator) and the host announces the sender.
+    bool corpSetupComplete(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // CORP_SETUP_INFO: another machine's corporation, in CORP_SETUP, once per seat, from the
+    // seat's machine (or the creator's, for a computer seat), takes the seat here with its
+    // companies, departments and executives under their own ids. On the host the originator
+    // is then done with the phase and announced.
+    bool corpSetupInfo(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // PLACE_COMPANY: another machine's placement (seat, x, y, company id), in
+    // INITIAL_PLACEMENT, of the sender's seat (the creator's of any seat), of that seat's
+    // company still off the board, on the grid and, for a human seat, in its home region.
+    bool placeCompany(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // SHATTER_CORP (from the creator): the rival's corporation, placed, is broken up.
+    bool shatterCorp(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // END_PLACEMENT_PHASE (from the creator): the game is in progress.
+    bool endPlacementPhase(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // NEW_STARTUP (from the creator): a startup made on the creator's machine, for a free
+    // cell.
+    bool newStartup(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // END_STARTUP_PHASE (from the creator): a client's half of the host's start-up placement.
+    bool endStartupPhase(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // This machine plays the seat: its own, or a computer seat it drives.
+    static bool isPlayedHere(int32_t seat);
+    // The corporation takes its seat here, its objects registered under their own ids.
+    void installCorporation(const std::shared_ptr<Corporation>& corp);
 
     // Stops a counting timer without hiding the display.
     void stopTimerSilently();

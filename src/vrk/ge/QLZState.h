@@ -27,7 +27,6 @@ class Headline;
 class Market;
 class Node;
 class Order;
-class Node;
 class OrderSet;
 class Path;
 class PlayerMgr;

@@ -42,9 +42,11 @@ public:
     static std::shared_ptr<K> create(const std::vector<uint8_t>& bytes) { return decode(bytes); }
 
     // Decodes bytes received from a peer: the event carries the sender that the connection
-    // proves, and the carried creator event number is adopted only from the creator.
+    // proves, and the carried creator event number is adopted only from the creator. The
+    // game objects in what another peer sent do not register themselves while they are
+    // read (SerialMgr::PeerRead).
     static std::shared_ptr<K> create(const std::vector<uint8_t>& bytes, const Origin& origin) {
-        std::shared_ptr<K> e = decode(bytes);
+        std::shared_ptr<K> e = decode(bytes, !origin.fromCreator);
         if (e) e->applyOrigin(origin);
         return e;
     }
@@ -92,8 +94,8 @@ private:
         return mEventStack;
     }
 
-    static std::shared_ptr<K> decode(const std::vector<uint8_t>& bytes) {
-        platform::Value v = readSerialized(bytes);
+    static std::shared_ptr<K> decode(const std::vector<uint8_t>& bytes, bool fromPeer = false) {
+        platform::Value v = readSerialized(bytes, fromPeer);
         if (v.isNull()) return nullptr;
         return v.template as<K>();
     }

@@ -441,9 +441,11 @@ std::optional<std::vector<uint8_t>> VRKEvent::serialize() {
     return serial->writeToByteArray(*this);
 }
 
-Value VRKEvent::readSerialized(const std::vector<uint8_t>& bytes) {
+Value VRKEvent::readSerialized(const std::vector<uint8_t>& bytes, bool fromPeer) {
     io::SerialMgr* serial = Mgr::getSerialMgr();
     if (!serial) throw platform::IllegalStateException("no serializer");
+    if (!fromPeer) return serial->readFromByteArray(bytes);
+    io::SerialMgr::PeerRead peer;
     return serial->readFromByteArray(bytes);
 }
 

@@ -40,6 +40,7 @@ std::map<int32_t, SerialMgr::RecordType>& recordTable() {
 }
 
 thread_local int tTrustedLoads = 0;
+thread_local int tPeerReads = 0;
 
 [[noreturn]] void refuse(const std::string& why) { throw platform::IllegalArgumentException(why); }
 
@@ -744,6 +745,10 @@ const SerialMgr::RecordType* SerialMgr::findRecordType(int32_t code) {
 SerialMgr::TrustedLoad::TrustedLoad() { ++tTrustedLoads; }
 SerialMgr::TrustedLoad::~TrustedLoad() { --tTrustedLoads; }
 bool SerialMgr::TrustedLoad::isActive() { return tTrustedLoads > 0; }
+
+SerialMgr::PeerRead::PeerRead() { ++tPeerReads; }
+SerialMgr::PeerRead::~PeerRead() { --tPeerReads; }
+bool SerialMgr::PeerRead::isActive() { return tPeerReads > 0; }
 
 SerialMgr& SerialMgr::of(VRKDataInputStream& in) {
     if (in.mSerialMgr) return *in.mSerialMgr;

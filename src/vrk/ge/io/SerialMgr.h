@@ -109,6 +109,19 @@ public:
         static bool isActive();
     };
 
+    // While one of these lives on a thread, that thread decodes what a peer other than the
+    // session's creator sent: the game objects read do not register themselves (Dept,
+    // DiplomacyObject), so an event changes the registry only through the handler that
+    // accepts it, on the clock thread.
+    class PeerRead {
+    public:
+        PeerRead();
+        ~PeerRead();
+        PeerRead(const PeerRead&) = delete;
+        PeerRead& operator=(const PeerRead&) = delete;
+        static bool isActive();
+    };
+
     // The serializer that a record uses for its nested values: the one that is reading or
     // writing the stream, else the registry's (Mgr::getSerialMgr). IllegalStateException
     // when there is none.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "StateFixture.h"
+#include "RoundFixture.h"
 #include "vrk/ge/GameSetupTable.h"
 #include "vrk/ge/PlayerSetupInfo.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
@@ -160,7 +160,14 @@ TEST_F(GameSetupTest, AClientTakesTheHostsSettingsAndGridFromTheEventsBytes) {
     }
     const Settings host = settings();
     const GameSetupTable table = GameSetupTable::ofGame(state(), session());
-    const auto bytes = setupEvent(table.toHashVector(), table.gridValue())->serialize();
+    std::optional<Bytes> bytes;
+    {
+        statetest::EventLog events;
+        rules().postCreate();
+        const auto sent = events.wire();
+        ASSERT_EQ(sent.size(), 1u);
+        bytes = sent[0]->serialize();
+    }
     ASSERT_TRUE(bytes);
 
     // A client's world: its own settings before, the host's after.
@@ -171,7 +178,7 @@ TEST_F(GameSetupTest, AClientTakesTheHostsSettingsAndGridFromTheEventsBytes) {
     QLZStateProbe::scenarioName(state()) = "Mine";
     const auto received = serial().readFromByteArray(*bytes).as<GameEvent>();
     ASSERT_TRUE(received);
-    received->applyOrigin({1, true});
+    received->applyOrigin({1, true});  // the host's seat
     ASSERT_NE(settings(), host);
     {
         iotest::LogCapture log;

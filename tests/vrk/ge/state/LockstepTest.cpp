@@ -10,6 +10,7 @@
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/TraitConstants.h"
+#include "vrk/ge/event/EventConduitImpl.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/util/StrTbl.h"
@@ -26,8 +27,29 @@ using vrk::ge::util::HashVector;
 
 namespace {
 
+// Keeps the bytes of every game event that the event manager hands to the network.
+class Wire : public vrk::ge::event::EventConduitImpl {
+public:
+    bool processGameEvent(const Bytes& bytes, const Origin&) override {
+        sent.push_back(bytes);
+        return true;
+    }
+    bool processGameEventImmediate(const Bytes& bytes, const Origin&) override {
+        sentAtOnce.push_back(bytes);
+        return true;
+    }
+    using EventConduitImpl::processGameEvent;
+    std::vector<Bytes> sent;
+    std::vector<Bytes> sentAtOnce;
+};
+
 class LockstepTest : public statetest::StateFixture {
 protected:
+    void TearDown() override {
+        if (mWire) Mgr::getEventMgr()->removeGameEventConduit(mWire.get());
+        StateFixture::TearDown();
+    }
+
     // Three corporations that invite every outside force: hush money, a connected
     // executive, hacking and a case of the Justice Department.
     void buildWorld() {
@@ -46,6 +68,22 @@ protected:
         calamities().mJDLegalPts[1] = 1800;
         calamities().mJDLegalPts[2] = 1100;
     }
+
+    // The game events that left for the network, decoded.
+    std::vector<std::shared_ptr<GameEvent>> decoded(const std::vector<Bytes>& all) {
+        std::vector<std::shared_ptr<GameEvent>> out;
+        for (const Bytes& b : all) out.push_back(Mgr::getSerialMgr()->readFromByteArray(b).as<GameEvent>());
+        return out;
+    }
+    Wire& wire() {
+        if (!mWire) {
+            mWire = std::make_unique<Wire>();
+            Mgr::getEventMgr()->addGameEventConduit(mWire.get());
+        }
+        return *mWire;
+    }
+
+    std::unique_ptr<Wire> mWire;
 };
 
 TEST_F(LockstepTest, AClientReplayingTheHostsResultsEndsInTheHostsState) {

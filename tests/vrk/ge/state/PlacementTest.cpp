@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "StateFixture.h"
+#include "RoundFixture.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Path.h"
-#include "vrk/ge/Tile.h"
 
 using platform::Value;
 using statetest::Bytes;
@@ -42,20 +41,6 @@ protected:
         iotest::LogCapture quiet;
         EXPECT_TRUE(state().placeCompanyInMarket(seat, x, y, c)) << x << "," << y;
         return c;
-    }
-    // The state's record and every tile's: the whole board as it stands.
-    static Bytes boardBytes() {
-        Bytes all = stateBytes();
-        iotest::LogCapture quiet;
-        for (int32_t x = 0; x < Market::MARKET_WIDTH; ++x) {
-            for (int32_t y = 0; y < Market::MARKET_HEIGHT; ++y) {
-                if (vrk::ge::Tile* t = market().getTile(x, y)) {
-                    const Bytes b = valueBytes(Value(t->shared_from_this()));
-                    all.insert(all.end(), b.begin(), b.end());
-                }
-            }
-        }
-        return all;
     }
     static Node* parentOf(const Company* c) { return c->getNode()->parent; }
 };
@@ -223,15 +208,14 @@ TEST_F(PlacementTest, APlacementIsAnnouncedInANetworkedGameEvenWhenRefused) {
     QLZStateProbe::singlePlayer(state()) = false;
     Company* a = found(0);
     Company* b = found(0);
-    wire();
+    statetest::EventLog events;
     {
         iotest::LogCapture log;
         EXPECT_TRUE(state().placeCompany(0, 10, 10, a));
         EXPECT_FALSE(state().placeCompany(0, 10, 10, b));  // the tile is taken
         EXPECT_EQ(log.count("placeCompany() array = {0, 10, 10, " + std::to_string(a->getID()) + "}"), 1);
     }
-    vrk::ge::Mgr::getEventMgr()->flushGameEvents();
-    const auto sent = decoded(wire().sent);
+    const auto sent = events.wire();
     ASSERT_EQ(sent.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(sent[i]->getID(), QLZRules::PLACE_COMPANY);
@@ -247,8 +231,7 @@ TEST_F(PlacementTest, APlacementIsAnnouncedInANetworkedGameEvenWhenRefused) {
     EXPECT_TRUE(state().placeCompany(0, 12, 12, b, false));
     QLZStateProbe::singlePlayer(state()) = true;
     EXPECT_TRUE(state().placeCompany(0, 8, 8, found(0)));
-    vrk::ge::Mgr::getEventMgr()->flushGameEvents();
-    EXPECT_EQ(wire().sent.size(), 2u);
+    EXPECT_TRUE(events.wire().empty());
 }
 
 TEST_F(PlacementTest, PositionsPickTheHomeRegions) {

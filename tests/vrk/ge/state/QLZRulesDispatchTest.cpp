@@ -48,8 +48,7 @@ TEST_F(QLZRulesDispatchTest, EveryIdReachesItsHandlerOrIsRefused) {
         const char* handler;
     };
     for (const Pending& p : {Pending{QLZRules::SUBMIT_IDEA_BID, "submitIdeaBid"}, Pending{QLZRules::SUBMIT_COMP_BID, "submitCompBid"},
-                             Pending{QLZRules::DIPLOMACY, "diplomacy"}, Pending{QLZRules::CORP_SETUP_COMPLETE, "corpSetupComplete"},
-                             Pending{QLZRules::SHATTER_CORP, "shatterCorp"}}) {
+                             Pending{QLZRules::DIPLOMACY, "diplomacy"}, Pending{QLZRules::IDEA_PROCEED, "submitIdeaProceed"}}) {
         EXPECT_FALSE(dispatch(eventOf(p.id, 0), true, &log)) << p.id;
         EXPECT_EQ(count(log, std::string("QLZRules.") + p.handler + "(): not available yet"), 1) << p.id;
     }
@@ -97,7 +96,8 @@ TEST_F(QLZRulesDispatchTest, CreatorOnlyEventsComeOnlyFromTheCreator) {
     EXPECT_EQ(count(log, "Failed condition(s) in QLZRules.testAndExecuteGameEvent():"), 1);
     EXPECT_EQ(count(log, "--->From creator"), 1);
     for (int32_t id : {QLZRules::TURN_RESULTS, QLZRules::START_TIMER, QLZRules::IDEA_BIDS, QLZRules::NEW_STARTUP,
-                       QLZRules::END_STARTUP_PHASE, QLZRules::SESS_MGR_CONNECT, QLZRules::PLAYER_SUBMIT}) {
+                       QLZRules::END_STARTUP_PHASE, QLZRules::SESS_MGR_CONNECT, QLZRules::PLAYER_SUBMIT,
+                       QLZRules::SET_SKIN, QLZRules::SHATTER_CORP, QLZRules::END_PLACEMENT_PHASE}) {
         EXPECT_FALSE(dispatch(eventOf(id, 2), true, &log)) << id;
         EXPECT_EQ(count(log, "--->From creator"), 1) << id;
     }

@@ -131,14 +131,6 @@ protected:
         for (const auto& o : orders) set->addOrder(o);
         return set;
     }
-    // The event as a peer in the seat sends it: written, then read with the seat that the
-    // connection proves.
-    static std::shared_ptr<vrk::ge::event::GameEvent> fromPeer(const std::shared_ptr<vrk::ge::event::GameEvent>& e,
-                                                              int32_t seat) {
-        auto bytes = e->serialize();
-        EXPECT_TRUE(bytes);
-        return vrk::ge::event::GameEvent::create(*bytes, vrk::ge::event::VRKEvent::Origin{seat, false});
-    }
     static bool execute(const std::shared_ptr<vrk::ge::event::GameEvent>& e, bool run = true) {
         return rules().testAndExecuteGameEvent(e, run);
     }

@@ -20,8 +20,7 @@
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
-#include "vrk/ge/event/EventConduitImpl.h"
-#include "vrk/ge/event/EventMgr.h"
+#include "vrk/ge/Tile.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/io/QLZSerialTypes.h"
 #include "vrk/ge/util/Dice.h"
@@ -55,22 +54,6 @@ namespace statetest {
 
 using worldtest::Bytes;
 
-// Keeps the bytes of every game event that the event manager hands to the network.
-class Wire : public vrk::ge::event::EventConduitImpl {
-public:
-    bool processGameEvent(const Bytes& bytes, const Origin&) override {
-        sent.push_back(bytes);
-        return true;
-    }
-    bool processGameEventImmediate(const Bytes& bytes, const Origin&) override {
-        sentAtOnce.push_back(bytes);
-        return true;
-    }
-    using EventConduitImpl::processGameEvent;
-    std::vector<Bytes> sent;
-    std::vector<Bytes> sentAtOnce;
-};
-
 // The registry initialised as at start-up (the game state and the rules made from the
 // configuration), the clock stopped again at once so that only the test touches the world,
 // the game's dice seeded and six seats in play.
@@ -87,12 +70,6 @@ protected:
         vrk::ge::Mgr::getGameMgr()->getDice()->setSeed(7);
         vrk::ge::Executive::initPhotos();
         seatPlayers(6);
-    }
-
-    void TearDown() override {
-        if (mWire) vrk::ge::Mgr::getEventMgr()->removeGameEventConduit(mWire.get());
-        mWire.reset();
-        CorporationFixture::TearDown();
     }
 
     static vrk::ge::QLZState& state() { return *dynamic_cast<vrk::ge::QLZState*>(vrk::ge::Mgr::getGameState()); }
@@ -123,11 +100,37 @@ protected:
         return valueBytes(platform::Value(state().shared_from_this()));
     }
 
+    // The state's record and every tile's record: the world and the whole board as they
+    // stand.
+    static Bytes boardBytes() {
+        Bytes all = stateBytes();
+        iotest::LogCapture quiet;
+        const vrk::ge::Market& market = *state().getMarket();
+        for (int32_t x = 0; x < vrk::ge::Market::MARKET_WIDTH; ++x) {
+            for (int32_t y = 0; y < vrk::ge::Market::MARKET_HEIGHT; ++y) {
+                if (vrk::ge::Tile* t = market.getTile(x, y)) {
+                    const Bytes b = valueBytes(platform::Value(t->shared_from_this()));
+                    all.insert(all.end(), b.begin(), b.end());
+                }
+            }
+        }
+        return all;
+    }
+
     // Reads a typed value inside a trusted load (a saved game); true when it was read whole.
     static bool load(const Bytes& bytes) {
         vrk::ge::io::SerialMgr::TrustedLoad trusted;
         iotest::LogCapture quiet;
         return !readValue(bytes).isNull();
+    }
+
+    // The event as a peer in the seat sends it: written, then read with the seat that the
+    // connection proves (and whether that peer is the session's creator).
+    static std::shared_ptr<vrk::ge::event::GameEvent> fromPeer(const std::shared_ptr<vrk::ge::event::GameEvent>& e,
+                                                              int32_t seat, bool creator = false) {
+        auto bytes = e->serialize();
+        EXPECT_TRUE(bytes);
+        return vrk::ge::event::GameEvent::create(*bytes, vrk::ge::event::VRKEvent::Origin{seat, creator});
     }
 
     // A game event of the id with an int and an object payload, sent by the seat.
@@ -140,24 +143,6 @@ protected:
         if (!object.isNull()) e->addPayload(object);
         return e;
     }
-
-    // The game events that left for the network, decoded.
-    static std::vector<std::shared_ptr<vrk::ge::event::GameEvent>> decoded(const std::vector<Bytes>& all) {
-        std::vector<std::shared_ptr<vrk::ge::event::GameEvent>> out;
-        for (const Bytes& b : all) out.push_back(serial().readFromByteArray(b).as<vrk::ge::event::GameEvent>());
-        return out;
-    }
-    // The network, as this machine's event manager sees it (attached on first use).
-    Wire& wire() {
-        if (!mWire) {
-            mWire = std::make_unique<Wire>();
-            vrk::ge::Mgr::getEventMgr()->addGameEventConduit(mWire.get());
-        }
-        return *mWire;
-    }
-
-private:
-    std::unique_ptr<Wire> mWire;
 };
 
 }  // namespace statetest

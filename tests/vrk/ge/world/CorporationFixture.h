@@ -47,9 +47,9 @@ protected:
         CompanyFixture::TearDown();
     }
 
-    // n seats in play (this machine's is 0), with six registered players linked to the
+    // n seats in play (this machine's is local), with six registered players linked to the
     // player manager as a loaded game links them.
-    static void seatPlayers(int32_t n) {
+    static void seatPlayers(int32_t n, int32_t local = 0) {
         vrk::ge::PlayerMgr* players = vrk::ge::Mgr::getPlayerMgr();
         auto ids = std::make_shared<platform::IntArray>(6);
         for (int32_t i = 0; i < 6; ++i) {
@@ -65,7 +65,7 @@ protected:
             out.writeBoolean(true);
             serial().writeToStream(out, platform::Value(links));
             out.writeInt(n);
-            out.writeInt(0);
+            out.writeInt(local);
             out.writeBoolean(true);
         });
         ASSERT_TRUE(readFrom(record, [&](auto& in) { players->read(in); }));
