@@ -1,13 +1,16 @@
 // Reads arbitrary bytes as a game event that a peer sent to the host: decoded with the
 // sender that the connection proves (seat 2, not the creator) and handed to the host's
-// rules. The host runs a small networked game:
-// three seats in the orders phase, each corporation with a company of every department
-// type (and a second security department) and its executive; seat 0 hides evidence that
-// the peer has seen. An event that is refused must leave the game as it was (its save
-// before and after is the same); the orders of an accepted submission are resolved as the
-// order processing does, after a few of its corporate, security, criminal and hacking orders
-// were checked:
+// rules. The host runs a small networked game of three seats, each corporation with a
+// company of every department type (and a second security department) and its executive;
+// seat 0 hides evidence that the peer has seen. The world stands in the phase that the
+// event belongs to: the orders phase, or a set-up phase (CORP_SETUP, where the peer's
+// corporation is still to arrive; INITIAL_PLACEMENT, where the peer's companies wait off
+// the board). An event that is refused must leave the game as it was (its save before and
+// after is the same); the orders of an accepted submission are resolved as the order
+// processing does, after a few of its corporate, security, criminal and hacking orders were
+// checked:
 // testing one changes nothing, and one whose preconditions fail changes nothing but history.
+// The host's settings (GAME_SETUP) go to the game state as a client takes them.
 //
 // Later events and order kinds join this target: a seed maker in seedMakers() and, where
 // they need more of the world, a step in buildWorld(). With the environment variable
@@ -20,6 +23,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +41,8 @@
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/GamePhases.h"
+#include "vrk/ge/GameSetupTable.h"
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Mgr.h"
@@ -46,6 +53,7 @@
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/QLZRules.h"
+#include "vrk/ge/QLZPhases.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/EventMgr.h"
@@ -81,6 +89,60 @@ struct Seat {
 };
 Seat seats[SEATS];
 
+// The phase the world stands in for an event.
+enum class Stage { ORDERS, CORP_SETUP, PLACEMENT };
+constexpr Stage STAGES[] = {Stage::ORDERS, Stage::CORP_SETUP, Stage::PLACEMENT};
+
+Stage stageOf(int32_t id) {
+    switch (id) {
+        case QLZRules::CREATE_COMPANY:
+        case QLZRules::CORP_SETUP_COMPLETE:
+        case QLZRules::CORP_SETUP_INFO: return Stage::CORP_SETUP;
+        case QLZRules::PLACE_COMPANY:
+        case QLZRules::PLACEMENT_COMPLETE:
+        case QLZRules::SHATTER_CORP: return Stage::PLACEMENT;
+        default: return Stage::ORDERS;
+    }
+}
+
+// The host's settings of every world (and the state's settings that a peer's GAME_SETUP
+// may have changed put back): the placement regions 1..3 in turn along the diagonals, so
+// each seat has home cells everywhere on the board.
+GameSetupTable settings() {
+    GameSetupTable t;
+    t.scenario = QLZState::TAKEDOWN;
+    t.numTurns = 5;
+    t.instantWin = QLZState::NONE;
+    t.gameOverWin = QLZState::LARGEST;
+    t.numDepts = 6;
+    t.numCompanies = 2;
+    t.ceoLevel = 2;
+    t.stockValue = 20;
+    t.difficulty = QLZState::MEDIUM;
+    t.aiSetting = 1;
+    t.gameLength = 1;
+    for (int32_t x = 0; x < GameSetupTable::GRID_SIZE; ++x)
+        for (int32_t y = 0; y < GameSetupTable::GRID_SIZE; ++y)
+            t.grid[static_cast<size_t>(x)][static_cast<size_t>(y)] = static_cast<int8_t>(1 + (x + y) % SEATS);
+    return t;
+}
+
+std::shared_ptr<event::GameEvent> setupEvent(const GameSetupTable& t) {
+    auto e = event::GameEvent::create(event::GameEvent::GAME_SETUP);
+    e->addPayload(Value(t.toHashVector()));
+    e->addPayload(t.gridValue());
+    return e;
+}
+
+// The phase begins: every seat is still to act.
+void enterPhase(int32_t phase) {
+    GamePhases& table = *Mgr::getPhaseMgr()->getGamePhases();
+    table.setCurrentPhase(phase);
+    table.setCurrentPlayer(PhaseMgr::SIMULTANEOUS);
+    platform::BooleanArray& complete = *table.getPlayerComplete();
+    for (int32_t seat = 0; seat < complete.length(); ++seat) complete[seat] = seat >= SEATS;
+}
+
 Company* companyOf(Corporation& corp, std::initializer_list<int32_t> types, bool hq) {
     auto c = Company::generateCompany();
     c->setName(corp.getTicker() + " " + std::to_string(corp.getNumCompanies() + 1), 1);
@@ -97,8 +159,11 @@ Company* companyOf(Corporation& corp, std::initializer_list<int32_t> types, bool
     return c.get();
 }
 
-// The same world on every call: the registry is reset first, so the ids repeat.
-void buildWorld() {
+// The same world of the stage on every call: the registry is reset first, so the ids
+// repeat.
+void buildWorld(Stage stage) {
+    // The settings first: the reset lays the board out by their market behaviour.
+    if (!state().gameSetup(setupEvent(settings()))) std::abort();
     Mgr::reset();
     SessionMgr& session = *Mgr::getSessionMgr();
     session.putParameter("debug_to_file", false);
@@ -128,10 +193,18 @@ void buildWorld() {
         corp.setCeoId(0);
         corp.resetOutlay();
     }
+    state().setPositions();
     for (int32_t s = 0; s < SEATS; ++s) {
         Corporation& corp = *state().getCorp(s);
         corp.setTicker("C" + std::to_string(s));
         corp.setCash(20000);
+        // In the set-up the peer's corporation is still to arrive (CORP_SETUP) or has its
+        // companies off the board (INITIAL_PLACEMENT).
+        if (s == PEER && stage == Stage::CORP_SETUP) continue;
+        if (s == PEER && stage == Stage::PLACEMENT) {
+            for (int32_t i = 0; i < 2; ++i) state().createCompany(s);
+            continue;
+        }
         Company* hq = companyOf(corp, {0, 1, 2, 3, 4, 5}, true);
         // The second security department serves the purge.
         Company* other = companyOf(corp, {6, 7, 8, 7}, false);
@@ -160,6 +233,8 @@ void buildWorld() {
     dynamic_cast<Dept*>(Mgr::getGameObjMgr()->getObject(seats[0].depts[7]))->addEvidence(evidence);
     // The peer has scoped seat 0's headquarters: its attacks there reach the break-in.
     dynamic_cast<Company*>(Mgr::getGameObjMgr()->getObject(seats[0].company))->setVisibleTo(PEER);
+    if (stage == Stage::CORP_SETUP) enterPhase(QLZPhases::CORP_SETUP);
+    if (stage == Stage::PLACEMENT) enterPhase(QLZPhases::INITIAL_PLACEMENT);
 }
 
 std::optional<Bytes> save() {
@@ -254,13 +329,55 @@ Bytes submission(std::initializer_list<std::shared_ptr<Order>> orders) {
     return *e->serialize();
 }
 
-// One maker per seed: its file name and its bytes. Each later kind of event adds its own.
-std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
+// The peer's corporation as the peer's machine founds it: two companies with an executive,
+// their objects numbered in the peer's block of ids.
+Bytes corpSetupInfo() {
+    Corporation& corp = *state().getCorp(PEER);
+    int32_t id = GameObjMgr::PLYR_RANGE_SIZE * PEER + 600;
+    for (int32_t i = 0; i < 2; ++i) {
+        Company* c = Mgr::getGameObjMgr()->getObjectAs<Company>(state().createCompany(PEER));
+        c->addDept(CompanyConstants::PRODUCT);
+        c->addDept(CompanyConstants::ADMIN);
+        auto exec = std::make_shared<Executive>();
+        exec->init();
+        Mgr::getGameObjMgr()->addObject(exec.get());  // the registry keeps it
+        exec->setLevel(2);
+        c->addExecutive(exec.get());
+        c->setID(id++);
+        for (int32_t d = 0; d < Company::MAX_DEPTS; ++d) c->getDeptSlot(d).setID(id++);
+        exec->setID(id++);
+    }
+    auto e = event::GameEvent::create(QLZRules::CORP_SETUP_INFO, PEER);
+    e->setSenderPlayerNum(PEER);
+    e->addPayload(Value(corp.shared_from_this()));
+    return *e->serialize();
+}
+
+// The peer places its first company on a cell of its home region (region 3 where
+// (x + y) % 3 is 2).
+Bytes placement(int16_t x, int16_t y) {
+    const int32_t company = state().getCorp(PEER)->getCompany(0)->getID();
+    auto entries = std::make_shared<platform::ShortArray>(std::vector<int16_t>{PEER, x, y, static_cast<int16_t>(company)});
+    auto e = event::GameEvent::create(QLZRules::PLACE_COMPANY, PEER);
+    e->setSenderPlayerNum(PEER);
+    e->addPayload(Value(entries));
+    return *e->serialize();
+}
+
+struct SeedMaker {
+    std::string name;
+    Stage stage;  // the world the seed is made on
+    std::function<Bytes()> make;
+};
+
+// One maker per seed: its file name, its world and its bytes. Each later kind of event
+// adds its own.
+std::vector<SeedMaker> seedMakers() {
     const Seat& me = seats[PEER];
     const Seat& rival = seats[0];
     auto I = [](int32_t v) { return Value::integer(v); };
     return {
-        {"submit_orders_each_category",
+        {"submit_orders_each_category", Stage::ORDERS,
          [&] {
              auto tiles = std::make_shared<platform::Vector>();
              tiles->add(Value(std::make_shared<util::VRKPoint>(4, 5)));
@@ -279,14 +396,14 @@ std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
                         {"virusType", I(1)}}),
              });
          }},
-        {"submit_orders_multi_department",
+        {"submit_orders_multi_department", Stage::ORDERS,
          [&] {
              return submission({
                  order(Order::AD_CAMPAIGN, me.company, {{"depts", ints({me.depts[1], -1, me.depts[1]})}}),
                  order(Order::NETWORK_FIREWALL, me.company, {{"depts", ints({me.depts[8]})}}),
              });
          }},
-        {"submit_orders_security",
+        {"submit_orders_security", Stage::ORDERS,
          [&] {
              const int32_t security = me.depts[7];
              return submission({
@@ -299,7 +416,7 @@ std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
                  order(Order::LOCKDOWN, me.company, {{"deptId", I(security)}}),
              });
          }},
-        {"submit_orders_corporate",
+        {"submit_orders_corporate", Stage::ORDERS,
          [&] {
              return submission({
                  order(Order::BUILD_PRODUCT, me.branch, {}),
@@ -313,14 +430,14 @@ std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
                  order(Order::TRANSFER_DEPT, me.company, {{"srcDeptId", I(me.depts[1])}, {"destCompId", I(me.branch)}}),
              });
          }},
-        {"submit_orders_leaks",
+        {"submit_orders_leaks", Stage::ORDERS,
          [&] {
              auto leak = [&](int32_t corp, int32_t dept) {
                  return order(Order::LEAK_EVIDENCE, -1, {{"targetCorp", I(corp)}, {"deptId", I(dept)}});
              };
              return submission({leak(1, me.depts[7]), leak(9, me.purgeable), leak(0, me.purgeable), leak(0, me.depts[7])});
          }},
-        {"submit_orders_attacks_on_companies",
+        {"submit_orders_attacks_on_companies", Stage::ORDERS,
          [&] {
              const int32_t security = me.depts[7];
              const Seat& other = seats[1];
@@ -337,7 +454,7 @@ std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
                  order(Order::CASE, rival.company, {{"deptId", I(me.purgeable)}}),
              });
          }},
-        {"submit_orders_attacks_on_executives",
+        {"submit_orders_attacks_on_executives", Stage::ORDERS,
          [&] {
              const int32_t security = me.depts[7];
              const int32_t target = rival.exec;
@@ -358,7 +475,7 @@ std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
                  order(Order::INVESTIGATE, rival.company, {{"deptId", I(security)}, {"targetExecId", I(target)}}),
              });
          }},
-        {"submit_orders_hacking_defences",
+        {"submit_orders_hacking_defences", Stage::ORDERS,
          [&] {
              const int32_t core = me.depts[8];
              return submission({
@@ -372,7 +489,7 @@ std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
                  order(Order::NETWORK_FIREWALL, me.company, {{"depts", ints({core, core, core, core})}}),
              });
          }},
-        {"submit_orders_hacking_attacks",
+        {"submit_orders_hacking_attacks", Stage::ORDERS,
          [&] {
              const int32_t core = me.depts[8];
              auto attack = [&](int32_t id, int32_t target, int32_t targetDept) {
@@ -388,7 +505,7 @@ std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
                  order(Order::SCOPE, rival.branch, {{"deptId", I(core)}}),
              });
          }},
-        {"submit_orders_forged",
+        {"submit_orders_forged", Stage::ORDERS,
          [&] {
              auto stolen = order(Order::FIRE_EXEC, me.company, {{"deptId", I(rival.depts[4])}});
              auto seeded = order(Order::THEFT, rival.company,
@@ -398,25 +515,39 @@ std::vector<std::pair<std::string, std::function<Bytes()>>> seedMakers() {
              foreign->mExecId = rival.exec;
              return submission({stolen, seeded, foreign, order(77, me.company, {})});
          }},
+        {"game_setup", Stage::ORDERS,
+         [] {
+             GameSetupTable t = settings();
+             t.scnName = "Sweep";
+             t.mktBehavior = QLZState::SLOW_GROWTH;
+             t.numTurns = 20;
+             t.grid[4][9] = -1;
+             auto e = setupEvent(t);
+             e->setSenderPlayerNum(PEER);
+             return *e->serialize();
+         }},
+        {"corp_setup_info", Stage::CORP_SETUP, corpSetupInfo},
+        {"place_company", Stage::PLACEMENT, [] { return placement(10, 10); }},
+        {"place_company_away", Stage::PLACEMENT, [] { return placement(10, 11); }},
     };
 }
 
 void writeSeeds(const std::string& folder) {
-    for (const auto& [name, make] : seedMakers()) {
-        const Bytes bytes = make();
+    for (const SeedMaker& maker : seedMakers()) {
+        buildWorld(maker.stage);
+        const Bytes bytes = maker.make();
+        const std::string& name = maker.name;
         std::ofstream file(folder + "/" + name, std::ios::binary);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!file) std::abort();
     }
 }
 
-// The save of the world as buildWorld makes it: the same bytes every time.
-std::optional<Bytes>& freshSave() {
-    static std::optional<Bytes> bytes;
-    return bytes;
-}
-
-// The world needs building again (an accepted event may have changed it).
+// The save of each stage's world as buildWorld makes it: the same bytes every time.
+std::map<Stage, Bytes> freshSaves;
+// The world that stands, and whether it needs building again (an accepted event may have
+// changed it).
+Stage current = Stage::ORDERS;
 bool dirty = false;
 
 }  // namespace
@@ -427,14 +558,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Mgr::init();
     Mgr::getClockMgr()->stop();
     Mgr::getClockMgr()->join();
-    buildWorld();
-    freshSave() = save();
-    buildWorld();
-    if (!freshSave() || save() != freshSave()) std::abort();  // the world must repeat exactly
+    for (const Stage stage : STAGES) {
+        buildWorld(stage);
+        const std::optional<Bytes> fresh = save();
+        buildWorld(stage);
+        if (!fresh || save() != fresh) std::abort();  // the world must repeat exactly
+        freshSaves[stage] = *fresh;
+    }
     if (const char* folder = std::getenv("PEER_EVENTS_WRITE_SEEDS")) {
         writeSeeds(folder);
         std::exit(0);
     }
+    current = STAGES[std::size(STAGES) - 1];
     return 0;
 }
 
@@ -446,13 +581,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (!e) return 0;
-    if (dirty) buildWorld();
-    dirty = false;
     const int32_t id = e->getID();
-    const bool accepted = Mgr::getGameRules()->testAndExecuteGameEvent(e, true);
+    const Stage stage = stageOf(id);
+    if (dirty || stage != current) {
+        buildWorld(stage);
+        // What an earlier event changed must not outlive the rebuilding.
+        if (save() != freshSaves[stage]) std::abort();
+    }
+    current = stage;
+    dirty = false;
+    // The host's settings reach the state of a client; every other event the host's rules.
+    const bool setup = id == event::GameEvent::GAME_SETUP;
+    const bool accepted = setup ? state().gameSetup(e) : Mgr::getGameRules()->testAndExecuteGameEvent(e, true);
     // Ids outside the rules' groups are refused before any handler; every other refusal is
     // checked against the whole save.
-    if (!accepted && id >= QLZRules::GROUP_1 && id < QLZRules::GROUP_4 && save() != freshSave()) std::abort();
+    const bool checked = setup || (id >= QLZRules::GROUP_1 && id < QLZRules::GROUP_4);
+    if (!accepted && checked && save() != freshSaves[stage]) std::abort();
     if (accepted) {
         dirty = true;
         Mgr::getEventMgr()->flushGameEvents();

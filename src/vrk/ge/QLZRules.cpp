@@ -795,19 +795,18 @@ void QLZRules::installCorporation(const std::shared_ptr<Corporation>& corp) {
     state().setCorp(seat, corp);
     registry.replaceObject(corp.get());
     state().setSkin(seat, corp->getSkin());
+    // The ids were checked to be free here (or held by the very object, which registered
+    // itself as the creator's event was read).
     for (Company* company : corp->getCompanies()) {
         company->setCorp(corp.get());
-        registry.addObject(company, company->getID());
+        registry.replaceObject(company);
         log(1, "Added company w/id#" + std::to_string(company->getID()));
-        for (int32_t i = 0; i < Company::MAX_DEPTS; ++i) {
-            Dept& dept = company->getDeptSlot(i);
-            registry.addObject(&dept, dept.getID());
-        }
+        for (int32_t i = 0; i < Company::MAX_DEPTS; ++i) registry.replaceObject(&company->getDeptSlot(i));
         if (Executive* exec = company->getExecutive()) {
             exec->setCorp(corp.get());
             exec->setCompany(company);
             Executive::setPhotoTaken(exec->getType(), exec->getPhotoIdx());
-            registry.addObject(exec, exec->getID());
+            registry.replaceObject(exec);
             log(1, "Added exec w/id#" + std::to_string(exec->getID()));
         }
     }

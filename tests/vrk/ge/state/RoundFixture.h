@@ -16,6 +16,7 @@
 #include "vrk/ge/event/EventConduitImpl.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/EventProcessor.h"
+#include "vrk/ge/io/SerialMgr.h"
 
 namespace statetest {
 
@@ -51,8 +52,10 @@ public:
         vrk::ge::Mgr::getEventMgr()->flushGameEvents();
         return std::move(mLocal);
     }
+    // Read for a look only: what they carry does not register itself.
     std::vector<std::shared_ptr<vrk::ge::event::GameEvent>> wire() {
         vrk::ge::Mgr::getEventMgr()->flushGameEvents();
+        vrk::ge::io::SerialMgr::PeerRead look;
         std::vector<std::shared_ptr<vrk::ge::event::GameEvent>> out;
         for (const Bytes& b : mWire) out.push_back(vrk::ge::Mgr::getSerialMgr()->readFromByteArray(b).as<vrk::ge::event::GameEvent>());
         mWire.clear();
