@@ -272,14 +272,6 @@ void QLZState::reset() {
     mNumWins = 0;
 }
 
-void QLZState::gameInit() {
-    log(1, "gameInit() IN");
-    reset();
-    // PENDING-WIRING: the scenario, the board's behaviour, the stock prices and the skins
-    // of the new game come with the game's set-up.
-    log(1, "gameInit() OUT");
-}
-
 // ---- Object links ------------------------------------------------------------------------------------
 
 void QLZState::saveObjectLinks() {
@@ -623,7 +615,7 @@ std::string QLZState::getCorpName(int32_t index) const { return corpText(index, 
 // ---- Scenario and set-up ----------------------------------------------------------------------------
 
 void QLZState::gameInit() {
-    VRK_DEBUG(CNAME, 1, "gameInit() IN");
+    log(1, "gameInit() IN");
     SessionMgr* session = Mgr::getSessionMgr();
     reset();
     if (isHost()) loadScenario(session ? session->getParameterInt("scenario") : 0);
@@ -632,7 +624,7 @@ void QLZState::gameInit() {
     if (session) session->putParameter("rest_are_ai", !(session->getParameterInt("ai_setting") == 3 && !mSinglePlayer));
     for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) corp(seat).setStockPrice(mPlayerSetup.mStockValue);
     if (!mSinglePlayer && session) setSkinTaken(mMySkin, session->getMyUniversalName());
-    VRK_DEBUG(CNAME, 1, "gameInit() OUT");
+    log(1, "gameInit() OUT");
 }
 
 void QLZState::loadScenario(int32_t /*scenario*/) {

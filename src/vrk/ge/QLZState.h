@@ -119,8 +119,6 @@ public:
     // calamities, history, auctions, the board, win tracking. Keeps the scenario's settings
     // and the skins.
     void reset() override;
-    // A new game: the state is reset, which drops the previous game's world.
-    void gameInit() override;
     void saveObjectLinks() override;
     // Looks the saved ids up in the registry; a failure ends the restore there (logged,
     // the link table kept).
@@ -170,7 +168,7 @@ public:
     std::string getCorpName(int32_t index) const;
 
     // ---- Scenario and set-up -----------------------------------------------------------------
-    // A new game: reset; on the creator the built-in scenario (loadScenario with the session's
+    // A new game: reset (which drops the previous game's world); on the creator the built-in scenario (loadScenario with the session's
     // "scenario"); the board reset with the scenario's market behaviour; the single-player
     // flag and "rest_are_ai" from the session; every corporation at the set-up's stock price;
     // in a networked game this machine's skin slot taken by its universal name.
