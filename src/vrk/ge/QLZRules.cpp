@@ -777,6 +777,10 @@ bool QLZRules::corpSetupInfo(const std::shared_ptr<event::GameEvent>& e, bool ex
                                            {"Corporation", corp != nullptr},
                                            {"Sender's seat", local && seatOfSender},
                                            {"Not set up yet", local && local->getNumCompanies() == 0},
+                                           // The host completes the seat on arrival: a second
+                                           // one, even of a corporation without companies,
+                                           // is refused there.
+                                           {"Seat still setting up", !isHost() || (mPhaseMgr && mPhaseMgr->isPlayerActive(seat))},
                                            {"Founded corporation", founded}})) {
         if (!why.empty()) log(DEBUG_LEVEL, "corpSetupInfo(): " + why);
         return false;

@@ -272,8 +272,19 @@ TEST_F(SetUpEventsTest, AForgedCorporationChangesNothing) {
     expectRefused(received(bytes, 1), "Correct phase");
     // After all that, the real one is taken.
     enterPhase(QLZPhases::CORP_SETUP);
-    iotest::LogCapture quiet;
-    EXPECT_TRUE(run(received(bytes, 1)));
+    {
+        iotest::LogCapture quiet;
+        EXPECT_TRUE(run(received(bytes, 1)));
+    }
+    // Once per seat, even for a corporation founded without companies.
+    const Bytes empty = corpInfoMadeOn(1, 1, 0);
+    networked(true);
+    enterPhase(QLZPhases::CORP_SETUP);
+    {
+        iotest::LogCapture quiet;
+        EXPECT_TRUE(run(received(empty, 1)));
+    }
+    expectRefused(received(empty, 1), "Seat still setting up");
 }
 
 TEST_F(SetUpEventsTest, APeersPlacementIsRepeatedHereOnlyAsItsOwn) {
