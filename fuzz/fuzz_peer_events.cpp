@@ -165,6 +165,8 @@ void buildWorld(Stage stage) {
     // The settings first: the reset lays the board out by their market behaviour.
     if (!state().gameSetup(setupEvent(settings()))) std::abort();
     Mgr::reset();
+    // The state has dropped the last world, as a new game does: the registry frees it.
+    Mgr::getGameObjMgr()->worldReplaced();
     SessionMgr& session = *Mgr::getSessionMgr();
     session.putParameter("debug_to_file", false);
     session.putParameter("single_player", false);
