@@ -101,6 +101,9 @@ public:
     // The number of start attempts to refuse.
     void setDelay(int32_t attempts) override { mDelay = attempts; }
     virtual void setMSecDelay(int32_t ms) { mMSecDelay = ms; }
+    // The start attempts still to refuse, and the millisecond delay not yet spent.
+    int32_t getDelay() const { return mDelay; }
+    int32_t getMSecDelay() const { return mMSecDelay; }
     // Hands the listener to the members already added; the sequence keeps none.
     void setAnimListener(AnimListener* listener) override;
     AnimListener* getAnimListener() const override { return nullptr; }
