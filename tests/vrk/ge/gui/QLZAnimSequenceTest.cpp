@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -293,4 +295,23 @@ TEST_F(HistoryAnimFewImagesTest, MembersWithoutPictureAreLeftOut) {
     EXPECT_EQ(describe(create(OrderConstants::FIREBOMB, HistoryObject::ACTIVE, 1, ACTOR)),
               "layer 2 code 45 {img456 x1 @10 (-228,-40)}");
     EXPECT_EQ(describe(create(OrderConstants::LOCKOUT, HistoryObject::ACTIVE, 1, TARGET)), "layer 3 code 66 {}");
+}
+
+namespace {
+
+class HistoryAnimThreadedTest : public HistoryAnimTest {};
+
+}  // namespace
+
+TEST_F(HistoryAnimThreadedTest, StaggerCountersLoseNoStep) {
+    // Two threads build firewalls at once: every step of the counter is taken once, so each
+    // of the four delays comes up equally often.
+    std::atomic<int> counts[4] = {};
+    auto build = [&] {
+        for (int i = 0; i < 400; ++i) counts[QLZAnimSequence::getFirewall()->getMSecDelay() / 50]++;
+    };
+    std::thread a(build), b(build);
+    a.join();
+    b.join();
+    for (auto& n : counts) EXPECT_EQ(n.load(), 200);
 }
