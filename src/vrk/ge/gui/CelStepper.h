@@ -51,6 +51,9 @@ public:
         mFrameRate = rate;
     }
     void setDelay(int32_t frames) override { mDelay = frames; }
+    // The due ticks still to wait, and the loop count given to init.
+    int32_t getDelay() const { return mDelay; }
+    int32_t getTotalLoops() const { return mTotalLoops; }
 
 protected:
     // The opening of a tick: false when paused, stopped or not yet due, and while a delay
