@@ -28,8 +28,9 @@ void put16(std::vector<uint8_t>& out, int32_t v) {
 }  // namespace
 
 int32_t FontFile::advance(int32_t code) const {
+    if (monospace) return width;
     if (!hasCode(code) || widths.size() != static_cast<size_t>(last - first + 1)) return 0;
-    return monospace ? width : widths[static_cast<size_t>(code - first)];
+    return widths[static_cast<size_t>(code - first)];
 }
 
 bool decodeFontFile(std::span<const uint8_t> bytes, FontFile& out, bool withSheet, const std::string& source,

@@ -31,8 +31,8 @@ struct FontFile {
     std::vector<uint8_t> sheet;  // empty when read for the metrics only
 
     int32_t sheetStride() const { return columns * width; }
-    // Advance width of a code: the header width for a monospace font, else the table's
-    // entry; 0 for a code outside the table.
+    // Advance width of a code: the header width for every code of a monospace font, else
+    // the table's entry; 0 for a code outside the table.
     int32_t advance(int32_t code) const;
     bool hasCode(int32_t code) const { return code >= first && code <= last; }
 };

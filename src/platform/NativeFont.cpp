@@ -24,7 +24,10 @@ void NativeFont::draw(DrawTarget& target, std::u16string_view text, int32_t x, i
     const int32_t stride = f.sheetStride();
     int64_t pen = x;
     for (char16_t c : text) {
-        if (!f.hasCode(c)) continue;
+        if (!f.hasCode(c)) {
+            pen += f.advance(c);
+            continue;
+        }
         const int32_t cell = c - f.first;
         const size_t cellX = static_cast<size_t>(cell % f.columns) * static_cast<size_t>(f.width);
         const size_t cellY = static_cast<size_t>(cell / f.columns) * static_cast<size_t>(f.height);

@@ -35,7 +35,8 @@ public:
     int32_t getAscent() const { return -mFile.yOffset; }
     int32_t getDescent() const { return mFile.yOffset + mFile.height; }
     // Draws each 16-bit unit's glyph with the baseline at y, starting at x, advancing by
-    // its width; codes outside the font draw nothing and advance 0.
+    // its width; codes outside the font draw nothing
+    // (and advance as FontFile::advance says).
     void draw(DrawTarget& target, std::u16string_view text, int32_t x, int32_t y);
 
 private:

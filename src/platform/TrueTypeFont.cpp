@@ -126,4 +126,37 @@ TrueTypeFont::Glyph TrueTypeFont::renderGlyph(char16_t code) {
     return glyph;
 }
 
+FontFile TrueTypeFont::toFontFile(char16_t first, char16_t last, bool monospace) {
+    FontFile f;
+    f.first = first;
+    f.last = std::max(first, last);
+    const int32_t codes = f.last - f.first + 1;
+    std::vector<Glyph> glyphs;
+    for (int32_t c = f.first; c <= f.last; ++c) {
+        glyphs.push_back(renderGlyph(static_cast<char16_t>(c)));
+        f.width = std::max(f.width, glyphs.back().width);
+        f.widths.push_back(static_cast<int8_t>(std::clamp(charWidth(static_cast<char16_t>(c)), -128, 127)));
+    }
+    // A monospace font's cells are its advance wide, as it is measured by its cell width.
+    if (monospace) f.width = charWidth('M');
+    f.width = std::clamp(f.width, 0, FontFile::MAX_CELL);
+    f.height = std::clamp(getHeight(), 0, FontFile::MAX_CELL);
+    f.yOffset = -getAscent();
+    f.monospace = monospace;
+    f.columns = 16;
+    f.rows = (codes + 15) / 16;
+    const size_t stride = static_cast<size_t>(f.sheetStride());
+    f.sheet.assign(stride * static_cast<size_t>(f.rows) * static_cast<size_t>(f.height), 0);
+    for (int32_t k = 0; k < codes; ++k) {
+        const Glyph& g = glyphs[static_cast<size_t>(k)];
+        const size_t x0 = static_cast<size_t>(k % 16) * static_cast<size_t>(f.width);
+        const size_t y0 = static_cast<size_t>(k / 16) * static_cast<size_t>(f.height);
+        const int32_t w = std::min(g.width, f.width);
+        for (int32_t y = 0; y < f.height && g.width > 0; ++y)
+            std::copy_n(g.coverage.begin() + static_cast<ptrdiff_t>(y) * g.width, w,
+                        f.sheet.begin() + static_cast<ptrdiff_t>((y0 + static_cast<size_t>(y)) * stride + x0));
+    }
+    return f;
+}
+
 }  // namespace platform

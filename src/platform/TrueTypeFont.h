@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FontFile.h"
+
 namespace platform {
 
 // A toolkit font: a face of the DejaVu fonts (package fonts-dejavu-core) opened through
@@ -50,6 +52,10 @@ public:
         std::vector<uint8_t> coverage;
     };
     Glyph renderGlyph(char16_t code);
+    // A bitmap font file of the codes first..last: cells as wide as the widest glyph and
+    // getHeight() high, 16 to a row, y offset -getAscent(), advances cut to a signed byte;
+    // monospace marks the file so, with cells as wide as the advance of 'M'. The same face and size give the same bytes every time.
+    FontFile toFontFile(char16_t first, char16_t last, bool monospace);
 
 private:
     TrueTypeFont(void* font, std::string family, int32_t style, int32_t size);

@@ -11,6 +11,7 @@
 #include "platform/NativeHandles.h"
 #include "platform/NativeSurface.h"
 #include "platform/Streams.h"
+#include "platform/TrueTypeFont.h"
 #include "support/FixtureFont.h"
 #include "support/Golden.h"
 #include "support/TempFolder.h"
@@ -47,6 +48,7 @@ TEST(FontFile, DecodesWhatIsEncoded) {
     EXPECT_EQ(f.advance(36), -56);  // a width byte above 127 is negative
     EXPECT_EQ(f.advance(31), 0);
     EXPECT_EQ(f.advance(37), 0);
+    EXPECT_EQ(test::fixtureMonospaceFont().advance(37), 5);
 
     // Read for the metrics: the sheet is neither needed nor kept.
     FontFile metrics;
@@ -131,4 +133,21 @@ TEST(NativeFont, TextIsDrawnInTheColourAndOpacityOnTheBaseline) {
     EXPECT_TRUE(test::matchesGolden(surface->getPicture(), "platform/golden/fixture_font.png"));
     n_destructor(font);
     n_destructor(image);
+}
+
+TEST(TrueTypeFont, RendersTheSameFontFileEveryTime) {
+    auto once = TrueTypeFont::open("Sans", 1, 12), twice = TrueTypeFont::open("Sans", 1, 12);
+    ASSERT_TRUE(once && twice);
+    const std::vector<uint8_t> a = encodeFontFile(once->toFontFile(32, 255, false));
+    EXPECT_EQ(a, encodeFontFile(twice->toFontFile(32, 255, false)));
+    FontFile f;
+    ASSERT_TRUE(decodeFontFile(a, f, true, "rendered"));
+    EXPECT_EQ(f.first, 32);
+    EXPECT_EQ(f.last, 255);
+    EXPECT_EQ(f.height, once->getHeight());
+    EXPECT_EQ(-f.yOffset, once->getAscent());
+    EXPECT_EQ(f.advance('W'), once->charWidth('W'));
+    EXPECT_GT(f.advance('W'), f.advance('i'));
+    EXPECT_EQ(TrueTypeFont::faceFile("Courier", 3), std::string(TrueTypeFont::FONT_FOLDER) + "DejaVuSansMono-BoldOblique.ttf");
+    EXPECT_EQ(TrueTypeFont::faceFile("Display", 2), std::string(TrueTypeFont::FONT_FOLDER) + "DejaVuSerif-Italic.ttf");
 }

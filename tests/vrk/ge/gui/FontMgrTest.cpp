@@ -64,7 +64,9 @@ protected:
         UnsyncByteArrayInputStream source(bytes);
         VRKDataInputStream in(source);
         const bool ok = mgr().readResource(in);
-        if (!in.hasFailed()) EXPECT_EQ(in.readInt(), MARKER);
+        if (!in.hasFailed()) {
+            EXPECT_EQ(in.readInt(), MARKER);
+        }
         return ok;
     }
     std::vector<uint8_t> written() {

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "platform/NativeFont.h"
 #include "platform/NativeHandles.h"
+#include "platform/TrueTypeFont.h"
 #include "support/FixtureFont.h"
 #include "vrk/ge/gui/BFont.h"
 #include "vrk/ge/gui/FontTestSupport.h"
@@ -90,16 +92,22 @@ TEST_F(FontTest, NativeFontLoadsItsFileAndForwardsToTheLibrary) {
     EXPECT_EQ(missing.getHeight(), 0);
 }
 
-TEST_F(FontTest, BitmapAndNativeFontsAgreeOnAFile) {
-    writeFont("Sans-plain-12.r16", test::fixtureFont());
-    BFont b;
-    NFont n;
-    ASSERT_TRUE(b.init("Sans", 0, 12));
-    ASSERT_TRUE(n.init("Sans", 0, 12));
-    for (int32_t code = 30; code < 40; ++code) EXPECT_EQ(b.charWidth(code), n.charWidth(code)) << code;
-    EXPECT_EQ(b.getHeight(), n.getHeight());
-    EXPECT_EQ(b.getAscent(), n.getAscent());
-    EXPECT_EQ(b.getDescent(), n.getDescent());
+TEST_F(FontTest, BitmapAndNativeFontsAgreeOnEachFile) {
+    writeFont("Fixture-plain-9.r16", test::fixtureFont());
+    writeFont("Sans-bold-12.r16", platform::TrueTypeFont::open("Sans", 1, 12)->toFontFile(32, 255, false));
+    writeFont("Mono-plain-14.r16", platform::TrueTypeFont::open("Mono", 0, 14)->toFontFile(32, 255, true));
+    const std::tuple<const char*, int32_t, int32_t> files[] = {{"Fixture", 0, 9}, {"Sans", 1, 12}, {"Mono", 0, 14}};
+    for (const auto& [family, style, size] : files) {
+        BFont b;
+        NFont n;
+        ASSERT_TRUE(b.init(family, style, size));
+        ASSERT_TRUE(n.init(family, style, size));
+        ASSERT_GT(b.getHeight(), 0) << family;
+        for (int32_t code = 30; code < 260; ++code) EXPECT_EQ(b.charWidth(code), n.charWidth(code)) << family << code;
+        EXPECT_EQ(b.getHeight(), n.getHeight()) << family;
+        EXPECT_EQ(b.getAscent(), n.getAscent()) << family;
+        EXPECT_EQ(b.getDescent(), n.getDescent()) << family;
+    }
 }
 
 TEST_F(FontTest, ToolkitFontDecodesNamesAndCutsCodesTo16Bits) {
