@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the picture readers: the first byte chooses the reader by its
 // code (Targa, GIF, JPEG, BMP, R16, the image table of the resource file, a bitmap font
-// file, the font table of the resource file, over and over), the rest is the file. A Targa or R16 picture that reads must write and read back to the
-// same picture and the same bytes, and the image header readers must agree with its size.
+// file, the font table of the resource file, over and over), the rest is the file. A Targa
+// or R16 picture that reads must write and read back to the same picture and the same
+// bytes, and the image header readers must agree with its size.
 // An image or font table that reads must write, read and write again to the same bytes. A
-// font file that reads must write back to the same bytes and is drawn and measured.
+// font file that reads must write back to bytes that read and write again the same, and
+// is drawn and measured.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -68,7 +70,11 @@ void checkTable(std::span<const uint8_t> bytes) {
 void checkFontFile(std::span<const uint8_t> file, uint8_t choice) {
     FontFile font;
     if (!decodeFontFile(file, font, true, "fuzz")) return;
-    if (encodeFontFile(font) != std::vector<uint8_t>(file.begin(), file.end())) std::abort();
+    // Any non-zero spacing byte reads as proportional and writes back as 1; from then on
+    // the bytes stay the same.
+    const std::vector<uint8_t> once = encodeFontFile(font);
+    FontFile again;
+    if (!decodeFontFile(once, again, true, "fuzz again") || encodeFontFile(again) != once) std::abort();
     NativeFont drawn;
     drawn.setFile(std::move(font));
     drawn.setAntiAliased(choice & 8);
