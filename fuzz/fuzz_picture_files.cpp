@@ -1,8 +1,11 @@
 // Feeds arbitrary bytes to the picture readers: the first byte chooses the reader by its
-// code (Targa, GIF, JPEG, BMP, R16, the image table of the resource file, over and over),
-// the rest is the file. A Targa or R16 picture that reads must write and read back to the
-// same picture and the same bytes, and the image header readers must agree with its size.
-// An image table that reads must write, read and write again to the same bytes.
+// code (Targa, GIF, JPEG, BMP, R16, the image table of the resource file, a bitmap font
+// file, the font table of the resource file, over and over), the rest is the file. A Targa
+// or R16 picture that reads must write and read back to the same picture and the same
+// bytes, and the image header readers must agree with its size.
+// An image or font table that reads must write, read and write again to the same bytes. A
+// font file that reads must write back to bytes that read and write again the same, and
+// is drawn and measured.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,9 +17,12 @@
 #include <vector>
 
 #include "platform/DrawTarget.h"
+#include "platform/FontFile.h"
+#include "platform/NativeFont.h"
 #include "platform/PictureFiles.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/gui/FontMgr.h"
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/VRKImage.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
@@ -30,26 +36,56 @@ using vrk::ge::gui::VRKImage;
 namespace {
 
 constexpr int32_t IMAGE_TABLE = 5;
+constexpr int32_t FONT_FILE = 6;
+constexpr int32_t FONT_TABLE = 7;
+constexpr int32_t CHOICES = 8;
 
-bool readTable(vrk::ge::gui::ImageMgr& images, std::span<const uint8_t> bytes) {
-    vrk::ge::io::UnsyncByteArrayInputStream source(bytes.data(), static_cast<int32_t>(bytes.size()));
-    vrk::ge::io::VRKDataInputStream in(source);
+bool readTable(vrk::ge::gui::ImageMgr& images, vrk::ge::io::VRKDataInputStream& in) {
     return images.readResource(in, nullptr);
 }
+bool readTable(vrk::ge::gui::FontMgr& fonts, vrk::ge::io::VRKDataInputStream& in) { return fonts.readResource(in); }
 
-std::vector<uint8_t> writeTable(vrk::ge::gui::ImageMgr& images) {
-    vrk::ge::io::UnsyncByteArrayOutputStream bytes(256);
-    vrk::ge::io::VRKDataOutputStream out(bytes);
-    if (!images.writeResource(out)) std::abort();
-    return bytes.toByteArray();
+// Reads the table into a fresh registry; when it reads, it must write, read and write again
+// to the same bytes.
+template <class Registry>
+void checkTable(std::span<const uint8_t> bytes) {
+    auto read = [](Registry& registry, std::span<const uint8_t> b) {
+        vrk::ge::io::UnsyncByteArrayInputStream source(b.data(), static_cast<int32_t>(b.size()));
+        vrk::ge::io::VRKDataInputStream in(source);
+        return readTable(registry, in);
+    };
+    auto write = [](Registry& registry) {
+        vrk::ge::io::UnsyncByteArrayOutputStream out(256);
+        vrk::ge::io::VRKDataOutputStream data(out);
+        if (!registry.writeResource(data)) std::abort();
+        return out.toByteArray();
+    };
+    Registry first;
+    if (!read(first, bytes)) return;
+    const std::vector<uint8_t> written = write(first);
+    Registry second;
+    if (!read(second, written) || write(second) != written) std::abort();
 }
 
-void checkTable(std::span<const uint8_t> bytes) {
-    vrk::ge::gui::ImageMgr first;
-    if (!readTable(first, bytes)) return;
-    const std::vector<uint8_t> written = writeTable(first);
-    vrk::ge::gui::ImageMgr second;
-    if (!readTable(second, written) || writeTable(second) != written) std::abort();
+void checkFontFile(std::span<const uint8_t> file, uint8_t choice) {
+    FontFile font;
+    if (!decodeFontFile(file, font, true, "fuzz")) return;
+    // Any non-zero spacing byte reads as proportional and writes back as 1; from then on
+    // the bytes stay the same.
+    const std::vector<uint8_t> once = encodeFontFile(font);
+    FontFile again;
+    if (!decodeFontFile(once, again, true, "fuzz again") || encodeFontFile(again) != once) std::abort();
+    NativeFont drawn;
+    drawn.setFile(std::move(font));
+    drawn.setAntiAliased(choice & 8);
+    Picture target;
+    target.reset(64, 48, 0xff000000u);
+    DrawTarget painter(target);
+    std::u16string text;
+    for (size_t i = 0; i < 12 && i < file.size(); ++i) text.push_back(static_cast<char16_t>(file[file.size() - 1 - i] + 20));
+    drawn.draw(painter, text, -2, 30);
+    drawn.draw(painter, std::u16string_view(u"\uffff\u0000 AZ", 5), 60, 2);
+    (void)drawn.stringWidth(text);
 }
 
 // The header reader's size for the file, as an image would learn it before loading.
@@ -83,11 +119,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (4u << 20)) return 0;
     const std::span<const uint8_t> file(data + 1, size - 1);
-    if (data[0] % 6 == IMAGE_TABLE) {
-        checkTable(file);
-        return 0;
+    switch (data[0] % CHOICES) {
+        case IMAGE_TABLE: checkTable<vrk::ge::gui::ImageMgr>(file); return 0;
+        case FONT_FILE: checkFontFile(file, data[0]); return 0;
+        case FONT_TABLE: checkTable<vrk::ge::gui::FontMgr>(file); return 0;
+        default: break;
     }
-    const auto format = static_cast<PictureFormat>(data[0] % 6);
+    const auto format = static_cast<PictureFormat>(data[0] % CHOICES);
     Picture picture;
     if (!decodePicture(format, file, picture, "fuzz")) return 0;
     if (format == PictureFormat::TARGA || format == PictureFormat::R16) {

@@ -4,10 +4,12 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/NativeFont.h"
 #include "platform/NativeHandles.h"
 #include "platform/NativeImage.h"
 #include "platform/NativeSurface.h"
 #include "platform/PictureFiles.h"
+#include "platform/Strings.h"
 
 namespace platform {
 
@@ -136,8 +138,16 @@ void n_setFont(int32_t self, int32_t font) {
     withObject<NativeSurface>(self, "n_setFont", [&](NativeSurface& s) { s.setFont(font); });
 }
 
-void n_drawString(int32_t self, const std::string& /*text*/, int32_t /*x*/, int32_t /*y*/) {
-    withObject<NativeSurface>(self, "n_drawString", [](NativeSurface&) {});
+void n_drawString(int32_t self, const std::string& text, int32_t x, int32_t y) {
+    const std::u16string units = str::toUtf16(text);
+    withObject<NativeSurface>(self, "n_drawString", [&](NativeSurface& s) {
+        if (s.getFont() == 0) return;
+        // Surface first, then font: the only order in which the two are ever locked.
+        std::shared_ptr<NativeFont> font = NativeHandles::getInstance().get<NativeFont>(s.getFont(), "n_drawString");
+        if (!font) return;
+        std::lock_guard<std::mutex> guard(font->getLock());
+        font->draw(s.getTarget(), units, x, y);
+    });
 }
 
 void n_doClip(int32_t self, int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -67,8 +67,8 @@ void n_setColor(int32_t self, int32_t red, int32_t green, int32_t blue);
 void n_setOpacity(int32_t self, int32_t percent);
 // The font handle for text; stored for the text natives.
 void n_setFont(int32_t self, int32_t font);
-// Draws the text with its baseline starting at (x, y) in the surface's font. Until the
-// library has fonts it checks the handle and draws nothing.
+// Draws the text with its baseline starting at (x, y) in the surface's font (NativeFont.h),
+// in the colour and opacity; nothing without a font.
 void n_drawString(int32_t self, const std::string& text, int32_t x, int32_t y);
 void n_doClip(int32_t self, int32_t x, int32_t y, int32_t w, int32_t h);
 

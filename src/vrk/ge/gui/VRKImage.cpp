@@ -26,19 +26,6 @@ bool resourceBuilderMode() {
     return session && session->getParameterBoolean("resource_builder");
 }
 
-// The program folder and the name joined with '/'. Backslashes in the name are taken as
-// separators; a leading root does not leave the folder, and a name that climbs out of it
-// ("..") is refused with IllegalArgumentException.
-std::string joinProgramPath(const std::string& name) {
-    SessionMgr* session = Mgr::getSessionMgr();
-    const std::string folder = session ? session->getPath() : std::string(".");
-    std::string relative = name;
-    std::replace(relative.begin(), relative.end(), '\\', '/');
-    const std::filesystem::path inside = std::filesystem::path(relative).relative_path().lexically_normal();
-    if (!inside.empty() && *inside.begin() == "..")
-        throw platform::IllegalArgumentException("image name " + name + " leaves the program folder");
-    return (std::filesystem::path(folder) / inside).string();
-}
 
 // The tokens of text between the delimiters, empty tokens dropped.
 std::vector<std::string> tokens(const std::string& text, const char* delimiters) {
@@ -72,6 +59,17 @@ bool parseSuffix(const std::string& name, size_t open, size_t dot, const char* d
 }
 
 }  // namespace
+
+std::string VRKImage::joinProgramPath(const std::string& name) {
+    SessionMgr* session = Mgr::getSessionMgr();
+    const std::string folder = session ? session->getPath() : std::string(".");
+    std::string relative = name;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const std::filesystem::path inside = std::filesystem::path(relative).relative_path().lexically_normal();
+    if (!inside.empty() && *inside.begin() == "..")
+        throw platform::IllegalArgumentException("name " + name + " leaves the program folder");
+    return (std::filesystem::path(folder) / inside).string();
+}
 
 VRKImage::VRKImage() = default;
 

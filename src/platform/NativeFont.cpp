@@ -1,0 +1,105 @@
+#include "platform/NativeFont.h"
+
+#include <memory>
+
+#include "platform/Strings.h"
+
+namespace platform {
+
+void NativeFont::colorize(int32_t red, int32_t green, int32_t blue) {
+    mRed = red;
+    mGreen = green;
+    mBlue = blue;
+}
+
+int32_t NativeFont::stringWidth(std::u16string_view text) const {
+    int32_t w = 0;
+    for (char16_t c : text) w += charWidth(c);
+    return w;
+}
+
+void NativeFont::draw(DrawTarget& target, std::u16string_view text, int32_t x, int32_t y) {
+    const FontFile& f = mFile;
+    if (f.sheet.empty() || f.columns == 0) return;
+    const int32_t stride = f.sheetStride();
+    int64_t pen = x;
+    for (char16_t c : text) {
+        if (!f.hasCode(c)) {
+            pen += f.advance(c);
+            continue;
+        }
+        const int32_t cell = c - f.first;
+        const size_t cellX = static_cast<size_t>(cell % f.columns) * static_cast<size_t>(f.width);
+        const size_t cellY = static_cast<size_t>(cell / f.columns) * static_cast<size_t>(f.height);
+        const int64_t gx = pen + f.xOffset, gy = int64_t(y) + f.yOffset;
+        if (gx >= INT32_MIN && gx <= INT32_MAX && gy >= INT32_MIN && gy <= INT32_MAX) {
+            mCell.resize(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
+            for (int32_t r = 0; r < f.height; ++r) {
+                const uint8_t* row = f.sheet.data() + (cellY + static_cast<size_t>(r)) * static_cast<size_t>(stride) + cellX;
+                uint8_t* out = mCell.data() + static_cast<size_t>(r) * static_cast<size_t>(f.width);
+                for (int32_t k = 0; k < f.width; ++k) out[k] = mAntiAliased ? row[k] : (row[k] >= 128 ? 255 : 0);
+            }
+            target.drawCoverage(mCell, f.width, f.height, f.width, static_cast<int32_t>(gx), static_cast<int32_t>(gy));
+        }
+        pen += f.advance(c);
+    }
+}
+
+namespace {
+
+template <class R, class F>
+R queryFont(int32_t self, const char* caller, R refused, F&& f) {
+    std::shared_ptr<NativeFont> font = NativeHandles::getInstance().get<NativeFont>(self, caller);
+    if (!font) return refused;
+    std::lock_guard<std::mutex> guard(font->getLock());
+    return f(*font);
+}
+
+}  // namespace
+
+int32_t n_fontConstructor() { return NativeHandles::getInstance().add(std::make_shared<NativeFont>()); }
+
+bool n_fontInit(int32_t self, const std::string& path) {
+    std::shared_ptr<NativeFont> font = NativeHandles::getInstance().get<NativeFont>(self, "n_init");
+    if (!font) return false;
+    // Read outside the lock, so text goes on being drawn meanwhile.
+    FontFile file;
+    if (!loadFontFile(path, file, true)) return false;
+    std::lock_guard<std::mutex> guard(font->getLock());
+    font->setFile(std::move(file));
+    return true;
+}
+
+void n_fontSetAntiAliased(int32_t self, bool on) {
+    queryFont(self, "n_setAntiAliased", 0, [&](NativeFont& f) { f.setAntiAliased(on); return 0; });
+}
+
+void n_fontColorize(int32_t self, int8_t red, int8_t green, int8_t blue) {
+    queryFont(self, "n_colorize", 0, [&](NativeFont& f) {
+        f.colorize(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
+        return 0;
+    });
+}
+
+int32_t n_fontStringWidth(int32_t self, const std::string& text) {
+    const std::u16string units = str::toUtf16(text);
+    return queryFont(self, "n_stringWidth", 0, [&](NativeFont& f) { return f.stringWidth(units); });
+}
+
+int32_t n_fontCharWidth(int32_t self, int32_t code) {
+    return queryFont(self, "n_charWidth", 0, [&](NativeFont& f) { return f.charWidth(code); });
+}
+
+int32_t n_fontGetHeight(int32_t self) {
+    return queryFont(self, "n_getHeight", 0, [](NativeFont& f) { return f.getHeight(); });
+}
+
+int32_t n_fontGetAscent(int32_t self) {
+    return queryFont(self, "n_getAscent", 0, [](NativeFont& f) { return f.getAscent(); });
+}
+
+int32_t n_fontGetDescent(int32_t self) {
+    return queryFont(self, "n_getDescent", 0, [](NativeFont& f) { return f.getDescent(); });
+}
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+#include "platform/TrueTypeFont.h"
+
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Log.h"
+#include "platform/Numeric.h"
+
+namespace platform {
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool ttfReady() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] {
+        ready = TTF_Init() == 0;
+        if (!ready) logLine(TrueTypeFont::CNAME, std::string("SDL2_ttf does not start: ") + TTF_GetError());
+    });
+    return ready;
+}
+
+TTF_Font* ttf(void* font) { return static_cast<TTF_Font*>(font); }
+
+}  // namespace
+
+std::string TrueTypeFont::faceFile(const std::string& family, int32_t style) {
+    const std::string f = lower(family);
+    const bool bold = (style & 1) != 0, italic = (style & 2) != 0;
+    std::string base = "DejaVuSans";
+    std::string slant = "Oblique";
+    if (f == "mono" || f == "monospaced" || f == "courier") base = "DejaVuSansMono";
+    else if (f == "serif" || f == "display" || f == "disorder") base = "DejaVuSerif", slant = "Italic";
+    std::string suffix = bold ? "Bold" : "";
+    if (italic) suffix += slant;
+    return FONT_FOLDER + base + (suffix.empty() ? "" : "-" + suffix) + ".ttf";
+}
+
+std::shared_ptr<TrueTypeFont> TrueTypeFont::open(const std::string& family, int32_t style, int32_t size) {
+    if (!ttfReady()) return nullptr;
+    size = std::clamp(size, 1, 512);
+    const std::string file = faceFile(family, style);
+    TTF_Font* font = TTF_OpenFont(file.c_str(), size);
+    if (!font) {
+        logLine(CNAME, "face " + file + " does not open: " + TTF_GetError());
+        return nullptr;
+    }
+    TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+    return std::shared_ptr<TrueTypeFont>(new TrueTypeFont(font, family, style, size));
+}
+
+std::shared_ptr<TrueTypeFont> TrueTypeFont::decode(const std::string& description) {
+    std::string family = description;
+    int32_t style = 0, size = 12;
+    const size_t last = description.rfind('-');
+    if (last != std::string::npos) {
+        const std::optional<int32_t> parsed = num::parseInt(description.substr(last + 1));
+        std::string rest = description.substr(0, last);
+        if (parsed) size = *parsed;
+        else rest = description;
+        const size_t first = rest.find('-');
+        family = rest.substr(0, first);
+        if (first != std::string::npos) {
+            const std::string word = lower(rest.substr(first + 1));
+            style = word == "bold" ? 1 : word == "italic" ? 2 : (word == "bolditalic" || word == "bold-italic") ? 3 : 0;
+        }
+    }
+    return open(family, style, size);
+}
+
+TrueTypeFont::TrueTypeFont(void* font, std::string family, int32_t style, int32_t size)
+    : mFont(font), mFamily(std::move(family)), mStyle(style), mSize(size) {}
+
+TrueTypeFont::~TrueTypeFont() { TTF_CloseFont(ttf(mFont)); }
+
+int32_t TrueTypeFont::charWidth(char16_t code) {
+    std::lock_guard<std::mutex> guard(mLock);
+    int advance = 0;
+    if (!TTF_GlyphIsProvided(ttf(mFont), code)) return 0;
+    if (TTF_GlyphMetrics(ttf(mFont), code, nullptr, nullptr, nullptr, nullptr, &advance) != 0) return 0;
+    return advance;
+}
+
+int32_t TrueTypeFont::getHeight() {
+    std::lock_guard<std::mutex> guard(mLock);
+    return TTF_FontHeight(ttf(mFont));
+}
+
+int32_t TrueTypeFont::getAscent() {
+    std::lock_guard<std::mutex> guard(mLock);
+    return TTF_FontAscent(ttf(mFont));
+}
+
+int32_t TrueTypeFont::getDescent() {
+    std::lock_guard<std::mutex> guard(mLock);
+    return -TTF_FontDescent(ttf(mFont));
+}
+
+TrueTypeFont::Glyph TrueTypeFont::renderGlyph(char16_t code) {
+    std::lock_guard<std::mutex> guard(mLock);
+    Glyph glyph;
+    if (!TTF_GlyphIsProvided(ttf(mFont), code)) return glyph;
+    // Shaded rendering gives palette indices 0..255 from background to foreground: the
+    // coverage itself.
+    SDL_Surface* s = TTF_RenderGlyph_Shaded(ttf(mFont), code, SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 255});
+    if (!s) return glyph;
+    if (s->format->BytesPerPixel == 1 && s->w > 0 && s->h > 0) {
+        glyph.width = s->w;
+        const int32_t rows = TTF_FontHeight(ttf(mFont));
+        glyph.coverage.assign(static_cast<size_t>(s->w) * static_cast<size_t>(std::max(rows, 0)), 0);
+        SDL_LockSurface(s);
+        for (int32_t y = 0; y < std::min(rows, s->h); ++y) {
+            const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+            std::copy(row, row + s->w, glyph.coverage.begin() + static_cast<ptrdiff_t>(y) * s->w);
+        }
+        SDL_UnlockSurface(s);
+    }
+    SDL_FreeSurface(s);
+    return glyph;
+}
+
+FontFile TrueTypeFont::toFontFile(char16_t first, char16_t last, bool monospace) {
+    FontFile f;
+    f.first = first;
+    f.last = std::max(first, last);
+    const int32_t codes = f.last - f.first + 1;
+    std::vector<Glyph> glyphs;
+    for (int32_t c = f.first; c <= f.last; ++c) {
+        glyphs.push_back(renderGlyph(static_cast<char16_t>(c)));
+        f.width = std::max(f.width, glyphs.back().width);
+        f.widths.push_back(static_cast<int8_t>(std::clamp(charWidth(static_cast<char16_t>(c)), -128, 127)));
+    }
+    // A monospace font's cells are its advance wide, as it is measured by its cell width.
+    if (monospace) f.width = charWidth('M');
+    f.width = std::clamp(f.width, 0, FontFile::MAX_CELL);
+    f.height = std::clamp(getHeight(), 0, FontFile::MAX_CELL);
+    f.yOffset = -getAscent();
+    f.monospace = monospace;
+    f.columns = 16;
+    f.rows = (codes + 15) / 16;
+    const size_t stride = static_cast<size_t>(f.sheetStride());
+    f.sheet.assign(stride * static_cast<size_t>(f.rows) * static_cast<size_t>(f.height), 0);
+    for (int32_t k = 0; k < codes; ++k) {
+        const Glyph& g = glyphs[static_cast<size_t>(k)];
+        const size_t x0 = static_cast<size_t>(k % 16) * static_cast<size_t>(f.width);
+        const size_t y0 = static_cast<size_t>(k / 16) * static_cast<size_t>(f.height);
+        const int32_t w = std::min(g.width, f.width);
+        for (int32_t y = 0; y < f.height && g.width > 0; ++y)
+            std::copy_n(g.coverage.begin() + static_cast<ptrdiff_t>(y) * g.width, w,
+                        f.sheet.begin() + static_cast<ptrdiff_t>((y0 + static_cast<size_t>(y)) * stride + x0));
+    }
+    return f;
+}
+
+}  // namespace platform
