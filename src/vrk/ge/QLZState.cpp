@@ -35,6 +35,7 @@
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZRules.h"
+#include "vrk/ge/RegularOrders.h"
 #include "vrk/ge/RecordReader.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/Tile.h"
@@ -1776,6 +1777,192 @@ std::shared_ptr<DiplomacyObject> QLZState::getDealTo(int32_t src, int32_t dest, 
 
 bool QLZState::isContractTo(int32_t src, int32_t dest, int32_t action, bool agreesTo) const {
     return getDealTo(src, dest, action, agreesTo) != nullptr;
+}
+
+// ---- Bidding ------------------------------------------------------------------------------------------
+
+void QLZState::setIdeasForSale() {
+    preAcquisitions();
+    int32_t sum = 0;
+    for (Company* su : getStartups()) sum += su->getNumIdeasForSale();
+    mIdeaBids.fill(0);
+    mIdeasForSale = sum;
+    log(DEBUG_LEVEL, "...There are " + std::to_string(sum) + " ideas for sale this turn");
+}
+
+void QLZState::setIdeaBid(int32_t player, int32_t bid) {
+    if (player < 0 || player >= MAX_PLAYERS) {
+        log(DEBUG_LEVEL, "setIdeaBid(): no seat " + std::to_string(player));
+        return;
+    }
+    mIdeaBids[static_cast<size_t>(player)] = bid;
+}
+
+const std::array<int32_t, QLZState::MAX_PLAYERS>& QLZState::getIdeaBidResults() const {
+    log(DEBUG_LEVEL, "getIdeaBidResults() IN");
+    return mIdeaBids;
+}
+
+void QLZState::awardIdeas() {
+    log(DEBUG_LEVEL, "Award ideas IN");
+    if (isHost()) {
+        try {
+            auto e = event::GameEvent::create(QLZRules::IDEA_BIDS);
+            auto bids = std::make_shared<platform::IntArray>(MAX_PLAYERS);
+            std::copy(mIdeaBids.begin(), mIdeaBids.end(), bids->data().begin());
+            e->addPayload(Value(bids));
+            e->setExternal();
+            e->setOutput();
+            e->setBroadcast();
+            e->setImmediateSend();
+            send(e);
+        } catch (const std::exception& e) {
+            log(DEBUG_LEVEL, "Exception in awardIdeas():" + platform::describe(e));
+        }
+    }
+    int32_t bidders = static_cast<int32_t>(std::count_if(mIdeaBids.begin(), mIdeaBids.end(), [](int32_t b) { return b > 0; }));
+    while (mIdeasForSale > 0 && bidders > 0) {
+        int32_t best = 0;
+        int32_t winner = -1;
+        for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) {
+            const int32_t bid = mIdeaBids[static_cast<size_t>(seat)];
+            const Corporation* c = mCorps[static_cast<size_t>(seat)].get();
+            if (bid <= 0 || !c) continue;
+            if (bid > best) {
+                best = bid;
+                winner = seat;
+            } else if (bid == best && winner >= 0) {
+                const Corporation& w = corp(winner);
+                if (c->getNumDepts() > w.getNumDepts() ||
+                    (c->getNumDepts() == w.getNumDepts() && c->getCash() > w.getCash()))
+                    winner = seat;
+            }
+        }
+        // A positive bid of a seat without a corporation can't win: it stops the sale.
+        if (winner < 0) break;
+        Corporation& w = corp(winner);
+        w.addIdea();
+        w.spendCash(best);
+        mNumWins += 1;
+        mWinsSum += best;
+        for (Company* su : getStartups()) {
+            if (su->getNumIdeasForSale() <= 0) continue;
+            su->addCash(best);
+            su->removeIdea(true);
+            break;
+        }
+        log(DEBUG_LEVEL, "-->Idea awarded to " + w.getName());
+        mIdeaBids[static_cast<size_t>(winner)] = -best;
+        mIdeasForSale -= 1;
+        bidders -= 1;
+    }
+}
+
+void QLZState::addCompBid(const std::shared_ptr<CompBid>& bid) {
+    if (!bid) throw platform::NullPointerException("addCompBid(): no auction");
+    mCompsBidOn.push_back(bid);
+}
+
+std::shared_ptr<CompBid> QLZState::getBidOn(int32_t companyId) const {
+    for (auto it = mCompsBidOn.rbegin(); it != mCompsBidOn.rend(); ++it)
+        if ((*it)->mCompId == companyId) return *it;
+    return nullptr;
+}
+
+void QLZState::setNextBid() {
+    if (mCompsBidOn.empty()) {
+        mCurrentBid.reset();
+        return;
+    }
+    mCurrentBid = mCompsBidOn.front();
+    log(DEBUG_LEVEL, mCurrentBid->toString());
+    mCompsBidOn.erase(mCompsBidOn.begin());
+}
+
+void QLZState::preAcquisitions() {
+    log(DEBUG_LEVEL, "preAcquisitions() IN");
+    std::vector<std::shared_ptr<CompBid>> waiting;
+    const bool host = isHost();
+    for (const std::shared_ptr<CompBid>& bid : mCompsBidOn) {
+        try {
+            log(DEBUG_LEVEL, bid->toString());
+            const GameObjMgr* registry = Mgr::getGameObjMgr();
+            Company* company = registry ? registry->getObjectAs<Company>(bid->mCompId) : nullptr;
+            if (!company) continue;
+            if (company->getNumDepts() == 0) {
+                log(DEBUG_LEVEL, "-->this company is dissolved");
+                bid->mCompId = 0;
+                continue;
+            }
+            if ((bid->mMandatory && bid->mNumBidders == 1) || bid->mOwner == Corporation::STARTUP) {
+                log(DEBUG_LEVEL, "-->resolving this bid now");
+                settleNow(*bid);
+                continue;
+            }
+            waiting.push_back(bid);
+            if (host)
+                for (const std::shared_ptr<Order>& o : bid->mOrders)
+                    if (o && o->mOrderNum == Order::ACQUIRE_COMPANY) addAcqRandoms(*o);
+            log(DEBUG_LEVEL, "-->need bidding phase");
+        } catch (const std::exception& e) {
+            log(DEBUG_LEVEL, "Exception in preAcquisitions(): " + platform::describe(e));
+        }
+    }
+    mCompsBidOn = std::move(waiting);
+}
+
+void QLZState::settleNow(CompBid& bid) {
+    int32_t winner = -1;
+    for (int32_t seat = 0; seat < CompBid::NUM_SEATS; ++seat) {
+        const int32_t b = bid.mBids[static_cast<size_t>(seat)];
+        if (b > 0 && (winner < 0 || b > bid.mBids[static_cast<size_t>(winner)])) winner = seat;
+    }
+    if (winner < 0) return;
+    RegularOrders::acquireExecute(bid.mOrders[static_cast<size_t>(winner)], true);
+    bid.mOrders[static_cast<size_t>(winner)] = std::make_shared<Order>();
+    for (int32_t seat = 0; seat < CompBid::NUM_SEATS; ++seat) {
+        const std::shared_ptr<Order>& o = bid.mOrders[static_cast<size_t>(seat)];
+        if (seat != winner && o && o->mOrderNum == Order::ACQUIRE_COMPANY) failedBidHistory(o);
+    }
+}
+
+void QLZState::failedBidHistory(const std::shared_ptr<Order>& order) {
+    const GameObjMgr* registry = Mgr::getGameObjMgr();
+    Executive* exec = registry && order ? registry->getObjectAs<Executive>(order->mExecId) : nullptr;
+    Company* target = registry && order && order->mParams->containsKey(Value("enemyCompId"))
+                          ? registry->getObjectAs<Company>(order->mParams->getIntWithKey(Value("enemyCompId")))
+                          : nullptr;
+    if (!exec || !target) {
+        log(DEBUG_LEVEL, "failedBidHistory(): no executive or target company, nothing recorded");
+        return;
+    }
+    auto h = std::make_shared<HistoryObject>();
+    h->init(order);
+    h->setSuccess(-1);
+    h->mDestPlayer = static_cast<int16_t>(target->getOwner());
+    exec->addHistory(h);
+}
+
+void QLZState::addAcqRandoms(Order& order) {
+    GameMgr* game = Mgr::getGameMgr();
+    if (!game) throw platform::IllegalStateException("addAcqRandoms(): no game manager");
+    order.mParams->addWithKey(Value("trait"), game->getRandom(1, 100));
+    constexpr int32_t N = 20;
+    std::array<int32_t, N> table{};
+    for (int32_t i = 0; i < N; ++i) table[static_cast<size_t>(i)] = i;
+    for (int32_t i = 0; i < 2 * N; ++i) {
+        const int32_t a = game->getRandom(1, N) - 1;
+        const int32_t b = game->getRandom(1, N) - 1;
+        std::swap(table[static_cast<size_t>(a)], table[static_cast<size_t>(b)]);
+    }
+    for (int32_t i = 0; i < N; ++i) order.mParams->addWithKey(Value("tr" + std::to_string(i)), table[static_cast<size_t>(i)]);
+}
+
+void QLZState::gameOver() {
+    for (const auto& c : mCorps) {
+        if (!c) continue;
+        for (Company* company : c->getCompanies()) company->setVisibleToAll();
+    }
 }
 
 }  // namespace vrk::ge

@@ -390,8 +390,45 @@ public:
     std::shared_ptr<DiplomacyObject> getDealTo(int32_t src, int32_t dest, int32_t action, bool agreesTo) const;
 
     // ---- Bidding ---------------------------------------------------------------------------------
+    // Ideas: opened once a round (bids cleared), filled by the seats' bids, awarded in the
+    // idea results phase. An awarded bid is negated (the price paid) and stays readable until
+    // the next opening. Companies: acquisition orders add auctions; preAcquisitions settles
+    // those that need no bidding phase, the others are offered one per phase (setNextBid).
+    //
+    // Settles the auctions that need no bidding phase, then opens the idea sale: every bid
+    // 0, as many ideas as the startups offer.
+    void setIdeasForSale();
+    int32_t getNumIdeasForSale() const { return mIdeasForSale; }
+    // A seat outside 0..5 is refused (logged).
+    void setIdeaBid(int32_t player, int32_t bid);
+    const std::array<int32_t, MAX_PLAYERS>& getIdeaBidResults() const;
+    // The host first sends the bids to every machine (IDEA_BIDS). Then, while ideas and
+    // bidders are left, the highest bid wins an idea (ties: more departments, then more
+    // cash, then the earlier seat), pays the first startup that still sells one, and is
+    // negated.
+    void awardIdeas();
+    void addCompBid(const std::shared_ptr<CompBid>& bid);
+    const std::vector<std::shared_ptr<CompBid>>& getBids() const { return mCompsBidOn; }
+    int32_t getNumCompsBidOn() const { return static_cast<int32_t>(mCompsBidOn.size()); }
+    // The latest waiting auction of the company, or null.
+    std::shared_ptr<CompBid> getBidOn(int32_t companyId) const;
     // The running acquisition auction, or null.
     const std::shared_ptr<CompBid>& getCurrentBid() const { return mCurrentBid; }
+    // The first waiting auction becomes the running one (null when none waits).
+    void setNextBid();
+    // Drops auctions of companies gone or dissolved; settles at once a startup's auction and
+    // a mandatory one with a single bidder (the highest bid, the earlier seat on a tie, wins;
+    // the other acquisition orders are recorded as failed); keeps the others for a bidding
+    // phase, the host storing each bidding order's draws. Each auction is guarded on its own.
+    void preAcquisitions();
+    // A lost acquisition bid on the executive's resume; without executive or target company
+    // nothing is recorded (logged).
+    void failedBidHistory(const std::shared_ptr<Order>& order);
+    // Host only: "trait" (1..100) and a permutation of 0..19 under "tr0".."tr19", rolled on
+    // the game's dice; the order carries them to the other machines.
+    static void addAcqRandoms(Order& order);
+    // Every company of every corporation becomes visible to all.
+    void gameOver();
 
 protected:
     // The step of processOrder that resolves the order (Order::testAndExecuteOrder with
@@ -434,6 +471,9 @@ private:
     // true with no parent. Routes found and not taken leave the registry.
     bool findParent(Corporation& owner, int32_t seat, int32_t x, int32_t y, const Company& company, Node*& parent,
                     std::shared_ptr<Path>& route);
+
+    // Settles an auction that needs no bidding phase.
+    void settleNow(CompBid& bid);
 
     // Record pieces.
     void writeInline(io::VRKDataOutputStream& out);

@@ -216,4 +216,12 @@ bool RegularOrders::transferDept(const std::shared_ptr<Order>& order, bool execu
     return conds.allHold();
 }
 
+// ---- Acquisitions ---------------------------------------------------------------------------------------
+
+// PENDING-WIRING: the takeover (best link, absorption) is not there yet.
+bool RegularOrders::acquireExecute(const std::shared_ptr<Order>& order, bool /*execute*/) {
+    throw platform::IllegalStateException("RegularOrders.acquireExecute is not available yet (company " +
+                                          std::to_string(order ? order->mTargetCompId : -1) + ")");
+}
+
 }  // namespace vrk::ge

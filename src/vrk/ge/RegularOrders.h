@@ -48,6 +48,11 @@ public:
     // executive along; the last computer core or legal department takes the points. Two
     // records: one on the executive and the source, one on the destination only.
     static bool transferDept(const std::shared_ptr<Order>& order, bool execute);
+
+    // ---- Acquisitions --------------------------------------------------------------------------
+    // Carries out the winning bid of an acquisition auction. The takeover itself is still a
+    // stand-in: it throws IllegalStateException, which the auction's guard logs.
+    static bool acquireExecute(const std::shared_ptr<Order>& order, bool execute);
 };
 
 }  // namespace vrk::ge
