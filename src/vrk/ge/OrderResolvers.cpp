@@ -55,9 +55,9 @@ constexpr std::array<Entry, OC::NUM_ORDERS> TABLE = {{
     {OC::HIRE_PROSPECT, "RegularOrders.hireProspect", nullptr},
     {OC::STEAL_EXEC, "RegularOrders.stealExec", nullptr},
     {OC::FIRE_EXEC, "RegularOrders.fireExec", nullptr},
-    {OC::DUE_DILIGENCE, "RegularOrders.dueDiligence", nullptr},
-    {OC::BUY_BACK_STOCK, "RegularOrders.buyBackStock", nullptr},
-    {OC::POISON_PILL, "RegularOrders.poisonPill", nullptr},
+    {OC::DUE_DILIGENCE, "RegularOrders.dueDiligence", &RegularOrders::dueDiligence},
+    {OC::BUY_BACK_STOCK, "RegularOrders.buyBackStock", &RegularOrders::buyBackStock},
+    {OC::POISON_PILL, "RegularOrders.poisonPill", &RegularOrders::poisonPill},
     {OC::ACQUIRE_COMPANY, "RegularOrders.acquireCompany", nullptr},
 
     {OC::RESEARCH_LAWSUIT, "LegalOrders.researchLawsuit", nullptr},

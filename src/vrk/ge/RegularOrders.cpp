@@ -1,5 +1,7 @@
 #include "vrk/ge/RegularOrders.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "platform/Exceptions.h"
@@ -217,6 +219,75 @@ bool RegularOrders::transferDept(const std::shared_ptr<Order>& order, bool execu
 }
 
 // ---- Acquisitions ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The order's "deptId": an acquisitions department of the company, not used this round.
+Dept* unusedAcquisitions(const Order& order, const Company& company) {
+    Dept* dept = registry().getObjectAs<Dept>(param(order, "deptId"));
+    return dept && dept->mType == CC::ACQUISITIONS && !dept->mUsed && dept->mCompany == &company ? dept : nullptr;
+}
+
+}  // namespace
+
+bool RegularOrders::dueDiligence(const std::shared_ptr<Order>& order, bool execute) {
+    Executive& exec =
+        required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
+    Company& own = required(exec.getCompany(), "executive " + std::to_string(exec.getID()) + " has no company");
+    Company& target = required(registry().getObjectAs<Company>(order->mTargetCompId),
+                               "no company " + std::to_string(order->mTargetCompId));
+    Orderer o = ordererOf(order, own);
+    Dept* dept = unusedAcquisitions(*order, own);
+    Preconditions conds;
+    conds.check(UNUSED_ACQ, dept != nullptr);
+    o.order.description(&o.exec);
+    if (!conds.allHold()) conds.report();
+    if (!execute) return conds.allHold();
+    if (conds.allHold()) {
+        dept->mUsed = true;
+        target.setVisibleTo(own.getOwner());
+        Order::success();
+    }
+    const std::shared_ptr<HistoryObject> r = Order::recordHistory(order, conds.allHold(), -1, &target);
+    r->mSrcPlayer = static_cast<int8_t>(o.corp.getIndex());
+    r->mDestPlayer = static_cast<int16_t>(target.getCorp() ? target.getCorp()->getIndex() : -1);
+    return conds.allHold();
+}
+
+bool RegularOrders::buyBackStock(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    const int32_t multiplier = param(*order, "multiplier");
+    // Worked out in 64 bits: a huge multiplier must not wrap into an affordable cost.
+    const int64_t wanted = int64_t{100} * o.corp.getStockPrice() * multiplier;
+    const bool inRange = multiplier >= 1 && wanted <= INT32_MAX;
+    const int32_t cost = inRange ? OrderCosts::modifyCost(static_cast<int32_t>(wanted), &o.exec) : 0;
+    Preconditions conds;
+    conds.check(CAN_AFFORD_COST, inRange && o.corp.canAfford(cost));
+    conds.check(UNUSED_ACQ, unusedAcquisitions(*order, o.company) != nullptr);
+    conds.require(inRange);
+    finish(order, o, conds, execute, cost, [&] {
+        pay(o, cost);
+        const int64_t price = int64_t{o.corp.getStockPrice()} * (100 + int64_t{10} * multiplier) / 100;
+        o.corp.setStockPrice(static_cast<int32_t>(std::min<int64_t>(price, Corporation::MAX_STOCK_PRICE)));
+    });
+    return conds.allHold();
+}
+
+bool RegularOrders::poisonPill(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    const int32_t slot = o.company.indexOf(param(*order, "targetDeptId"));
+    Dept* dept = unusedAcquisitions(*order, o.company);
+    Preconditions conds;
+    // A department of another company has no slot here: the pill is refused.
+    conds.check("Index is not Product", slot >= 0 && o.company.getDeptTypeAt(slot) != CC::PRODUCT);
+    conds.check(UNUSED_ACQ, dept != nullptr);
+    const auto record = finish(order, o, conds, execute, -1, [&] {
+        o.company.quadrupleUpkeep(slot);
+        dept->mUsed = true;
+    });
+    if (record) record->setDestCompID(order->mTargetCompId);
+    return conds.allHold();
+}
 
 // PENDING-WIRING: the takeover (best link, absorption) is not there yet.
 bool RegularOrders::acquireExecute(const std::shared_ptr<Order>& order, bool /*execute*/) {

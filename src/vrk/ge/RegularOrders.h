@@ -50,6 +50,18 @@ public:
     static bool transferDept(const std::shared_ptr<Order>& order, bool execute);
 
     // ---- Acquisitions --------------------------------------------------------------------------
+    // Each needs "deptId", an unused acquisitions department of the ordering company.
+    static constexpr const char* UNUSED_ACQ = "Unused dept / correct type";
+
+    // DUE_DILIGENCE (an intelligence order): the company investigated (mTargetCompId)
+    // becomes visible to the owner of the executive's company; the department is used.
+    static bool dueDiligence(const std::shared_ptr<Order>& order, bool execute);
+    // BUY_BACK_STOCK: costs 100 x stock price x "multiplier" (at least 1); the price rises
+    // by 10 % per multiple. The department stays unused.
+    static bool buyBackStock(const std::shared_ptr<Order>& order, bool execute);
+    // POISON_PILL: the company's department "targetDeptId" (not a product department, and
+    // of the company) has its upkeep quadrupled; the acquisitions department is used.
+    static bool poisonPill(const std::shared_ptr<Order>& order, bool execute);
     // Carries out the winning bid of an acquisition auction. The takeover itself is still a
     // stand-in: it throws IllegalStateException, which the auction's guard logs.
     static bool acquireExecute(const std::shared_ptr<Order>& order, bool execute);

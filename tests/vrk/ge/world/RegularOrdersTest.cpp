@@ -264,4 +264,74 @@ TEST_F(RegularOrdersTest, ATransferStaysWithinTheCorporation) {
     EXPECT_EQ(alf->getCash(), 20000);
 }
 
+// ALF's headquarters also runs an acquisitions department.
+class AcquisitionOrdersTest : public RegularOrdersTest {
+protected:
+    void SetUp() override {
+        RegularOrdersTest::SetUp();
+        ASSERT_TRUE(hq->addDept(CC::ACQUISITIONS));
+        acq = deptId(hq, hq->getNumDepts() - 1);
+    }
+    int32_t acq = -1;
+};
+
+TEST_F(AcquisitionOrdersTest, BuyingBackStockRaisesThePriceByTenPercentPerMultiple) {
+    alf->setStockPrice(40);
+    auto o = order(Order::BUY_BACK_STOCK, *boss, hq, {{"multiplier", 3}, {"deptId", acq}});
+    ASSERT_TRUE(Order::testAndExecuteOrder(o, true));
+    EXPECT_EQ(alf->getCash(), 20000 - 12000);
+    EXPECT_EQ(alf->getStockPrice(), 52);
+    EXPECT_EQ(newest(boss->getHistory())->mCost, 12000);
+    EXPECT_FALSE(hq->getDeptAt(hq->getNumDepts() - 1)->mUsed);
+
+    // No multiple, or one whose cost passes the 32-bit range, is refused and costs nothing.
+    for (int32_t multiplier : {0, -2, 1000000}) {
+        iotest::LogCapture quiet;
+        auto bad = order(Order::BUY_BACK_STOCK, *boss, hq, {{"multiplier", multiplier}, {"deptId", acq}});
+        EXPECT_FALSE(Order::testAndExecuteOrder(bad, true)) << multiplier;
+        EXPECT_EQ(alf->getCash(), 8000) << multiplier;
+        EXPECT_EQ(alf->getStockPrice(), 52) << multiplier;
+    }
+}
+
+TEST_F(AcquisitionOrdersTest, APoisonPillQuadruplesTheUpkeepOfOneOfTheCompanysOwnDepartments) {
+    struct Case {
+        const char* name;
+        int32_t targetDeptId;
+        bool holds;
+    };
+    const int32_t upkeep = hq->getUpkeep();
+    for (const Case& c : {Case{"product", deptId(hq, 1), false}, Case{"another company's", deptId(branch, 1), false},
+                          Case{"no department", 999999, false}, Case{"marketing", deptId(hq, 2), true}}) {
+        SCOPED_TRACE(c.name);
+        iotest::LogCapture quiet;
+        auto o = order(Order::POISON_PILL, *boss, hq, {{"targetDeptId", c.targetDeptId}, {"deptId", acq}});
+        EXPECT_EQ(Order::testAndExecuteOrder(o, true), c.holds);
+        EXPECT_EQ(hq->getDeptAt(hq->getNumDepts() - 1)->mUsed, c.holds);
+        EXPECT_EQ(hq->getUpkeep() > upkeep, c.holds);
+    }
+    // The department is used now.
+    iotest::LogCapture quiet;
+    EXPECT_FALSE(Order::testOrder(order(Order::POISON_PILL, *boss, hq, {{"targetDeptId", deptId(hq, 0)}, {"deptId", acq}})));
+}
+
+TEST_F(AcquisitionOrdersTest, DueDiligenceShowsTheInvestigatedCompanyToTheInvestigator) {
+    ASSERT_FALSE(rival->isVisibleTo(0));
+    {
+        iotest::LogCapture quiet;
+        auto foreignDept = order(Order::DUE_DILIGENCE, *boss, rival, {{"deptId", deptId(branch, 1)}});
+        EXPECT_FALSE(Order::testAndExecuteOrder(foreignDept, true));
+        EXPECT_FALSE(rival->isVisibleTo(0));
+    }
+    auto o = order(Order::DUE_DILIGENCE, *boss, rival, {{"deptId", acq}});
+    ASSERT_TRUE(Order::testAndExecuteOrder(o, true));
+    EXPECT_TRUE(rival->isVisibleTo(0));
+    EXPECT_TRUE(hq->getDeptAt(hq->getNumDepts() - 1)->mUsed);
+    const auto h = newest(rival->getHistory());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->mSrcPlayer, 0);
+    EXPECT_EQ(h->mDestPlayer, 1);
+    EXPECT_EQ(newest(boss->getHistory()), h);
+}
+
 }  // namespace
