@@ -18,12 +18,14 @@
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
+#include "vrk/ge/Order.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/OrderValidator.h"
 #include "vrk/ge/Player.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/QLZState.h"
+#include "vrk/ge/RegularOrders.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/SetUpChecks.h"
 #include "vrk/ge/event/EventMgr.h"
@@ -120,14 +122,14 @@ void checkWinConditions(bool last) {
 const QLZRules::Route* QLZRules::findRoute(int32_t id) {
     static const Route kRoutes[] = {
         {SUBMIT_ORDERS, "submitOrders", &QLZRules::submitOrders, false},
-        {SUBMIT_IDEA_BID, "submitIdeaBid", nullptr, false},
+        {SUBMIT_IDEA_BID, "submitIdeaBid", &QLZRules::submitIdeaBid, false},
         {CREATE_COMPANY, "createCompany", &QLZRules::createCompany, false},
         {CORP_SETUP_COMPLETE, "corpSetupComplete", &QLZRules::corpSetupComplete, false},
         {PLACEMENT_COMPLETE, "placementComplete", &QLZRules::placementComplete, false},
         {CANCEL_GAME, "cancelGame", &QLZRules::cancelGame, false},
         {SELECT_CEO_COMPLETE, "selectCEOComplete", &QLZRules::selectCEOComplete, false},
-        {SUBMIT_COMP_BID, "submitCompBid", nullptr, false},
-        {IDEA_PROCEED, "submitIdeaProceed", nullptr, false},
+        {SUBMIT_COMP_BID, "submitCompBid", &QLZRules::submitCompBid, false},
+        {IDEA_PROCEED, "submitIdeaProceed", &QLZRules::submitIdeaProceed, false},
         {TURN_RESULTS, "turnResults", &QLZRules::turnResults, true},
         {START_TIMER, "startTimer", &QLZRules::startTimer, true},
         {PLACE_COMPANY, "placeCompany", &QLZRules::placeCompany, false},
@@ -138,7 +140,7 @@ const QLZRules::Route* QLZRules::findRoute(int32_t id) {
         {SET_SKIN, "setSkin", &QLZRules::setSkin, true},
         {SHATTER_CORP, "shatterCorp", &QLZRules::shatterCorp, true},
         {MULTIPLAYER, "phaseInfoEvent", &QLZRules::phaseInfoEvent, true},
-        {IDEA_BIDS, "ideaBids", nullptr, true},
+        {IDEA_BIDS, "ideaBids", &QLZRules::ideaBids, true},
         {SESS_MGR_CONNECT, "sessMgrConnect", &QLZRules::sessMgrConnect, true},
         {PLAYER_SUBMIT, "echoEvent", &QLZRules::echoEvent, true},
         {AIS_DONE, "echoEvent", &QLZRules::echoEvent, true},
@@ -388,13 +390,13 @@ bool QLZRules::isHost() {
     return !s || s->isCreator();
 }
 
-bool QLZRules::checkSubmission(const char* method, int32_t phase, const event::GameEvent& e,
+bool QLZRules::checkSubmission(const char* method, std::initializer_list<int32_t> phases, const event::GameEvent& e,
                                std::initializer_list<Condition> extra, const char* activeName) const {
     const int32_t sender = e.getSenderPlayerNum();
     const PlayerMgr& p = players();
     const bool seat = sender >= 0 && sender < p.getNumPlayers() && (!p.isAI(sender) || p.IControlAI(sender));
     std::vector<Condition> conditions = {
-        {"Correct phase", mPhaseMgr && mPhaseMgr->getCurrentPhase() == phase},
+        {"Correct phase", mPhaseMgr && std::find(phases.begin(), phases.end(), mPhaseMgr->getCurrentPhase()) != phases.end()},
         {activeName, mPhaseMgr && mPhaseMgr->isPlayerActive(sender)},
         {"Sender's seat", seat},
     };
@@ -634,6 +636,113 @@ void QLZRules::update(platform::Observable<util::Timer*>& source, util::Timer* c
     } catch (const std::exception& ex) {
         log(DEBUG_LEVEL, "Exception in update(): " + platform::describe(ex));
     }
+}
+
+// ---- Bidding handlers ----------------------------------------------------------------------------------
+
+bool QLZRules::submitIdeaBid(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    const int32_t sender = e->getSenderPlayerNum();
+    log(DEBUG_LEVEL, "QLZRules.submitIdeaBid():[" + std::to_string(sender) + "]");
+    if (!checkSubmission("submitIdeaBid", {QLZPhases::BID_IDEA, QLZPhases::TURN_PROCESSING}, *e, {}))
+        return false;
+    if (!execute) return true;
+    int32_t amount = e->getPayloadInt();
+    const Corporation* corp = state().getCorp(sender);
+    if (amount < 0 || !corp || amount > corp->getCash()) {
+        log(DEBUG_LEVEL, "submitIdeaBid(): a bid of " + std::to_string(amount) + " by player " +
+                             std::to_string(sender) + " counts as 0");
+        amount = 0;
+    }
+    state().setIdeaBid(sender, amount);
+    if (isHost()) {
+        log(DEBUG_LEVEL, "- - - - - - - - - - - - - - -");
+        log(DEBUG_LEVEL, "Received idea bid for player " + std::to_string(sender) + " : " + std::to_string(amount));
+        completeSubmission("submitIdeaBid", QLZPhases::BID_IDEA, sender);
+    } else {
+        forwardSubmission("submitIdeaBid", e);
+    }
+    return true;
+}
+
+bool QLZRules::ideaBids(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    log(DEBUG_LEVEL, "QLZRules.ideaBids():[" + std::to_string(e->getSenderPlayerNum()) + "]");
+    const auto bids = e->getPayload(0).tryAs<platform::IntArray>();
+    const Condition bidsOf6{"Six bids", bids && bids->data().size() == static_cast<size_t>(QLZState::MAX_PLAYERS)};
+    if (!checkConditions("ideaBids", std::span<const Condition>(&bidsOf6, 1))) return false;
+    if (!execute) return true;
+    if (isHost()) {
+        log(DEBUG_LEVEL, "I'm the creator, so don't fill the array");
+        return true;
+    }
+    log(DEBUG_LEVEL, "Filling bids array");
+    for (int32_t i = 0; i < QLZState::MAX_PLAYERS; ++i) {
+        state().setIdeaBid(i, bids->data()[static_cast<size_t>(i)]);
+        log(DEBUG_LEVEL, "-->" + std::to_string(i));
+    }
+    return true;
+}
+
+bool QLZRules::submitIdeaProceed(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    log(DEBUG_LEVEL, "QLZRules.submitIdeaProceed()");
+    if (!checkSubmission("submitIdeaProceed", QLZPhases::IDEA_RESULTS, *e)) return false;
+    if (!execute) return true;
+    if (isHost()) {
+        completeSubmission("submitIdeaProceed", QLZPhases::IDEA_RESULTS, e->getSenderPlayerNum());
+    } else {
+        forwardSubmission("submitIdeaProceed", e);
+    }
+    return true;
+}
+
+bool QLZRules::submitCompBid(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    log(DEBUG_LEVEL, "QLZRules.submitCompBid()");
+    const int32_t sender = e->getSenderPlayerNum();
+    const int32_t index = e->getPayloadInt();
+    const std::shared_ptr<CompBid> bid = state().getCurrentBid();
+    // A seat whose bid can be accepted: above 0 and made by an acquisition order.
+    const auto acceptable = [&](int32_t seat) {
+        return seat >= 0 && seat < CompBid::NUM_SEATS && bid->mBids[static_cast<size_t>(seat)] > 0 &&
+               bid->mOrders[static_cast<size_t>(seat)] &&
+               bid->mOrders[static_cast<size_t>(seat)]->mOrderNum == Order::ACQUIRE_COMPANY;
+    };
+    bool anyAcceptable = false;
+    for (int32_t seat = 0; bid && seat < CompBid::NUM_SEATS; ++seat) anyAcceptable = anyAcceptable || acceptable(seat);
+    if (!checkSubmission("submitCompBid", {QLZPhases::BID_COMPANY, QLZPhases::TURN_PROCESSING}, *e,
+                         {{"Running auction", bid != nullptr},
+                          {"Owner of the company", bid && bid->mOwner == sender},
+                          {"Valid bidder",
+                           bid && (index == -1 ? !(bid->mMandatory && anyAcceptable) : acceptable(index))}}))
+        return false;
+    if (!execute) return true;
+    if (index != -1) {
+        try {
+            RegularOrders::acquireExecute(bid->mOrders[static_cast<size_t>(index)], true);
+        } catch (const std::exception& ex) {
+            log(DEBUG_LEVEL, "Exception in submitCompBid(): the bid was not carried out: " + platform::describe(ex));
+        }
+        bid->mOrders[static_cast<size_t>(index)] = std::make_shared<Order>();
+    }
+    for (const std::shared_ptr<Order>& o : bid->mOrders)
+        if (o && o->mOrderNum == Order::ACQUIRE_COMPANY) state().failedBidHistory(o);
+    stopTimerSilently();
+    if (sender == players().getMyPlayerIndex() || players().IControlAI(sender)) {
+        try {
+            std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
+            copy->copy(*e);
+            copy->setExternal();
+            copy->setOutput();
+            copy->setBroadcast();
+            send(copy);
+        } catch (const std::exception& ex) {
+            log(DEBUG_LEVEL, "Exception in submitCompBid:" + platform::describe(ex));
+        }
+    }
+    if (isHost()) {
+        mPhaseMgr->endPhase(QLZPhases::BID_COMPANY, sender);
+    } else {
+        mPhaseMgr->nextPhase();
+    }
+    return true;
 }
 
 void QLZRules::stopTimer() {

@@ -195,7 +195,12 @@ protected:
     // the handler's name.
     bool checkSubmission(const char* method, int32_t phase, const event::GameEvent& e,
                          std::initializer_list<Condition> extra = {},
-                         const char* activeName = "Not submitted yet") const;
+                         const char* activeName = "Not submitted yet") const {
+        return checkSubmission(method, {phase}, e, extra, activeName);
+    }
+    // The same, in any of the phases.
+    bool checkSubmission(const char* method, std::initializer_list<int32_t> phases, const event::GameEvent& e,
+                         std::initializer_list<Condition> extra, const char* activeName = "Not submitted yet") const;
     // The host's part after storing: the sender completes the phase (endPhaseFor) and
     // PLAYER_SUBMIT tells every machine and this machine's screens (announceSubmission).
     void completeSubmission(const char* method, int32_t phase, int32_t sender);
@@ -272,6 +277,22 @@ protected:
     static bool isPlayedHere(int32_t seat);
     // The corporation takes its seat here, its objects registered under their own ids.
     void installCorporation(const std::shared_ptr<Corporation>& corp);
+
+    // ---- Bidding handlers ----------------------------------------------------------------------
+    // SUBMIT_IDEA_BID (in BID_IDEA, or TURN_PROCESSING on a client): the sender's bid, the
+    // int payload; an amount below 0 or above the corporation's cash counts as 0. Every
+    // machine stores it; the host completes the sender's phase, a client forwards its own.
+    bool submitIdeaBid(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // IDEA_BIDS (host only): a client takes the host's six bids; the host changes nothing.
+    bool ideaBids(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // IDEA_PROCEED (in IDEA_RESULTS): the sender has seen the results.
+    bool submitIdeaProceed(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // SUBMIT_COMP_BID (in BID_COMPANY or TURN_PROCESSING), from the owner of the running
+    // auction's company: the int payload is the accepted bidder's seat, or -1 for none (not
+    // allowed in a mandatory auction that has a bidder). Every machine carries it out: the
+    // accepted bid is taken over, every other bid recorded as failed. The owner's machine
+    // passes the event on to the others.
+    bool submitCompBid(const std::shared_ptr<event::GameEvent>& e, bool execute);
 
     // Stops a counting timer without hiding the display.
     void stopTimerSilently();
