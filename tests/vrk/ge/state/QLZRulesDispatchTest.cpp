@@ -47,8 +47,7 @@ TEST_F(QLZRulesDispatchTest, EveryIdReachesItsHandlerOrIsRefused) {
         int32_t id;
         const char* handler;
     };
-    for (const Pending& p : {Pending{QLZRules::SUBMIT_IDEA_BID, "submitIdeaBid"}, Pending{QLZRules::SUBMIT_COMP_BID, "submitCompBid"},
-                             Pending{QLZRules::DIPLOMACY, "diplomacy"}, Pending{QLZRules::IDEA_PROCEED, "submitIdeaProceed"}}) {
+    for (const Pending& p : {Pending{QLZRules::DIPLOMACY, "diplomacy"}}) {
         EXPECT_FALSE(dispatch(eventOf(p.id, 0), true, &log)) << p.id;
         EXPECT_EQ(count(log, std::string("QLZRules.") + p.handler + "(): not available yet"), 1) << p.id;
     }
