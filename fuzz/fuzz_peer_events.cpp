@@ -278,7 +278,8 @@ void checkOrders() {
             const OrderResolvers::Entry* entry = o ? OrderResolvers::find(o->mOrderNum) : nullptr;
             const int32_t category = o ? Order::getCategory(o->mOrderNum) : -1;
             if (!entry || !entry->resolve ||
-                (category != Order::CRIMINAL && category != Order::HACKING && category != Order::CORPORATE))
+                (category != Order::CRIMINAL && category != Order::HACKING && category != Order::CORPORATE &&
+                 category != Order::MARKETING && category != Order::RnD && category != Order::LEGAL))
                 continue;
             ++checked;
             const std::optional<Bytes> before = save();
@@ -454,6 +455,29 @@ std::vector<SeedMaker> seedMakers() {
                        {{"deptId", I(security)}, {"targetDeptId", I(rival.depts[6])}, {"cashAmount", I(600)}}),
                  order(Order::INFILTRATE_COMP, rival.company, {{"deptId", I(security)}, {"cashAmount", I(700)}}),
                  order(Order::CASE, rival.company, {{"deptId", I(me.purgeable)}}),
+             });
+         }},
+        {"submit_orders_legal_and_research", Stage::ORDERS,
+         [&] {
+             const int32_t legal = me.depts[6];
+             auto tiles = std::make_shared<platform::Vector>();
+             tiles->add(Value(std::make_shared<util::VRKPoint>(4, 5)));
+             tiles->add(Value(std::make_shared<util::VRKPoint>(-3, 40)));
+             auto onBoard = std::make_shared<platform::Vector>();
+             onBoard->add(Value(std::make_shared<util::VRKPoint>(9, 9)));
+             return submission({
+                 order(Order::LEGAL_DEFENSE, me.company, {{"LPs", I(0)}, {"enemyCorpIdx", I(-1)}}),
+                 order(Order::HIRE_OUTSIDE_FIRM, me.company, {{"LPs", I(-500)}, {"enemyCorpId", I(8)}}),
+                 order(Order::RESEARCH_DEFENSE, me.company, {{"deptId", I(rival.depts[6])}, {"enemyCorpIdx", I(0)}}),
+                 order(Order::LEGAL_SCRUTINY, me.branch, {{"deptId", I(legal)}}),
+                 order(Order::CLEAR_SCRUTINY, me.company, {{"deptId", I(legal)}}),
+                 order(Order::DISPUTE_PATENT, me.company, {{"deptId", I(legal)}, {"tiles", Value(tiles)}}),
+                 order(Order::DISPUTE_PATENT, me.company, {{"deptId", I(legal)}, {"tiles", Value(onBoard)}}),
+                 order(Order::PATENT_RULING, me.company, {{"depts", ints({legal, legal, legal, rival.depts[6]})}}),
+                 order(Order::LEGAL_DEFENSE, me.branch, {{"LPs", I(0)}, {"enemyCorpIdx", I(0)}}),
+                 order(Order::RELEASE_SOURCE, me.company, {{"deptId", I(me.depts[2])}}),
+                 order(Order::BUILD_QA_LAB, me.company, {{"deptId", I(me.depts[2])}}),
+                 order(Order::CORPORATE_PR, me.company, {{"numPct", I(0)}, {"deptId", I(me.depts[1])}}),
              });
          }},
         {"submit_orders_attacks_on_executives", Stage::ORDERS,

@@ -5,6 +5,7 @@
 
 #include "vrk/ge/CriminalOrders.h"
 #include "vrk/ge/HackingOrders.h"
+#include "vrk/ge/LegalOrders.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/RegularOrders.h"
@@ -39,17 +40,17 @@ constexpr std::array<Entry, OC::NUM_ORDERS> TABLE = {{
     {OC::DOWNSIZE_DEPT, "RegularOrders.downsizeDept", &RegularOrders::downsizeDept},
     {OC::TRANSFER_DEPT, "RegularOrders.transferDept", &RegularOrders::transferDept},
     {OC::REPOSITION_COMP, "RegularOrders.repositionComp", nullptr},
-    {OC::CORPORATE_PR, "RegularOrders.corporatePR", nullptr},
-    {OC::AD_CAMPAIGN, "RegularOrders.majorAdCampaign", nullptr},
-    {OC::CREATE_IDEA, "RegularOrders.createIdea", nullptr},
-    {OC::RELEASE_SOURCE, "RegularOrders.releaseSource", nullptr},
-    {OC::BUILD_QA_LAB, "RegularOrders.buildQALab", nullptr},
+    {OC::CORPORATE_PR, "RegularOrders.corporatePR", &RegularOrders::corporatePR},
+    {OC::AD_CAMPAIGN, "RegularOrders.majorAdCampaign", &RegularOrders::majorAdCampaign},
+    {OC::CREATE_IDEA, "RegularOrders.createIdea", &RegularOrders::createIdea},
+    {OC::RELEASE_SOURCE, "RegularOrders.releaseSource", &RegularOrders::releaseSource},
+    {OC::BUILD_QA_LAB, "RegularOrders.buildQALab", &RegularOrders::buildQALab},
     {OC::MOVE_EXEC, "RegularOrders.moveExec", nullptr},
     {OC::EXEC_TRAINING, "RegularOrders.execTraining", nullptr},
     {OC::RESTRUCTURE_CORP, "RegularOrders.restructureCorp", nullptr},
     {OC::SWAP_EXECS, "RegularOrders.swapExecs", nullptr},
 
-    {OC::HIRE_OUTSIDE_FIRM, "LegalOrders.hireOutsideFirm", nullptr},
+    {OC::HIRE_OUTSIDE_FIRM, "LegalOrders.hireOutsideFirm", &LegalOrders::hireOutsideFirm},
 
     {OC::FIND_PROSPECT, "RegularOrders.findProspect", nullptr},
     {OC::HIRE_PROSPECT, "RegularOrders.hireProspect", nullptr},
@@ -62,13 +63,13 @@ constexpr std::array<Entry, OC::NUM_ORDERS> TABLE = {{
 
     {OC::RESEARCH_LAWSUIT, "LegalOrders.researchLawsuit", nullptr},
     {OC::SUE, "LegalOrders.sue", nullptr},
-    {OC::LEGAL_DEFENSE, "LegalOrders.legalDefense", nullptr},
-    {OC::LEGAL_SCRUTINY, "LegalOrders.legalScrutiny", nullptr},
-    {OC::CLEAR_SCRUTINY, "LegalOrders.clearScrutiny", nullptr},
-    {OC::RESEARCH_DEFENSE, "LegalOrders.researchDefense", nullptr},
-    {OC::ESTABLISH_PATENT, "LegalOrders.establishPatent", nullptr},
-    {OC::DISPUTE_PATENT, "LegalOrders.disputePatent", nullptr},
-    {OC::PATENT_RULING, "LegalOrders.patentRuling", nullptr},
+    {OC::LEGAL_DEFENSE, "LegalOrders.legalDefense", &LegalOrders::legalDefense},
+    {OC::LEGAL_SCRUTINY, "LegalOrders.legalScrutiny", &LegalOrders::legalScrutiny},
+    {OC::CLEAR_SCRUTINY, "LegalOrders.clearScrutiny", &LegalOrders::clearScrutiny},
+    {OC::RESEARCH_DEFENSE, "LegalOrders.researchDefense", &LegalOrders::researchDefense},
+    {OC::ESTABLISH_PATENT, "LegalOrders.establishPatent", &LegalOrders::establishPatent},
+    {OC::DISPUTE_PATENT, "LegalOrders.disputePatent", &LegalOrders::disputePatent},
+    {OC::PATENT_RULING, "LegalOrders.patentRuling", &LegalOrders::patentRuling},
 
     {OC::SECURITY_FORCE, "CriminalOrders.securityForce", &CriminalOrders::securityForce},
     {OC::BODYGUARDS, "CriminalOrders.bodyguards", &CriminalOrders::bodyguards},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 #include "platform/Exceptions.h"
@@ -19,6 +20,7 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderCosts.h"
+#include "vrk/ge/Orderer.h"
 #include "vrk/ge/Preconditions.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/util/HashVector.h"
@@ -27,67 +29,9 @@ namespace vrk::ge {
 
 using platform::Value;
 using CC = CompanyConstants;
+using namespace resolver;
 
 namespace {
-
-GameObjMgr& registry() {
-    GameObjMgr* r = Mgr::getGameObjMgr();
-    if (!r) throw platform::IllegalStateException("no game-object registry");
-    return *r;
-}
-
-template <class T>
-T& required(T* object, const std::string& what) {
-    if (!object) throw platform::NullPointerException(what);
-    return *object;
-}
-
-int32_t param(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
-
-// What every resolver here starts from: the order's company, its corporation and the
-// ordering executive.
-struct Orderer {
-    Order& order;
-    Company& company;
-    Corporation& corp;
-    Executive& exec;
-};
-
-Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company) {
-    Corporation& corp =
-        required(company.getCorp(), "company " + std::to_string(company.getID()) + " has no corporation");
-    Executive& exec =
-        required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
-    return {*order, company, corp, exec};
-}
-
-Orderer ordererOf(const std::shared_ptr<Order>& order) {
-    return ordererOf(order, required(registry().getObjectAs<Company>(order->mTargetCompId),
-                                     "no company " + std::to_string(order->mTargetCompId)));
-}
-
-// The corporation pays the cost and the executive learns from it.
-void pay(const Orderer& o, int32_t cost) {
-    o.exec.addExperience(cost / 100, o.order.mParams.get());
-    o.corp.spendCash(cost);
-}
-
-// The end every resolver shares: the effect when executing with every precondition held,
-// the failed-condition report otherwise, and when executing the record on the executive
-// and the company. Answers whether every precondition held and the record (null when
-// only testing).
-template <class Effect>
-std::shared_ptr<HistoryObject> finish(const std::shared_ptr<Order>& order, const Orderer& o,
-                                      const Preconditions& conds, bool execute, int32_t cost, Effect&& effect) {
-    o.order.description(&o.exec);
-    if (!conds.allHold()) {
-        conds.report();
-    } else if (execute) {
-        effect();
-        Order::success();
-    }
-    return execute ? Order::recordHistory(order, conds.allHold(), cost, &o.company) : nullptr;
-}
 
 // The market likes a leaner corporation: the price rises by 1 / (departments left), in
 // single precision; with none left it takes the cap.
@@ -293,6 +237,89 @@ bool RegularOrders::poisonPill(const std::shared_ptr<Order>& order, bool execute
 bool RegularOrders::acquireExecute(const std::shared_ptr<Order>& order, bool /*execute*/) {
     throw platform::IllegalStateException("RegularOrders.acquireExecute is not available yet (company " +
                                           std::to_string(order ? order->mTargetCompId : -1) + ")");
+}
+
+// ---- Marketing and research ---------------------------------------------------------------
+
+bool RegularOrders::corporatePR(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    const int32_t pct = param(*order, "numPct");
+    const int32_t base = static_cast<int32_t>(std::clamp<int64_t>(int64_t{PR_COST_PER_PCT} * pct, 0, INT32_MAX));
+    const int32_t cost = OrderCosts::modifyCost(base, &o.exec);
+    Dept* dept = unusedDept(o, "deptId", CC::MARKETING);
+    Preconditions conds;
+    conds.require(pct >= 1);
+    conds.check(CAN_AFFORD_COST, o.corp.canAfford(cost));
+    conds.check(UNUSED_DEPT, dept != nullptr);
+    finish(order, o, conds, execute, cost, [&] {
+        const float rise = static_cast<float>(pct) * 0.01f + 1.0f;
+        o.corp.setStockPrice(platform::num::f2i(rise * static_cast<float>(o.corp.getStockPrice())));
+        pay(o, cost);
+        dept->mUsed = true;
+    });
+    return conds.allHold();
+}
+
+bool RegularOrders::majorAdCampaign(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    const std::span<const int32_t> depts = intArray(*order, "depts");
+    const int32_t cost = OrderCosts::modifyCost(OrderCosts::getBaseCost(Order::AD_CAMPAIGN), &o.exec);
+    Preconditions conds;
+    conds.require(allOwn(o, depts));
+    conds.check(CAN_AFFORD_COST, o.corp.canAfford(cost));
+    conds.check("4 Unused depts / correct type", Order::testUsed(depts, CC::MARKETING) >= AD_CAMPAIGN_DEPTS);
+    conds.check("Comp has products", o.company.getNumProducts() > 0);
+    finish(order, o, conds, execute, cost, [&] {
+        pay(o, cost);
+        o.company.setAdCampaign(true);
+        Order::markUsed(depts);
+    });
+    return conds.allHold();
+}
+
+bool RegularOrders::createIdea(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    const int32_t cost = OrderCosts::modifyCost(OrderCosts::getBaseCost(Order::CREATE_IDEA), &o.exec);
+    Dept* dept = unusedDept(o, "deptId", CC::RES_AND_DEV);
+    Preconditions conds;
+    conds.check(CAN_AFFORD_COST, o.corp.canAfford(cost));
+    conds.check(UNUSED_DEPT, dept != nullptr);
+    finish(order, o, conds, execute, cost, [&] {
+        pay(o, cost);
+        if (order->mParams->getBooleanWithKey(Value("auction")))
+            o.company.addIdea(true);
+        else
+            o.corp.addIdea();
+        dept->mUsed = true;
+    });
+    return conds.allHold();
+}
+
+bool RegularOrders::releaseSource(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    Preconditions conds;
+    conds.check("Company has products", o.company.getNumProducts() > 0);
+    conds.check(UNUSED_DEPT, unusedDept(o, "deptId", CC::RES_AND_DEV) != nullptr);
+    // The department stays free and the executive learns nothing.
+    auto record = finish(order, o, conds, execute, -1, [&] { o.company.setSourceReleased(true); });
+    if (record) record->setDestCompID(o.company.getID());
+    return conds.allHold();
+}
+
+bool RegularOrders::buildQALab(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    const int32_t cost = OrderCosts::modifyCost(OrderCosts::getBaseCost(Order::BUILD_QA_LAB), &o.exec);
+    Dept* dept = unusedDept(o, "deptId", CC::RES_AND_DEV);
+    Preconditions conds;
+    conds.check(CAN_AFFORD_COST, o.corp.canAfford(cost));
+    conds.check(UNUSED_DEPT, dept != nullptr);
+    auto record = finish(order, o, conds, execute, cost, [&] {
+        pay(o, cost);
+        o.company.addQALab();
+        dept->mUsed = true;
+    });
+    if (record) record->setDestCompID(o.company.getID());
+    return conds.allHold();
 }
 
 }  // namespace vrk::ge

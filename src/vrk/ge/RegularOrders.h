@@ -28,6 +28,10 @@ public:
     // Names of the preconditions that several resolvers test.
     static constexpr const char* CAN_AFFORD_COST = "Can afford cost";
     static constexpr const char* CAN_EXPAND = "Target comp can expand";
+    static constexpr const char* UNUSED_DEPT = "Unused dept / correct type";
+
+    static constexpr int32_t PR_COST_PER_PCT = 500;
+    static constexpr int32_t AD_CAMPAIGN_DEPTS = 4;
 
     RegularOrders() = delete;
 
@@ -65,6 +69,24 @@ public:
     // Carries out the winning bid of an acquisition auction. The takeover itself is still a
     // stand-in: it throws IllegalStateException, which the auction's guard logs.
     static bool acquireExecute(const std::shared_ptr<Order>& order, bool execute);
+
+    // ---- Marketing and research -------------------------------------------------------
+    // A department a resolver below names ("deptId", or each of "depts") must stand in a
+    // company of the ordering corporation.
+    // CORPORATE_PR: 500 per percent ("numPct", at least 1) and a marketing department; the
+    // stock price rises by that percentage, in single precision, truncated.
+    static bool corporatePR(const std::shared_ptr<Order>& order, bool execute);
+    // AD_CAMPAIGN: four unused marketing departments among "depts" and a product; the
+    // company advertises this round and every listed department is used.
+    static bool majorAdCampaign(const std::shared_ptr<Order>& order, bool execute);
+    // CREATE_IDEA: a research department; an idea for the corporation, or with "auction"
+    // one for the company to auction.
+    static bool createIdea(const std::shared_ptr<Order>& order, bool execute);
+    // RELEASE_SOURCE: a company with products releases its source; its research department
+    // stays free and the executive learns nothing.
+    static bool releaseSource(const std::shared_ptr<Order>& order, bool execute);
+    // BUILD_QA_LAB: a research department adds a quality-assurance lab to the company.
+    static bool buildQALab(const std::shared_ptr<Order>& order, bool execute);
 };
 
 }  // namespace vrk::ge

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
+#include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderResolvers.h"
 #include "vrk/ge/RegularOrders.h"
@@ -335,3 +337,120 @@ TEST_F(AcquisitionOrdersTest, DueDiligenceShowsTheInvestigatedCompanyToTheInvest
 }
 
 }  // namespace
+
+// ---- Marketing and research ---------------------------------------------------------------
+
+class MarketingOrdersTest : public RegularOrdersTest {
+protected:
+    // The id of the company's first department of the type that is not used, -1 for none.
+    static int32_t unused(const Company* c, int32_t type) {
+        for (int32_t i = 0; i < c->getNumDepts(); ++i)
+            if (c->getDeptAt(i)->mType == type && !c->getDeptAt(i)->mUsed) return deptId(c, i);
+        return -1;
+    }
+    static void list(const std::shared_ptr<Order>& o, const std::vector<int32_t>& ids) {
+        auto arr = std::make_shared<platform::IntArray>(static_cast<int32_t>(ids.size()));
+        std::copy(ids.begin(), ids.end(), arr->data().begin());
+        o->mParams->addWithKey(Value("depts"), Value(arr));
+    }
+};
+
+TEST_F(MarketingOrdersTest, PublicRelationsRaiseTheStockInSinglePrecision) {
+    struct Case {
+        int32_t price, pct, raised;
+        bool ok;
+    } cases[] = {{47, 10, 51, true}, {95, 10, 100, true}, {47, 0, 47, false}, {47, -5, 47, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.price) + " by " + std::to_string(c.pct));
+        hq->getDeptAt(2)->mUsed = false;
+        alf->setCash(20000);
+        alf->setStockPrice(c.price);
+        auto o = order(Order::CORPORATE_PR, *boss, hq, {{"numPct", c.pct}, {"deptId", deptId(hq, 2)}});
+        EXPECT_EQ(Order::testAndExecuteOrder(o, true), c.ok);
+        EXPECT_EQ(alf->getStockPrice(), c.raised);
+        EXPECT_EQ(alf->getCash(), 20000 - (c.ok ? 500 * c.pct : 0));
+        EXPECT_EQ(hq->getDeptAt(2)->mUsed, c.ok);
+    }
+    // A department used this round, one of another corporation and one of another type.
+    hq->getDeptAt(2)->mUsed = false;
+    EXPECT_TRUE(Order::testAndExecuteOrder(order(Order::CORPORATE_PR, *boss, hq, {{"numPct", 1}, {"deptId", deptId(hq, 2)}}), true));
+    rival->addDept(CC::MARKETING);
+    for (int32_t dept : {deptId(hq, 2), unused(rival, CC::MARKETING), deptId(hq, 1)})
+        EXPECT_FALSE(Order::testAndExecuteOrder(order(Order::CORPORATE_PR, *boss, hq, {{"numPct", 1}, {"deptId", dept}}), true));
+}
+
+TEST_F(MarketingOrdersTest, AnAdCampaignNeedsFourUnusedMarketingDepartmentsAndAProduct) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(hq->addDept(CC::MARKETING));
+    std::vector<int32_t> five;
+    for (int32_t i = 0; i < hq->getNumDepts(); ++i)
+        if (hq->getDeptAt(i)->mType != CC::PRODUCT) five.push_back(deptId(hq, i));
+    ASSERT_EQ(five.size(), 5u);
+
+    // Without products the company has nothing to advertise.
+    auto noProducts = order(Order::AD_CAMPAIGN, *branchBoss, branch);
+    list(noProducts, five);
+    EXPECT_FALSE(Order::testAndExecuteOrder(noProducts, true));
+
+    auto held = order(Order::AD_CAMPAIGN, *boss, hq);
+    list(held, five);
+    EXPECT_TRUE(Order::testAndExecuteOrder(held, true));
+    EXPECT_EQ(hq->getProductRadius(), 2);
+    EXPECT_EQ(alf->getCash(), 20000 - 2500);
+    for (int32_t id : five) EXPECT_TRUE(vrk::ge::Mgr::getGameObjMgr()->getObjectAs<vrk::ge::Dept>(id)->mUsed);
+
+    // Three unused ones are not enough; a rival's department is never the corporation's.
+    hq->setAdCampaign(false);
+    for (int32_t id : five) vrk::ge::Mgr::getGameObjMgr()->getObjectAs<vrk::ge::Dept>(id)->mUsed = false;
+    hq->getDeptAt(2)->mUsed = true;
+    rival->addDept(CC::MARKETING);
+    for (int32_t extra : {-1, unused(rival, CC::MARKETING)}) {
+        auto short3 = order(Order::AD_CAMPAIGN, *boss, hq);
+        std::vector<int32_t> ids = five;
+        ids.push_back(extra);
+        list(short3, ids);
+        EXPECT_FALSE(Order::testAndExecuteOrder(short3, true)) << extra;
+    }
+    EXPECT_EQ(hq->getProductRadius(), 1);
+}
+
+TEST_F(MarketingOrdersTest, ResearchOrders) {
+    ASSERT_TRUE(hq->addDept(CC::RES_AND_DEV));
+    const auto rnd = [&] { return unused(hq, CC::RES_AND_DEV); };
+    const auto withAuction = [&](bool auction) {
+        auto o = order(Order::CREATE_IDEA, *boss, hq, {{"deptId", rnd()}});
+        o->mParams->addWithKey(Value("auction"), auction);
+        return o;
+    };
+    EXPECT_TRUE(Order::testAndExecuteOrder(withAuction(false), true));
+    EXPECT_EQ(alf->getNumIdeas(), 1);
+    EXPECT_EQ(hq->getNumIdeas(), 0);
+    EXPECT_EQ(rnd(), -1);
+    hq->getDeptAt(3)->mUsed = false;
+    EXPECT_TRUE(Order::testAndExecuteOrder(withAuction(true), true));
+    EXPECT_EQ(alf->getNumIdeas(), 1);
+    EXPECT_EQ(hq->getNumIdeas(), 1);
+    EXPECT_EQ(hq->getNumIdeasForSale(), 1);
+    EXPECT_EQ(alf->getCash(), 20000 - 2000);
+
+    // Releasing the source leaves the department free for a quality lab the same round.
+    hq->getDeptAt(3)->mUsed = false;
+    const int32_t xp = boss->getExperience();
+    EXPECT_TRUE(Order::testAndExecuteOrder(order(Order::RELEASE_SOURCE, *boss, hq, {{"deptId", rnd()}}), true));
+    EXPECT_TRUE(hq->isSourceReleased());
+    EXPECT_EQ(boss->getExperience(), xp);
+    EXPECT_TRUE(Order::testAndExecuteOrder(order(Order::BUILD_QA_LAB, *boss, hq, {{"deptId", rnd()}}), true));
+    EXPECT_EQ(hq->getNumQALabs(), 1);
+    EXPECT_EQ(newest(hq->getHistory())->mDestCompID, hq->getID());
+    EXPECT_EQ(alf->getCash(), 20000 - 2500);
+
+    // A marketing department does no research; a company without products has no source.
+    hq->getDeptAt(3)->mUsed = false;
+    for (int32_t kind : {Order::CREATE_IDEA, Order::RELEASE_SOURCE, Order::BUILD_QA_LAB}) {
+        auto o = order(kind, *boss, hq, {{"deptId", deptId(hq, 2)}});
+        o->mParams->addWithKey(Value("auction"), false);
+        EXPECT_FALSE(Order::testAndExecuteOrder(o, true)) << kind;
+    }
+    ASSERT_TRUE(branch->addDept(CC::RES_AND_DEV));
+    EXPECT_FALSE(Order::testAndExecuteOrder(
+        order(Order::RELEASE_SOURCE, *branchBoss, branch, {{"deptId", unused(branch, CC::RES_AND_DEV)}}), true));
+}

@@ -1,0 +1,63 @@
+#include "vrk/ge/Orderer.h"
+
+#include "platform/Collections.h"
+#include "platform/Value.h"
+#include "vrk/ge/Company.h"
+#include "vrk/ge/Corporation.h"
+#include "vrk/ge/Dept.h"
+#include "vrk/ge/Executive.h"
+#include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/util/HashVector.h"
+
+namespace vrk::ge::resolver {
+
+using platform::Value;
+
+GameObjMgr& registry() {
+    GameObjMgr* r = Mgr::getGameObjMgr();
+    if (!r) throw platform::IllegalStateException("no game-object registry");
+    return *r;
+}
+
+int32_t param(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
+
+std::span<const int32_t> intArray(const Order& order, const char* key) {
+    const auto list = order.mParams->getWithKey(Value(key)).tryAs<platform::IntArray>();
+    return list ? std::span<const int32_t>(list->data()) : std::span<const int32_t>();
+}
+
+Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company) {
+    Corporation& corp =
+        required(company.getCorp(), "company " + std::to_string(company.getID()) + " has no corporation");
+    Executive& exec =
+        required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
+    return {*order, company, corp, exec};
+}
+
+Orderer ordererOf(const std::shared_ptr<Order>& order) {
+    return ordererOf(order, required(registry().getObjectAs<Company>(order->mTargetCompId),
+                                     "no company " + std::to_string(order->mTargetCompId)));
+}
+
+Dept* unusedDept(const Orderer& o, const char* key, int32_t type) {
+    Dept* dept = registry().getObjectAs<Dept>(param(o.order, key));
+    const bool fits = dept && dept->mType == type && !dept->mUsed && dept->mCompany && dept->mCompany->getCorp() == &o.corp;
+    return fits ? dept : nullptr;
+}
+
+bool allOwn(const Orderer& o, std::span<const int32_t> deptIds) {
+    for (int32_t id : deptIds) {
+        if (id == -1) continue;
+        const Dept* dept = registry().getObjectAs<Dept>(id);
+        if (!dept || !dept->mCompany || dept->mCompany->getCorp() != &o.corp) return false;
+    }
+    return true;
+}
+
+void pay(const Orderer& o, int32_t cost) {
+    o.exec.addExperience(cost / 100, o.order.mParams.get());
+    o.corp.spendCash(cost);
+}
+
+}  // namespace vrk::ge::resolver

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "platform/Exceptions.h"
+#include "vrk/ge/Order.h"
+#include "vrk/ge/Preconditions.h"
+
+namespace vrk::ge {
+
+class Company;
+class Corporation;
+class Dept;
+class Executive;
+class GameObjMgr;
+class HistoryObject;
+
+// What the resolvers of the corporate and legal orders start from: the order's company
+// (mTargetCompId), its corporation, which pays, and the ordering executive (mExecId).
+// Clock thread only.
+struct Orderer {
+    Order& order;
+    Company& company;
+    Corporation& corp;
+    Executive& exec;
+};
+
+// The helpers those resolvers share. They throw on a broken world (no registry, company,
+// executive or corporation); the order processing catches it per order.
+namespace resolver {
+
+GameObjMgr& registry();
+
+template <class T>
+T& required(T* object, const std::string& what) {
+    if (!object) throw platform::NullPointerException(what);
+    return *object;
+}
+
+int32_t param(const Order& order, const char* key);
+// The int array under the key; empty when there is none.
+std::span<const int32_t> intArray(const Order& order, const char* key);
+
+Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company);
+Orderer ordererOf(const std::shared_ptr<Order>& order);
+
+// The department named under the key when it is of the type, not used this round and
+// stands in a company of the ordering corporation; null otherwise.
+Dept* unusedDept(const Orderer& o, const char* key, int32_t type);
+// Whether every listed department (-1 skipped) exists and stands in a company of the
+// ordering corporation.
+bool allOwn(const Orderer& o, std::span<const int32_t> deptIds);
+
+// The corporation pays the cost and the executive learns from it (cost / 100).
+void pay(const Orderer& o, int32_t cost);
+
+// The end every resolver shares: the effect when executing with every precondition held,
+// the failed-condition report otherwise, and when executing the record on the executive
+// and the company (none when affected is null). Answers the record (null when only testing).
+template <class Effect>
+std::shared_ptr<HistoryObject> finish(const std::shared_ptr<Order>& order, const Orderer& o, const Preconditions& conds,
+                                      bool execute, int32_t cost, Effect&& effect, Company* affected) {
+    o.order.description(&o.exec);
+    if (!conds.allHold()) {
+        conds.report();
+    } else if (execute) {
+        effect();
+        Order::success();
+    }
+    return execute ? Order::recordHistory(order, conds.allHold(), cost, affected) : nullptr;
+}
+
+template <class Effect>
+std::shared_ptr<HistoryObject> finish(const std::shared_ptr<Order>& order, const Orderer& o, const Preconditions& conds,
+                                      bool execute, int32_t cost, Effect&& effect) {
+    return finish(order, o, conds, execute, cost, std::forward<Effect>(effect), &o.company);
+}
+
+}  // namespace resolver
+
+}  // namespace vrk::ge

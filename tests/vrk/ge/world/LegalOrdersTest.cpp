@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CorporationFixture.h"
+#include "platform/Collections.h"
+#include "vrk/ge/CompanyConstants.h"
+#include "vrk/ge/Dept.h"
+#include "vrk/ge/Headline.h"
+#include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/HistorySet.h"
+#include "vrk/ge/Market.h"
+#include "vrk/ge/Order.h"
+#include "vrk/ge/Tile.h"
+#include "vrk/ge/util/HashVector.h"
+#include "vrk/ge/util/VRKPoint.h"
+
+using platform::Value;
+using vrk::ge::Company;
+using vrk::ge::Corporation;
+using vrk::ge::Dept;
+using vrk::ge::Executive;
+using vrk::ge::Headline;
+using vrk::ge::HistoryObject;
+using vrk::ge::Order;
+using CC = vrk::ge::CompanyConstants;
+
+namespace {
+
+// ALF (seat 0): a headquarters at (10, 10) with four legal departments and a product,
+// run by its chief, and a branch with one legal department. BET (seat 1) and CAT (seat 2)
+// have a company with a legal department each.
+class LegalOrdersTest : public worldtest::CorporationGameFixture {
+protected:
+    void SetUp() override {
+        CorporationGameFixture::SetUp();
+        alf = seat(0, "ALF");
+        bet = seat(1, "BET");
+        seat(2, "CAT");
+        alf->setCash(20000);
+        hq = place(*alf, 10, 10, {CC::ADMIN, CC::LEGAL, CC::LEGAL, CC::LEGAL, CC::LEGAL, CC::PRODUCT});
+        branch = join(*alf, {CC::ADMIN, CC::LEGAL}, hq);
+        rival = join(*bet, {CC::LEGAL});
+        auto e = makeExec(1);
+        hq->addExecutive(e.get());
+        execs.push_back(e);
+        boss = e.get();
+        boss->setLevel(Executive::MAX_LEVEL);  // the experience stays to be seen
+    }
+    void TearDown() override {
+        execs.clear();
+        CorporationGameFixture::TearDown();
+    }
+
+    std::shared_ptr<Order> order(int32_t id, const Company* target,
+                                 std::initializer_list<std::pair<const char*, int32_t>> params = {}) const {
+        auto o = std::make_shared<Order>(id);
+        o->mExecId = boss->getID();
+        o->mTargetCompId = target->getID();
+        for (const auto& [key, value] : params) o->mParams->addWithKey(Value(key), value);
+        return o;
+    }
+    static void withTiles(const std::shared_ptr<Order>& o, std::initializer_list<std::pair<int32_t, int32_t>> tiles) {
+        auto list = std::make_shared<platform::Vector>();
+        for (const auto& [x, y] : tiles) list->add(Value(vrk::ge::util::VRKPoint::create(x, y)));
+        o->mParams->addWithKey(Value("tiles"), Value(list));
+    }
+    static void withDepts(const std::shared_ptr<Order>& o, const std::vector<int32_t>& ids) {
+        auto arr = std::make_shared<platform::IntArray>(static_cast<int32_t>(ids.size()));
+        std::copy(ids.begin(), ids.end(), arr->data().begin());
+        o->mParams->addWithKey(Value("depts"), Value(arr));
+    }
+    static Dept* legal(const Company* c, int32_t n = 0) {
+        for (int32_t i = 0; i < c->getNumDepts(); ++i)
+            if (c->getDeptAt(i)->mType == CC::LEGAL && n-- == 0) return c->getDeptAt(i);
+        return nullptr;
+    }
+    static std::shared_ptr<HistoryObject> newest(const Executive& e) { return e.getHistory()->getVector()->back(); }
+    // The tile is held by the owner, for the headquarters when it is ALF's.
+    void own(int32_t x, int32_t y, int32_t owner, bool patented) {
+        if (owner == 0)
+            market->getTile(x, y)->setOwner(owner, hq->getX(), hq->getY());
+        else
+            market->getTile(x, y)->setOwner(owner, x, y);
+        market->setPatent(x, y, patented);
+    }
+
+    Corporation* alf = nullptr;
+    Corporation* bet = nullptr;
+    Company* hq = nullptr;
+    Company* branch = nullptr;
+    Company* rival = nullptr;
+    Executive* boss = nullptr;
+    std::vector<std::shared_ptr<Executive>> execs;
+};
+
+TEST_F(LegalOrdersTest, DefencePointsAreBoughtWithLegalPointsOrCash) {
+    struct Case {
+        const char* name;
+        int32_t kind, legalPts, lps, party;
+        bool ok;
+        int32_t paid, defence, legalLeft, xp, recordCost;
+    } cases[] = {
+        {"all 1000 legal points", Order::LEGAL_DEFENSE, 1000, 0, 1, true, 250, 500, 0, 12, 500},
+        {"3 legal points", Order::LEGAL_DEFENSE, 3, 0, 1, true, 0, 1, 0, 0, 1},
+        {"no legal points", Order::LEGAL_DEFENSE, 0, 0, 1, true, 0, 0, 0, 0, 0},
+        {"against the justice department", Order::LEGAL_DEFENSE, 400, 0, 8, true, 100, 200, 0, 5, 200},
+        {"against nobody", Order::LEGAL_DEFENSE, 1000, 0, -1, false, 0, 0, 1000, 0, 500},
+        {"against seat 6", Order::LEGAL_DEFENSE, 1000, 0, 6, false, 0, 0, 1000, 0, 500},
+        {"2500 points from a firm", Order::HIRE_OUTSIDE_FIRM, 70, 2500, 1, true, 10000, 1000, 70, Executive::MAX_XP_GAIN, 10000},
+        {"a firm paid to take points", Order::HIRE_OUTSIDE_FIRM, 70, -50, 1, true, 0, 0, 70, 0, 0},
+        {"a firm against nobody", Order::HIRE_OUTSIDE_FIRM, 70, 100, -1, false, 0, 0, 70, 0, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        alf->setCash(20000);
+        hq->setLegalPts(c.legalPts);
+        const bool seat = c.party >= 0 && c.party <= 5;
+        if (seat || c.party == 8) alf->setDefensePts(c.party, 0);
+        const int32_t xp = boss->getExperience(), records = hq->getHistory()->getSize();
+        const char* partyKey = c.kind == Order::LEGAL_DEFENSE ? "enemyCorpIdx" : "enemyCorpId";
+        EXPECT_EQ(Order::testAndExecuteOrder(order(c.kind, hq, {{"LPs", c.lps}, {partyKey, c.party}}), true), c.ok);
+        EXPECT_EQ(alf->getCash(), 20000 - c.paid);
+        if (seat || c.party == 8) EXPECT_EQ(alf->getDefensePts(c.party), c.defence);
+        EXPECT_EQ(hq->getLegalPts(), c.legalLeft);
+        EXPECT_EQ(boss->getExperience() - xp, c.xp);
+        EXPECT_EQ(newest(*boss)->mCost, c.recordCost);
+        EXPECT_EQ(newest(*boss)->mSuccess, c.ok ? 0 : -1);
+        EXPECT_EQ(newest(*boss)->mDestPlayer, c.party);
+        // An outside firm's work is filed with the executive only.
+        EXPECT_EQ(hq->getHistory()->getSize(), records + (c.kind == Order::LEGAL_DEFENSE ? 1 : 0));
+    }
+}
+
+TEST_F(LegalOrdersTest, StandingTasksOfALegalDepartment) {
+    Dept* first = legal(hq);
+    const int32_t id = first->getID();
+    EXPECT_TRUE(Order::testAndExecuteOrder(order(Order::RESEARCH_DEFENSE, hq, {{"deptId", id}, {"enemyCorpIdx", 8}}), true));
+    EXPECT_TRUE(first->mResearchingDefense);
+    EXPECT_EQ(first->mTargetId, 8);
+    EXPECT_EQ(newest(*boss)->mDestPlayer, 8);
+    // A second order of the round on the same department finds it used.
+    EXPECT_FALSE(Order::testAndExecuteOrder(order(Order::LEGAL_SCRUTINY, hq, {{"deptId", id}}), true));
+    EXPECT_TRUE(first->mResearchingDefense);
+
+    // Refused before anything: no such department, a rival's, a product, a rival nobody.
+    Dept* second = legal(hq, 1);
+    for (auto [dept, party] : std::vector<std::pair<int32_t, int32_t>>{
+             {-1, 1}, {legal(rival)->getID(), 1}, {hq->getDeptAt(5)->getID(), 1}, {second->getID(), -1}}) {
+        SCOPED_TRACE(dept);
+        EXPECT_FALSE(Order::testAndExecuteOrder(
+            order(Order::RESEARCH_DEFENSE, hq, {{"deptId", dept}, {"enemyCorpIdx", party}}), true));
+    }
+    EXPECT_FALSE(second->mUsed);
+    EXPECT_FALSE(legal(rival)->mUsed);
+
+    // Scrutiny holds from the next pass while the department keeps at it.
+    EXPECT_TRUE(Order::testAndExecuteOrder(order(Order::LEGAL_SCRUTINY, hq, {{"deptId", second->getID()}}), true));
+    EXPECT_TRUE(second->mScrutinizing);
+    EXPECT_EQ(second->mTargetId, hq->getID());
+    EXPECT_EQ(newest(*boss)->mDestCompID, hq->getID());
+    hq->setLegalPts(1000);
+    hq->flagReset();
+    hq->corpOperations();
+    EXPECT_TRUE(hq->isUnderScrutiny());
+
+    // Standing down: the department's own company pays 100, the order's company 100 more.
+    second->mUsed = false;
+    legal(branch)->setScrutiny(true);
+    const int32_t hqPts = hq->getLegalPts();
+    branch->setLegalPts(500);
+    EXPECT_TRUE(Order::testAndExecuteOrder(order(Order::CLEAR_SCRUTINY, hq, {{"deptId", second->getID()}}), true));
+    EXPECT_TRUE(Order::testAndExecuteOrder(order(Order::CLEAR_SCRUTINY, hq, {{"deptId", legal(branch)->getID()}}), true));
+    EXPECT_EQ(hq->getLegalPts(), hqPts - 300);
+    EXPECT_EQ(branch->getLegalPts(), 400);
+    EXPECT_FALSE(second->mScrutinizing);
+    EXPECT_EQ(second->mTargetId, -1);
+    EXPECT_FALSE(legal(branch)->mScrutinizing);
+    EXPECT_TRUE(hq->isUnderScrutiny());
+    hq->flagReset();
+    hq->corpOperations();
+    EXPECT_FALSE(hq->isUnderScrutiny());
+}
+
+TEST_F(LegalOrdersTest, PatentsCostFiftyLegalPointsPerTileNamed) {
+    own(11, 10, 0, false);
+    own(12, 10, 0, false);
+    own(13, 10, 1, false);
+    struct Case {
+        const char* name;
+        std::initializer_list<std::pair<int32_t, int32_t>> tiles;
+        int32_t legalPts;
+        bool ok;
+        int32_t charged, xp;
+    } cases[] = {
+        {"three tiles, one foreign", {{11, 10}, {12, 10}, {13, 10}}, 1000, true, 150, 1},
+        {"no tile", {}, 0, true, 0, 0},
+        {"one tile short of points", {{11, 10}, {12, 10}, {13, 10}}, 149, false, 0, 0},
+        {"a tile off the board", {{11, 10}, {-1, 10}}, 1000, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        market->setPatent(11, 10, false);
+        market->setPatent(12, 10, false);
+        Dept* dept = legal(branch);
+        dept->mUsed = false;
+        dept->setScrutiny(true);
+        branch->setLegalPts(c.legalPts);
+        const int32_t xp = boss->getExperience(), hqPts = hq->getLegalPts();
+        // The branch's department acts for the headquarters and its company pays.
+        auto o = order(Order::ESTABLISH_PATENT, hq, {{"deptId", dept->getID()}});
+        withTiles(o, c.tiles);
+        EXPECT_EQ(Order::testAndExecuteOrder(o, true), c.ok);
+        EXPECT_EQ(branch->getLegalPts(), c.legalPts - c.charged);
+        EXPECT_EQ(hq->getLegalPts(), hqPts);
+        EXPECT_EQ(boss->getExperience() - xp, c.xp);
+        EXPECT_EQ(market->isPatented(11, 10), c.ok && c.charged > 0);
+        EXPECT_FALSE(market->isPatented(13, 10));
+        EXPECT_EQ(dept->mUsed, c.ok);
+        EXPECT_EQ(dept->mScrutinizing, !c.ok);
+    }
+}
+
+TEST_F(LegalOrdersTest, DisputesLiftRivalPatentsAndTellEachOwnerOnce) {
+    struct Case {
+        const char* name;
+        int32_t coOptedTo;
+        int32_t lifted;
+        std::vector<int32_t> told;
+    } cases[] = {
+        {"two owners", -1, 5, {1, 2}},
+        {"by an executive BET co-opted", 1, 1, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t x = 11; x <= 14; ++x) own(x, 12, 1, true);
+        own(15, 12, 2, true);
+        own(16, 12, -1, true);  // patented, held by nobody
+        own(17, 12, 1, false);
+        boss->setCoOptedTo(c.coOptedTo);
+        Dept* dept = legal(hq);
+        dept->mUsed = false;
+        hq->setLegalPts(400);
+        headlines->take();
+        auto o = order(Order::DISPUTE_PATENT, hq, {{"deptId", dept->getID()}});
+        withTiles(o, {{11, 12}, {12, 12}, {13, 12}, {14, 12}, {15, 12}, {16, 12}, {17, 12}});
+        EXPECT_TRUE(Order::testAndExecuteOrder(o, true));
+        int32_t still = 0;
+        for (int32_t x = 11; x <= 16; ++x) still += market->isPatented(x, 12) ? 1 : 0;
+        EXPECT_EQ(still, 6 - c.lifted);
+        EXPECT_TRUE(market->isPatented(16, 12));
+        EXPECT_EQ(hq->getLegalPts(), 400 - 350);
+        std::vector<int32_t> told;
+        for (const auto& h : headlines->take()) {
+            if (h->mEventId != Headline::PATENT_DISP) continue;
+            told.push_back(h->mDestCorpIdx);
+            EXPECT_EQ(h->mSrcCorpIdx, 0);
+        }
+        EXPECT_EQ(told, c.told);
+    }
+    // A rival's legal department disputes nothing for ALF.
+    auto foreign = order(Order::DISPUTE_PATENT, hq, {{"deptId", legal(rival)->getID()}});
+    withTiles(foreign, {{11, 12}});
+    EXPECT_FALSE(Order::testAndExecuteOrder(foreign, true));
+}
+
+TEST_F(LegalOrdersTest, APatentRulingNeedsFourUnusedLegalDepartments) {
+    own(11, 10, 0, false);
+    own(12, 11, 0, false);
+    own(13, 10, 1, false);
+    std::vector<int32_t> four;
+    for (int32_t n = 0; n < 4; ++n) four.push_back(legal(hq, n)->getID());
+    hq->setLegalPts(1000);
+
+    legal(hq, 3)->mUsed = true;
+    auto three = order(Order::PATENT_RULING, hq);
+    withDepts(three, four);
+    EXPECT_FALSE(Order::testAndExecuteOrder(three, true));
+    EXPECT_FALSE(market->isPatented(11, 10));
+    EXPECT_EQ(alf->getCash(), 20000);
+
+    legal(hq, 3)->mUsed = false;
+    legal(hq, 0)->setResearchDefense(true);
+    const int32_t xp = boss->getExperience();
+    auto ruling = order(Order::PATENT_RULING, hq);
+    withDepts(ruling, four);
+    EXPECT_TRUE(Order::testAndExecuteOrder(ruling, true));
+    EXPECT_TRUE(market->isPatented(11, 10));
+    EXPECT_TRUE(market->isPatented(12, 11));
+    EXPECT_FALSE(market->isPatented(13, 10));
+    EXPECT_EQ(alf->getCash(), 19000);
+    EXPECT_EQ(hq->getLegalPts(), 600);
+    EXPECT_EQ(boss->getExperience() - xp, 4);
+    EXPECT_FALSE(legal(hq, 0)->mResearchingDefense);
+    EXPECT_TRUE(legal(hq, 3)->mUsed);
+}
+
+}  // namespace
