@@ -103,9 +103,8 @@ constexpr Setting HOST_SETTINGS[] = {
     {"game_length", 0, 2},
 };
 
-// PENDING-WIRING: the game state's startups (QLZState::newStartup), the break-up of a
-// corporation (QLZState::shatterCorp) and the computer players' difficulty
-// (QLZState::setDifficulty) are not built yet; the set-up events reach this stand-in.
+// PENDING-WIRING: the computer players' difficulty (QLZState::setDifficulty) is not built
+// yet; the end of the startups' placement reaches this stand-in.
 void pendingStateStep(const std::string& step) { log(QLZRules::DEBUG_LEVEL, "QLZState." + step + ": not available yet"); }
 
 // PENDING-WIRING: the win check of the game state (checkWinConditions) is not built yet.
@@ -978,7 +977,7 @@ bool QLZRules::shatterCorp(const std::shared_ptr<event::GameEvent>& e, bool exec
         return false;
     if (!execute) return true;
     if (root->comp->getExecutive()) root->comp->removeExecutive();
-    pendingStateStep("shatterCorp(" + std::to_string(slot) + ")");
+    state().shatterCorp(slot);
     return true;
 }
 
@@ -1010,7 +1009,7 @@ bool QLZRules::newStartup(const std::shared_ptr<event::GameEvent>& e, bool execu
         return false;
     }
     if (!execute) return true;
-    pendingStateStep("newStartup(" + std::to_string(startup->getID()) + ")");
+    state().newStartup(startup.get());
     return true;
 }
 

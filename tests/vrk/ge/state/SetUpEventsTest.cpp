@@ -9,6 +9,7 @@
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/GameSetupTable.h"
+#include "vrk/ge/Market.h"
 #include "vrk/ge/Node.h"
 
 using platform::Value;
@@ -398,10 +399,17 @@ TEST_F(SetUpEventsTest, TheRivalIsShatteredOnlyOnceItStands) {
     enterPhase(QLZPhases::CORP_SETUP);
     expectRefused(eventOf(QLZRules::SHATTER_CORP, 0, 2), "Correct phase");
     enterPhase(QLZPhases::INITIAL_PLACEMENT);
-    iotest::LogCapture log;
-    EXPECT_TRUE(run(eventOf(QLZRules::SHATTER_CORP, 0, 2)));
+    {
+        iotest::LogCapture quiet;
+        EXPECT_TRUE(run(eventOf(QLZRules::SHATTER_CORP, 0, 2)));
+    }
     EXPECT_EQ(hq->getExecutive(), nullptr);
-    EXPECT_EQ(log.count("QLZState.shatterCorp(2): not available yet"), 1);
+    // Its headquarters stays on the board as a startup, and its seat is out of the game.
+    EXPECT_EQ(state().getStartups(), std::vector<Company*>{hq});
+    EXPECT_EQ(hq->getCorp(), nullptr);
+    EXPECT_EQ(state().getMarket()->getCompany(10, 10), hq);
+    EXPECT_EQ(rival->getNumCompanies(), 0);
+    EXPECT_TRUE(Mgr::getPlayerMgr()->getPlayer(2)->mIsZombie);
 }
 
 TEST_F(SetUpEventsTest, TheEndOfThePlacementsOnAClient) {
@@ -439,14 +447,21 @@ TEST_F(SetUpEventsTest, AStartupComesFromTheCreatorForAFreeCell) {
     networked(false, 1);
     expectRefused(received(owned, 1), "Startup");
     expectRefused(received(foreign, 1), "Creator's objects");
-    {
-        iotest::LogCapture log;
-        EXPECT_TRUE(run(received(good, 1)));
-        EXPECT_EQ(log.count("QLZState.newStartup("), 1);
-    }
     auto blocker = makeCompany({vrk::ge::CompanyConstants::PRODUCT});
     ASSERT_TRUE(state().getMarket()->addCompany(5, 9, blocker.get(), false));
     expectRefused(received(good, 1), "Free cell");
+    ASSERT_TRUE(state().getMarket()->removeCompany(5, 9));
+    {
+        iotest::LogCapture quiet;
+        EXPECT_TRUE(run(received(good, 1)));
+    }
+    // The host's startup stands on its cell, in the startup table and under its own id.
+    const auto startups = state().getStartups();
+    ASSERT_EQ(startups.size(), 1u);
+    Company* su = startups[0];
+    EXPECT_EQ(state().getMarket()->getCompany(5, 9), su);
+    EXPECT_EQ(registry().getObjectAs<Company>(su->getID()), su);
+    EXPECT_EQ(su->getOwner(), Corporation::STARTUP);
 }
 
 TEST_F(SetUpEventsTest, TheHostsNewGameSendsItsSettings) {
