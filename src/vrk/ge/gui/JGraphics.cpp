@@ -1,10 +1,12 @@
 #include "vrk/ge/gui/JGraphics.h"
 
 #include <exception>
+#include <climits>
 #include <iostream>
 #include <memory>
 
 #include "platform/Exceptions.h"
+#include "platform/Strings.h"
 #include "platform/Window.h"
 #include "vrk/ge/gui/VRKImage.h"
 #include "vrk/ge/util/Debug.h"
@@ -39,6 +41,14 @@ bool JGraphics::initBuffers() {
         if (!mOffscreenImage.reset(mWidth, mHeight, 0xff000000u))
             throw platform::IllegalArgumentException("JGraphics.initBuffers(): no back buffer of " +
                                                      std::to_string(mWidth) + "x" + std::to_string(mHeight));
+        // A face that does not open leaves the screen without text rather than without a picture.
+        auto panelFont = std::make_unique<JFont>();
+        if (panelFont->init(PANEL_FONT_FAMILY, 0, PANEL_FONT_SIZE)) {
+            mPanelFont = std::move(panelFont);
+            setFont(mPanelFont.get());
+        } else {
+            printFailure(platform::IllegalStateException("JGraphics.initBuffers(): the panel's font does not open"));
+        }
         mOffscreen.resetClip();
         mOffscreen.setColor(mCurrentColor.getRed(), mCurrentColor.getGreen(), mCurrentColor.getBlue());
         mInitialized = true;
@@ -55,12 +65,30 @@ void JGraphics::setColor(const platform::Color& color) {
 
 void JGraphics::setFont(VRKFont* font) {
     VRKGraphics::setFont(font);
-    // Only a toolkit font can be applied to the back buffer, and none exists yet.
-    printFailure(platform::IllegalArgumentException("JGraphics.setFont(): not a toolkit font"));
+    auto* toolkitFont = dynamic_cast<JFont*>(font);
+    if (!toolkitFont || !toolkitFont->getToolkitFont()) {
+        printFailure(platform::IllegalArgumentException("JGraphics.setFont(): not a toolkit font"));
+        return;
+    }
+    mFont = toolkitFont;
+    mToolkitFont = toolkitFont->getToolkitFont();
 }
 
-void JGraphics::drawString(std::optional<std::string_view>, int32_t, int32_t) {
-    // Text needs a toolkit font on the back buffer (see setFont); without one nothing is drawn.
+void JGraphics::drawString(std::optional<std::string_view> text, int32_t x, int32_t y) {
+    if (!mToolkitFont) return;
+    const std::u16string units = platform::str::toUtf16(text ? *text : std::string_view("<null>"));
+    const int64_t top = int64_t(y) - mToolkitFont->getAscent();
+    if (top < INT32_MIN) return;
+    const int32_t height = mToolkitFont->getHeight();
+    int64_t penX = x;
+    for (char16_t unit : units) {
+        const platform::TrueTypeFont::Glyph glyph = mToolkitFont->renderGlyph(unit);
+        if (glyph.width > 0 && height > 0)
+            mOffscreen.drawCoverage(glyph.coverage, glyph.width, height, glyph.width, static_cast<int32_t>(penX),
+                                    static_cast<int32_t>(top));
+        penX += mToolkitFont->charWidth(unit);
+        if (penX > INT32_MAX) break;
+    }
 }
 
 void JGraphics::doClip(int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -9,6 +10,8 @@
 
 #include "platform/DrawTarget.h"
 #include "platform/Picture.h"
+#include "platform/TrueTypeFont.h"
+#include "vrk/ge/gui/JFont.h"
 #include "vrk/ge/gui/VRKGraphics.h"
 
 namespace vrk::ge::gui {
@@ -23,9 +26,11 @@ namespace vrk::ge::gui {
 // still returns true, isInitialized stays false, drawing calls draw nothing, and
 // updateScreen tries initBuffers again instead of presenting.
 //
-// Text: the container's font is not known here, so no font is applied until setFont gets
-// a toolkit font; a font of another kind is recorded but not applied (the failure is
-// printed on the error output) and the previous one stays.
+// Text: initBuffers makes the panel's font (the toolkit's default, "Dialog" plain 12) the
+// current one; setFont applies a later toolkit font (JFont). A font of another kind is
+// recorded but not applied (the failure is printed on the error output) and the previous
+// toolkit font stays. drawString draws with the applied font in the current colour and
+// opacity, its baseline at y; a missing text draws "<null>".
 //
 // Threads: drawing and updateScreen run on the display thread; initBuffers holds the
 // device's own lock so that concurrent attempts make the buffers once.
@@ -34,6 +39,8 @@ public:
     PLATFORM_CLASS_NAME("vrk.ge.gui.JGraphics")
     static constexpr const char* CNAME = "JGraphics";
     static constexpr int32_t CORNER_COUNT = 5;
+    static constexpr const char* PANEL_FONT_FAMILY = "Dialog";
+    static constexpr int32_t PANEL_FONT_SIZE = 12;
 
     JGraphics();
 
@@ -49,8 +56,8 @@ public:
     void setColor(const platform::Color& color) override;
     using VRKGraphics::setFont;
     void setFont(VRKFont* font) override;
-    // The font applied to the back buffer; null while none is.
-    VRKFont* getAppliedFont() const { return mFont; }
+    // The toolkit font applied to the back buffer; null while none is.
+    JFont* getAppliedFont() const { return mFont; }
     using VRKGraphics::drawString;
     void drawString(std::optional<std::string_view> text, int32_t x, int32_t y) override;
     using VRKGraphics::doClip;
@@ -97,7 +104,11 @@ public:
 
 private:
     std::mutex mBuffersLock;
-    VRKFont* mFont = nullptr;
+    JFont* mFont = nullptr;
+    // Kept from setFont, so that text draws with it even if the JFont is initialised again.
+    std::shared_ptr<platform::TrueTypeFont> mToolkitFont;
+    // The panel's font that initBuffers makes.
+    std::unique_ptr<JFont> mPanelFont;
     platform::Picture mOffscreenImage;
     platform::DrawTarget mOffscreen{mOffscreenImage};
     // The clip of the copy to the window; the whole buffer until doClip.

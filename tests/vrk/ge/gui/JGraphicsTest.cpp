@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "platform/Window.h"
 #include "support/VideoTestSupport.h"
+#include "vrk/ge/gui/JFont.h"
 #include "vrk/ge/gui/JGraphics.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/VRKFrame.h"
@@ -113,12 +116,14 @@ TEST_F(ToolkitScreen, DrawsIntoItsBufferAndCopiesTheClipArea) {
 TEST_F(ToolkitScreen, OtherFontsAndUnavailableImagesLeaveTheBufferAlone) {
     JGraphics g;
     ASSERT_TRUE(g.init(&frame, 50));
+    JFont* panelFont = g.getAppliedFont();
+    ASSERT_NE(panelFont, nullptr);
     VRKFont nativeFont;
     testing::internal::CaptureStderr();
     g.setFont(&nativeFont);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("not a toolkit font"), std::string::npos);
     EXPECT_EQ(g.getFont(), &nativeFont);
-    EXPECT_EQ(g.getAppliedFont(), nullptr);
+    EXPECT_EQ(g.getAppliedFont(), panelFont);
 
     const platform::Picture before = g.getOffscreenImage();
     VRKImage never;  // never loads
@@ -129,4 +134,50 @@ TEST_F(ToolkitScreen, OtherFontsAndUnavailableImagesLeaveTheBufferAlone) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(g.getOffscreenImage(), before);
+}
+
+// Text lands on the back buffer in the current colour, above its baseline; a missing text
+// draws "<null>", and a device without a toolkit font draws nothing.
+TEST_F(ToolkitScreen, TextDrawsWithTheToolkitFontAboveItsBaseline) {
+    JGraphics unshown;
+    unshown.setFont(nullptr);
+    unshown.drawString("W", 0, 20);  // no buffer, no font: nothing, no crash
+
+    JGraphics g;
+    ASSERT_TRUE(g.init(&frame, 50));
+    ASSERT_TRUE(g.isInitialized());
+    JFont font;
+    ASSERT_TRUE(font.init("Sans", 1, 20));
+    g.setFont(&font);
+    EXPECT_EQ(g.getAppliedFont(), &font);
+    g.setColor(platform::Color(255, 255, 255));
+
+    const auto litRows = [&](const platform::Picture& p) {
+        int32_t first = -1, last = -1;
+        for (int32_t y = 0; y < p.getHeight(); ++y)
+            for (int32_t x = 0; x < p.getWidth(); ++x)
+                if (p.getPixel(x, y) != 0xff000000u) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+        return std::pair{first, last};
+    };
+    g.drawString("W", 5, 30);
+    const auto [first, last] = litRows(g.getOffscreenImage());
+    ASSERT_GE(first, 0) << "text drew nothing";
+    EXPECT_LT(last, 30);  // a 'W' has no descender: all of it lies above the baseline
+    EXPECT_GE(first, 30 - font.getAscent());
+    EXPECT_EQ(g.getOffscreenImage().getPixel(0, 0), 0xff000000u);
+
+
+    const auto drawnAlone = [&](std::optional<std::string_view> text) {
+        g.setColor(platform::Color(0, 0, 0));
+        g.fillRect(0, 0, 80, 60);
+        g.setColor(platform::Color(255, 255, 255));
+        g.drawString(text, 2, 40);
+        return g.getOffscreenImage();
+    };
+    const platform::Picture missing = drawnAlone(std::nullopt);
+    EXPECT_NE(litRows(missing).first, -1);
+    EXPECT_EQ(missing, drawnAlone("<null>"));
 }
