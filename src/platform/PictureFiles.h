@@ -16,7 +16,7 @@ enum class PictureFormat : int32_t { TARGA = 0, GIF = 1, JPEG = 2, BMP = 3, R16 
 //
 // Targa, as read and written: the uncompressed true-colour kind only (image type 2, no
 // colour map, 32 bits per pixel). An 18-byte header (ID length, colour-map type, image
-// type, 5 bytes of colour-map specification, x and y origin, width and height as unsigned
+// type, 5 bytes describing the colour map, x and y origin, width and height as unsigned
 // 16-bit values least significant byte first, pixel depth, image descriptor), the ID field
 // of the length given, then the pixels as blue, green, red, alpha bytes. Rows go bottom row
 // first unless bit 5 of the descriptor says top row first. The writer writes no ID, the

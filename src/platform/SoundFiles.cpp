@@ -151,19 +151,19 @@ bool decodeWAV(std::span<const uint8_t> bytes, SoundSamples& out, const std::str
     if (!checkWav(bytes, shape, source)) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return refuse(source, std::string("could not be opened: ") + SDL_GetError());
-    SDL_AudioSpec spec;
+    SDL_AudioSpec decodedFormat;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) return refuse(source, std::string("SDL: ") + SDL_GetError());
-    const bool eightBit = spec.format == AUDIO_U8;
-    const size_t frameBytes = size_t(spec.channels) * (eightBit ? 1 : 2);
-    bool ok = (eightBit || spec.format == AUDIO_S16LSB) && spec.channels == shape.channels &&
-              static_cast<uint32_t>(spec.freq) == shape.rate && length > 0 && length % frameBytes == 0 &&
+    if (!SDL_LoadWAV_RW(rw, 1, &decodedFormat, &buffer, &length)) return refuse(source, std::string("SDL: ") + SDL_GetError());
+    const bool eightBit = decodedFormat.format == AUDIO_U8;
+    const size_t frameBytes = size_t(decodedFormat.channels) * (eightBit ? 1 : 2);
+    bool ok = (eightBit || decodedFormat.format == AUDIO_S16LSB) && decodedFormat.channels == shape.channels &&
+              static_cast<uint32_t>(decodedFormat.freq) == shape.rate && length > 0 && length % frameBytes == 0 &&
               length == shape.dataBytes;
     SoundSamples decoded;
     if (ok) {
-        decoded.rate = spec.freq;
-        decoded.channels = spec.channels;
+        decoded.rate = decodedFormat.freq;
+        decoded.channels = decodedFormat.channels;
         decoded.samples.resize(eightBit ? length : length / 2);
         for (size_t i = 0; i < decoded.samples.size(); ++i) {
             decoded.samples[i] = eightBit ? static_cast<int16_t>((buffer[i] - 128) * 256)
