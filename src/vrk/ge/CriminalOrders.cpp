@@ -65,11 +65,6 @@ constexpr int32_t KEYS_PER_SCANDAL = 100;
 // A purge leaves evidence of this weight and costs its department as much again.
 constexpr int32_t PURGE_HUSH_MONEY = 250;
 
-int32_t saturated(int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 GameObjMgr& registry() {
     GameObjMgr* r = Mgr::getGameObjMgr();
     if (!r) throw platform::IllegalStateException("no game-object registry");
@@ -193,7 +188,7 @@ int32_t CriminalOrders::modifyCost(int32_t cost, const Executive* exec) {
         price = OrderCosts::frugalCost(cost, exec->getLevel());
     }
     const auto* state = dynamic_cast<const QLZState*>(Mgr::getGameState());
-    if (state && state->isMafia()) price = saturated(2 * static_cast<int64_t>(price));
+    if (state && state->isMafia()) price = platform::num::saturate32(2 * static_cast<int64_t>(price));
     return price;
 }
 
@@ -283,10 +278,10 @@ void CriminalOrders::handleEvidence(int32_t result, const std::shared_ptr<Eviden
     int64_t sum = 0;
     for (const auto& e : dept.mEvidence)
         if (e) sum += e->mHushMoney;
-    exposed->mHushMoney = saturated(sum);
+    exposed->mHushMoney = platform::num::saturate32(sum);
     const auto records = static_cast<int64_t>(dept.mEvidence.size());
     dept.mEvidence.clear();
-    if (exposed->mHushMoney > 0) scandal(*exposed, order, saturated(1 + records));
+    if (exposed->mHushMoney > 0) scandal(*exposed, order, platform::num::saturate32(1 + records));
 }
 
 void CriminalOrders::scandal(const Evidence& evidence, Order& order, int32_t keyBase) {
@@ -303,11 +298,11 @@ void CriminalOrders::scandal(const Evidence& evidence, Order& order, int32_t key
         // In 64 bits: the hush money of a whole department cannot make the fall wrap round.
         const int64_t fall = static_cast<int64_t>(corp.getScandalPct()) * (evidence.mHushMoney / HUSH_PER_PERCENT) / 100;
         const int64_t price = corp.getStockPrice();
-        corp.setStockPrice(saturated(std::max<int64_t>(price - price * fall / 100, Corporation::MIN_STOCK_PRICE)));
+        corp.setStockPrice(platform::num::saturate32(std::max<int64_t>(price - price * fall / 100, Corporation::MIN_STOCK_PRICE)));
 
         auto headline = std::make_shared<Headline>(Headline::SCANDAL);
         headline->mSrcCorpIdx = perpetrator;
-        headline->mStockPct = saturated(fall);
+        headline->mStockPct = platform::num::saturate32(fall);
         const std::vector<Executive*> execs = corp.getExecs();
         std::optional<std::string> charming;
         for (const Executive* e : execs) {
@@ -556,7 +551,7 @@ void execCondition(const Crime& c, Preconditions& conds) {
 
 // ---- Attacks on companies
 
-int32_t sabotageChance(const Crime& c) { return saturated(75 + c.money / 50 - int64_t{c.target.getDefensePct()}); }
+int32_t sabotageChance(const Crime& c) { return platform::num::saturate32(75 + c.money / 50 - int64_t{c.target.getDefensePct()}); }
 
 void sabotageEffect(Crime& c) {
     c.targetDept->mInactiveFor = SABOTAGE_ROUNDS;
@@ -564,7 +559,7 @@ void sabotageEffect(Crime& c) {
 }
 
 int32_t firebombChance(const Crime& c) {
-    return saturated(70 + c.money / 50 - int64_t{c.target.getDefensePct()} - unseenPenalty(c));
+    return platform::num::saturate32(70 + c.money / 50 - int64_t{c.target.getDefensePct()} - unseenPenalty(c));
 }
 
 void firebombEffect(Crime& c) {
@@ -588,7 +583,7 @@ void firebombEffect(Crime& c) {
 }
 
 int32_t theftChance(const Crime& c) {
-    return saturated(75 + beyondBaseCost(c, 100) - c.target.getDefensePct() - unseenPenalty(c));
+    return platform::num::saturate32(75 + beyondBaseCost(c, 100) - c.target.getDefensePct() - unseenPenalty(c));
 }
 
 // From a startup only research can be stolen.
@@ -603,7 +598,7 @@ void theftEffect(Crime& c) {
         case CC::RES_AND_DEV: c.corp.addIdea(); break;
         case CC::LEGAL: {
             Company& mine = companyOf(c.exec);
-            mine.setLegalPts(saturated(int64_t{mine.getLegalPts()} + target.getLegalPts()));
+            mine.setLegalPts(platform::num::saturate32(int64_t{mine.getLegalPts()} + target.getLegalPts()));
             target.setLegalPts(0);
             break;
         }
@@ -623,7 +618,7 @@ void theftEffect(Crime& c) {
             c.corp.setStolenPassword(victim.getIndex(), victim.getPassword());
             Company& mine = companyOf(c.exec);
             const int32_t half = target.getHackingPts() / 2;
-            mine.setHackingPts(saturated(int64_t{mine.getHackingPts()} + half));
+            mine.setHackingPts(platform::num::saturate32(int64_t{mine.getHackingPts()} + half));
             target.setHackingPts(target.getHackingPts() - half);
             break;
         }
@@ -638,7 +633,7 @@ void theftEffect(Crime& c) {
 }
 
 int32_t infiltrateCompanyChance(const Crime& c) {
-    return saturated(60 - int64_t{c.target.getDefensePct()} + beyondBaseCost(c, 10));
+    return platform::num::saturate32(60 - int64_t{c.target.getDefensePct()} + beyondBaseCost(c, 10));
 }
 
 void infiltrateCompanyEffect(Crime& c) { c.target.setInfilComp(c.attacker); }
@@ -649,7 +644,7 @@ int32_t blackmailChance(const Crime& c) {
     int64_t known = 0;
     for (const auto& t : c.targetExec->getTraits())
         if (t && t->isFlaw() && t->isVisibleTo(c.attacker)) ++known;
-    return saturated(60 - int64_t{c.target.getDefensePct()} + PER_KNOWN_FLAW * known);
+    return platform::num::saturate32(60 - int64_t{c.target.getDefensePct()} + PER_KNOWN_FLAW * known);
 }
 
 void blackmailEffect(Crime& c) {
@@ -662,14 +657,14 @@ void guardsCondition(const Crime& c, Preconditions& conds) {
 }
 
 int32_t infiltrateGuardsChance(const Crime& c) {
-    return saturated(40 + int64_t{PER_GUARD_TEAM} * c.target.getNumBodyguards());
+    return platform::num::saturate32(40 + int64_t{PER_GUARD_TEAM} * c.target.getNumBodyguards());
 }
 
 void infiltrateGuardsEffect(Crime& c) { c.target.setInfilGuards(c.attacker); }
 
 int32_t bribeChance(const Crime& c) {
     const int32_t greedy = c.targetExec->hasTrait(TC::GREEDY) ? GREEDY_BONUS : 0;
-    return saturated(50 - int64_t{c.target.getExecDefense()} + beyondBaseCost(c, 100) + greedy);
+    return platform::num::saturate32(50 - int64_t{c.target.getExecDefense()} + beyondBaseCost(c, 100) + greedy);
 }
 
 void bribeEffect(Crime& c) {
@@ -681,7 +676,7 @@ void bribeEffect(Crime& c) {
 // executive's defence.
 int32_t violentChance(const Crime& c, int32_t infiltrated, int32_t guarded) {
     const int64_t base = c.target.isInfilGuards(c.attacker) ? infiltrated : guarded - int64_t{c.target.getExecDefense()};
-    return saturated(base + beyondBaseCost(c, 100));
+    return platform::num::saturate32(base + beyondBaseCost(c, 100));
 }
 
 void assassinateConditions(const Crime& c, Preconditions& conds) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Numeric.h"
 #include "platform/Exceptions.h"
 #include "platform/Value.h"
 #include "vrk/ge/Company.h"
@@ -49,11 +50,6 @@ constexpr int32_t NETWORK_UNUSED_CORES = 4;
 constexpr int32_t WALL_STRENGTH = 100;
 // A data bomb puts its department out for at least this many rounds.
 constexpr int32_t BOMB_ROUNDS = 2;
-
-int32_t saturated(int64_t v) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 template <class T>
 T& required(T* object, const std::string& what) {
@@ -166,8 +162,8 @@ int32_t HackingOrders::hack(int32_t points, const Firewall* firewall, Dept& core
     gameState().spendCPs(points);
     if (!firewall) return points;
     const int64_t margin = static_cast<int64_t>(points) - firewall->mStrength;
-    if (margin < 0 && firewall->mDamageShield) core.mInactiveFor = saturated(std::llabs(margin + 1) / 100 + 1);
-    return saturated(margin);
+    if (margin < 0 && firewall->mDamageShield) core.mInactiveFor = platform::num::saturate32(std::llabs(margin + 1) / 100 + 1);
+    return platform::num::saturate32(margin);
 }
 
 // ---- Defences -------------------------------------------------------------------------------------
@@ -211,7 +207,7 @@ bool HackingOrders::networkFirewall(const std::shared_ptr<Order>& order, bool ex
     Hack h = hackOf(order, nullptr);
     const auto list = order->mParams->getWithKey(Value("depts")).as<platform::IntArray>();
     const std::span<const int32_t> depts = list ? std::span<const int32_t>(list->data()) : std::span<const int32_t>();
-    const int32_t cost = saturated(static_cast<int64_t>(PER_NETWORK_CORE) * static_cast<int64_t>(depts.size()));
+    const int32_t cost = platform::num::saturate32(static_cast<int64_t>(PER_NETWORK_CORE) * static_cast<int64_t>(depts.size()));
     Corporation* owner = h.target.getCorp();
 
     Preconditions conds;
@@ -482,7 +478,7 @@ void dataRunEffect(Attack& a) {
         }
         case CC::COMPUTER_CORE: {
             const int64_t copied = static_cast<int64_t>((r - 1) / 4 + 1) * target.getHackingPts() / 100;
-            h.payer->setHackingPts(saturated(h.payer->getHackingPts() + copied));
+            h.payer->setHackingPts(platform::num::saturate32(h.payer->getHackingPts() + copied));
             break;
         }
         default:  // MARKETING and ACQUISITIONS hold nothing to take
