@@ -13,7 +13,9 @@
 #include "platform/Numeric.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
+#include "vrk/ge/Mgr.h"
 #include "vrk/ge/event/UIEvent.h"
+#include "vrk/ge/gui/FontMgr.h"
 #include "vrk/ge/gui/ResourceParseException.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
@@ -66,6 +68,12 @@ bool isUnicodeLetter(char32_t c) {
     return loc && iswalpha_l(static_cast<wint_t>(c), loc);
 }
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+// The font registry's font of the id; none without a registry (widgets made outside a run).
+VRKFont* registryFont(int32_t id) {
+    const FontMgr* fonts = Mgr::getFontMgr();
+    return fonts ? fonts->get(id) : nullptr;
+}
 
 // Markup cut into runs of text and tags. A '>' with no '<' before it is dropped from its
 // run; an unclosed '<' ends the text.
@@ -123,8 +131,7 @@ bool VTextComponent::init() {
     mCursorPos = mStringPos = mMaxChars = -1;
     mText.reset();
     mPendingHigh = 0;
-    // The font of id 0 comes from the font registry once it holds fonts; until then the
-    // creating code sets one.
+    setFont(registryFont(0));
     registerClock(CURSOR_BLINK);
     return true;
 }
@@ -625,7 +632,7 @@ void VTextComponent::readResource(io::VRKDataInputStream& in) {
         const int32_t style = in.readInt();
         int32_t insets[4];
         for (int32_t& inset : insets) inset = in.readInt();
-        in.readInt();  // font id: the font registry's font once it holds fonts
+        const int32_t fontID = in.readInt();
         Color colors[4];
         for (Color& c : colors) c = Color::fromRGB(in.readInt());
         const int32_t maxChars = in.readInt();
@@ -640,6 +647,7 @@ void VTextComponent::readResource(io::VRKDataInputStream& in) {
         mOwnBackgroundColor = colors[2];
         mBorderColor = colors[3];
         mMaxChars = maxChars;
+        setFont(registryFont(fontID));
         mLineBreakArray.clear();
         for (int32_t i = 0; i < n && !in.hasFailed(); ++i) mLineBreakArray.push_back(in.readInt());
     } catch (const std::exception&) {
@@ -661,7 +669,9 @@ bool VTextComponent::parseResourceLine(const std::string& line) {
     if (key == "set_text") {
         setText(tokens.hasMoreTokens() ? tokens.nextToken() : std::string());
     } else if (key == "set_font") {
-        tokens.nextToken();  // the font registry's key, once it holds fonts
+        const std::string fontKey = tokens.nextToken();
+        const FontMgr* fonts = Mgr::getFontMgr();
+        setFont(fonts ? fonts->get(fonts->getFontID(fontKey)) : nullptr);
     } else if (key == "file") {
         setTextFromFile(tokens.nextToken());
     } else if (key == "inset_left") {
