@@ -1966,7 +1966,6 @@ void QLZState::gameOver() {
     }
 }
 
-
 // ---- Stock prices, the win check and rankings ----------------------------------------------------
 
 namespace {
@@ -1989,7 +1988,8 @@ constexpr int32_t TARGET_COMPANIES = 10;
 constexpr int32_t TARGET_LEVEL = 10;
 
 // Sorts values (largest first) and seats along by exchange: a later entry moves forward
-// only when strictly greater, so among equal leaders the earlier seat stays in front.
+// only when strictly greater, so among equal leaders the earlier seat stays in front. The
+// first pass also brings the entry at position winner to the front when it reaches it.
 template <class Values, class Seats>
 void exchangeSort(Values& values, Seats& seats, size_t n, int32_t winner = -1) {
     for (size_t p = 0; p + 1 < n; ++p) {
