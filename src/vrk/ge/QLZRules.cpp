@@ -103,16 +103,6 @@ constexpr Setting HOST_SETTINGS[] = {
     {"game_length", 0, 2},
 };
 
-// PENDING-WIRING: the computer players' difficulty (QLZState::setDifficulty) is not built
-// yet; the end of the startups' placement reaches this stand-in.
-void pendingStateStep(const std::string& step) { log(QLZRules::DEBUG_LEVEL, "QLZState." + step + ": not available yet"); }
-
-// PENDING-WIRING: the win check of the game state (checkWinConditions) is not built yet.
-void checkWinConditions(bool last) {
-    log(QLZRules::DEBUG_LEVEL,
-        std::string("checkWinConditions(") + (last ? "true" : "false") + "): not available yet");
-}
-
 }  // namespace
 
 // The game-event catalogue: every id that reaches a handler. A null handler stands for a
@@ -518,7 +508,7 @@ bool QLZRules::turnResults(const std::shared_ptr<event::GameEvent>& /*e*/, bool 
     if (!execute) return true;
     if (Market* market = state().getMarket()) market->updateMarket();
     const bool last = mPhaseMgr->isLastRound();
-    checkWinConditions(last);
+    state().checkWinConditions(last);
     state().generateHistory();
     if (!last) {
         mPhaseMgr->newRound();
@@ -1022,7 +1012,7 @@ bool QLZRules::endStartupPhase(const std::shared_ptr<event::GameEvent>& /*e*/, b
     s.resetOutlays();
     s.generateHistory();
     s.preOrderPhase();
-    pendingStateStep("setDifficulty()");
+    s.setDifficulty();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "vrk/ge/QLZState.h"
 
 #include <algorithm>
+#include <bit>
 #include <iostream>
 #include <sstream>
 
@@ -1963,6 +1964,408 @@ void QLZState::gameOver() {
         if (!c) continue;
         for (Company* company : c->getCompanies()) company->setVisibleToAll();
     }
+}
+
+// ---- Stock prices, the win check and rankings ----------------------------------------------------
+
+namespace {
+
+// The stock constants are the single-precision values just below 0.1, 0.05 and 0.2: a
+// capped rise on 50 moves it by 9, not 10.
+constexpr float STOCK_STEP = std::bit_cast<float>(0x3DCCCCCCu);
+constexpr float CASH_FLOW_BONUS = std::bit_cast<float>(0x3D4CCCCCu);
+constexpr float STOCK_CAP = std::bit_cast<float>(0x3E4CCCCCu);
+// The capped move, in percent, that the stock headlines report.
+constexpr int32_t CAPPED_PCT = 20;
+// Domination: the market share percent to hold, the round after which it counts, and the
+// consecutive checks that win.
+constexpr int32_t DOMINANT_PCT = 75;
+constexpr int32_t DOMINATION_FROM_ROUND = 20;
+constexpr int32_t DOMINANT_TURNS = 4;
+// The targets of TARGET_LVLS, which also cap its score.
+constexpr int32_t TARGET_DEPTS = 40;
+constexpr int32_t TARGET_COMPANIES = 10;
+constexpr int32_t TARGET_LEVEL = 10;
+
+// Sorts values (largest first) and seats along by exchange: a later entry moves forward
+// only when strictly greater, so among equal leaders the earlier seat stays in front. The
+// first pass also brings the entry at position winner to the front when it reaches it.
+template <class Values, class Seats>
+void exchangeSort(Values& values, Seats& seats, size_t n, int32_t winner = -1) {
+    for (size_t p = 0; p + 1 < n; ++p) {
+        for (size_t q = p + 1; q < n; ++q) {
+            if (values[q] > values[p] || (p == 0 && static_cast<int32_t>(q) == winner)) {
+                std::swap(values[p], values[q]);
+                std::swap(seats[p], seats[q]);
+            }
+        }
+    }
+}
+
+// The leader scan over the seats that take part: a value above the best so far leads, one
+// equal to it makes a tie (-1). best carries over from one scan to the next.
+int32_t scanLeader(const std::array<int32_t, QLZState::MAX_PLAYERS>& values,
+                   const std::array<bool, QLZState::MAX_PLAYERS>& counted, int32_t& best) {
+    int32_t winner = -1;
+    for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
+        const int32_t v = values[static_cast<size_t>(seat)];
+        if (!counted[static_cast<size_t>(seat)]) continue;
+        if (v > best) {
+            winner = seat;
+            best = v;
+        } else if (v == best) {
+            winner = -1;
+        }
+    }
+    return winner;
+}
+
+PhaseMgr& phaseMgr() {
+    PhaseMgr* p = Mgr::getPhaseMgr();
+    if (!p) throw platform::IllegalStateException("no phase manager");
+    return *p;
+}
+
+std::shared_ptr<Headline> headlineOf(int32_t kind, int32_t seat) {
+    auto h = std::make_shared<Headline>(kind);
+    h->mSrcCorpIdx = seat;
+    return h;
+}
+
+}  // namespace
+
+int32_t QLZState::countedSeats(int32_t scenario) {
+    const int32_t n = players().getNumPlayers() - (scenario == SWEEP_UP ? 1 : 0);
+    return std::clamp(n, 0, static_cast<int32_t>(MAX_PLAYERS));
+}
+
+bool QLZState::isZombie(int32_t seat) { return !players().isStillInGame(seat); }
+
+void QLZState::stockPhase() {
+    const int32_t n = std::min(players().getNumPlayers(), static_cast<int32_t>(MAX_PLAYERS));
+    if (n <= 0) {
+        log(DEBUG_LEVEL, "stockPhase(): no seat in play");
+        return;
+    }
+    const auto count = static_cast<size_t>(n);
+    std::array<float, MAX_PLAYERS> mult{};
+    using Figure = int32_t (Corporation::*)() const;
+    for (const Figure figure : {Figure(&Corporation::getMarketShare), Figure(&Corporation::getCash),
+                                Figure(static_cast<int32_t (Corporation::*)() const>(&Corporation::getNumDepts))}) {
+        std::array<int32_t, MAX_PLAYERS> values{};
+        std::array<int32_t, MAX_PLAYERS> seats{};
+        for (int32_t seat = 0; seat < n; ++seat) {
+            values[static_cast<size_t>(seat)] = (corp(seat).*figure)();
+            seats[static_cast<size_t>(seat)] = seat;
+        }
+        exchangeSort(values, seats, count);
+        mult[static_cast<size_t>(seats[0])] += STOCK_STEP;
+        mult[static_cast<size_t>(seats[count - 1])] -= STOCK_STEP;
+    }
+    for (int32_t seat = 0; seat < n; ++seat)
+        mult[static_cast<size_t>(seat)] += corp(seat).getCashFlow() ? CASH_FLOW_BONUS : -STOCK_STEP;
+
+    std::array<bool, MAX_PLAYERS> zombie{};
+    for (int32_t seat = 0; seat < n; ++seat) {
+        float& m = mult[static_cast<size_t>(seat)];
+        const int32_t price = corp(seat).getStockPrice();
+        zombie[static_cast<size_t>(seat)] = isZombie(seat);
+        if (zombie[static_cast<size_t>(seat)]) continue;
+        int32_t kind = -1;
+        if (m >= STOCK_CAP && price < Corporation::MAX_STOCK_PRICE) {
+            m = STOCK_CAP;
+            kind = Headline::STOCK_UP;
+        } else if (m <= -STOCK_CAP && price > Corporation::MIN_STOCK_PRICE) {
+            m = -STOCK_CAP;
+            kind = Headline::STOCK_DOWN;
+        }
+        if (kind < 0) continue;
+        auto h = headlineOf(kind, seat);
+        h->mStockPct = CAPPED_PCT;
+        sendHeadline(h);
+    }
+    for (int32_t seat = 0; seat < n; ++seat) {
+        if (zombie[static_cast<size_t>(seat)]) continue;
+        const float m = mult[static_cast<size_t>(seat)];
+        Corporation& c = corp(seat);
+        const int32_t price = c.getStockPrice();
+        int32_t change = platform::num::f2i(m * static_cast<float>(price));
+        if (change == 0 && m > 0.0f) change = 1;
+        if (change == 0 && m < 0.0f) change = -1;
+        c.setStockPrice(platform::num::wrapAdd(price, change));
+    }
+}
+
+void QLZState::dropOut(int32_t seat) {
+    log(DEBUG_LEVEL, "---->out of game");
+    log(DEBUG_LEVEL, "---->removing them");
+    Corporation& c = corp(seat);
+    Player* player = players().getPlayer(seat);
+    if (player && !player->mIsZombie) {
+        auto h = headlineOf(Headline::CORP_DISSOLVED, seat);
+        h->mExecId = c.getCeoId();
+        sendHeadline(h);
+    }
+    if (player) player->mIsZombie = true;
+    removeContractsFor(seat);
+    if (player) freeSkin(player->mUniversalName);
+    c.forceStockPrice(0);
+    c.setCash(0);
+    c.setIncome(0);
+    c.setExpenses(0);
+    c.clearCompanies();
+    for (int32_t other = 0; other < MAX_PLAYERS; ++other) corp(other).setDefensePts(seat, 0);
+}
+
+void QLZState::checkWinConditions(bool lastRound) {
+    const int32_t n = countedSeats(mScenario);
+    std::array<bool, MAX_PLAYERS> active{};
+    std::vector<int32_t> score(static_cast<size_t>(n), 0);
+    std::vector<int32_t> order(static_cast<size_t>(n), 0);
+    const int32_t me = players().getMyPlayerIndex();
+    mActivePlyrCount = 0;
+    log(DEBUG_LEVEL, "Win conditions");
+    for (int32_t seat = 0; seat < n; ++seat) {
+        log(DEBUG_LEVEL, "-->Checking player #" + std::to_string(seat));
+        if (corp(seat).getNumCompanies() == 0) {
+            dropOut(seat);
+            continue;
+        }
+        ++mActivePlyrCount;
+        active[static_cast<size_t>(seat)] = true;
+        score[static_cast<size_t>(seat)] = 1;
+    }
+    log(DEBUG_LEVEL, "Active players = " + std::to_string(mActivePlyrCount));
+
+    if (mActivePlyrCount <= 1 && !mCampaign) {
+        int32_t winner = -1;
+        for (int32_t seat = 0; seat < n; ++seat)
+            if (active[static_cast<size_t>(seat)]) winner = seat;
+        sortByScore(score, order, winner);
+        generateGameOver(winner, order);
+        return;
+    }
+
+    const bool meActive = me >= 0 && me < n && active[static_cast<size_t>(me)];
+    const bool endsNow = lastRound || (mSinglePlayer && !meActive) || !players().anyHumansLeft();
+    int32_t winner = -1;
+    if (!endsNow) {
+        if (!instantWin(active, n, winner, score)) return;
+    } else if (mGameOverWin == MOST_CASH) {
+        winner = getRichestCorp();
+        score = getScores(MOST_CASH, active);
+    } else {
+        const int32_t type = mGameOverWin == MKT_SHARE ? MKT_SHARE : LARGEST;
+        winner = getLargestCorp(type);
+        score = getScores(type, active);
+    }
+    sortByScore(score, order, winner);
+    generateGameOver(winner, order);
+}
+
+bool QLZState::instantWin(const std::array<bool, MAX_PLAYERS>& active, int32_t n, int32_t& winner,
+                          std::vector<int32_t>& scores) {
+    winner = -1;
+    switch (mInstantWin) {
+        case TARGET_LVLS:
+            if (!targetLevelsHit()) return false;
+            winner = getLargestCorp(LARGEST);
+            scores = getScores(TARGET_LVLS, active);
+            break;
+        case DOMINATION: {
+            // Every machine tests every active seat (no two can hold 75 %), so all agree.
+            int32_t dominant = -1;
+            for (int32_t seat = 0; seat < n && dominant < 0; ++seat)
+                if (active[static_cast<size_t>(seat)] && corp(seat).getMarketSharePct() >= DOMINANT_PCT) dominant = seat;
+            if (dominant < 0 || phaseMgr().getCurrentRound() <= DOMINATION_FROM_ROUND) {
+                mTurnsDominant = 0;
+                return false;
+            }
+            if (++mTurnsDominant < DOMINANT_TURNS) return false;
+            winner = dominant;
+            scores = getScores(DOMINATION, active);
+            break;
+        }
+        case EVIL_CEO:
+            if (!mEvilCEOGone) return false;
+            winner = getLargestCorp(LARGEST);
+            scores = getScores(EVIL_CEO, active);
+            break;
+        default: return false;
+    }
+    return winner >= 0;
+}
+
+void QLZState::generateGameOver(int32_t winner, const std::vector<int32_t>& order) {
+    phaseMgr().endGame();
+    try {
+        // The game-over phase is entered without its set-up, so it is done here, on every
+        // machine that reaches the end.
+        gameOver();
+        auto seats = std::make_shared<platform::IntArray>(platform::IntArray::Storage(order.begin(), order.end()));
+        std::shared_ptr<event::GameEvent> e = event::GameEvent::create(event::GameEvent::GAME_OVER);
+        e->setPayload(winner);
+        e->setPayload(Value(seats));
+        e->addReceiver(31);
+        e->setOutput();
+        send(e);
+    } catch (const std::exception& e) {
+        log(DEBUG_LEVEL, "Exception in generateGameOver()[GAME_OVER]: " + platform::describe(e));
+    }
+}
+
+int32_t QLZState::getLargestCorp(int32_t winType) const {
+    const int32_t n = std::min(players().getNumPlayers(), static_cast<int32_t>(MAX_PLAYERS));
+    std::array<int32_t, MAX_PLAYERS> values{};
+    std::array<bool, MAX_PLAYERS> counted{};
+    for (int32_t seat = 0; seat < n; ++seat) {
+        counted[static_cast<size_t>(seat)] = true;
+        if (isZombie(seat)) continue;
+        if (winType == LARGEST) values[static_cast<size_t>(seat)] = corp(seat).getNumDepts();
+        if (winType == MKT_SHARE) values[static_cast<size_t>(seat)] = corp(seat).getMarketSharePct();
+    }
+    int32_t best = 0;
+    int32_t winner = scanLeader(values, counted, best);
+    // Ties at the top go to more companies, then to the higher stock price.
+    for (const auto tieBreak : {&Corporation::getNumCompanies, &Corporation::getStockPrice}) {
+        if (winner >= 0) break;
+        const int32_t tied = best;
+        for (int32_t seat = 0; seat < n; ++seat) {
+            int32_t& v = values[static_cast<size_t>(seat)];
+            if (v == tied) v = platform::num::wrapAdd(v, (corp(seat).*tieBreak)());
+        }
+        winner = scanLeader(values, counted, best);
+    }
+    return winner;
+}
+
+int32_t QLZState::getRichestCorp() const {
+    const int32_t n = std::min(players().getNumPlayers(), static_cast<int32_t>(MAX_PLAYERS));
+    std::array<int32_t, MAX_PLAYERS> values{};
+    std::array<bool, MAX_PLAYERS> counted{};
+    for (int32_t seat = 0; seat < n; ++seat) {
+        counted[static_cast<size_t>(seat)] = !isZombie(seat);
+        values[static_cast<size_t>(seat)] = corp(seat).getCash();
+    }
+    int32_t best = 0;
+    return scanLeader(values, counted, best);
+}
+
+namespace {
+
+// The level of the executive who runs the corporation's headquarters; 0 without one.
+int32_t hqLevel(const Corporation& c) {
+    const Company* hq = c.getHQ();
+    const Executive* exec = hq ? hq->getExecutive() : nullptr;
+    return exec ? exec->getLevel() : 0;
+}
+
+}  // namespace
+
+bool QLZState::targetLevelsHit() const {
+    const int32_t n = std::min(players().getNumPlayers(), static_cast<int32_t>(MAX_PLAYERS));
+    for (int32_t seat = 0; seat < n; ++seat) {
+        const Corporation& c = corp(seat);
+        if (c.getNumCompanies() > 0 && c.getNumDepts() >= TARGET_DEPTS && c.getNumCompanies() >= TARGET_COMPANIES &&
+            hqLevel(c) >= TARGET_LEVEL)
+            return true;
+    }
+    return false;
+}
+
+std::vector<int32_t> QLZState::getScores(int32_t winType, const std::array<bool, MAX_PLAYERS>& active) const {
+    SessionMgr* session = Mgr::getSessionMgr();
+    const int32_t scenario = session ? session->getParameterInt("scenario") : mScenario;
+    const int32_t n = countedSeats(scenario);
+    std::vector<int32_t> scores(static_cast<size_t>(n), 0);
+    for (int32_t seat = 0; seat < n; ++seat) {
+        if (!active[static_cast<size_t>(seat)]) continue;
+        const Corporation& c = corp(seat);
+        int32_t& s = scores[static_cast<size_t>(seat)];
+        switch (winType) {
+            case LARGEST: s = c.getNumDepts(); break;
+            case MOST_CASH: s = c.getCash(); break;
+            case TARGET_LVLS:
+                s = std::min(c.getNumDepts(), TARGET_DEPTS) + std::min(c.getNumCompanies(), TARGET_COMPANIES) +
+                    std::min(hqLevel(c), TARGET_LEVEL);
+                break;
+            case DOMINATION:
+            case EVIL_CEO:
+            case MKT_SHARE: s = c.getMarketSharePct(); break;
+            default: break;
+        }
+    }
+    return scores;
+}
+
+void QLZState::sortByScore(std::vector<int32_t>& scores, std::vector<int32_t>& order, int32_t winner) {
+    order.resize(scores.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+    exchangeSort(scores, order, scores.size(), winner);
+}
+
+int32_t QLZState::rankings(const std::vector<int32_t>& values, int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= values.size())
+        throw platform::IndexOutOfBoundsException("rank of entry " + std::to_string(index) + " of " +
+                                                  std::to_string(values.size()));
+    const int32_t own = values[static_cast<size_t>(index)];
+    const auto above = std::count_if(values.begin(), values.end(), [own](int32_t v) { return v > own; });
+    return std::min(1 + static_cast<int32_t>(above), mActivePlyrCount);
+}
+
+QLZState::CorporateReport QLZState::corporateReport(int32_t player) const {
+    CorporateReport report{};
+    const int32_t round = phaseMgr().getCurrentRound();
+    const auto itemAt = [this](int32_t index) -> const GlobalHistoryItem* {
+        if (index < 0 || static_cast<size_t>(index) >= mHistoryInfo.size()) return nullptr;
+        return mHistoryInfo[static_cast<size_t>(index)].get();
+    };
+    const GlobalHistoryItem* current = itemAt(round - 1);
+    const GlobalHistoryItem* previous = itemAt(round < 2 ? 0 : round - 2);
+    const auto columns = [](const GlobalHistoryItem& item) {
+        return std::array<const platform::IntArray*, REPORT_COLUMNS>{item.mCashFlow.get(),    item.mCashReserves.get(),
+                                                                      item.mExpenses.get(),    item.mMarketShare.get(),
+                                                                      item.mNumDepts.get(),    item.mStockPrices.get()};
+    };
+    const auto inColumn = [player](const platform::IntArray* column) {
+        return column && player >= 0 && player < column->length();
+    };
+    for (const auto& [row, item] : {std::pair{0, previous}, std::pair{1, current}}) {
+        if (!item) continue;
+        const auto cols = columns(*item);
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (inColumn(cols[i])) report[static_cast<size_t>(row)][i] = (*cols[i])[player];
+    }
+    if (current) {
+        const auto cols = columns(*current);
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (inColumn(cols[i])) report[2][i] = rankings(cols[i]->data(), player);
+    }
+    return report;
+}
+
+void QLZState::setDifficulty() {
+    SessionMgr* session = Mgr::getSessionMgr();
+    if (!session) throw platform::IllegalStateException("no session manager");
+    const int32_t computer = 2 - session->getParameterInt("ai_setting");
+    const int32_t human = session->getParameterInt("difficulty");
+    for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) corp(seat).setDifficulty(players().isAI(seat) ? computer : human);
+}
+
+int32_t QLZState::getNumCompsVisibleTo(int32_t player) const {
+    int32_t n = 0;
+    for (const auto& c : mCorps) {
+        if (!c || c->getIndex() == player) continue;
+        for (const Company* company : c->getCompVector()) n += company->isVisibleTo(player) ? 1 : 0;
+    }
+    return n;
+}
+
+int32_t QLZState::getNumEnemyComps(int32_t player) const {
+    int32_t n = getNumActiveStartups();
+    for (const auto& c : mCorps)
+        if (c && c->getIndex() != player) n += c->getNumCompanies();
+    return n;
 }
 
 }  // namespace vrk::ge

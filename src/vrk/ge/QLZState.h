@@ -430,6 +430,64 @@ public:
     // Every company of every corporation becomes visible to all.
     void gameOver();
 
+    // ---- Stock prices, the win check and rankings ------------------------------------------------
+    // Seats 0..n-1 of the session's n players take part; a zombie seat is still ranked but
+    // its figures and price stay. Everything here is deterministic and draws nothing, so
+    // host and clients compute it alike.
+    //
+    // The round's stock move: each seat's multiplier gains a step for leading and loses one
+    // for trailing in market share, cash and departments (exchange sort, largest first),
+    // gains a bonus for a positive cash flow or loses a step otherwise; moves of a fifth or
+    // more are capped at a fifth with a STOCK_UP / STOCK_DOWN headline (all headlines before
+    // any price changes); then price += trunc(multiplier x price), at least one point either
+    // way, clamped by the corporation. Single precision throughout. No seat: nothing.
+    void stockPhase();
+    // The end-of-round check: seats without a company drop out (their player a zombie, one
+    // CORP_DISSOLVED headline, their money, companies, contracts, skin and the defence
+    // points against them cleared, again at every check); then last man standing (not in a
+    // campaign), the scenario's instant win, or, when the game ends now (last round, the
+    // single player out, no human left), the winner by the end-of-game win type.
+    // Domination is held by whichever active seat has 75 % of the market for four checks
+    // in a row after round 20.
+    void checkWinConditions(bool lastRound);
+    // Ends the game through the phase manager, shows every company to all, and sends this
+    // machine's screens GAME_OVER with the winner (-1: no single winner) and the seats in
+    // final order. A failure after the game ended is logged.
+    void generateGameOver(int32_t winner, const std::vector<int32_t>& order);
+    // The leading live seat by departments (LARGEST) or market share percent (MKT_SHARE);
+    // ties go to more companies, then the higher stock price; -1 when still tied (or when
+    // the lead is 0, or for another win type).
+    int32_t getLargestCorp(int32_t winType) const;
+    // The live seat with the most cash; -1 on a tie (or no positive cash).
+    int32_t getRichestCorp() const;
+    // Some seat has 40 departments, 10 companies and a level-10 executive at its HQ.
+    bool targetLevelsHit() const;
+    void evilCEOIsGone() { mEvilCEOGone = true; }
+    // The score of each counted seat (the last seat is not counted in SWEEP_UP) for the win
+    // type; 0 for a seat that is not active.
+    std::vector<int32_t> getScores(int32_t winType, const std::array<bool, MAX_PLAYERS>& active) const;
+    // order becomes the seat indices of scores sorted by score, highest first (scores is
+    // sorted along); the winner's entry is brought to the front when the sort's first pass
+    // reaches its position, unless a later score is higher.
+    static void sortByScore(std::vector<int32_t>& scores, std::vector<int32_t>& order, int32_t winner);
+    // 1 + the entries strictly above values[index], capped at the active player count.
+    // IndexOutOfBoundsException outside values.
+    int32_t rankings(const std::vector<int32_t>& values, int32_t index) const;
+    // The player's figures (cash flow, cash, expenses, market share, departments, stock
+    // price): last round's, this round's and this round's ranks. A round or player that the
+    // history does not hold gives zeros.
+    static constexpr int32_t REPORT_COLUMNS = 6;
+    using CorporateReport = std::array<std::array<int32_t, REPORT_COLUMNS>, 3>;
+    CorporateReport corporateReport(int32_t player) const;
+    // Integer average of the recorded wins; 0 without any.
+    int32_t getAvgWin() const { return mNumWins > 0 ? mWinsSum / mNumWins : 0; }
+    // Computer seats get difficulty 2 - "ai_setting", human seats "difficulty".
+    void setDifficulty();
+    // Companies of the other corporations that the player can see.
+    int32_t getNumCompsVisibleTo(int32_t player) const;
+    // The startups plus the companies of the other corporations.
+    int32_t getNumEnemyComps(int32_t player) const;
+
 protected:
     // The step of processOrder that resolves the order (Order::testAndExecuteOrder with
     // execute true).
@@ -474,6 +532,17 @@ private:
 
     // Settles an auction that needs no bidding phase.
     void settleNow(CompBid& bid);
+
+    // The seats that the win check and the score table count: every player's, but the last
+    // in SWEEP_UP.
+    static int32_t countedSeats(int32_t scenario);
+    // The seat is not (or no longer) in the game.
+    static bool isZombie(int32_t seat);
+    // Drops the seat without a company out of the game (see checkWinConditions).
+    void dropOut(int32_t seat);
+    // The instant win of the scenario, when one holds now: the winner and the scores.
+    bool instantWin(const std::array<bool, MAX_PLAYERS>& active, int32_t n, int32_t& winner,
+                    std::vector<int32_t>& scores);
 
     // Record pieces.
     void writeInline(io::VRKDataOutputStream& out);

@@ -425,10 +425,17 @@ TEST_F(SetUpEventsTest, TheEndOfThePlacementsOnAClient) {
     EXPECT_EQ(local.back().payloadInt, QLZPhases::INITIAL_PLACEMENT);
 
     const size_t rounds = state().getHistoryInfo().size();
-    iotest::LogCapture log;
-    EXPECT_TRUE(run(fromPeer(eventOf(QLZRules::END_STARTUP_PHASE, 1), 1)));
+    session().putParameter("difficulty", QLZState::HARD);
+    session().putParameter("ai_setting", 2);
+    Mgr::getPlayerMgr()->getPlayer(1)->mIsAI = true;
+    {
+        iotest::LogCapture quiet;
+        EXPECT_TRUE(run(fromPeer(eventOf(QLZRules::END_STARTUP_PHASE, 1), 1)));
+    }
     EXPECT_EQ(state().getHistoryInfo().size(), rounds + 1);
-    EXPECT_EQ(log.count("QLZState.setDifficulty(): not available yet"), 1);
+    // Human seats play at the session's difficulty, computer seats at 2 - "ai_setting".
+    EXPECT_EQ(corp(0).getDifficulty(), QLZState::HARD);
+    EXPECT_EQ(corp(1).getDifficulty(), QLZState::EASY);
 }
 
 TEST_F(SetUpEventsTest, AStartupComesFromTheCreatorForAFreeCell) {

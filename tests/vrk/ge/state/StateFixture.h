@@ -42,6 +42,11 @@ struct QLZStateProbe {
     static std::array<std::optional<std::string>, QLZState::MAX_PLAYERS>& skinsTaken(QLZState& s) { return s.mSkinsTaken; }
     static std::array<int32_t, QLZState::MAX_PLAYERS>& ideaBids(QLZState& s) { return s.mIdeaBids; }
     static int32_t& winsSum(QLZState& s) { return s.mWinsSum; }
+    static int32_t& numWins(QLZState& s) { return s.mNumWins; }
+    static bool& campaign(QLZState& s) { return s.mCampaign; }
+    static int32_t& instantWin(QLZState& s) { return s.mInstantWin; }
+    static int32_t& gameOverWin(QLZState& s) { return s.mGameOverWin; }
+    static int32_t& turnsDominant(QLZState& s) { return s.mTurnsDominant; }
     static std::vector<std::shared_ptr<GlobalHistoryItem>>& history(QLZState& s) { return s.mHistoryInfo; }
     static int32_t& placement(QLZState& s, int32_t x, int32_t y) {
         return s.mPlacement[static_cast<size_t>(x)][static_cast<size_t>(y)];

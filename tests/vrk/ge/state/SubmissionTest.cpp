@@ -318,23 +318,22 @@ TEST_F(SubmissionTest, TurnResultsCloseTheRoundOnAClient) {
     {
         iotest::LogCapture log;
         EXPECT_TRUE(execute(fromPeer(eventOf(QLZRules::TURN_RESULTS, 1), 1)));
-        EXPECT_EQ(log.count("checkWinConditions(false)"), 1);
+        EXPECT_EQ(log.count("Win conditions"), 1);
     }
     EXPECT_EQ(phases().getCurrentRound(), 2);
     EXPECT_EQ(phases().getCurrentPhase(), QLZPhases::ORDER_SUBMISSION + 1);
     EXPECT_EQ(state().getHistoryInfo().size(), history + 1);
+    EXPECT_TRUE(execute(eventOf(QLZRules::SEND_INFO, 2)));
 
-    // The last round: the win check knows it, and the round stays.
+    // The last round: the win check ends the game, and the round stays.
     phases().setRound(5);
     phases().setPhase(QLZPhases::ORDER_SUBMISSION);
     iotest::LogCapture log;
     EXPECT_TRUE(execute(fromPeer(eventOf(QLZRules::TURN_RESULTS, 1), 1)));
-    EXPECT_EQ(log.count("checkWinConditions(true)"), 1);
+    EXPECT_EQ(log.count("Win conditions"), 1);
     EXPECT_EQ(phases().getCurrentRound(), 5);
-    EXPECT_EQ(phases().getCurrentPhase(), QLZPhases::ORDER_SUBMISSION);
+    EXPECT_EQ(phases().getCurrentPhase(), PhaseMgr::GAME_OVER);
     EXPECT_EQ(state().getHistoryInfo().size(), history + 2);
-
-    EXPECT_TRUE(execute(eventOf(QLZRules::SEND_INFO, 2)));
 }
 
 }  // namespace
