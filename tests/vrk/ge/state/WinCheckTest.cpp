@@ -46,8 +46,8 @@ TEST_F(WinCheckTest, EachWinTypeEndsTheGameWithItsWinnerAndOrder) {
         {"nobody left", {f(5, 0), f(9, 0), f(7, 0)}, QLZState::NONE, QLZState::LARGEST, false, false, false, true, -1,
          {0, 1, 2}},
         {"a campaign goes on", {f(5, 1), f(9, 0), f(7, 0)}, QLZState::NONE, QLZState::LARGEST, false, true, false,
-         false},
-        {"no win yet", {f(5, 1), f(9, 1), f(7, 1)}, QLZState::EVIL_CEO, QLZState::LARGEST, false, false, false, false},
+         false, -1, {}},
+        {"no win yet", {f(5, 1), f(9, 1), f(7, 1)}, QLZState::EVIL_CEO, QLZState::LARGEST, false, false, false, false, -1, {}},
         {"largest", {f(5, 1), f(9, 1), f(7, 1)}, QLZState::NONE, QLZState::LARGEST, true, false, false, true, 1,
          {1, 2, 0}},
         {"most cash, tied", {f(5, 1, 100), f(9, 1, 300), f(7, 1, 300)}, QLZState::NONE, QLZState::MOST_CASH, true,
@@ -259,8 +259,11 @@ TEST_F(WinCheckTest, CorporateReportComparesThisRoundWithTheLast) {
     for (const auto& [round, player] : {std::pair{0, 0}, std::pair{5, 0}, std::pair{2, 7}}) {
         phases().setRound(round);
         report = state().corporateReport(player);
-        if (round == 0) EXPECT_EQ(report[0], row(10)) << round;
-        else if (round == 2) EXPECT_EQ(report[0], row(0)) << player;
+        if (round == 0) {
+            EXPECT_EQ(report[0], row(10)) << round;
+        } else if (round == 2) {
+            EXPECT_EQ(report[0], row(0)) << player;
+        }
         EXPECT_EQ(report[1], row(0)) << round;
         EXPECT_EQ(report[2], row(0)) << round;
     }

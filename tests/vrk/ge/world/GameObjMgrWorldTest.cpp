@@ -67,7 +67,9 @@ protected:
             for (Company* c : state->getCorp(s)->getCompVector()) {
                 EXPECT_EQ(board->getTile(c->getX(), c->getY())->getCompany(), c);
                 // A saved game carries no executive who had left the registry.
-                if (const Executive* e = c->getExecutive()) EXPECT_GT(e->getLevel(), 0);
+                if (const Executive* e = c->getExecutive()) {
+                    EXPECT_GT(e->getLevel(), 0);
+                }
             }
         }
         return state->getCorp(0)->getNumDepts();

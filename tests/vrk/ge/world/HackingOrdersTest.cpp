@@ -416,7 +416,9 @@ TEST_F(HackingOrdersTest, AMarginOfFiftyAndItsEffects) {
         EXPECT_EQ(record->mSrcPlayer, 0);
         EXPECT_EQ(record->mDestPlayer, 1);
         EXPECT_EQ(record->mDestDeptType, c.id == Order::DATA_RUN ? c.targetType : -1);
-        if (c.id == Order::SIMPLE_VIRUS) EXPECT_EQ(record->mValue, Virus::SIMPLE);
+        if (c.id == Order::SIMPLE_VIRUS) {
+            EXPECT_EQ(record->mValue, Virus::SIMPLE);
+        }
         for (const auto& h : headlines->take()) EXPECT_EQ(h->mEventId, Headline::VIRUS_INFECTS);
     }
 }

@@ -125,7 +125,9 @@ TEST_F(LegalOrdersTest, DefencePointsAreBoughtWithLegalPointsOrCash) {
         const char* partyKey = c.kind == Order::LEGAL_DEFENSE ? "enemyCorpIdx" : "enemyCorpId";
         EXPECT_EQ(Order::testAndExecuteOrder(order(c.kind, hq, {{"LPs", c.lps}, {partyKey, c.party}}), true), c.ok);
         EXPECT_EQ(alf->getCash(), 20000 - c.paid);
-        if (seat || c.party == 8) EXPECT_EQ(alf->getDefensePts(c.party), c.defence);
+        if (seat || c.party == 8) {
+            EXPECT_EQ(alf->getDefensePts(c.party), c.defence);
+        }
         EXPECT_EQ(hq->getLegalPts(), c.legalLeft);
         EXPECT_EQ(boss->getExperience() - xp, c.xp);
         EXPECT_EQ(newest(*boss)->mCost, c.recordCost);
