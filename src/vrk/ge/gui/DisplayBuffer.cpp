@@ -200,6 +200,17 @@ void DisplayBuffer::addFrameListener(const std::shared_ptr<AnimListener>& l) {
     mFrameListeners.push_back(l);
 }
 
+void DisplayBuffer::removeFrameListener(const AnimListener* l) {
+    std::vector<std::shared_ptr<AnimListener>> dropped;  // released outside the lock
+    std::lock_guard<std::mutex> guard(mFrameListenersLock);
+    std::erase_if(mFrameListeners, [&](const std::weak_ptr<AnimListener>& w) {
+        auto alive = w.lock();
+        if (alive && alive.get() != l) return false;
+        if (alive) dropped.push_back(std::move(alive));
+        return true;
+    });
+}
+
 std::vector<std::shared_ptr<AnimListener>> DisplayBuffer::getFrameListeners() const {
     std::vector<std::shared_ptr<AnimListener>> alive;
     std::lock_guard<std::mutex> guard(mFrameListenersLock);

@@ -115,6 +115,8 @@ public:
     // Frame listeners, told the frame time once per frame. A listener is held weakly (a
     // widget that goes is dropped) and is added once however often it asks.
     void addFrameListener(const std::shared_ptr<AnimListener>& l);
+    // Drops l (found by identity); nothing when it is not listening.
+    void removeFrameListener(const AnimListener* l);
     // The listeners still alive, in the order they were added.
     std::vector<std::shared_ptr<AnimListener>> getFrameListeners() const;
 
