@@ -55,7 +55,7 @@ constexpr int32_t DEPT_LEGAL = 6;
 constexpr int32_t DEPT_COMPUTER_CORE = 8;
 constexpr int32_t FONT_NUMBERS = id::FontID::ARIAL_10;
 // The fewest bytes a saved history record takes.
-constexpr int64_t HISTORY_RECORD_BYTES = 38;
+constexpr int64_t HISTORY_RECORD_BYTES = 39;
 
 VRKImage* image(int32_t id) {
     auto* images = Mgr::getImageMgr();
