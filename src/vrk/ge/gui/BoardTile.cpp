@@ -23,21 +23,17 @@
 
 namespace vrk::ge::gui {
 
-namespace {
+BoardTile::BoardTile() = default;
 
-VRKImage* image(int32_t id) {
+VRKImage* BoardTile::picture(int32_t id) {
     auto* images = Mgr::getImageMgr();
     return images ? images->getImage(id) : nullptr;
 }
 
-int32_t localPlayer() {
+int32_t BoardTile::localPlayer() {
     auto* players = Mgr::getPlayerMgr();
     return players ? players->getMyPlayerIndex() : 0;
 }
-
-}  // namespace
-
-BoardTile::BoardTile() = default;
 
 BoardTile::~BoardTile() { unregisterClock(); }
 
@@ -147,21 +143,21 @@ void BoardTile::drawDefault(VRK2D& g) {
     auto* session = Mgr::getSessionMgr();
     const int32_t base = session && session->getParameterBoolean("color_blind_tiles") ? id::ImageID::MARKET_SQ2_RED
                                                                                        : id::ImageID::MARKET_SQ_RED;
-    int32_t picture = id::ImageID::MARKET_SQ_EMPTY;
+    int32_t squareId = id::ImageID::MARKET_SQ_EMPTY;
     if (mMode.load() == MODE_PLACE_COMPANIES) {
         if (mCanPlace.load()) {
             const int32_t skin = skinOf(mPlayer, CNAME);
-            picture = skin < 0 ? -1 : base + skin;
+            squareId = skin < 0 ? -1 : base + skin;
         }
     } else if (mOwner != -1) {
         const int32_t skin = skinOf(mOwner, CNAME);
-        picture = skin < 0 ? -1 : base + skin;
+        squareId = skin < 0 ? -1 : base + skin;
     }
     const int32_t shine = mShine.load();
     g.setOpacity(shine == -1 ? mLowOpacity : shine == 1 ? mHighOpacity : mTileOpacity.load());
-    if (VRKImage* square = picture < 0 ? nullptr : image(picture)) square->draw(g, mX, mY, 0, 0);
+    if (VRKImage* square = squareId < 0 ? nullptr : picture(squareId)) square->draw(g, mX, mY, 0, 0);
     g.setOpacity(100);
-    VRKImage* patent = image(id::ImageID::PATENT);
+    VRKImage* patent = picture(id::ImageID::PATENT);
     if (!patent) return;
     if (t->isPatented()) {
         patent->draw(g, mX, mY, 0, 0);
@@ -200,7 +196,7 @@ void BoardTile::drawPostViewable(VRK2D& g) {
                 int32_t cel = 0;
                 if (pulse.sequence == INCOMING) cel = d == pulse.incomingDirection ? 1 : 0;
                 else if (pulse.sequence == OUTGOING) cel = pulse.outSpokes[static_cast<size_t>(d)] ? 1 : 0;
-                if (VRKImage* line = image(id::ImageID::NET_CONNECT_NORTH + d))
+                if (VRKImage* line = picture(id::ImageID::NET_CONNECT_NORTH + d))
                     line->draw(g, mX + netXY[static_cast<size_t>(d)][0], mY + netXY[static_cast<size_t>(d)][1], 0, cel);
             }
         } catch (const std::exception& e) {
@@ -306,18 +302,6 @@ void BoardTile::animUpdate(platform::Object*, const char*, int32_t, int32_t, int
     }
     for (auto [tile, d] : handOver) tile->incomingPulse(d);
     if (redraw) addUpdateRegion();
-}
-
-void BoardTile::listenToFrames(bool on) {
-    DisplayBuffer* db = mDisplayBuffer ? mDisplayBuffer : DisplayBuffer::getDisplayBuffer();
-    if (!db) return;
-    if (!on) {
-        db->removeFrameListener(this);
-        return;
-    }
-    auto me = std::dynamic_pointer_cast<BoardTile>(self());
-    if (me) db->addFrameListener(me);
-    else VRK_DEBUG(CNAME, 0, "a square that is not shared-owned cannot listen to frames");
 }
 
 }  // namespace vrk::ge::gui

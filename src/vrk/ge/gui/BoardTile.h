@@ -6,7 +6,9 @@
 #include <mutex>
 
 #include "vrk/ge/gui/AnimListener.h"
+#include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/VComponent.h"
+#include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/VRKPoint.h"
 
 namespace vrk::ge {
@@ -16,6 +18,8 @@ class Tile;
 }  // namespace vrk::ge
 
 namespace vrk::ge::gui {
+
+class VRKImage;
 
 // One square of the market board: the world square's picture in its owner's colour (in
 // placement mode the local player's colour where a company may be placed), the patent mark,
@@ -127,6 +131,13 @@ public:
     // The skin 0 .. 7 of the player's corporation; -1 (logged) when there is no game state
     // or the skin is out of range, so that no picture id is made from it.
     static int32_t skinOf(int32_t player, const char* who);
+    // Helpers of the board's widgets: the registry's picture of an id (none without one),
+    // the local player's index (0 without a player registry), and joining or leaving the
+    // frame listeners of the widget's display buffer (the registry's without one of its own).
+    static VRKImage* picture(int32_t id);
+    static int32_t localPlayer();
+    template <class Widget>
+    static void listenToFrames(Widget& widget, bool on);
 
 private:
     struct Pulse {
@@ -144,7 +155,7 @@ private:
     std::array<int32_t, 4> lineDirections(int32_t& count) const;
     // Joins or leaves the display buffer's frame listeners; called under mPulseMutex, so
     // that the registration always follows the pulse state.
-    void listenToFrames(bool on);
+    void listenToFrames(bool on) { listenToFrames(*this, on); }
 
     std::atomic<Tile*> mTile{nullptr};
     int32_t mMapX = -1;
@@ -163,5 +174,17 @@ private:
     int32_t mPlayer = 0;
     QLZState* mQLZState = nullptr;
 };
+
+template <class Widget>
+void BoardTile::listenToFrames(Widget& widget, bool on) {
+    DisplayBuffer* db = widget.getDisplayBuffer() ? widget.getDisplayBuffer() : DisplayBuffer::getDisplayBuffer();
+    if (!db) return;
+    if (!on) {
+        db->removeFrameListener(&widget);
+        return;
+    }
+    if (auto me = std::dynamic_pointer_cast<Widget>(widget.self())) db->addFrameListener(me);
+    else VRK_DEBUG(Widget::CNAME, 0, "a widget that is not shared-owned cannot listen to frames");
+}
 
 }  // namespace vrk::ge::gui

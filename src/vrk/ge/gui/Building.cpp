@@ -57,16 +57,6 @@ constexpr int32_t FONT_NUMBERS = id::FontID::ARIAL_10;
 // The fewest bytes a saved history record takes.
 constexpr int64_t HISTORY_RECORD_BYTES = 39;
 
-VRKImage* image(int32_t id) {
-    auto* images = Mgr::getImageMgr();
-    return images ? images->getImage(id) : nullptr;
-}
-
-int32_t localPlayer() {
-    auto* players = Mgr::getPlayerMgr();
-    return players ? players->getMyPlayerIndex() : 0;
-}
-
 void logFailure(const char* what, const std::exception& e) {
     VRK_DEBUG(Building::CNAME, 0, std::string(what) + platform::describe(e));
     std::cerr << Building::CNAME << ": " << what << platform::describe(e) << '\n';
@@ -179,7 +169,7 @@ void Building::setCompany(Company* company, int32_t moved) {
     mCompany.store(company);
     mMovedBuilding = moved;
     if (!company) return;
-    mIsMyHQ = company->isHQ() && company->getOwner() == localPlayer();
+    mIsMyHQ = company->isHQ() && company->getOwner() == BoardTile::localPlayer();
     if (moved == MOVED_DESTINATION) return;
     mObservation = platform::observe<platform::Value>(*company, this);
     if (mIsMyHQ) registerClock(HQ_PULSE_DELAY);
@@ -205,7 +195,7 @@ int32_t Building::getHackingPts() const {
 
 bool Building::isMine() const {
     Company* c = mCompany.load();
-    return c && c->getOwner() == localPlayer();
+    return c && c->getOwner() == BoardTile::localPlayer();
 }
 
 // ---- Department plan ---------------------------------------------------------------------
@@ -388,7 +378,7 @@ void Building::doUpdate() {
         const bool noDepts = n <= 0;
         const util::VRKPoint p = BoardLink::getScreenCoordinates(c->getX(), c->getY());
         const int32_t skin = BoardTile::skinOf(c->getOwner(), CNAME);
-        VRKImage* picture = skin < 0 ? nullptr : image(id::ImageID::BLDG_RED_FIRE + skin);
+        VRKImage* picture = skin < 0 ? nullptr : BoardTile::picture(id::ImageID::BLDG_RED_FIRE + skin);
         mViewable = picture;
         if (picture) {
             mW = picture->getWidth();
@@ -511,7 +501,7 @@ void Building::drawViewable(VRK2D& g) {
 
 void Building::drawDefault(VRK2D& g) {
     Company* c = mCompany.load();
-    const int32_t owner = c ? c->getOwner() : localPlayer();
+    const int32_t owner = c ? c->getOwner() : BoardTile::localPlayer();
     const int32_t color = owner >= 0 && owner <= id::GameColorID::HACKER ? id::IdIndex::darkColor(owner) : owner;
     g.setColor(id::GameColor::get(color));
     g.fillDiamond(mX, mY, mW, 22);
@@ -530,22 +520,22 @@ void Building::drawBuildingIcons(VRK2D& g, Company* c, Building* b, int32_t laye
     if (!c || !b) return;
     try {
         if (b->isMovedDestination()) g.setOpacity(50);
-        const int32_t me = localPlayer();
+        const int32_t me = BoardTile::localPlayer();
         const int32_t owner = c->getOwner();
         const bool visible = c->isVisibleTo(me);
         int32_t rowY = y;
         if (owner != STARTUP) {
             const int32_t skin = BoardTile::skinOf(owner, CNAME);
-            VRKImage* markers = image(id::ImageID::BLDG_MARKERS);
+            VRKImage* markers = BoardTile::picture(id::ImageID::BLDG_MARKERS);
             if (markers && skin >= 0 && c->getExecutive()) {
                 markers->draw(g, x + (w - markers->getWidth()) / 2, y, 0, skin * 4 + (c->isHQ() ? 0 : 1));
                 rowY = y + markers->getHeight();
             }
             if (visible && owner != me) {
-                if (VRKImage* mark = image(c->getExecutive() ? id::ImageID::EVENT_CASE_STAR : id::ImageID::EVENT_CASE))
+                if (VRKImage* mark = BoardTile::picture(c->getExecutive() ? id::ImageID::EVENT_CASE_STAR : id::ImageID::EVENT_CASE))
                     mark->draw(g, x + w - mark->getWidth(), y, 0, 0);
             }
-            VRKImage* icons = image(id::ImageID::BLDG_EVENTS);
+            VRKImage* icons = BoardTile::picture(id::ImageID::BLDG_EVENTS);
             const auto flags = b->getEventFlags();
             int32_t shown = 0;
             for (bool f : flags) shown += f ? 1 : 0;
@@ -582,16 +572,7 @@ void Building::drawBuildingIcons(VRK2D& g, Company* c, Building* b, int32_t laye
 
 // ---- Animation queue ---------------------------------------------------------------------
 
-void Building::listenToFrames(bool on) {
-    DisplayBuffer* db = mDisplayBuffer ? mDisplayBuffer : DisplayBuffer::getDisplayBuffer();
-    if (!db) return;
-    if (!on) {
-        db->removeFrameListener(this);
-        return;
-    }
-    if (auto me = std::dynamic_pointer_cast<Building>(self())) db->addFrameListener(me);
-    else VRK_DEBUG(CNAME, 0, "a building that is not shared-owned cannot listen to frames");
-}
+void Building::listenToFrames(bool on) { BoardTile::listenToFrames(*this, on); }
 
 void Building::markChanged(const util::VRKRect& r) {
     if (!r.isEmpty()) addUpdateRegion(r);
@@ -997,7 +978,7 @@ bool Building::loadGameState(io::VRKDataInputStream& in) {
             company = objects ? objects->getObjectAs<Company>(s.companyId) : nullptr;
             if (!company) throw platform::IOException("id " + std::to_string(s.companyId) + " names no company");
         }
-        picture = s.imageId < 0 ? nullptr : image(s.imageId);
+        picture = s.imageId < 0 ? nullptr : BoardTile::picture(s.imageId);
     } catch (const std::exception& e) {
         in.markFailed();
         logFailure("loadGameState() ", e);

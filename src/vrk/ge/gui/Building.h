@@ -200,7 +200,7 @@ public:
 private:
     struct Saved;
     void bindCompany(Company* company, int32_t moved);
-    void listenToFrames(bool on);
+    void listenToFrames(bool on);  // under mListenerMutex
     void markChanged(const util::VRKRect& r);
     void setSpecificAnim(int32_t index, Sequence sequence);
     std::shared_ptr<VContainer> layer() const;
