@@ -271,14 +271,14 @@ void BoardTile::incomingPulse(int32_t direction) {
         }
         listenToFrames(true);
     }
-    addUpdateRegion();
+    redraw();
 }
 
 void BoardTile::animate(int64_t now) { animUpdate(nullptr, nullptr, 0, 0, now); }
 
 void BoardTile::animUpdate(platform::Object*, const char*, int32_t, int32_t, int64_t) {
     std::vector<std::pair<BoardTile*, int32_t>> handOver;
-    bool redraw = false;
+    bool changed = false;
     {
         std::lock_guard<std::mutex> guard(mPulseMutex);
         if (mPulse.wait > 0) {
@@ -288,7 +288,7 @@ void BoardTile::animUpdate(platform::Object*, const char*, int32_t, int32_t, int
         mPulse.wait = FRAMES_TO_WAIT;
         if (mPulse.sequence == INCOMING) {
             if (++mPulse.incomingCel >= mAnimationLength) setSequenceLocked(OUTGOING);
-            redraw = true;
+            changed = true;
         } else if (mPulse.sequence == OUTGOING) {
             if (--mPulse.outgoingCel <= 0) {
                 mPulse.sequence = IDLE;
@@ -297,11 +297,16 @@ void BoardTile::animUpdate(platform::Object*, const char*, int32_t, int32_t, int
                     if (mPulse.outSpokes[static_cast<size_t>(d)] && mNeighbor[static_cast<size_t>(d)])
                         handOver.emplace_back(mNeighbor[static_cast<size_t>(d)], d);
             }
-            redraw = true;
+            changed = true;
         }
     }
     for (auto [tile, d] : handOver) tile->incomingPulse(d);
-    if (redraw) addUpdateRegion();
+    if (changed) redraw();
+}
+
+void BoardTile::redraw() {
+    auto lock = lockTree();
+    addUpdateRegion();
 }
 
 }  // namespace vrk::ge::gui

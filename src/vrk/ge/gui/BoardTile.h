@@ -149,6 +149,9 @@ private:
         int32_t wait = 0;
     };
     void setSequenceLocked(int32_t state);
+    // Marks the square under the graphics lock: a pulse reaches it from two threads, and
+    // marking a region updates the widget's own flags.
+    void redraw();
     Pulse pulseSnapshot() const;
     // The lines of the square as directions 0 .. 7, from the fourth spoke to the first;
     // spokes outside 1 .. 8 are left out.

@@ -575,7 +575,9 @@ void Building::drawBuildingIcons(VRK2D& g, Company* c, Building* b, int32_t laye
 void Building::listenToFrames(bool on) { BoardTile::listenToFrames(*this, on); }
 
 void Building::markChanged(const util::VRKRect& r) {
-    if (!r.isEmpty()) addUpdateRegion(r);
+    if (r.isEmpty()) return;
+    auto lock = lockTree();  // the frame pass and the clock's clearing both mark regions
+    addUpdateRegion(r);
 }
 
 void Building::evaluateAnimStatus() {
