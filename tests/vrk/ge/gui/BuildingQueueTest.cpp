@@ -20,6 +20,10 @@ protected:
         c = company(10, 1, 4, 4, {0, 1});
         b = building(c);
     }
+    void TearDown() override {
+        b.reset();  // before the company goes
+        BoardFixture::TearDown();
+    }
     // One frame as the display buffer tells it.
     void frame(int64_t now) { b->animUpdate(Mgr::getUIMgr(), nullptr, 0, 0, now); }
     bool listening() const {
