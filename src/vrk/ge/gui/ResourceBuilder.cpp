@@ -15,6 +15,7 @@
 #include "vrk/ge/gui/ResourceParseException.h"
 #include "vrk/ge/gui/SoundMgr.h"
 #include "vrk/ge/gui/VComponent.h"
+#include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/WidgetClasses.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
@@ -108,7 +109,10 @@ void readTables(const fs::path& folder) {
         const std::string key = t.nextToken(), name = t.nextToken();
         const int32_t style = intToken(t), size = intToken(t);
         noMore(t);
-        check(fonts.registerFont(name, style, size, key, fonts.size()), "font " + key);
+        const int32_t id = fonts.size();
+        check(fonts.registerFont(name, style, size, key, id), "font " + key);
+        // The builder's fonts only measure: one without metrics has no readable file.
+        if (fonts.get(id)->getHeight() <= 0) throw platform::IOException("font " + key + " has no readable font file");
     });
     std::shared_ptr<util::StrTbl> table;
     readSource(folder, "strings.txt", [&](util::VRKStringTokenizer& t, const std::string&) {
@@ -154,21 +158,17 @@ std::shared_ptr<VComponent> ResourceBuilder::parseTree(std::istream& text, const
             if (!open.empty()) open.back()->add(done);
             return;
         }
-        if (t.hasMoreTokens() && WidgetClasses::contains(first)) {
-            util::VRKStringTokenizer rest(line);
-            rest.nextToken();
-            if (rest.nextToken() == "{" && !rest.hasMoreTokens()) {
-                if (open.empty() && root) throw platform::IllegalStateException("a second root widget");
-                if (open.size() >= static_cast<size_t>(VComponent::MAX_RESOURCE_DEPTH))
-                    throw platform::IllegalStateException("widgets nested too deep");
-                std::shared_ptr<VComponent> widget = WidgetClasses::create(first);
-                if (!widget->init()) throw platform::IllegalStateException("init() of " + first + " failed");
-                if (open.empty()) root = widget;
-                open.push_back(std::move(widget));
-                return;
-            }
+        if (t.hasMoreTokens() && t.nextToken() == "{" && !t.hasMoreTokens()) {
+            if (open.empty() && root) throw platform::IllegalStateException("a second root widget");
+            if (open.size() >= static_cast<size_t>(VComponent::MAX_RESOURCE_DEPTH))
+                throw platform::IllegalStateException("widgets nested too deep");
+            std::shared_ptr<VComponent> widget = WidgetClasses::create(first);
+            if (!widget->init()) throw platform::IllegalStateException("init() of " + first + " failed");
+            if (open.empty()) root = widget;
+            open.push_back(std::move(widget));
+            return;
         }
-        if (open.empty()) throw platform::IllegalStateException("a line outside any widget (unknown class?)");
+        if (open.empty()) throw platform::IllegalStateException("a line outside any widget");
         if (!open.back()->parseResourceLine(line)) throw ResourceParseException("unknown keyword " + first);
     });
     if (!open.empty()) throw ResourceParseException(name + ": " + std::to_string(open.size()) + " widget(s) not closed");
