@@ -16,6 +16,7 @@
 #include "vrk/ge/gui/SoundMgr.h"
 #include "vrk/ge/gui/VComponent.h"
 #include "vrk/ge/gui/VRKFont.h"
+#include "vrk/ge/gui/VRKImage.h"
 #include "vrk/ge/gui/WidgetClasses.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
@@ -95,7 +96,10 @@ void readTables(const fs::path& folder) {
         const bool preload = boolToken(t);
         const int32_t cache = intToken(t);
         noMore(t);
-        check(images.registerImage(file, key, images.size(), preload, cache), "image " + key);
+        const int32_t id = images.size();
+        check(images.registerImage(file, key, id, preload, cache), "image " + key);
+        // The builder's images only learn their sizes: one without a size has no readable file.
+        if (images.getImage(id)->getWidth() <= 0) throw platform::IOException("image " + key + " has no readable file");
     });
     readSource(folder, "sounds.txt", [&](util::VRKStringTokenizer& t, const std::string&) {
         const std::string key = t.nextToken(), file = t.nextToken();

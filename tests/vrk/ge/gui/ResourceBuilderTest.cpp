@@ -68,7 +68,7 @@ protected:
         return ResourceBuilder::parseTree(in, "tree.txt");
     }
     // Writes every table and the tree as a resource file.
-    static std::vector<uint8_t> write(VComponent* root) {
+    static std::vector<uint8_t> resourceBytes(VComponent* root) {
         vrk::ge::io::UnsyncByteArrayOutputStream b;
         vrk::ge::io::VRKDataOutputStream o(b);
         EXPECT_TRUE(vrk::ge::gui::ResourceMgr::writeResources(o, root));
@@ -139,6 +139,8 @@ TEST_F(ResourceBuilderTest, TextFormLines) {
 
 TEST_F(ResourceBuilderTest, EveryWidgetClassAndTheFourTablesWriteReadWriteAlike) {
     writeFont("Fix-plain-10.r16", test::fixtureFont());
+    write("a.tga", blocks(32, 16));
+    write("b c.tga", blocks(16, 16));
     source("images.txt", "// key file preload cache\nA a.tga true -1\nB \"b c.tga\" false 20\n");
     source("sounds.txt", "S s.wav 0 15 80 false\nCD track 2 3 100 true\n");
     source("fonts.txt", "F Fix 0 10\n");
@@ -168,7 +170,7 @@ TEST_F(ResourceBuilderTest, EveryWidgetClassAndTheFourTablesWriteReadWriteAlike)
     EXPECT_EQ(std::dynamic_pointer_cast<VContainer>(root)->getComponentCount(), n);
     EXPECT_EQ(Mgr::getSoundMgr()->getSoundID("CD"), 1);
     EXPECT_EQ(vrk::ge::util::StrMgr::get(1, 2), "boxes");
-    EXPECT_EQ(write(root.get()), first);
+    EXPECT_EQ(resourceBytes(root.get()), first);
 }
 
 TEST_F(ResourceBuilderTest, SourceErrorsNameTheLine) {
@@ -197,6 +199,8 @@ TEST_F(ResourceBuilderTest, SourceErrorsNameTheLine) {
     source("images.txt", "A a.tga maybe -1\n");
     EXPECT_THROW(ResourceBuilder::build(file("src")), ResourceParseException);
     source("images.txt", "A a.tga true -1 extra\n");
+    EXPECT_THROW(ResourceBuilder::build(file("src")), ResourceParseException);
+    source("images.txt", "A missing.tga true -1\n");  // no file to learn the size from
     EXPECT_THROW(ResourceBuilder::build(file("src")), ResourceParseException);
     source("images.txt", "");
     source("strings.txt", "entry before a table\n");
