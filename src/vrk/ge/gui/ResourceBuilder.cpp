@@ -5,9 +5,7 @@
 #include <sstream>
 
 #include "platform/Exceptions.h"
-#include "platform/Numeric.h"
 #include "platform/Streams.h"
-#include "vrk/ge/Mgr.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/FontMgr.h"
 #include "vrk/ge/gui/ImageMgr.h"
@@ -60,13 +58,6 @@ void readSource(const fs::path& folder, const char* file,
     forEachLine(text, path.string(), line);
 }
 
-int32_t intToken(util::VRKStringTokenizer& tokens) {
-    const std::string t = tokens.nextToken();
-    auto v = platform::num::parseInt(t);
-    if (!v) throw platform::NumberFormatException("For input string: \"" + t + "\"");
-    return *v;
-}
-
 bool boolToken(util::VRKStringTokenizer& tokens) {
     const std::string t = tokens.nextToken();
     if (t != "true" && t != "false") throw platform::IllegalArgumentException("not true or false: " + t);
@@ -77,24 +68,19 @@ void noMore(util::VRKStringTokenizer& tokens) {
     if (tokens.hasMoreTokens()) throw platform::IllegalArgumentException("more values than the line takes");
 }
 
-template <class T>
-T& registry(T* r, const char* name) {
-    if (!r) throw platform::IllegalStateException(std::string("no ") + name);
-    return *r;
-}
-
 void check(bool ok, const std::string& what) {
     if (!ok) throw platform::IllegalArgumentException(what + " was refused");
 }
 
 void readTables(const fs::path& folder) {
-    ImageMgr& images = registry(Mgr::getImageMgr(), "image registry");
-    SoundMgr& sounds = registry(Mgr::getSoundMgr(), "sound registry");
-    FontMgr& fonts = registry(Mgr::getFontMgr(), "font registry");
+    const ResourceMgr::Registries r = ResourceMgr::registries();
+    ImageMgr& images = r.images;
+    SoundMgr& sounds = r.sounds;
+    FontMgr& fonts = r.fonts;
     readSource(folder, "images.txt", [&](util::VRKStringTokenizer& t, const std::string&) {
         const std::string key = t.nextToken(), file = t.nextToken();
         const bool preload = boolToken(t);
-        const int32_t cache = intToken(t);
+        const int32_t cache = VComponent::nextInt(t);
         noMore(t);
         const int32_t id = images.size();
         check(images.registerImage(file, key, id, preload, cache), "image " + key);
@@ -103,15 +89,15 @@ void readTables(const fs::path& folder) {
     });
     readSource(folder, "sounds.txt", [&](util::VRKStringTokenizer& t, const std::string&) {
         const std::string key = t.nextToken(), file = t.nextToken();
-        const int32_t type = intToken(t), value = intToken(t);
-        const float volume = static_cast<float>(intToken(t));
+        const int32_t type = VComponent::nextInt(t), value = VComponent::nextInt(t);
+        const float volume = static_cast<float>(VComponent::nextInt(t));
         const bool preload = boolToken(t);
         noMore(t);
         check(sounds.registerSound(file, key, sounds.size(), type, value, volume, preload), "sound " + key);
     });
     readSource(folder, "fonts.txt", [&](util::VRKStringTokenizer& t, const std::string&) {
         const std::string key = t.nextToken(), name = t.nextToken();
-        const int32_t style = intToken(t), size = intToken(t);
+        const int32_t style = VComponent::nextInt(t), size = VComponent::nextInt(t);
         noMore(t);
         const int32_t id = fonts.size();
         check(fonts.registerFont(name, style, size, key, id), "font " + key);
@@ -132,7 +118,7 @@ void readTables(const fs::path& folder) {
         std::optional<std::string> alternate;
         int32_t flags = 0;
         if (t.hasMoreTokens()) alternate = t.nextToken();
-        if (t.hasMoreTokens()) flags = intToken(t);
+        if (t.hasMoreTokens()) flags = VComponent::nextInt(t);
         noMore(t);
         table->add(std::move(text), std::move(alternate), flags);
     });

@@ -24,12 +24,6 @@ namespace vrk::ge::gui {
 
 namespace {
 
-template <class T>
-T& registry(T* r, const char* name) {
-    if (!r) throw platform::IllegalStateException(std::string("no ") + name);
-    return *r;
-}
-
 void require(bool ok, io::VRKDataInputStream& in, const char* what) {
     if (!ok || in.hasFailed()) throw platform::IOException(std::string("the ") + what + " did not read");
 }
@@ -77,9 +71,10 @@ bool ResourceMgr::loadResources() {
     bool ok = true;
     std::shared_ptr<VComponent> root = std::make_shared<VComponent>();  // until a tree is read
     try {
-        SessionMgr& session = registry(Mgr::getSessionMgr(), "configuration");
+        SessionMgr* session = Mgr::getSessionMgr();
+        if (!session) throw platform::IllegalStateException("no configuration");
         std::vector<std::string> names;
-        if (auto list = session.getParameterVector("resource_file"))
+        if (auto list = session->getParameterVector("resource_file"))
             for (const platform::Value& v : list->items()) names.push_back(v.asString());
         for (const std::string& name : names) {
             const std::vector<uint8_t> data = platform::readFile(VRKImage::joinProgramPath(name), MAX_FILE_BYTES);
@@ -101,14 +96,20 @@ bool ResourceMgr::loadResources() {
     return ok;
 }
 
+ResourceMgr::Registries ResourceMgr::registries() {
+    ImageMgr* images = Mgr::getImageMgr();
+    SoundMgr* sounds = Mgr::getSoundMgr();
+    FontMgr* fonts = Mgr::getFontMgr();
+    if (!images || !sounds || !fonts) throw platform::IllegalStateException("the media registries are not made");
+    return {*images, *sounds, *fonts};
+}
+
 std::shared_ptr<VComponent> ResourceMgr::readResources(io::VRKDataInputStream& in) {
-    ImageMgr& images = registry(Mgr::getImageMgr(), "image registry");
-    SoundMgr& sounds = registry(Mgr::getSoundMgr(), "sound registry");
-    FontMgr& fonts = registry(Mgr::getFontMgr(), "font registry");
-    require(images.readResource(in), in, "image table");
+    const Registries r = registries();
+    require(r.images.readResource(in), in, "image table");
     setFractionDone(0.25f);
-    require(sounds.readResource(in), in, "sound table");
-    require(fonts.readResource(in), in, "font table");
+    require(r.sounds.readResource(in), in, "sound table");
+    require(r.fonts.readResource(in), in, "font table");
     setFractionDone(0.5f);
     require(util::StrMgr::readResource(in), in, "string tables");
     setFractionDone(0.75f);
@@ -126,10 +127,8 @@ std::shared_ptr<VComponent> ResourceMgr::readResources(io::VRKDataInputStream& i
 
 bool ResourceMgr::writeResources(io::VRKDataOutputStream& out, VComponent* root) {
     try {
-        ImageMgr& images = registry(Mgr::getImageMgr(), "image registry");
-        SoundMgr& sounds = registry(Mgr::getSoundMgr(), "sound registry");
-        FontMgr& fonts = registry(Mgr::getFontMgr(), "font registry");
-        bool ok = images.writeResource(out) && sounds.writeResource(out) && fonts.writeResource(out) &&
+        const Registries r = registries();
+        bool ok = r.images.writeResource(out) && r.sounds.writeResource(out) && r.fonts.writeResource(out) &&
                   util::StrMgr::writeResource(out);
         if (ok) out.writeUTF(std::string(root ? CONTINUE : ""));
         if (ok && root) {

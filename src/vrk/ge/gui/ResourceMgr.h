@@ -16,6 +16,9 @@ class VRKDataOutputStream;
 
 namespace vrk::ge::gui {
 
+class FontMgr;
+class ImageMgr;
+class SoundMgr;
 class VComponent;
 
 // The resource-file loader. The registry makes exactly one during start-up; the application
@@ -77,6 +80,15 @@ public:
     // the marker "continue", the selected-object record and the root's record (without,
     // an empty marker). False (logged) when any part fails.
     static bool writeResources(io::VRKDataOutputStream& out, VComponent* root);
+
+    // The registries that hold the tables of a resource file: those of the manager
+    // registry; IllegalStateException when one is missing.
+    struct Registries {
+        ImageMgr& images;
+        SoundMgr& sounds;
+        FontMgr& fonts;
+    };
+    static Registries registries();
 
     // The container stored under the ID, or null.
     std::shared_ptr<VComponent> getResource(const std::string& id) const;

@@ -325,6 +325,9 @@ public:
     // they are.
     bool parseResourceLine(const std::string& line) { return parseResourceLine(line, -1, -1); }
     virtual bool parseResourceLine(const std::string& line, int32_t a, int32_t b);
+    // The next token of a text line as a decimal int: NumberFormatException when it is not
+    // one, NoSuchElementException when there is none.
+    static int32_t nextInt(util::VRKStringTokenizer& tokens);
     // Called after the first line; nothing here.
     virtual void doAfterFirstLine() {}
     // The viewable of a text line's remaining tokens: the image registered under the key
@@ -358,9 +361,6 @@ protected:
         VRK2D& mG;
     };
 
-    // The next token of a text-form line as a decimal int: NumberFormatException when it is
-    // not one, NoSuchElementException when there is none.
-    static int32_t nextInt(util::VRKStringTokenizer& tokens);
     // The class's short name, the tag of its log lines.
     std::string logTag() const;
     // The ID for log lines and texts: "null" when missing.

@@ -148,8 +148,9 @@ TEST_F(ResourceBuilderTest, EveryWidgetClassAndTheFourTablesWriteReadWriteAlike)
     std::string text = "vrk.ge.gui.VContainer {\n  ROOT 0 0 800 600\n  .wallpaper B\n";
     int n = 0;
     for (const std::string& cls : vrk::ge::gui::WidgetClasses::names()) {
-        text += "  " + cls + " {\n    W" + std::to_string(n) + " " + std::to_string(n) + " 2*" + std::to_string(n) +
-                " 30 40\n    .set_help_text h" + std::to_string(n++) + "\n    .set_viewable A\n    .set_audible S\n";
+        const std::string k = std::to_string(n++);
+        text += "  " + cls + " {\n    W" + k + " " + k + " 2*" + k + " 30 40\n    .set_help_text h" + k +
+                "\n    .set_viewable A\n    .set_audible S\n";
         if (cls == "vrk.ge.gui.VTextComponent") text += "    .set_text \"some text\"\n    .set_font F\n";
         if (cls == "vrk.ge.gui.Marquee") text += "    .speed 90\n    vrk.ge.gui.VComponent {\n      INNER 1 1 1 1\n    }\n";
         text += "  }\n";
