@@ -131,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::shared_ptr<VComponent> root;
     if (!read(std::vector<uint8_t>(data, data + size), root)) return 0;
     const std::vector<uint8_t> once = write(root.get());
-    freshRegistries();
+    // Again into the same registries: they skip their second tables and write the same
+    // ones; the tree and the string tables are read anew.
+    vrk::ge::gui::DisplayBuffer::clearSelectedObjects();
     std::shared_ptr<VComponent> again;
     if (!read(once, again) || write(again.get()) != once) std::abort();
     if (again) walk(again);
