@@ -14,6 +14,7 @@
 #include "support/SerialFixture.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/Marquee.h"
@@ -172,6 +173,23 @@ TEST_F(ResourceBuilderTest, EveryWidgetClassAndTheFourTablesWriteReadWriteAlike)
     EXPECT_EQ(Mgr::getSoundMgr()->getSoundID("CD"), 1);
     EXPECT_EQ(vrk::ge::util::StrMgr::get(1, 2), "boxes");
     EXPECT_EQ(resourceBytes(root.get()), first);
+}
+
+TEST_F(ResourceBuilderTest, TheProjectsTreeCompilesAndLoads) {
+    const std::vector<uint8_t> tree =
+        platform::readFile(std::string(TARVEL_TESTS_DIR) + "/../assets/resources/tree.txt", 1 << 20);
+    source("tree.txt", std::string(tree.begin(), tree.end()));
+    const std::vector<uint8_t> bytes = ResourceBuilder::compile(file("src"));
+    platform::writeFileReplacing(file("tarvel.res"), bytes.data(), bytes.size());
+
+    fresh();
+    vrk::ge::gui::ResourceMgr& loader = *Mgr::getResourceMgr();
+    ASSERT_TRUE(loader.init());
+    ASSERT_TRUE(loader.loadResources());  // the default "resource_file"
+    auto root = std::dynamic_pointer_cast<VContainer>(loader.getResource("CONTAINER 0"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getComponent("MAIN"), loader.getResource("MAIN"));
+    EXPECT_NE(std::dynamic_pointer_cast<vrk::ge::gui::DialogMgr>(loader.getResource("DIALOG MGR")), nullptr);
 }
 
 TEST_F(ResourceBuilderTest, SourceErrorsNameTheLine) {
