@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vrk::ge::gui {
 
@@ -52,6 +53,52 @@ struct Attributes {
     // Dragging moves the widget.
     static constexpr int32_t DRAG_MOVE = 0x40000000;
     static constexpr int32_t DRAG_RESIZE = static_cast<int32_t>(0x80000000u);
+
+    // The bit of an attribute by its name in the widgets' text form ("DRAG_MOVE"); 0 for a
+    // name that is none of the 32.
+    static constexpr int32_t attributeByName(std::string_view name) {
+        struct Named {
+            std::string_view name;
+            int32_t bit;
+        };
+        constexpr Named kNames[] = {
+            {"ENABLED", ENABLED},
+            {"PRESSED", PRESSED},
+            {"DRAGGED", DRAGGED},
+            {"HIGHLIGHTED", HIGHLIGHTED},
+            {"MINIMIZED", MINIMIZED},
+            {"HAS_FOCUS", HAS_FOCUS},
+            {"VISIBLE", VISIBLE},
+            {"CLIP_VISIBLE", CLIP_VISIBLE},
+            {"SINGLE_BUFFER", SINGLE_BUFFER},
+            {"KEY_TARGET", KEY_TARGET},
+            {"DROP_TARGET", DROP_TARGET},
+            {"TAB_TARGET", TAB_TARGET},
+            {"DROPPABLE", DROPPABLE},
+            {"SELECTABLE", SELECTABLE},
+            {"SELECTED", SELECTED},
+            {"DRAG_OUTLINE", DRAG_OUTLINE},
+            {"DRAGGABLE", DRAGGABLE},
+            {"META_DRAGGABLE", META_DRAGGABLE},
+            {"DRAG_OBEYS_PARENT", DRAG_OBEYS_PARENT},
+            {"X_RESIZABLE", X_RESIZABLE},
+            {"Y_RESIZABLE", Y_RESIZABLE},
+            {"MOUSE_RESIZABLE", MOUSE_RESIZABLE},
+            {"AUTO_HIGHLIGHT", AUTO_HIGHLIGHT},
+            {"DRAG_ON_TOP", DRAG_ON_TOP},
+            {"CLIP_AGAINST_PARENT", CLIP_AGAINST_PARENT},
+            {"OPAQUE", OPAQUE},
+            {"HELP_OPAQUE", HELP_OPAQUE},
+            {"FULL_SCREEN", FULL_SCREEN},
+            {"CLIP_CHILDREN", CLIP_CHILDREN},
+            {"SELECTED_ON_TOP", SELECTED_ON_TOP},
+            {"DRAG_MOVE", DRAG_MOVE},
+            {"DRAG_RESIZE", DRAG_RESIZE},
+        };
+        for (const Named& n : kNames)
+            if (n.name == name) return n.bit;
+        return 0;
+    }
 };
 
 }  // namespace vrk::ge::gui

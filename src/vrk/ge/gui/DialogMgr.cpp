@@ -8,11 +8,12 @@
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/VDialog.h"
 #include "vrk/ge/gui/VMessageBox.h"
+#include "vrk/ge/gui/WidgetClasses.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge::gui {
 
-PLATFORM_REGISTER_CLASS(DialogMgr);
+VRK_REGISTER_WIDGET(DialogMgr);
 
 using event::UIEvent;
 

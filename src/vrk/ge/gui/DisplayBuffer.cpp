@@ -124,7 +124,7 @@ std::shared_ptr<VComponent> DisplayBuffer::getKeyTarget() { return getSelectedOb
 
 void DisplayBuffer::writeSelectedObjects(io::VRKDataOutputStream& out) {
     SerialGuard::write(out, CNAME, true, 0, "writeSelectedObjects() Exception: ",
-                       [&] { out.writeInt(getSelectedObjectCount() - 6); });
+                       [&] { out.writeInt(getSelectedObjectCount() - (SelectedObjects::SO_LAST_ONE + 1)); });
 }
 
 bool DisplayBuffer::readSelectedObjects(io::VRKDataInputStream& in) {

@@ -88,7 +88,9 @@ public:
     static int32_t getSelectedObjectCount();
     // Slot 5.
     static std::shared_ptr<VComponent> getKeyTarget();
-    // The table's record in the resource file: one int, the number of slots minus 6.
+    // The table's record in the resource file: one int, the number of slots beyond the
+    // fixed ones (0 for a fresh table), so that a table read from a record writes that record
+    // back.
     static void writeSelectedObjects(io::VRKDataOutputStream& out);
     // Reads one int n and appends n placeholder slots. A stream failure, or an n below 0
     // or above MAX_SELECTION_GROUPS, is logged, leaves the stream failed and the table

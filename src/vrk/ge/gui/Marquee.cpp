@@ -6,14 +6,16 @@
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/VRK2D.h"
+#include "vrk/ge/SerialGuard.h"
 #include "vrk/ge/gui/VStaticText.h"
+#include "vrk/ge/gui/WidgetClasses.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/VRKStringTokenizer.h"
 
 namespace vrk::ge::gui {
 
-PLATFORM_REGISTER_CLASS(Marquee);
+VRK_REGISTER_WIDGET(Marquee);
 
 using event::UIEvent;
 
@@ -132,35 +134,33 @@ void Marquee::drawDefault(VRK2D& g) {
 }
 
 void Marquee::writeResource(io::VRKDataOutputStream& out) {
-    try {
+    VContainer::writeResource(out);
+    if (out.hasFailed()) return;
+    SerialGuard::write(out, CNAME, true, 0, "writeResource() Exception: ", [&] {
         out.writeInt(mUpdateSpeed);
         out.writeInt(mXDiff);
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void Marquee::readResource(io::VRKDataInputStream& in) {
-    try {
+    VContainer::readResource(in);
+    if (in.hasFailed()) return;
+    SerialGuard::read(in, CNAME, true, 0, "readResource() Exception: ", [&] {
         const int32_t speed = in.readInt();
         const int32_t step = in.readInt();
-        if (in.hasFailed()) return;
         mUpdateSpeed = speed;
         mXDiff = step;
-    } catch (const std::exception&) {
-        in.markFailed();
-    }
+    });
 }
 
-bool Marquee::parseResourceLine(const std::string& line) {
+bool Marquee::parseResourceLine(const std::string& line, int32_t a, int32_t b) {
+    if (VContainer::parseResourceLine(line, a, b)) return true;
     util::VRKStringTokenizer tokens(line);
     if (!tokens.hasMoreTokens()) return false;
     const std::string key = tokens.nextToken().substr(1);
     int32_t* field = key == "speed" ? &mUpdateSpeed : key == "x_diff" ? &mXDiff : nullptr;
     if (!field) return false;
-    const std::string t = tokens.nextToken();
-    auto v = platform::num::parseInt(t);
-    if (!v) throw platform::NumberFormatException("For input string: \"" + t + "\"");
-    *field = *v;
+    *field = nextInt(tokens);
     return true;
 }
 

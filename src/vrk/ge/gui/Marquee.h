@@ -62,10 +62,12 @@ public:
     int32_t getXDiff() const { return mXDiff; }
 
     // The marquee's part of the record, after the container's: speed, step.
-    virtual void writeResource(io::VRKDataOutputStream& out);
-    virtual void readResource(io::VRKDataInputStream& in);
-    // "speed" and "x_diff"; false for other keys. A bad number goes to the caller.
-    virtual bool parseResourceLine(const std::string& line);
+    void writeResource(io::VRKDataOutputStream& out) override;
+    void readResource(io::VRKDataInputStream& in) override;
+    // The base widget's lines first, then "speed" and "x_diff"; false for other keys. A bad
+    // number goes to the caller.
+    using VComponent::parseResourceLine;
+    bool parseResourceLine(const std::string& line, int32_t a, int32_t b) override;
 
 private:
     int32_t mUpdateSpeed = 0;

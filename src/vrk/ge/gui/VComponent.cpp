@@ -5,19 +5,31 @@
 
 #include "platform/ClassRegistry.h"
 #include "platform/Exceptions.h"
+#include "platform/Numeric.h"
 #include "vrk/ge/ClockMgr.h"
+#include "vrk/ge/SerialGuard.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/ImageMgr.h"
+#include "vrk/ge/gui/ResourceParseException.h"
+#include "vrk/ge/gui/ResourceTreeRead.h"
+#include "vrk/ge/gui/SoundMgr.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKImage.h"
+#include "vrk/ge/gui/VRKSound.h"
+#include "vrk/ge/gui/WidgetClasses.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/Debug.h"
+#include "vrk/ge/util/Expression.h"
+#include "vrk/ge/util/VRKStringTokenizer.h"
 #include "vrk/ge/util/VRKRect.h"
 
 namespace vrk::ge::gui {
 
-PLATFORM_REGISTER_CLASS(VComponent);
+VRK_REGISTER_WIDGET(VComponent);
 
 using event::UIEvent;
 
@@ -26,7 +38,187 @@ namespace {
 // A sum computed at full width, wrapped to 32 bits as the original's int arithmetic does.
 int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
+// Nesting of the records being read on this thread.
+thread_local int32_t tResourceDepth = 0;
+
+// The image of a record's id: null for -1, else the registry's image, which must exist.
+VRKImage* imageOfRecord(int32_t id, const char* what) {
+    if (id == -1) return nullptr;
+    ImageMgr* images = Mgr::getImageMgr();
+    VRKImage* image = images ? images->getImage(id) : nullptr;
+    if (!image) throw platform::IOException(std::string(what) + " id " + std::to_string(id) + " names no image");
+    return image;
+}
+
+// The registry id of a viewable that is an image; -1 for none or another kind.
+int32_t imageIdOf(Viewable* v) {
+    auto* image = dynamic_cast<VRKImage*>(v);
+    return image ? image->getImageID() : -1;
+}
+
 }  // namespace
+
+void VComponent::writeResource(io::VRKDataOutputStream& out) {
+    SerialGuard::write(out, CNAME, true, 0, "writeResource() Exception: ", [&] {
+        const auto* sound = dynamic_cast<const VRKSound*>(mAudible);
+        const bool selected = mSelectedObjectIndex >= 0 && mSelectedObjectIndex < DisplayBuffer::getSelectedObjectCount() &&
+                              DisplayBuffer::getSelectedObject(mSelectedObjectIndex).get() == this;
+        out.writeUTF(className());
+        out.writeUTF(mID);
+        out.writeInt(mLocalX);
+        out.writeInt(mLocalY);
+        out.writeInt(mW);
+        out.writeInt(mH);
+        out.writeInt(mAttributes.load(std::memory_order_relaxed));
+        out.writeInt(mSelectedObjectIndex);
+        out.writeInt(mOpacity);
+        out.writeBoolean(mNoBackground);
+        out.writeBoolean(selected);
+        out.writeInt(mValue);
+        out.writeUTF(mHelpText);
+        out.writeInt(imageIdOf(mViewable));
+        out.writeInt(imageIdOf(mWallpaper));
+        out.writeInt(sound ? sound->getSoundID() : -1);
+    });
+}
+
+void VComponent::readResource(io::VRKDataInputStream& in) {
+    SerialGuard::read(in, CNAME, true, 0, "readResource() Exception: ", [&] {
+        std::optional<std::string> id = in.readUTF();
+        int32_t geometry[4];
+        for (int32_t& g : geometry) g = in.readInt();
+        const int32_t attributes = in.readInt();
+        const int32_t slot = in.readInt();
+        const int32_t opacity = in.readInt();
+        const bool noBackground = in.readBoolean();
+        const bool selected = in.readBoolean();
+        const int32_t value = in.readInt();
+        std::optional<std::string> help = in.readUTF();
+        VRKImage* viewable = imageOfRecord(in.readInt(), "image");
+        VRKImage* wallpaper = imageOfRecord(in.readInt(), "wallpaper");
+        const int32_t soundId = in.readInt();
+        Audible* sound = nullptr;
+        if (soundId != -1) {
+            SoundMgr* sounds = Mgr::getSoundMgr();
+            sound = sounds ? sounds->getSound(soundId) : nullptr;
+            if (!sound) throw platform::IOException("sound id " + std::to_string(soundId) + " names no sound");
+        }
+        std::shared_ptr<VComponent> me;
+        if (selected) {
+            if (slot < 0 || slot >= DisplayBuffer::getSelectedObjectCount())
+                throw platform::IOException("selected flag for slot " + std::to_string(slot) + ", which does not exist");
+            me = self();
+            if (!me) throw platform::IllegalStateException("a selected widget must be shared-owned");
+        }
+        mID = std::move(id);
+        mLocalX = geometry[0];
+        mLocalY = geometry[1];
+        mW = geometry[2];
+        mH = geometry[3];
+        mAttributes.store(attributes, std::memory_order_relaxed);
+        mSelectedObjectIndex = slot;
+        mOpacity = opacity;
+        mNoBackground = noBackground;
+        mValue = value;
+        mHelpText = std::move(help);
+        if (viewable) setViewable(viewable);
+        mWallpaper = wallpaper;
+        mAudible = sound;
+        if (me) ResourceTreeRead::select(me, slot);
+    });
+}
+
+std::shared_ptr<VComponent> VComponent::readWidget(io::VRKDataInputStream& in) {
+    struct Level {
+        Level() { ++tResourceDepth; }
+        ~Level() { --tResourceDepth; }
+    } level;
+    std::shared_ptr<VComponent> widget;
+    SerialGuard::read(in, CNAME, true, 0, "readWidget() Exception: ", [&] {
+        if (tResourceDepth > MAX_RESOURCE_DEPTH)
+            throw platform::IOException("widget records nested deeper than " + std::to_string(MAX_RESOURCE_DEPTH));
+        const std::optional<std::string> name = in.readUTF();
+        if (!name) throw platform::ClassNotFoundException("no class name");
+        std::shared_ptr<VComponent> made = WidgetClasses::create(*name);
+        if (!made->init()) throw platform::IllegalStateException("init() of " + *name + " failed");
+        made->readResource(in);
+        if (!in.hasFailed()) widget = std::move(made);
+    });
+    if (!widget) in.markFailed();
+    return widget;
+}
+
+int32_t VComponent::nextInt(util::VRKStringTokenizer& tokens) {
+    const std::string t = tokens.nextToken();
+    auto v = platform::num::parseInt(t);
+    if (!v) throw platform::NumberFormatException("For input string: \"" + t + "\"");
+    return *v;
+}
+
+Viewable* VComponent::parseViewable(util::VRKStringTokenizer& tokens) {
+    const std::string key = tokens.nextToken();
+    ImageMgr* images = Mgr::getImageMgr();
+    VRKImage* image = images ? images->getImage(images->getImageID(key)) : nullptr;
+    if (!image) throw ResourceParseException("The image " + key + " doesn't exist.");
+    return image;
+}
+
+bool VComponent::parseResourceLine(const std::string& line, int32_t, int32_t) {
+    util::VRKStringTokenizer tokens(line);
+    if (!tokens.hasMoreTokens()) return false;
+    const std::string first = tokens.nextToken();
+    if (first.empty() || first[0] != '.') {
+        int32_t geometry[4];
+        for (int32_t& g : geometry) g = util::Expression::InfixToPostfix(tokens.nextToken());
+        mID = first;
+        mLocalX = geometry[0];
+        mLocalY = geometry[1];
+        mW = geometry[2];
+        mH = geometry[3];
+        doAfterFirstLine();
+        return true;
+    }
+    const std::string key = first.substr(1);
+    if (key == "set_attributes") {
+        while (tokens.hasMoreTokens()) {
+            std::string name = tokens.nextToken();
+            bool on = true;
+            if (!name.empty() && (name[0] == '+' || name[0] == '-')) {
+                on = name[0] == '+';
+                name.erase(0, 1);
+            }
+            const int32_t bit = attributeByName(name);
+            if (bit == 0) throw ResourceParseException("The attribute " + name + " doesn't exist.");
+            setAttribute(bit, on);
+        }
+    } else if (key == "set_no_background") {
+        mNoBackground = true;
+    } else if (key == "set_viewable") {
+        mViewable = parseViewable(tokens);
+    } else if (key == "set_audible") {
+        const std::string soundKey = tokens.nextToken();
+        SoundMgr* sounds = Mgr::getSoundMgr();
+        if (Audible* sound = sounds ? sounds->getSound(sounds->getSoundID(soundKey)) : nullptr) mAudible = sound;
+    } else if (key == "wallpaper") {
+        const std::string imageKey = tokens.nextToken();
+        ImageMgr* images = Mgr::getImageMgr();
+        mWallpaper = images ? images->getImage(images->getImageID(imageKey)) : nullptr;
+    } else if (key == "set_opacity") {
+        mOpacity = nextInt(tokens);
+    } else if (key == "set_value") {
+        mValue = nextInt(tokens);
+    } else if (key == "set_help_text") {
+        mHelpText = tokens.nextToken();
+    } else if (key == "set_selected") {
+        if (mSelectedObjectIndex < 0) throw ResourceParseException("The selected object index must be created first");
+        std::shared_ptr<VComponent> me = self();
+        if (!me) throw ResourceParseException("The selected object must be shared-owned");
+        DisplayBuffer::replaceSelectedObject(me, mSelectedObjectIndex);
+    } else {
+        return false;
+    }
+    return true;
+}
 
 VComponent::VComponent() = default;
 

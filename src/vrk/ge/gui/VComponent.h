@@ -27,6 +27,15 @@ namespace vrk::ge {
 class ClockMgr;
 }
 
+namespace vrk::ge::io {
+class VRKDataInputStream;
+class VRKDataOutputStream;
+}  // namespace vrk::ge::io
+
+namespace vrk::ge::util {
+class VRKStringTokenizer;
+}
+
 namespace vrk::ge::util {
 class VRKRect;
 }
@@ -281,6 +290,49 @@ public:
     virtual void drawViewable(VRK2D& g);
     virtual void drawPostViewable(VRK2D& g) {}
     virtual void drawDefault(VRK2D& g) {}
+
+    // --- The resource record and the text form ---
+    // Records nest at most this deep (the root is 1); a deeper one fails.
+    static constexpr int32_t MAX_RESOURCE_DEPTH = 64;
+    // The fewest bytes a widget record takes (empty class name, ID and help text).
+    static constexpr int32_t MIN_RECORD_BYTES = 2 + 2 + 6 * 4 + 1 + 1 + 4 + 2 + 3 * 4;
+
+    // Writes the widget's record: its class name, ID, local position, size, attribute
+    // word, slot, opacity, no-background flag, whether it occupies its slot now, value,
+    // help text, and the registry ids of its image viewable, image wallpaper and registry
+    // sound (-1 for none or another kind). Subclasses write this first and append their own
+    // fields. A failure is logged and leaves the stream failed.
+    virtual void writeResource(io::VRKDataOutputStream& out);
+    // Reads the record from the ID on into this widget. Image, wallpaper and sound ids
+    // must name entries of their registries, and a selected flag a slot of the
+    // selected-object table; the selection is made through ResourceTreeRead. A failure
+    // (including such a check) is logged, leaves the stream failed and the widget as it
+    // was; subclasses stop then.
+    virtual void readResource(io::VRKDataInputStream& in);
+    // Reads a class name, makes a widget of that registered widget class, inits it and lets
+    // it read its record. Null, the failure logged and the stream failed, for an unknown
+    // class, a failing init or record, or records nested deeper than MAX_RESOURCE_DEPTH.
+    static std::shared_ptr<VComponent> readWidget(io::VRKDataInputStream& in);
+
+    // One line of the widget's text form; parseResourceLine(line) is (line, -1, -1), the
+    // two numbers being for subclasses. A first token without a leading "." makes the line
+    // the first line: ID, then four integer expressions for local x, local y, width and
+    // height, then doAfterFirstLine(). Otherwise the token is "." + a keyword. True for
+    // the first line or a known keyword, false for an unknown one (so that a subclass can
+    // try its own first and fall back to its base class's). Failures go to the caller:
+    // ResourceParseException for an unknown attribute or an unknown viewable, and for
+    // ".set_selected" on a widget without a slot; a malformed number or a missing token as
+    // they are.
+    bool parseResourceLine(const std::string& line) { return parseResourceLine(line, -1, -1); }
+    virtual bool parseResourceLine(const std::string& line, int32_t a, int32_t b);
+    // The next token of a text line as a decimal int: NumberFormatException when it is not
+    // one, NoSuchElementException when there is none.
+    static int32_t nextInt(util::VRKStringTokenizer& tokens);
+    // Called after the first line; nothing here.
+    virtual void doAfterFirstLine() {}
+    // The viewable of a text line's remaining tokens: the image registered under the key
+    // that the next token names. ResourceParseException when there is no such image.
+    static Viewable* parseViewable(util::VRKStringTokenizer& tokens);
 
     // The display buffer's graphics lock, held; an empty lock when the widget has no
     // display buffer.

@@ -6,14 +6,23 @@
 
 #include "platform/ClassRegistry.h"
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
+#include "vrk/ge/SerialGuard.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/ResourceMgr.h"
+#include "vrk/ge/gui/ResourceTreeRead.h"
 #include "vrk/ge/gui/VRK2D.h"
+#include "vrk/ge/gui/WidgetClasses.h"
+#include "vrk/ge/io/UnsyncByteArrayInputStream.h"
+#include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge::gui {
 
-PLATFORM_REGISTER_CLASS(VContainer);
+VRK_REGISTER_WIDGET(VContainer);
 
 using event::UIEvent;
 
@@ -447,6 +456,78 @@ void VContainer::drawChildren(VRK2D& g) {
         } catch (const std::exception& e) {
             VRK_DEBUG(logTag(), 1, "drawChildren() skips " + child->idText() + ": " + platform::describe(e));
         }
+    }
+}
+
+// --- resource record ---
+
+void VContainer::writeResource(io::VRKDataOutputStream& out) {
+    VComponent::writeResource(out);
+    if (out.hasFailed()) return;
+    SerialGuard::write(out, CNAME, true, 0, "writeResource() Exception: ", [&] {
+        const std::shared_ptr<const Children> children = getChildren();
+        out.writeInt(children->count);
+        for (int32_t i = 0; i < children->count && !out.hasFailed(); ++i) children->array[i]->writeResource(out);
+    });
+}
+
+void VContainer::readResource(io::VRKDataInputStream& in) {
+    VComponent::readResource(in);
+    if (in.hasFailed()) return;
+    SerialGuard::read(in, CNAME, true, 0, "readResource() Exception: ", [&] {
+        const int32_t n = in.readInt();
+        if (n > MAX_CHILDREN) throw platform::IOException("child count " + std::to_string(n) + " above " + std::to_string(MAX_CHILDREN));
+        in.checkCount(n, static_cast<int64_t>(n) * MIN_RECORD_BYTES, "children");
+        for (int32_t i = 0; i < n; ++i) {
+            std::shared_ptr<VComponent> child = readWidget(in);
+            if (!child) {
+                VRK_DEBUG(CNAME, 0, "************************************************");
+                VRK_DEBUG(CNAME, 0, "DUMB ASS!  YOU PROBABLY FORGOT TO DELETE THE CLASS FROM THE RESOURCE FILE!");
+                VRK_DEBUG(CNAME, 0, "readResource() for " + idText() + ":child " + std::to_string(i) + " did not read");
+                VRK_DEBUG(CNAME, 0, "************************************************");
+                in.markFailed();
+                return;
+            }
+            add(child);
+            if (dynamic_cast<VContainer*>(child.get())) ResourceTreeRead::store(child);
+        }
+    });
+}
+
+bool VContainer::writeResourceFile(const std::string& file) {
+    try {
+        calculateCoordinates(true);
+        io::UnsyncByteArrayOutputStream bytes;
+        io::VRKDataOutputStream out(bytes);
+        DisplayBuffer::writeSelectedObjects(out);
+        if (!out.hasFailed()) writeResource(out);
+        out.flush();
+        if (out.hasFailed()) throw platform::IOException("the tree did not write");
+        const std::vector<uint8_t> data = bytes.toByteArray();
+        platform::writeFileReplacing(file, data.data(), data.size());
+        return true;
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 0, "writeResourceFile() " + file + ": " + platform::describe(e));
+        return false;
+    }
+}
+
+bool VContainer::readResourceFile(const std::string& file) {
+    try {
+        const std::vector<uint8_t> data = platform::readFile(file, ResourceMgr::MAX_FILE_BYTES);
+        io::UnsyncByteArrayInputStream bytes(data);
+        io::VRKDataInputStream in(bytes);
+        ResourceTreeRead tree;
+        if (DisplayBuffer::readSelectedObjects(in)) {
+            in.readUTF();  // the class name: the tree is read into this container
+            readResource(in);
+        }
+        if (in.hasFailed()) throw platform::IOException("the tree did not read");
+        tree.commit();
+        return true;
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 0, "readResourceFile() " + file + ": " + platform::describe(e));
+        return false;
     }
 }
 

@@ -171,6 +171,26 @@ public:
     void keyPressed(const platform::KeyEvent& e) override;
     void keyReleased(const platform::KeyEvent& e) override;
 
+    // The record: the base widget's, then the child count and each child's record (from its
+    // class name on) in index order.
+    void writeResource(io::VRKDataOutputStream& out) override;
+    // The base widget's fields, then the children: each is made from its registered widget
+    // class, inited, read and added; a child container is stored for the resource manager
+    // (ResourceTreeRead). The count is checked against the bytes left and MAX_CHILDREN. A
+    // child that cannot be made or read is logged and fails this whole record (records
+    // carry no length, so nothing after it could be trusted).
+    void readResource(io::VRKDataInputStream& in) override;
+    // A single tree in a file of its own: calculateCoordinates(true), then the
+    // selected-object record and this container's record. False (logged) when the file
+    // cannot be written whole; the file is replaced only by a whole one.
+    bool writeResourceFile(const std::string& file);
+    // Reads such a file into this container (the class name is read but not used). The
+    // tree's selections and containers take effect only when it reads whole. False
+    // (logged) for a file that cannot be read or a bad record.
+    bool readResourceFile(const std::string& file);
+    // The most children a record may announce.
+    static constexpr int32_t MAX_CHILDREN = 1 << 16;
+
     // Drawing: a DRAWABLE container whose rectangle meets the update region (or that
     // stretches to its children) draws its body and then its children in drawing order,
     // clipped to itself with CLIP_CHILDREN. A failing child is logged and skipped.

@@ -3,10 +3,11 @@
 #include "platform/ClassRegistry.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/WidgetClasses.h"
 
 namespace vrk::ge::gui {
 
-PLATFORM_REGISTER_CLASS(VDialog);
+VRK_REGISTER_WIDGET(VDialog);
 
 using event::UIEvent;
 

@@ -2,11 +2,12 @@
 
 #include "platform/ClassRegistry.h"
 #include "platform/Exceptions.h"
+#include "vrk/ge/gui/WidgetClasses.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge::gui {
 
-PLATFORM_REGISTER_CLASS(VMessageBox);
+VRK_REGISTER_WIDGET(VMessageBox);
 
 bool VMessageBox::init(const std::string& name) {
     try {

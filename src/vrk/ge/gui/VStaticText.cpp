@@ -2,10 +2,11 @@
 
 #include "platform/ClassRegistry.h"
 #include "vrk/ge/gui/VRKFont.h"
+#include "vrk/ge/gui/WidgetClasses.h"
 
 namespace vrk::ge::gui {
 
-PLATFORM_REGISTER_CLASS(VStaticText);
+VRK_REGISTER_WIDGET(VStaticText);
 
 bool VStaticText::init() {
     if (!VComponent::init()) return false;

@@ -14,18 +14,20 @@
 #include "platform/Streams.h"
 #include "platform/Strings.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/SerialGuard.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/FontMgr.h"
 #include "vrk/ge/gui/ResourceParseException.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
+#include "vrk/ge/gui/WidgetClasses.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/VRKStringTokenizer.h"
 
 namespace vrk::ge::gui {
 
-PLATFORM_REGISTER_CLASS(VTextComponent);
+VRK_REGISTER_WIDGET(VTextComponent);
 
 using event::UIEvent;
 using platform::Color;
@@ -609,7 +611,9 @@ void VTextComponent::animate(int64_t) {
 // --- record and text form ---
 
 void VTextComponent::writeResource(io::VRKDataOutputStream& out) {
-    try {
+    VComponent::writeResource(out);
+    if (out.hasFailed()) return;
+    SerialGuard::write(out, CNAME, true, 0, "writeResource() Exception: ", [&] {
         out.writeUTF(getText());
         out.writeInt(mStyle);
         out.writeInt(mInsetLeft);
@@ -622,12 +626,13 @@ void VTextComponent::writeResource(io::VRKDataOutputStream& out) {
         out.writeInt(mMaxChars);
         out.writeInt(static_cast<int32_t>(mLineBreakArray.size()));
         for (int32_t entry : mLineBreakArray) out.writeInt(entry);
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void VTextComponent::readResource(io::VRKDataInputStream& in) {
-    try {
+    VComponent::readResource(in);
+    if (in.hasFailed()) return;
+    SerialGuard::read(in, CNAME, true, 0, "readResource() Exception: ", [&] {
         std::optional<std::string> text = in.readUTF();
         const int32_t style = in.readInt();
         int32_t insets[4];
@@ -650,22 +655,15 @@ void VTextComponent::readResource(io::VRKDataInputStream& in) {
         setFont(registryFont(fontID));
         mLineBreakArray.clear();
         for (int32_t i = 0; i < n && !in.hasFailed(); ++i) mLineBreakArray.push_back(in.readInt());
-    } catch (const std::exception&) {
-        in.markFailed();
-    }
+    });
 }
 
-bool VTextComponent::parseResourceLine(const std::string& line) {
+bool VTextComponent::parseResourceLine(const std::string& line, int32_t a, int32_t b) {
+    if (VComponent::parseResourceLine(line, a, b)) return true;
     util::VRKStringTokenizer tokens(line);
     if (!tokens.hasMoreTokens()) return false;
-    const std::string first = tokens.nextToken();
-    const std::string key = first.substr(1);
-    auto number = [&]() {
-        const std::string t = tokens.nextToken();
-        auto v = platform::num::parseInt(t);
-        if (!v) throw platform::NumberFormatException("For input string: \"" + t + "\"");
-        return *v;
-    };
+    const std::string key = tokens.nextToken().substr(1);
+    auto number = [&]() { return nextInt(tokens); };
     if (key == "set_text") {
         setText(tokens.hasMoreTokens() ? tokens.nextToken() : std::string());
     } else if (key == "set_font") {

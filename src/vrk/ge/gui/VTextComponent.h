@@ -156,13 +156,16 @@ public:
     // The cursor's blink.
     void animate(int64_t time) override;
 
-    // The text widget's part of the record, after the base widget's. A reader failure
-    // leaves the stream failed and the widget as far as it got.
-    virtual void writeResource(io::VRKDataOutputStream& out);
-    virtual void readResource(io::VRKDataInputStream& in);
-    // The text form's keys; false for a key it does not know. ResourceParseException for
-    // an unknown style name; a bad number goes to the caller as it is.
-    virtual bool parseResourceLine(const std::string& line);
+    // The record: the base widget's, then the text widget's own fields (the font by its id
+    // in the font registry). A failure is logged, leaves the stream failed and the widget
+    // as far as it got.
+    void writeResource(io::VRKDataOutputStream& out) override;
+    void readResource(io::VRKDataInputStream& in) override;
+    // The base widget's lines first, then the text form's own keys; false for a key
+    // neither knows. ResourceParseException for an unknown style name; a bad number goes to
+    // the caller as it is.
+    using VComponent::parseResourceLine;
+    bool parseResourceLine(const std::string& line, int32_t a, int32_t b) override;
 
     const std::vector<int32_t>& getLineBreaks() const { return mLineBreakArray; }
 

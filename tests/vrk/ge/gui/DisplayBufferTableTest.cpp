@@ -73,14 +73,14 @@ std::string ids(const std::vector<std::shared_ptr<platform::KeyListener>>& liste
 
 }  // namespace
 
-TEST_F(DisplayBufferTable, AFreshTableWritesOneAndReadingAppendsOne) {
+TEST_F(DisplayBufferTable, AFreshTableWritesNoGroupsAndARecordReadWritesBack) {
     EXPECT_EQ(DisplayBuffer::getSelectedObjectCount(), 7);
     for (int32_t slot = 0; slot <= VComponent::SO_LAST_ONE; ++slot) EXPECT_NE(DisplayBuffer::getSelectedObject(slot), nullptr);
-    EXPECT_EQ(write(), "00 00 00 01");
+    EXPECT_EQ(write(), "00 00 00 00");
     bool failed = false;
     EXPECT_TRUE(read("00000001", failed));
     EXPECT_EQ(DisplayBuffer::getSelectedObjectCount(), 8);
-    EXPECT_EQ(write(), "00 00 00 02");
+    EXPECT_EQ(write(), "00 00 00 01");
 
     // Refused records leave the table as it was and the stream failed.
     iotest::LogCapture capture;

@@ -137,6 +137,7 @@ TEST_F(MarqueeTest, FrameListenerDrawingRecordAndTextForm) {
     const auto record = bytes.toByteArray();
     vrk::ge::io::UnsyncByteArrayInputStream in(record);
     vrk::ge::io::VRKDataInputStream din(in);
+    din.readUTF();  // the class name, read by the creator
     copy->readResource(din);
     EXPECT_EQ(copy->getUpdateSpeed(), 90);
     EXPECT_EQ(copy->getXDiff(), 7);

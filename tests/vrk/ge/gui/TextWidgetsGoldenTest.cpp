@@ -156,6 +156,7 @@ TEST_F(TextWidgetsGoldenTest, TextWidgetsTakeTheRegistrysFonts) {
     const std::vector<uint8_t> record = bytes.toByteArray();
     vrk::ge::io::UnsyncByteArrayInputStream in(record);
     vrk::ge::io::VRKDataInputStream din(in);
+    din.readUTF();  // the class name, read by the creator
     copy->readResource(din);
     EXPECT_FALSE(din.hasFailed());
     EXPECT_EQ(copy->getFont(), second);

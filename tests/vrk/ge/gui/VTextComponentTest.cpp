@@ -234,6 +234,7 @@ TEST_F(VTextComponentTest, RecordRoundTripsAndRefusesABadCount) {
         auto bytes = recordOf(*t);
         vrk::ge::io::UnsyncByteArrayInputStream in(bytes);
         vrk::ge::io::VRKDataInputStream din(in);
+        din.readUTF();  // the class name, read by the creator
         copy->readResource(din);
         EXPECT_FALSE(din.hasFailed());
     }
@@ -247,6 +248,7 @@ TEST_F(VTextComponentTest, RecordRoundTripsAndRefusesABadCount) {
     {
         vrk::ge::io::UnsyncByteArrayInputStream in(bytes);
         vrk::ge::io::VRKDataInputStream din(in);
+        din.readUTF();  // the class name, read by the creator
         copy->readResource(din);
     }
     EXPECT_EQ(copy->getText(), std::nullopt);
@@ -254,6 +256,7 @@ TEST_F(VTextComponentTest, RecordRoundTripsAndRefusesABadCount) {
     vrk::ge::io::UnsyncByteArrayInputStream in(bytes);
     vrk::ge::io::VRKDataInputStream din(in);
     auto other = text(1, 1);
+    din.readUTF();  // the class name, read by the creator
     other->readResource(din);
     EXPECT_TRUE(din.hasFailed());
     EXPECT_EQ(other->numberOfLines(), -1);
