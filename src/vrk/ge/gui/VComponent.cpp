@@ -259,7 +259,7 @@ void VComponent::copy(const VComponent& source) {
     mValue2 = source.mValue2;
     mNoBackground = source.mNoBackground;
     mStretchToChildren = source.mStretchToChildren;
-    mOneMoreUpdate = source.mOneMoreUpdate;
+    mOneMoreUpdate = source.mOneMoreUpdate.load();
     mX = source.mX;
     mY = source.mY;
     mW = source.mW;

@@ -78,9 +78,10 @@ class VRK2D;
 // widgets. Once a widget belongs to a display buffer, its state is read and changed under
 // that buffer's graphics lock (lockTree): input dispatch, broadcasts, tree changes and
 // drawing hold it. The attribute word is atomic, so a bit tested on another thread is never
-// torn. addUpdateRegion reads the geometry of the widget and its ancestors and
-// adds to the screen device's queue, which has its own lock. The graphics lock is taken
-// before any lock of a widget's own, never inside one.
+// torn, and so is the flag that keeps one more region after hiding. addUpdateRegion reads
+// the geometry of the widget and its ancestors and adds to the screen device's queue, which
+// has its own lock. The graphics lock is taken before any lock of a widget's own, never
+// inside one.
 //
 // Overloads: moveTo, translate and addUpdateRegion have one virtual form (the one with all
 // arguments) that the short forms call; a subclass overriding it adds `using
@@ -381,7 +382,7 @@ protected:
     int32_t mValue2 = 0;
     bool mNoBackground = false;
     bool mStretchToChildren = false;
-    bool mOneMoreUpdate = false;
+    std::atomic<bool> mOneMoreUpdate{false};  // set and cleared from any thread that marks regions
     int32_t mX = 0;
     int32_t mY = 0;
     int32_t mW = 0;

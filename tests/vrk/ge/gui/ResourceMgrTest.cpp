@@ -67,7 +67,7 @@ protected:
 // Raw widget records, so that a test states every byte that matters.
 struct Rec {
     std::string cls = VContainer::CLASS_NAME;
-    std::optional<std::string> id;
+    std::optional<std::string> id = std::nullopt;
     int32_t slot = -1;
     bool selected = false;
     int32_t image = -1;
