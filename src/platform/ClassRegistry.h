@@ -54,6 +54,6 @@ struct ClassRegistration {
 #define PLATFORM_CONCAT(a, b) PLATFORM_CONCAT_INNER(a, b)
 // Registers class T under its CLASS_NAME; place in the class's .cpp file.
 #define PLATFORM_REGISTER_CLASS(T) \
-    static const ::platform::ClassRegistration<T> PLATFORM_CONCAT(kClassRegistration, __LINE__)(T::CLASS_NAME)
+    static const ::platform::ClassRegistration<T> PLATFORM_CONCAT(kClassRegistration, __COUNTER__)(T::CLASS_NAME)
 
 }  // namespace platform
