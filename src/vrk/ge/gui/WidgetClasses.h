@@ -48,6 +48,6 @@ struct WidgetRegistration {
 // Registers widget class T under its CLASS_NAME, as a widget and as a creatable class.
 #define VRK_REGISTER_WIDGET(T)  \
     PLATFORM_REGISTER_CLASS(T); \
-    static const ::vrk::ge::gui::WidgetRegistration<T> PLATFORM_CONCAT(kWidgetRegistration, __LINE__)(T::CLASS_NAME)
+    static const ::vrk::ge::gui::WidgetRegistration<T> PLATFORM_CONCAT(kWidgetRegistration, __COUNTER__)(T::CLASS_NAME)
 
 }  // namespace vrk::ge::gui
