@@ -39,7 +39,7 @@ constexpr std::array<Entry, OC::NUM_ORDERS> TABLE = {{
     {OC::BUILD_NEW_COMPANY, "RegularOrders.buildNewCompany", nullptr},
     {OC::DOWNSIZE_DEPT, "RegularOrders.downsizeDept", &RegularOrders::downsizeDept},
     {OC::TRANSFER_DEPT, "RegularOrders.transferDept", &RegularOrders::transferDept},
-    {OC::REPOSITION_COMP, "RegularOrders.repositionComp", nullptr},
+    {OC::REPOSITION_COMP, "RegularOrders.repositionComp", &RegularOrders::repositionComp},
     {OC::CORPORATE_PR, "RegularOrders.corporatePR", &RegularOrders::corporatePR},
     {OC::AD_CAMPAIGN, "RegularOrders.majorAdCampaign", &RegularOrders::majorAdCampaign},
     {OC::CREATE_IDEA, "RegularOrders.createIdea", &RegularOrders::createIdea},

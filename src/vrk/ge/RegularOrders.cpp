@@ -1,9 +1,11 @@
 #include "vrk/ge/RegularOrders.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
@@ -23,6 +25,11 @@
 #include "vrk/ge/Orderer.h"
 #include "vrk/ge/Preconditions.h"
 #include "vrk/ge/QLZState.h"
+#include "vrk/ge/Market.h"
+#include "vrk/ge/Node.h"
+#include "vrk/ge/Path.h"
+#include "vrk/ge/Tile.h"
+#include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
 
 namespace vrk::ge {
@@ -319,6 +326,233 @@ bool RegularOrders::buildQALab(const std::shared_ptr<Order>& order, bool execute
         dept->mUsed = true;
     });
     if (record) record->setDestCompID(o.company.getID());
+    return conds.allHold();
+}
+
+
+// ---- Repositioning ----------------------------------------------------------------------------
+
+namespace {
+
+using Spokes = std::array<Node*, Connection::MAX_SPOKES>;
+using Routes = std::array<Path*, Connection::MAX_SPOKES>;
+
+// The network around the company to move, as it stands before the trial.
+struct Hanging {
+    Company& company;
+    Node& node;
+    Node* parent;
+    int32_t oldX, oldY;
+    Spokes children;
+    Routes routes;
+    Spokes parentChildren;
+    Routes parentRoutes;
+};
+
+// What the trial found: its precondition outcomes and the new routes (into the company from
+// its parent, from its new tile to each child by spoke), registered nowhere yet.
+struct Trial {
+    bool target = false;
+    bool toParent = true;
+    bool toChildren = true;
+    std::shared_ptr<Path> parentRoute;
+    std::array<std::shared_ptr<Path>, Connection::MAX_SPOKES> childRoutes;
+};
+
+// Every square's spokes in slot order and its network owner. Lifting and laying lines again
+// gives back the same lines but may fill the spoke slots in another order; the saved
+// squares put the slots back as they were.
+class SquaresKept {
+public:
+    explicit SquaresKept(const Market& board) {
+        for (int32_t x = 0; x < Market::MARKET_WIDTH; ++x)
+            for (int32_t y = 0; y < Market::MARKET_HEIGHT; ++y)
+                if (Tile* tile = board.getTile(x, y))
+                    mSquares.push_back({tile, tile->getConnection()->getSpokesArray()->data(), tile->getNetworkOwner()});
+    }
+    void putBack() const {
+        for (const Square& s : mSquares) {
+            s.tile->getConnection()->getSpokesArray()->data() = s.spokes;
+            s.tile->setNetworkOwner(s.networkOwner);
+        }
+    }
+
+private:
+    struct Square {
+        Tile* tile;
+        std::vector<int8_t> spokes;
+        int32_t networkOwner;
+    };
+    std::vector<Square> mSquares;
+};
+
+// The id a route into the company takes, the one the company's placement gave its route.
+int32_t routeIdInto(const Company& c) { return QLZState::PLACEMENT_ID_BASE + 2 * c.getID() + 1; }
+bool placedId(const Company* c) { return c && c->getID() >= 0 && c->getID() <= QLZState::MAX_PLACED_ID; }
+
+// The move as the order names it, on the live board: the company off its tile, the line
+// from the parent found again to the new tile, then the lines to the children one by one,
+// each search seeing the lines laid before it. Leaves the trial's lines laid.
+void tryMove(Market& board, Hanging& h, int32_t destX, int32_t destY, Trial& t) {
+    const int32_t owner = h.company.getOwner();
+    board.removeCompany(h.oldX, h.oldY);
+    if (h.parent) {
+        h.parent->removeChild(&h.node);
+        t.target = board.canAddCompany(owner, destX, destY);
+        const Company& up = *h.parent->comp;
+        t.parentRoute = board.findRoute(up.getX(), up.getY(), destX, destY);
+        t.toParent = t.parentRoute != nullptr;
+        if (t.parentRoute) {
+            h.parent->addChild(&h.node, t.parentRoute.get());
+            h.parent->redrawConnections();
+        }
+    } else {
+        t.target = board.canAddCompany(owner, destX, destY);
+    }
+    for (Node* child : h.children)
+        if (child) h.node.removeChild(child);
+    for (size_t i = 0; i < h.children.size(); ++i) {
+        Node* child = h.children[i];
+        if (!child) continue;
+        auto& route = t.childRoutes[i];
+        route = board.findRoute(destX, destY, child->comp->getX(), child->comp->getY());
+        if (!route) {
+            t.toChildren = false;
+            continue;
+        }
+        h.node.addChild(child, route.get());
+        h.node.redrawConnections();
+    }
+}
+
+// Lifts the trial's lines, puts the company back, and gives both nodes their spokes and
+// routes slot for slot before laying the old lines again.
+void undoMove(Market& board, Hanging& h, const SquaresKept& squares) {
+    if (h.parent) h.parent->removeChild(&h.node);
+    for (Node* child : h.node.next)
+        if (child) h.node.removeChild(child);
+    board.addCompany(h.oldX, h.oldY, &h.company, false);
+    h.node.next = h.children;
+    h.node.routes = h.routes;
+    for (Node* child : h.children)
+        if (child) child->parent = &h.node;
+    h.node.redrawConnections();
+    if (h.parent) {
+        h.parent->next = h.parentChildren;
+        h.parent->routes = h.parentRoutes;
+        h.node.parent = h.parent;
+        h.parent->redrawConnections();
+    }
+    squares.putBack();
+}
+
+// The trial's routes take the ids of the routes into their companies (in place of the
+// routes registered there); then the old routes that were registered under other ids leave
+// the registry. Throws, with the board untouched, when an id cannot take its route.
+void keepRoutes(const Hanging& h, const Trial& t) {
+    GameObjMgr& r = registry();
+    std::vector<const Path*> replaced;
+    const auto keep = [&](const Path* old, const std::shared_ptr<Path>& route, const Company& into) {
+        const int32_t id = routeIdInto(into);
+        if (r.addObject(route.get(), id, false) != id)
+            throw platform::IllegalStateException("id " + std::to_string(id) + " cannot take the route");
+        if (old && old->getID() != id) replaced.push_back(old);
+    };
+    if (h.parent) keep(h.parent->getPathTo(&h.node), t.parentRoute, h.company);
+    for (size_t i = 0; i < h.children.size(); ++i)
+        if (h.children[i]) keep(h.routes[i], t.childRoutes[i], *h.children[i]->comp);
+    for (const Path* old : replaced)
+        if (r.getObject(old->getID()) == old) r.removeObject(old->getID());
+}
+
+// The valid move for good: every old line lifted first, then the company on its new tile
+// and the trial's routes laid, the parent's first.
+void carryOut(Market& board, Hanging& h, int32_t destX, int32_t destY, const Trial& t) {
+    const int32_t owner = h.company.getOwner();
+    keepRoutes(h, t);
+    if (h.parent) h.parent->removeChild(&h.node);
+    for (size_t i = 0; i < h.children.size(); ++i)
+        if (h.children[i]) board.removeConnections(h.routes[i]);
+    board.removeCompany(h.oldX, h.oldY);
+    board.addCompany(destX, destY, &h.company, false);
+    h.company.setX(destX);
+    h.company.setY(destY);
+    h.company.updateObservers(Value());
+    if (h.parent) {
+        h.parent->addChild(&h.node, t.parentRoute.get());
+        board.connectTiles(t.parentRoute.get(), owner);
+    }
+    for (size_t i = 0; i < h.children.size(); ++i) {
+        if (!h.children[i]) continue;
+        h.node.routes[i] = t.childRoutes[i].get();
+        board.connectTiles(h.node.routes[i], owner);
+    }
+    board.companyMoved(h.oldX, h.oldY, destX, destY);
+}
+
+}  // namespace
+
+bool RegularOrders::repositionComp(const std::shared_ptr<Order>& order, bool execute) {
+    Company& company = required(registry().getObjectAs<Company>(order->mTargetCompId),
+                                "no company " + std::to_string(order->mTargetCompId));
+    Executive& exec =
+        required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
+    Corporation& corp = required(exec.getCorp(), "executive " + std::to_string(exec.getID()) + " has no corporation");
+    const Orderer o{*order, company, corp, exec};
+    QLZState* state = dynamic_cast<QLZState*>(Mgr::getGameState());
+    Market& board = required(state ? state->getMarket() : nullptr, "no market");
+    const int32_t destX = param(*order, "destX");
+    const int32_t destY = param(*order, "destY");
+    const int32_t numDepts = std::max(param(*order, "numDepts"), 1);
+    const std::span<const int32_t> depts = intArray(*order, "depts");
+
+    // Every lookup before the board is touched: a company of the executive's corporation
+    // in its network, whose routes can take their ids; a tile next to its own.
+    Node* node = company.getCorp() == &corp ? company.getNode() : nullptr;
+    bool own = node != nullptr && placedId(&company);
+    if (own && node->parent) own = node->parent->comp != nullptr;
+    if (own)
+        for (Node* child : node->next) own = own && (!child || placedId(child->comp));
+    const bool near = board.coordsInBounds(destX, destY) &&
+                      Market::isNeighbor(company.getX(), company.getY(), destX, destY);
+    const bool enough = allOwn(o, depts) && Order::testUsed(depts, CC::MARKETING) >= numDepts;
+
+    Trial trial;
+    trial.target = near;
+    if (own && near) {
+        Node* parent = node->parent;
+        Hanging h{company, *node, parent, company.getX(), company.getY(), node->next, node->routes,
+                  parent ? parent->next : Spokes{}, parent ? parent->routes : Routes{}};
+        const SquaresKept squares(board);
+        try {
+            tryMove(board, h, destX, destY, trial);
+        } catch (const std::exception& e) {
+            trial.target = trial.toParent = trial.toChildren = false;
+            VRK_DEBUG(CNAME, 1, "Exception in repositionComp() preconds: " + platform::describe(e));
+        }
+        undoMove(board, h, squares);
+    }
+
+    Preconditions conds;
+    conds.check(OWN_COMPANY, own);
+    conds.check(VALID_TARGET, trial.target);
+    conds.check(ENOUGH_MARKETING, enough);
+    conds.check(PATH_TO_PARENT, trial.toParent);
+    conds.check(PATH_TO_CHILDREN, trial.toChildren);
+    static constexpr std::array<Preconditions::ErrCode, 5> CODES{{
+        {OWN_COMPANY, 5}, {VALID_TARGET, 3}, {ENOUGH_MARKETING, 1}, {PATH_TO_PARENT, 2}, {PATH_TO_CHILDREN, 2}}};
+    conds.storeErrCode(*order, CODES);
+    auto record = finish(order, o, conds, execute, -1, [&] {
+        Node* parent = node->parent;
+        Hanging h{company, *node, parent, company.getX(), company.getY(), node->next, node->routes, {}, {}};
+        carryOut(board, h, destX, destY, trial);
+        Order::markUsed(depts);
+    });
+    if (record) {
+        record->mDestTileX = static_cast<int8_t>(destX);
+        record->mDestTileY = static_cast<int8_t>(destY);
+        record->setDestCompID(company.getID());
+    }
     return conds.allHold();
 }
 

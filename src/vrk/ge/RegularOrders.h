@@ -87,6 +87,24 @@ public:
     static bool releaseSource(const std::shared_ptr<Order>& order, bool execute);
     // BUILD_QA_LAB: a research department adds a quality-assurance lab to the company.
     static bool buildQALab(const std::shared_ptr<Order>& order, bool execute);
+
+    // ---- Repositioning ---------------------------------------------------------------------
+    static constexpr const char* OWN_COMPANY = "Own company";
+    static constexpr const char* VALID_TARGET = "Valid target tile";
+    static constexpr const char* ENOUGH_MARKETING = "Enough marketing depts";
+    static constexpr const char* PATH_TO_PARENT = "Valid path to parent";
+    static constexpr const char* PATH_TO_CHILDREN = "Valid path to children";
+
+    // REPOSITION_COMP: the company (one of the executive's corporation's, in its network)
+    // moves to ("destX", "destY"), a tile on the board at most one square from its own,
+    // with "numDepts" (at least 1) unused marketing departments among "depts". The move is
+    // tried on the live board: the new route from the parent and those to the children,
+    // each search seeing the routes found before it. The trial leaves board, network and
+    // registry exactly as it found them; a valid executed order then lays the routes it
+    // found, which take the ids of the routes into their companies (see QLZState's
+    // placement ids). A failed order leaves "errCode": 5 not the corporation's company,
+    // 3 tile, 1 departments, 2 a route. The game screen calls it with execute false.
+    static bool repositionComp(const std::shared_ptr<Order>& order, bool execute);
 };
 
 }  // namespace vrk::ge
