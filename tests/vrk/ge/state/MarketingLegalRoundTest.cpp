@@ -22,9 +22,7 @@
 using platform::Value;
 using statetest::Bytes;
 using vrk::ge::Company;
-using vrk::ge::Mgr;
 using vrk::ge::Order;
-using vrk::ge::OrderSet;
 using M = vrk::ge::OrderMaker;
 using CC = vrk::ge::CompanyConstants;
 
@@ -92,41 +90,26 @@ protected:
     // Moves, public relations, a campaign too small, research, defences, patents and a
     // dispute over them; seat 2 tries to move a company of seat 0.
     void submitRound() {
-        auto set = [](std::initializer_list<std::shared_ptr<Order>> orders) {
-            auto s = std::make_shared<OrderSet>();
-            for (const auto& o : orders) s->addOrder(o);
-            return s;
-        };
         Company* const* hq = hqs.data();
         Company* const* br = branches.data();
         const M::Tiles patents = heldBy(0);
-        state().submitOrders(set({M::repositionComp(exec(0), br[0]->getID(), 7, 10, 1, depts({dept(br[0], 0)})),
+        state().submitOrders(orderSet({M::repositionComp(exec(0), br[0]->getID(), 7, 10, 1, depts({dept(br[0], 0)})),
                                   M::corporatePR(exec(0), hq[0]->getID(), 10, dept(hq[0], 0)),
                                   M::createIdea(exec(0), hq[0]->getID(), dept(hq[0], 4), false),
                                   M::establishPatent(exec(0), hq[0]->getID(), dept(hq[0], 3), patents),
                                   M::legalDefense(exec(0), br[0]->getID(), 0, 2)}),
                              0);
-        state().submitOrders(set({M::repositionComp(exec(1), hq[1]->getID(), 13, 6, 1, depts({dept(hq[1], 0)})),
+        state().submitOrders(orderSet({M::repositionComp(exec(1), hq[1]->getID(), 13, 6, 1, depts({dept(hq[1], 0)})),
                                   M::adCampaign(exec(1), hq[1]->getID(), depts({dept(hq[1], 1), dept(br[1], 0)})),
                                   M::hireOutsideFirm(exec(1), hq[1]->getID(), 300, 0),
                                   M::releaseSource(exec(1), hq[1]->getID(), dept(hq[1], 4)),
                                   M::legalScrutiny(exec(1), hq[1]->getID(), dept(hq[1], 3))}),
                              1);
-        state().submitOrders(set({M::repositionComp(exec(2), br[0]->getID(), 9, 9, 1, depts({dept(hq[2], 0)})),
+        state().submitOrders(orderSet({M::repositionComp(exec(2), br[0]->getID(), 9, 9, 1, depts({dept(hq[2], 0)})),
                                   M::buildQALab(exec(2), hq[2]->getID(), dept(hq[2], 4)),
                                   M::researchDefense(exec(2), hq[2]->getID(), dept(hq[2], 3), 0),
                                   M::disputePatent(exec(2), hq[2]->getID(), dept(br[2], 1), patents)}),
                              2);
-    }
-    static void resolveRound() {
-        state().resetDepts();
-        for (int32_t category = Order::HACKING; category >= Order::CORPORATE; --category)
-            state().processOrderCategory(category);
-        state().processIntelOrders();
-    }
-    static Bytes registryBytes() {
-        iotest::LogCapture quiet;
-        return bytesOf([](auto& out) { serial().writeToStream(out, *Mgr::getGameObjMgr()); });
     }
 
     std::array<Company*, 3> hqs{};
@@ -135,47 +118,14 @@ protected:
 };
 
 TEST_F(MarketingLegalRoundTest, AClientReplayingTheHostsOrderSetsEndsWithTheHostsWorld) {
-    networked(true);
-    buildWorld();
-    const Bytes fresh = registryBytes();
-    submitRound();
-    {
-        iotest::LogCapture quiet;
-        resolveRound();
-    }
-    const Bytes host = registryBytes();
-    const Bytes hostState = stateBytes();
-    ASSERT_NE(host, fresh);
-    // Both moves were made; seat 2 could not move seat 0's branch.
-    EXPECT_EQ(state().getMarket()->getCompany(7, 10), branches[0]);
-    EXPECT_EQ(state().getMarket()->getCompany(13, 6), hqs[1]);
-    const auto& refused = state().getOrderSet(2)->getOrderAt(0);
-    EXPECT_EQ(refused->mParams->getIntWithKey(Value("errCode")), 5);
-    EXPECT_EQ(corp(0).getStockPrice(), 51);
-    EXPECT_EQ(corp(0).getNumIdeas(), 1);
-    auto sets = std::make_shared<platform::Vector>();
-    for (const auto& s : state().getAllOrders()) sets->add(Value(s ? s : std::make_shared<OrderSet>()));
-    const auto wire = serial().writeToByteArray(Value(sets));
-    ASSERT_TRUE(wire);
-
-    TearDown();
-    SetUp();
-    networked(false, 1);
-    buildWorld();
-    ASSERT_EQ(registryBytes(), fresh);
-    Mgr::getGameMgr()->getDice()->setSeed(424242);
-    std::vector<std::shared_ptr<OrderSet>> received;
-    const auto list = serial().readFromByteArray(*wire).as<platform::Vector>();
-    ASSERT_TRUE(list);
-    for (const Value& v : list->items()) received.push_back(v.as<OrderSet>());
-    state().setAllOrders(received);
-    {
-        iotest::LogCapture log;
-        resolveRound();
-        EXPECT_EQ(log.count("the host's results lack"), 0);
-    }
-    EXPECT_EQ(registryBytes(), host);
-    EXPECT_EQ(stateBytes(), hostState);
+    expectReplayed([this] { buildWorld(); }, [this] { submitRound(); }, [this] {
+        // Both moves were made; seat 2 could not move seat 0's branch.
+        EXPECT_EQ(state().getMarket()->getCompany(7, 10), branches[0]);
+        EXPECT_EQ(state().getMarket()->getCompany(13, 6), hqs[1]);
+        EXPECT_EQ(state().getOrderSet(2)->getOrderAt(0)->mParams->getIntWithKey(Value("errCode")), 5);
+        EXPECT_EQ(corp(0).getStockPrice(), 51);
+        EXPECT_EQ(corp(0).getNumIdeas(), 1);
+    });
 }
 
 }  // namespace

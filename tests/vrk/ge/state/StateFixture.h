@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +17,9 @@
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/GlobalHistoryItem.h"
+#include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/Order.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
@@ -120,6 +124,69 @@ protected:
             }
         }
         return all;
+    }
+
+    // The registry's record: every game object of the world.
+    static Bytes registryBytes() {
+        iotest::LogCapture quiet;
+        return bytesOf([](auto& out) { serial().writeToStream(out, *vrk::ge::Mgr::getGameObjMgr()); });
+    }
+
+    static std::shared_ptr<vrk::ge::OrderSet> orderSet(std::initializer_list<std::shared_ptr<vrk::ge::Order>> orders) {
+        auto set = std::make_shared<vrk::ge::OrderSet>();
+        for (const auto& o : orders) set->addOrder(o);
+        return set;
+    }
+
+    // The submitted orders resolved as the order processing resolves them.
+    static void resolveOrders() {
+        state().resetDepts();
+        for (int32_t category = vrk::ge::Order::HACKING; category >= vrk::ge::Order::CORPORATE; --category)
+            state().processOrderCategory(category);
+        state().processIntelOrders();
+    }
+
+    // Resolves a round on the host, then replays it on a client with other dice from the
+    // host's order sets: registry and state end byte-identical, and the client draws nothing
+    // that the host's results lack. build makes the same world on both machines; hostChecks
+    // looks at the host's world after its round.
+    void expectReplayed(const std::function<void()>& build, const std::function<void()>& submit,
+                        const std::function<void()>& hostChecks) {
+        networked(true);
+        build();
+        const Bytes fresh = registryBytes();
+        submit();
+        {
+            iotest::LogCapture quiet;
+            resolveOrders();
+        }
+        const Bytes host = registryBytes();
+        const Bytes hostState = stateBytes();
+        ASSERT_NE(host, fresh);
+        hostChecks();
+        auto sets = std::make_shared<platform::Vector>();
+        for (const auto& s : state().getAllOrders()) sets->add(platform::Value(s ? s : std::make_shared<vrk::ge::OrderSet>()));
+        const auto wire = serial().writeToByteArray(platform::Value(sets));
+        ASSERT_TRUE(wire);
+
+        TearDown();
+        SetUp();
+        networked(false, 1);
+        build();
+        ASSERT_EQ(registryBytes(), fresh);
+        vrk::ge::Mgr::getGameMgr()->getDice()->setSeed(424242);
+        std::vector<std::shared_ptr<vrk::ge::OrderSet>> received;
+        const auto list = serial().readFromByteArray(*wire).as<platform::Vector>();
+        ASSERT_TRUE(list);
+        for (const platform::Value& v : list->items()) received.push_back(v.as<vrk::ge::OrderSet>());
+        state().setAllOrders(received);
+        {
+            iotest::LogCapture log;
+            resolveOrders();
+            EXPECT_EQ(log.count("the host's results lack"), 0);
+        }
+        EXPECT_EQ(registryBytes(), host);
+        EXPECT_EQ(stateBytes(), hostState);
     }
 
     // Reads a typed value inside a trusted load (a saved game); true when it was read whole.
