@@ -45,6 +45,7 @@
 #include "vrk/ge/GameSetupTable.h"
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
+#include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
@@ -52,6 +53,7 @@
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/Preconditions.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZPhases.h"
 #include "vrk/ge/QLZState.h"
@@ -226,6 +228,15 @@ void buildWorld(Stage stage) {
         for (int32_t i = 0; i < 3; ++i) seat.depts[6 + i] = other->getDeptAt(i)->getID();
         seat.branch = other->getID();
         seat.purgeable = other->getDeptAt(3)->getID();
+        // In the orders phase both companies stand on the board, the branch two squares
+        // south of the headquarters (no line between them: moves lay the first).
+        if (stage == Stage::ORDERS) {
+            for (auto [c, y] : {std::pair{hq, 8}, std::pair{other, 10}}) {
+                if (!state().getMarket()->addCompany(8 + 2 * s, y, c, false)) std::abort();
+                c->setX(8 + 2 * s);
+                c->setY(y);
+            }
+        }
     }
     // Evidence against seat 0 that the peer has seen: a leak of it reaches the jail.
     auto evidence = std::make_shared<Evidence>();
@@ -269,8 +280,10 @@ void unrecord(const Order& o) {
 }
 
 // A test of an order changes nothing; an order whose preconditions fail, carried out,
-// changes nothing but the history records it leaves. Both leave the world as it was.
+// changes nothing but the history records and the error code it leaves. Both leave the
+// world as it was.
 void checkOrders() {
+    const Value errCode(Preconditions::ERR_CODE_KEY);
     int32_t checked = 0;
     for (const auto& set : state().getAllOrders()) {
         for (int32_t i = 0; set && i < set->getNumOrders() && checked < MAX_ORDER_CHECKS; ++i) {
@@ -282,6 +295,8 @@ void checkOrders() {
                  category != Order::MARKETING && category != Order::RnD && category != Order::LEGAL))
                 continue;
             ++checked;
+            // Every resolution starts by dropping an old code; the checks compare without one.
+            o->mParams->removeWithKey(errCode);
             const std::optional<Bytes> before = save();
             bool holds = false;
             try {
@@ -289,10 +304,12 @@ void checkOrders() {
             } catch (const std::exception&) {
                 continue;  // a broken order: the round logs it
             }
+            o->mParams->removeWithKey(errCode);
             if (save() != before) std::abort();
             if (holds) continue;
             if (Order::testAndExecuteOrder(o, true)) std::abort();
             unrecord(*o);
+            o->mParams->removeWithKey(errCode);
             if (save() != before) std::abort();
         }
     }
@@ -555,6 +572,22 @@ std::vector<SeedMaker> seedMakers() {
         {"corp_setup_info", Stage::CORP_SETUP, corpSetupInfo},
         {"place_company", Stage::PLACEMENT, [] { return placement(10, 10); }},
         {"place_company_away", Stage::PLACEMENT, [] { return placement(10, 11); }},
+        {"submit_orders_reposition", Stage::ORDERS,
+         [&] {
+             auto move = [&](int32_t target, int32_t x, int32_t y, int32_t numDepts, const Value& depts) {
+                 return order(Order::REPOSITION_COMP, target,
+                              {{"destX", I(x)}, {"destY", I(y)}, {"numDepts", I(numDepts)}, {"depts", depts}});
+             };
+             const Value marketing = ints({me.depts[1]});
+             return submission({
+                 move(me.branch, 13, 11, 0, marketing),
+                 move(me.company, 12, 7, 1, marketing),
+                 move(me.company, 11, 9, 1, ints({me.depts[1], -1})),
+                 move(rival.branch, 9, 11, 1, marketing),
+                 move(me.branch, -3, 40, 1, marketing),
+                 move(me.branch, 12, 11, 2, ints({me.depts[1], rival.depts[1]})),
+             });
+         }},
     };
 }
 
