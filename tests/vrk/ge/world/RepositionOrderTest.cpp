@@ -94,8 +94,9 @@ protected:
     }
     static std::vector<int32_t> cells(const Path* route) {
         std::vector<int32_t> xy;
-        if (route)
+        if (route) {
             for (const auto& p : route->getRoute()) xy.insert(xy.end(), {p.x, p.y});
+        }
         return xy;
     }
 
