@@ -36,7 +36,7 @@ constexpr std::array<Entry, OC::NUM_ORDERS> TABLE = {{
     {OC::BUILD_LEGAL, "RegularOrders.buildDept", &withDeptType<&RegularOrders::buildDept>},
     {OC::BUILD_SECURITY, "RegularOrders.buildDept", &withDeptType<&RegularOrders::buildDept>},
     {OC::BUILD_COMP_CORE, "RegularOrders.buildDept", &withDeptType<&RegularOrders::buildDept>},
-    {OC::BUILD_NEW_COMPANY, "RegularOrders.buildNewCompany", nullptr},
+    {OC::BUILD_NEW_COMPANY, "RegularOrders.buildNewCompany", &RegularOrders::buildNewCompany},
     {OC::DOWNSIZE_DEPT, "RegularOrders.downsizeDept", &RegularOrders::downsizeDept},
     {OC::TRANSFER_DEPT, "RegularOrders.transferDept", &RegularOrders::transferDept},
     {OC::REPOSITION_COMP, "RegularOrders.repositionComp", nullptr},

@@ -17,12 +17,14 @@
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderCosts.h"
 #include "vrk/ge/Orderer.h"
 #include "vrk/ge/Preconditions.h"
 #include "vrk/ge/QLZState.h"
+#include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
 
 namespace vrk::ge {
@@ -71,6 +73,60 @@ bool RegularOrders::buildDept(int32_t type, const std::shared_ptr<Order>& order,
         pay(o, cost);
         company->resetVisibility();
     });
+    return conds.allHold();
+}
+
+bool RegularOrders::buildNewCompany(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    QLZState& state = required(dynamic_cast<QLZState*>(Mgr::getGameState()), "no game state");
+    const int32_t deptType = param(*order, "deptType");
+    const int32_t x = param(*order, "destX");
+    const int32_t y = param(*order, "destY");
+    const int32_t owner = o.company.getOwner();
+    const Corporation* execCorp = o.exec.getCorp();
+    const int32_t cost = OrderCosts::modifyCost(OrderCosts::getBaseCost(Order::BUILD_NEW_COMPANY), &o.exec);
+    const Market* market = state.getMarket();
+    // Off the board nothing further is asked of the network or the market.
+    const bool onBoard = market && market->getTile(x, y);
+    Preconditions conds;
+    conds.check("Valid network path", onBoard && state.canPlaceCompany(owner, x, y));
+    conds.check(CAN_AFFORD_COST, o.corp.canAfford(cost));
+    conds.check("Num companies < 10", o.corp.getNumCompanies() < 10);
+    conds.check("Valid location", onBoard && execCorp && market->canAddCompany(execCorp->getIndex(), x, y));
+    conds.require(deptType >= CC::PRODUCT && deptType < CC::NUM_DEPT_TYPES);
+    o.order.description(&o.exec);
+    if (!conds.allHold()) conds.report();
+    Company* made = nullptr;
+    if (conds.allHold() && execute) {
+        pay(o, cost);
+        const Value stored = order->mParams->getWithKey(Value(NEW_COMPANY_KEY));
+        std::shared_ptr<Company> company;
+        if (stored.isNull()) {
+            Company* fresh = registry().getObjectAs<Company>(state.createCompany(owner));
+            if (!fresh) throw platform::IllegalStateException("no new company for seat " + std::to_string(owner));
+            company = std::static_pointer_cast<Company>(fresh->shared_from_this());
+            company->addDept(deptType);
+            order->mParams->addWithKey(Value(NEW_COMPANY_KEY), Value(company));
+        } else {
+            company = stored.as<Company>();
+            if (!company) throw platform::NullPointerException("\"" + std::string(NEW_COMPANY_KEY) + "\" holds no company");
+            // Its departments too, so that later orders can name them here as there.
+            company->reregister();
+            required(o.exec.getCorp(), "the executive has no corporation").gainOwnershipOf(company.get());
+        }
+        made = company.get();
+        if (!state.placeCompany(owner, x, y, made, false))
+            VRK_DEBUG(CNAME, DEBUG_LEVEL, "buildNewCompany(): company " + std::to_string(made->getID()) + " was not placed");
+        Order::success();
+    }
+    if (!execute) return conds.allHold();
+    auto record = Order::recordHistory(order, conds.allHold(), cost, made);
+    if (made) {
+        record->mValue = NEW_COMPANY_VALUE;
+        record->setDestCompID(made->getID());
+    }
+    record->mDestTileX = static_cast<int8_t>(x);
+    record->mDestTileY = static_cast<int8_t>(y);
     return conds.allHold();
 }
 

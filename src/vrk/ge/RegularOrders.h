@@ -9,8 +9,9 @@ class Order;
 
 // The resolvers of the corporate orders that build, remove and move departments:
 // BUILD_PRODUCT, the eight department builders (the order id is the department type),
-// DOWNSIZE_DEPT and TRANSFER_DEPT. Static operations only; they run on the clock thread
-// during order processing (and in the order builders, which only test) and take no lock.
+// BUILD_NEW_COMPANY, DOWNSIZE_DEPT and TRANSFER_DEPT. Static operations only; they run on
+// the clock thread during order processing (and in the order builders, which only test)
+// and take no lock.
 // Every resolver keeps the contract of OrderResolvers.h; what they share:
 //  - the order's company is mTargetCompId and pays through its corporation; the executive
 //    is mExecId;
@@ -33,6 +34,11 @@ public:
     static constexpr int32_t PR_COST_PER_PCT = 500;
     static constexpr int32_t AD_CAMPAIGN_DEPTS = 4;
 
+    // Where BUILD_NEW_COMPANY leaves the company it made, for the replays on other machines.
+    static constexpr const char* NEW_COMPANY_KEY = "newComp";
+    // The value of the record of a company built.
+    static constexpr int32_t NEW_COMPANY_VALUE = 42;
+
     RegularOrders() = delete;
 
     // BUILD_PRODUCT: a product department for the company, paid with one of its
@@ -42,6 +48,13 @@ public:
     // company's own price (Company::costOfNewDept). A missing company answers false at once,
     // without a record.
     static bool buildDept(int32_t type, const std::shared_ptr<Order>& order, bool execute);
+    // BUILD_NEW_COMPANY: a new company of the corporation with a first department of
+    // "deptType", placed on ("destX", "destY") and linked into the network. The machine that
+    // first resolves the order makes the company and leaves it under "newComp"; a replay
+    // elsewhere takes that one instead of making a second. A department type outside the
+    // known ones or a tile off the board fails the order before anything is paid. The
+    // record goes with the new company, not the ordering one.
+    static bool buildNewCompany(const std::shared_ptr<Order>& order, bool execute);
     // DOWNSIZE_DEPT: removes the company's department "deptNo" (a department id; one of
     // another company is refused). The corporation's stock rises by 1 / (departments left);
     // a security department's hush money may become a scandal; the last computer core or

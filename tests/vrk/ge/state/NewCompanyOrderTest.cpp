@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "RoundFixture.h"
+#include "vrk/ge/Company.h"
+#include "vrk/ge/CompanyConstants.h"
+#include "vrk/ge/Executive.h"
+#include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/HistorySet.h"
+#include "vrk/ge/Market.h"
+#include "vrk/ge/Order.h"
+#include "vrk/ge/RegularOrders.h"
+
+using platform::Value;
+using vrk::ge::Company;
+using vrk::ge::Order;
+using vrk::ge::RegularOrders;
+using CC = vrk::ge::CompanyConstants;
+
+namespace {
+
+// Seat 0's corporation with its headquarters on (10, 10), run by an executive, and the cash
+// for one new company.
+class NewCompanyOrderTest : public statetest::StateFixture {
+protected:
+    void SetUp() override {
+        StateFixture::SetUp();
+        const int32_t id = state().createCompany(0);
+        hq = registry().getObjectAs<Company>(id);
+        ASSERT_NE(hq, nullptr);
+        hq->addDept(CC::ADMIN);
+        {
+            iotest::LogCapture quiet;
+            ASSERT_TRUE(state().placeCompanyInMarket(0, 10, 10, hq));
+        }
+        exec = makeExec(3);
+        hq->addExecutive(exec.get());
+        corp(0).setCash(10000);
+    }
+    void TearDown() override {
+        exec.reset();
+        StateFixture::TearDown();
+    }
+
+    std::shared_ptr<Order> order(int32_t deptType, int32_t x, int32_t y) const {
+        auto o = std::make_shared<Order>(Order::BUILD_NEW_COMPANY);
+        o->mExecId = exec->getID();
+        o->mTargetCompId = hq->getID();
+        o->mParams->addWithKey(Value("deptType"), deptType);
+        o->mParams->addWithKey(Value("destX"), x);
+        o->mParams->addWithKey(Value("destY"), y);
+        return o;
+    }
+    static bool run(const std::shared_ptr<Order>& o) {
+        iotest::LogCapture quiet;
+        return Order::testAndExecuteOrder(o, true);
+    }
+    std::shared_ptr<vrk::ge::HistoryObject> newest() const { return exec->getHistory()->getVector()->back(); }
+
+    Company* hq = nullptr;
+    std::shared_ptr<vrk::ge::Executive> exec;
+};
+
+TEST_F(NewCompanyOrderTest, ANewCompanyIsPaidForOnlyWhenItCanBeBuilt) {
+    struct Case {
+        const char* name;
+        int32_t deptType, x, y;
+        bool ok;
+    } cases[] = {
+        {"a department type below the known ones", -1, 12, 12, false},
+        {"a department type above the known ones", CC::NUM_DEPT_TYPES, 12, 12, false},
+        {"a tile off the board", CC::LEGAL, 400, 12, false},
+        {"a tile off the board on the other side", CC::LEGAL, 12, -3, false},
+        {"a legal company next door", CC::LEGAL, 12, 12, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t cash = corp(0).getCash();
+        auto o = order(c.deptType, c.x, c.y);
+        EXPECT_EQ(run(o), c.ok);
+        EXPECT_EQ(corp(0).getCash(), cash - (c.ok ? 7500 : 0));
+        EXPECT_EQ(corp(0).getNumCompanies(), c.ok ? 2 : 1);
+        EXPECT_EQ(o->mParams->containsKey(Value(RegularOrders::NEW_COMPANY_KEY)), c.ok);
+        EXPECT_EQ(newest()->mSuccess, c.ok ? 0 : -1);
+        EXPECT_EQ(newest()->mDestTileY, static_cast<int8_t>(c.y));
+    }
+    Company* built = corp(0).getCompany(1);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(state().getMarket()->getCompany(12, 12), built);
+    EXPECT_EQ(built->getDeptTypeAt(0), CC::LEGAL);
+    EXPECT_EQ(built->getNode()->parent, hq->getNode());
+    EXPECT_EQ(newest()->mValue, RegularOrders::NEW_COMPANY_VALUE);
+    EXPECT_EQ(built->getHistory()->getVector()->back(), newest());
+    EXPECT_EQ(hq->getHistory()->getSize(), 0);
+}
+
+TEST_F(NewCompanyOrderTest, AReplayPlacesTheCompanyMadeElsewhere) {
+    // The company as another machine made it; it reaches this registry with the order.
+    auto sent = makeCompany({CC::RES_AND_DEV}, "Acme 2");
+    sent->setOwner(0);
+    const int32_t sentId = sent->getID();
+    registry().removeObject(sentId);
+    registry().removeObject(sent->getDeptAt(0)->getID());
+    auto o = order(CC::RES_AND_DEV, 12, 12);
+    o->mParams->addWithKey(Value(RegularOrders::NEW_COMPANY_KEY), Value(sent));
+
+    EXPECT_TRUE(run(o));
+    EXPECT_EQ(corp(0).getNumCompanies(), 2);
+    EXPECT_EQ(corp(0).getCompany(1), sent.get());
+    EXPECT_EQ(sent->getCorp(), &corp(0));
+    EXPECT_EQ(registry().getObjectAs<Company>(sentId), sent.get());
+    EXPECT_EQ(registry().getObject(sent->getDeptAt(0)->getID()), sent->getDeptAt(0));
+    EXPECT_EQ(state().getMarket()->getCompany(12, 12), sent.get());
+    EXPECT_EQ(corp(0).getCash(), 2500);
+}
+
+}  // namespace
