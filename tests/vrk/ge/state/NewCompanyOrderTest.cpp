@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "RoundFixture.h"
 #include "vrk/ge/Company.h"
@@ -39,17 +40,22 @@ protected:
         corp(0).setCash(10000);
     }
     void TearDown() override {
+        // The record links the order, whose "newComp" holds the company that holds the
+        // record: the test's orders let go of their companies.
+        for (const auto& o : made) o->mParams->clear();
+        made.clear();
         exec.reset();
         StateFixture::TearDown();
     }
 
-    std::shared_ptr<Order> order(int32_t deptType, int32_t x, int32_t y) const {
+    std::shared_ptr<Order> order(int32_t deptType, int32_t x, int32_t y) {
         auto o = std::make_shared<Order>(Order::BUILD_NEW_COMPANY);
         o->mExecId = exec->getID();
         o->mTargetCompId = hq->getID();
         o->mParams->addWithKey(Value("deptType"), deptType);
         o->mParams->addWithKey(Value("destX"), x);
         o->mParams->addWithKey(Value("destY"), y);
+        made.push_back(o);
         return o;
     }
     static bool run(const std::shared_ptr<Order>& o) {
@@ -60,6 +66,7 @@ protected:
 
     Company* hq = nullptr;
     std::shared_ptr<vrk::ge::Executive> exec;
+    std::vector<std::shared_ptr<Order>> made;
 };
 
 TEST_F(NewCompanyOrderTest, ANewCompanyIsPaidForOnlyWhenItCanBeBuilt) {
