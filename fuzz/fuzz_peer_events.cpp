@@ -256,7 +256,7 @@ void unrecord(const Order& o) {
     auto unlink = [&](const std::shared_ptr<HistorySet>& history) {
         std::vector<std::shared_ptr<HistoryObject>> mine;
         for (const auto& h : *history->getVector())
-            if (h && h->mOrder.get() == &o) mine.push_back(h);
+            if (h && h->getOrder().get() == &o) mine.push_back(h);
         for (const auto& h : mine) history->removeHistory(h);
     };
     GameObjMgr& registry = *Mgr::getGameObjMgr();

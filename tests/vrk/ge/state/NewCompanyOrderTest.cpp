@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
 
 #include "RoundFixture.h"
 #include "vrk/ge/Company.h"
@@ -11,6 +10,7 @@
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Order.h"
+#include "vrk/ge/OrderSet.h"
 #include "vrk/ge/RegularOrders.h"
 
 using platform::Value;
@@ -40,22 +40,17 @@ protected:
         corp(0).setCash(10000);
     }
     void TearDown() override {
-        // The record links the order, whose "newComp" holds the company that holds the
-        // record: the test's orders let go of their companies.
-        for (const auto& o : made) o->mParams->clear();
-        made.clear();
         exec.reset();
         StateFixture::TearDown();
     }
 
-    std::shared_ptr<Order> order(int32_t deptType, int32_t x, int32_t y) {
+    std::shared_ptr<Order> order(int32_t deptType, int32_t x, int32_t y) const {
         auto o = std::make_shared<Order>(Order::BUILD_NEW_COMPANY);
         o->mExecId = exec->getID();
         o->mTargetCompId = hq->getID();
         o->mParams->addWithKey(Value("deptType"), deptType);
         o->mParams->addWithKey(Value("destX"), x);
         o->mParams->addWithKey(Value("destY"), y);
-        made.push_back(o);
         return o;
     }
     static bool run(const std::shared_ptr<Order>& o) {
@@ -66,7 +61,6 @@ protected:
 
     Company* hq = nullptr;
     std::shared_ptr<vrk::ge::Executive> exec;
-    std::vector<std::shared_ptr<Order>> made;
 };
 
 TEST_F(NewCompanyOrderTest, ANewCompanyIsPaidForOnlyWhenItCanBeBuilt) {
@@ -120,6 +114,28 @@ TEST_F(NewCompanyOrderTest, AReplayPlacesTheCompanyMadeElsewhere) {
     EXPECT_EQ(registry().getObject(sent->getDeptAt(0)->getID()), sent->getDeptAt(0));
     EXPECT_EQ(state().getMarket()->getCompany(12, 12), sent.get());
     EXPECT_EQ(corp(0).getCash(), 2500);
+}
+
+TEST_F(NewCompanyOrderTest, TheNewCompanyGoesWithTheWorldThatMadeIt) {
+    // As after a round: the order set keeps the order, whose "newComp" holds the company,
+    // whose history holds the record of the order.
+    auto o = order(CC::LEGAL, 12, 12);
+    auto set = std::make_shared<vrk::ge::OrderSet>();
+    set->addOrder(o);
+    state().submitOrders(set, 0);
+    ASSERT_TRUE(run(o));
+    Company* built = corp(0).getCompany(1);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->getHistory()->getVector()->back()->getOrder(), o);
+    const std::weak_ptr<Company> company = std::static_pointer_cast<Company>(built->shared_from_this());
+    const std::weak_ptr<Order> sent = o;
+    o.reset();
+    set.reset();
+
+    TearDown();
+    EXPECT_TRUE(company.expired());
+    EXPECT_TRUE(sent.expired());
+    SetUp();
 }
 
 }  // namespace
