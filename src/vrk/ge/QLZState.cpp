@@ -319,6 +319,9 @@ void QLZState::restoreObjectLinks() {
         for (Company* c : startups) mStartups->addWithKey(Value(idText(c->getID())), Value(shareOf(c)));
         for (Executive* e : pool) mExecutivePool.push_back(shareOf(e));
         for (Executive* e : jail) mJail.push_back(shareOf(e));
+        // A new company carried by its order ("newComp") is the registered one, not a copy.
+        for (const auto& set : mOrdersList)
+            if (set) set->restoreParamLinks();
     });
 }
 

@@ -17,6 +17,7 @@
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
@@ -112,6 +113,9 @@ bool RegularOrders::buildNewCompany(const std::shared_ptr<Order>& order, bool ex
             if (!company) throw platform::NullPointerException("\"" + std::string(NEW_COMPANY_KEY) + "\" holds no company");
             // Its departments too, so that later orders can name them here as there.
             company->reregister();
+            // It comes as the first machine sent it, after the order: with that machine's
+            // record of this order, which is filed again below.
+            company->getHistory()->clearHistory();
             required(o.exec.getCorp(), "the executive has no corporation").gainOwnershipOf(company.get());
         }
         made = company.get();

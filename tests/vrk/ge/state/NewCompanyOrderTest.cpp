@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "RoundFixture.h"
 #include "vrk/ge/Company.h"
@@ -14,6 +15,7 @@
 #include "vrk/ge/RegularOrders.h"
 
 using platform::Value;
+using statetest::Bytes;
 using vrk::ge::Company;
 using vrk::ge::Order;
 using vrk::ge::RegularOrders;
@@ -136,6 +138,65 @@ TEST_F(NewCompanyOrderTest, TheNewCompanyGoesWithTheWorldThatMadeIt) {
     EXPECT_TRUE(company.expired());
     EXPECT_TRUE(sent.expired());
     SetUp();
+}
+
+TEST_F(NewCompanyOrderTest, AClientReplayingTheSentOrdersHasTheHostsCompany) {
+    // The host's order sets go out straight after the orders, or after a save and a load.
+    for (const bool reloaded : {false, true}) {
+        SCOPED_TRACE(reloaded ? "saved and loaded before sending" : "sent at once");
+        networked(true);
+        auto set = std::make_shared<vrk::ge::OrderSet>();
+        set->addOrder(order(CC::MARKETING, 12, 12));
+        state().submitOrders(set, 0);
+        set.reset();
+        {
+            iotest::LogCapture quiet;
+            state().processOrderCategory(Order::CORPORATE);
+        }
+        const Bytes hostState = stateBytes();
+        const int32_t builtId = corp(0).getCompany(1)->getID();
+        if (reloaded) {
+            bool failed = false;
+            const Bytes saved = bytesOf([](auto& out) { vrk::ge::Mgr::saveGameState(out); }, &failed);
+            ASSERT_FALSE(failed);
+            {
+                iotest::LogCapture quiet;
+                ASSERT_TRUE(vrk::ge::Mgr::loadGameState(saved));
+            }
+            // One company, not the registry's and a copy in the order.
+            const auto& params = *state().getOrderSet(0)->getOrderAt(0)->mParams;
+            const Value carried = params.getWithKey(Value(RegularOrders::NEW_COMPANY_KEY));
+            EXPECT_EQ(carried.as<Company>().get(), registry().getObject(builtId));
+            ASSERT_EQ(stateBytes(), hostState);
+        }
+        auto sets = std::make_shared<platform::Vector>();
+        for (const auto& s : state().getAllOrders()) sets->add(Value(s ? s : std::make_shared<vrk::ge::OrderSet>()));
+        const auto sent = serial().writeToByteArray(Value(sets));
+        ASSERT_TRUE(sent);
+
+        TearDown();
+        SetUp();
+        networked(false, 1);
+        const auto list = serial().readFromByteArray(*sent).as<platform::Vector>();
+        ASSERT_TRUE(list);
+        std::vector<std::shared_ptr<vrk::ge::OrderSet>> received;
+        for (const Value& v : list->items()) received.push_back(v.as<vrk::ge::OrderSet>());
+        state().setAllOrders(received);
+        received.clear();
+        {
+            iotest::LogCapture quiet;
+            state().processOrderCategory(Order::CORPORATE);
+        }
+        Company* built = corp(0).getCompany(1);
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(built->getID(), builtId);
+        EXPECT_EQ(registry().getObject(builtId), built);
+        EXPECT_EQ(registry().getObject(built->getDeptAt(0)->getID()), built->getDeptAt(0));
+        EXPECT_EQ(state().getMarket()->getCompany(12, 12), built);
+        EXPECT_EQ(stateBytes(), hostState);
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
