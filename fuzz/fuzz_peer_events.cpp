@@ -2,7 +2,8 @@
 // sender that the connection proves (seat 2, not the creator) and handed to the host's
 // rules. The host runs a small networked game of three seats, each corporation with a
 // company of every department type (and a second security department) and its executive;
-// seat 0 hides evidence that the peer has seen. The world stands in the phase that the
+// seat 0 hides evidence that the peer has seen; in the orders phase the peer's headquarters
+// stands on the board. The world stands in the phase that the
 // event belongs to: the orders phase, or a set-up phase (CORP_SETUP, where the peer's
 // corporation is still to arrive; INITIAL_PLACEMENT, where the peer's companies wait off
 // the board). An event that is refused must leave the game as it was (its save before and
@@ -45,6 +46,7 @@
 #include "vrk/ge/GameSetupTable.h"
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
+#include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
@@ -88,6 +90,9 @@ struct Seat {
     int32_t purgeable = -1;
 };
 Seat seats[SEATS];
+// The tile of the peer's headquarters in the orders phase.
+constexpr int32_t PEER_HQ_X = 6;
+constexpr int32_t PEER_HQ_Y = 6;
 
 // The phase the world stands in for an event.
 enum class Stage { ORDERS, CORP_SETUP, PLACEMENT };
@@ -235,6 +240,13 @@ void buildWorld(Stage stage) {
     dynamic_cast<Dept*>(Mgr::getGameObjMgr()->getObject(seats[0].depts[7]))->addEvidence(evidence);
     // The peer has scoped seat 0's headquarters: its attacks there reach the break-in.
     dynamic_cast<Company*>(Mgr::getGameObjMgr()->getObject(seats[0].company))->setVisibleTo(PEER);
+    // The peer's headquarters stands on the board: a new company can be built next to it.
+    if (stage == Stage::ORDERS) {
+        auto* hq = dynamic_cast<Company*>(Mgr::getGameObjMgr()->getObject(seats[PEER].company));
+        hq->setX(PEER_HQ_X);
+        hq->setY(PEER_HQ_Y);
+        if (!state().getMarket()->addCompany(PEER_HQ_X, PEER_HQ_Y, hq, false)) std::abort();
+    }
     if (stage == Stage::CORP_SETUP) enterPhase(QLZPhases::CORP_SETUP);
     if (stage == Stage::PLACEMENT) enterPhase(QLZPhases::INITIAL_PLACEMENT);
 }
@@ -431,6 +443,22 @@ std::vector<SeedMaker> seedMakers() {
                  order(Order::TRANSFER_DEPT, me.company, {{"srcDeptId", I(me.depts[3])}, {"destCompId", I(me.branch)}}),
                  order(Order::TRANSFER_DEPT, me.company, {{"srcDeptId", I(me.depts[1])}, {"destCompId", I(me.company)}}),
                  order(Order::TRANSFER_DEPT, me.company, {{"srcDeptId", I(me.depts[1])}, {"destCompId", I(me.branch)}}),
+             });
+         }},
+        {"submit_orders_new_company", Stage::ORDERS,
+         [&] {
+             auto build = [&](int32_t target, int32_t deptType, int32_t x, int32_t y) {
+                 return order(Order::BUILD_NEW_COMPANY, target, {{"deptType", I(deptType)}, {"destX", I(x)}, {"destY", I(y)}});
+             };
+             return submission({
+                 build(me.company, 8, PEER_HQ_X + 1, PEER_HQ_Y),
+                 build(me.branch, 9, 2, 2),
+                 build(me.company, -1, 2, 2),
+                 build(me.company, 3, 400, 2),
+                 build(me.company, 3, 2, -1),
+                 order(Order::BUILD_NEW_COMPANY, me.company, {{"deptType", I(3)}}),
+                 build(rival.company, 2, 2, 1),
+                 build(me.branch, 0, 1, 1),
              });
          }},
         {"submit_orders_leaks", Stage::ORDERS,

@@ -457,6 +457,15 @@ bool Market::pathBetweenAdj(int32_t x1, int32_t y1, int32_t x2, int32_t y2) cons
 }
 
 std::shared_ptr<Path> Market::getShortPath(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    std::shared_ptr<Path> route = findShortPath(x1, y1, x2, y2);
+    if (route)
+        if (GameObjMgr* registry = Mgr::getGameObjMgr()) registry->addObject(route.get());
+    return route;
+}
+
+bool Market::hasShortPath(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return findShortPath(x1, y1, x2, y2) != nullptr; }
+
+std::shared_ptr<Path> Market::findShortPath(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     Tile* start = tileAt(x1, y1);
     Tile* end = tileAt(x2, y2);
     if (!start || !end) return nullptr;
@@ -513,7 +522,6 @@ std::shared_ptr<Path> Market::getShortPath(int32_t x1, int32_t y1, int32_t x2, i
     for (int32_t i = found; i >= 0; i = entries[static_cast<size_t>(i)].from) chain.push_back(&entries[static_cast<size_t>(i)]);
     auto route = std::make_shared<Path>();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) route->addPoint((*it)->x, (*it)->y);
-    if (GameObjMgr* registry = Mgr::getGameObjMgr()) registry->addObject(route.get());
     return route;
 }
 

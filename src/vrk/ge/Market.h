@@ -146,6 +146,8 @@ public:
     // end holds no square. Leaves the free-passage grid as it found it.
     std::shared_ptr<Path> getShortPath(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     std::shared_ptr<Path> getShortestPath(const util::VRKPoint& from, const util::VRKPoint& to, int32_t owner);
+    // Whether getShortPath would find a route; nothing is made or registered.
+    bool hasShortPath(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     // The free-passage mark of cell [i][j] (0..39); false outside the grid.
     bool isPathFree(int32_t i, int32_t j) const;
 
@@ -195,6 +197,8 @@ private:
     static bool startsActive(int32_t behavior, int32_t x, int32_t y);
     // The square at (x, y), null outside the grid or off the diamond.
     Tile* tileAt(int32_t x, int32_t y) const;
+    // The search of getShortPath; the route it answers is not registered.
+    std::shared_ptr<Path> findShortPath(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     // The company whose products serve the square, looked up where it stands.
     Company* productCompanyOf(const Tile& tile) const;
     void announceNewCompany(const Company& company) const;

@@ -938,14 +938,10 @@ bool QLZState::putOnBoard(Corporation& owner, int32_t seat, int32_t x, int32_t y
 bool QLZState::canPlaceCompany(int32_t seat, int32_t x, int32_t y) {
     const Corporation* owner = getCorp(seat);
     if (!owner) return false;
-    const util::VRKPoint target(x, y);
+    // Only asked: no route is made, so a test leaves even the registry's ids as they were.
     for (Company* c : owner->getCompanies()) {
         const Node* n = c->getNode();
-        if (!n) continue;
-        const std::shared_ptr<Path> route = mMarket->getShortestPath(pointOf(*c), target, seat);
-        if (!route) continue;
-        unregister(*route);
-        if (n->canAddChild()) return true;
+        if (n && n->canAddChild() && mMarket->hasShortPath(c->getX(), c->getY(), x, y)) return true;
     }
     return false;
 }

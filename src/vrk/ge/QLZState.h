@@ -228,7 +228,8 @@ public:
     // it off again (logged "Exception in placeCompanyInMarket:... in " + step). False when
     // nothing was placed.
     bool placeCompanyInMarket(int32_t seat, int32_t x, int32_t y, Company* company);
-    // Some node of the seat's network can take a child and has a route to (x, y).
+    // Some node of the seat's network can take a child and has a route to (x, y); the
+    // question registers nothing.
     bool canPlaceCompany(int32_t seat, int32_t x, int32_t y);
     // Position numbers of the seats (the rival RIVAL_POSITION; in single player shifted by
     // one unrecorded die), and the count of active players.

@@ -81,6 +81,10 @@ TEST_F(NewCompanyOrderTest, ANewCompanyIsPaidForOnlyWhenItCanBeBuilt) {
         SCOPED_TRACE(c.name);
         const int32_t cash = corp(0).getCash();
         auto o = order(c.deptType, c.x, c.y);
+        // A test makes nothing, not even an id.
+        const int32_t ids = registry().getObjIDCounter();
+        EXPECT_EQ(Order::testOrder(o), c.ok);
+        EXPECT_EQ(registry().getObjIDCounter(), ids);
         EXPECT_EQ(run(o), c.ok);
         EXPECT_EQ(corp(0).getCash(), cash - (c.ok ? 7500 : 0));
         EXPECT_EQ(corp(0).getNumCompanies(), c.ok ? 2 : 1);
