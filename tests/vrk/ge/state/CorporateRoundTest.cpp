@@ -104,22 +104,6 @@ protected:
         state().payStartups(startups);
         state().shrinkMarket(market, 6, false);
     }
-    static Bytes registryBytes() {
-        iotest::LogCapture quiet;
-        return bytesOf([](auto& out) { serial().writeToStream(out, *Mgr::getGameObjMgr()); });
-    }
-    // The registry's record without this machine's own id counter: the host made the new
-    // startup from its block of ids, the client took it under the same ids.
-    static Bytes withoutIdCounter(Bytes record) {
-        EXPECT_GT(record.size(), 6u);
-        record.erase(record.begin() + 2, record.begin() + 6);
-        return record;
-    }
-    static Bytes wire(const Value& v) {
-        auto bytes = serial().writeToByteArray(v);
-        EXPECT_TRUE(bytes);
-        return bytes ? *bytes : Bytes{};
-    }
 
     std::array<Company*, 3> hqs{};
     std::array<Company*, 3> branches{};
