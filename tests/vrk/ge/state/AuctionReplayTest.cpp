@@ -143,9 +143,7 @@ TEST_F(AuctionReplayTest, AClientReplayingTheHostsBiddingEventsEndsWithTheHostsW
         iotest::LogCapture quiet;
         runRound();
         ASSERT_EQ(state().getNumCompsBidOn(), 1);
-        auto sets = std::make_shared<platform::Vector>();
-        for (const auto& s : state().getAllOrders()) sets->add(Value(s ? s : std::make_shared<OrderSet>()));
-        orders = wire(Value(sets));
+        orders = allOrdersOnWire();
 
         // The idea sale: each seat bids, the host awards and sends the bids.
         enter(QLZPhases::BID_IDEA);
@@ -186,11 +184,7 @@ TEST_F(AuctionReplayTest, AClientReplayingTheHostsBiddingEventsEndsWithTheHostsW
     networked(false, 0);
     buildWorld(2);
     Mgr::getGameMgr()->getDice()->setSeed(424242);
-    std::vector<std::shared_ptr<OrderSet>> received;
-    const auto list = serial().readFromByteArray(orders).as<platform::Vector>();
-    ASSERT_TRUE(list);
-    for (const Value& v : list->items()) received.push_back(v.as<OrderSet>());
-    state().setAllOrders(received);
+    receiveAllOrders(orders);
     const auto fromHost = [](const Bytes& bytes) {
         return GameEvent::create(bytes, vrk::ge::event::VRKEvent::Origin{0, true});
     };

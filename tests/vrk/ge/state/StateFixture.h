@@ -142,6 +142,21 @@ protected:
         return bytes ? *bytes : Bytes{};
     }
 
+    // Every seat's order set as the host sends them.
+    static Bytes allOrdersOnWire() {
+        auto sets = std::make_shared<platform::Vector>();
+        for (const auto& s : state().getAllOrders()) sets->add(platform::Value(s ? s : std::make_shared<vrk::ge::OrderSet>()));
+        return wire(platform::Value(sets));
+    }
+    // The host's order sets, taken as a client takes them.
+    static void receiveAllOrders(const Bytes& bytes) {
+        std::vector<std::shared_ptr<vrk::ge::OrderSet>> received;
+        const auto list = serial().readFromByteArray(bytes).as<platform::Vector>();
+        ASSERT_TRUE(list);
+        for (const platform::Value& v : list->items()) received.push_back(v.as<vrk::ge::OrderSet>());
+        state().setAllOrders(received);
+    }
+
     // Reads a typed value inside a trusted load (a saved game); true when it was read whole.
     static bool load(const Bytes& bytes) {
         vrk::ge::io::SerialMgr::TrustedLoad trusted;
