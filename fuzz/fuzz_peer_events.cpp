@@ -6,8 +6,8 @@
 // stands on the board. The world stands in the phase that the
 // event belongs to: the orders phase, or a set-up phase (CORP_SETUP, where the peer's
 // corporation is still to arrive; INITIAL_PLACEMENT, where the peer's companies wait off
-// the board). An event that is refused must leave the game as it was (its save before and
-// after is the same); the orders of an accepted submission are resolved as the order
+// the board; BID_COMPANY, where the peer owns the branch that seats 0 and 1 bid for). An
+// event that is refused must leave the game as it was (its save before and after is the same); the orders of an accepted submission are resolved as the order
 // processing does, after a few of its corporate, security, criminal and hacking orders were
 // checked:
 // testing one changes nothing, and one whose preconditions fail changes nothing but history.
@@ -34,6 +34,7 @@
 
 #include "platform/Collections.h"
 #include "vrk/ge/ClockMgr.h"
+#include "vrk/ge/CompBid.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Corporation.h"
@@ -54,6 +55,7 @@
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/Preconditions.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZPhases.h"
 #include "vrk/ge/QLZState.h"
@@ -95,8 +97,8 @@ constexpr int32_t PEER_HQ_X = 6;
 constexpr int32_t PEER_HQ_Y = 6;
 
 // The phase the world stands in for an event.
-enum class Stage { ORDERS, CORP_SETUP, PLACEMENT };
-constexpr Stage STAGES[] = {Stage::ORDERS, Stage::CORP_SETUP, Stage::PLACEMENT};
+enum class Stage { ORDERS, CORP_SETUP, PLACEMENT, AUCTION };
+constexpr Stage STAGES[] = {Stage::ORDERS, Stage::CORP_SETUP, Stage::PLACEMENT, Stage::AUCTION};
 
 Stage stageOf(int32_t id) {
     switch (id) {
@@ -106,6 +108,7 @@ Stage stageOf(int32_t id) {
         case QLZRules::PLACE_COMPANY:
         case QLZRules::PLACEMENT_COMPLETE:
         case QLZRules::SHATTER_CORP: return Stage::PLACEMENT;
+        case QLZRules::SUBMIT_COMP_BID: return Stage::AUCTION;
         default: return Stage::ORDERS;
     }
 }
@@ -162,6 +165,31 @@ Company* companyOf(Corporation& corp, std::initializer_list<int32_t> types, bool
         corp.setNetwork(node.get());
     }
     return c.get();
+}
+
+// The bidding phase of an auction for the peer's branch, in which seats 0 and 1 bid through
+// their acquisitions departments and only the peer, the owner, is still to choose.
+void openAuction() {
+    auto auction = std::make_shared<CompBid>();
+    auction->init();
+    auction->mCompId = seats[PEER].branch;
+    auction->mOwner = PEER;
+    for (int32_t s = 0; s < 2; ++s) {
+        auto o = std::make_shared<Order>(Order::ACQUIRE_COMPANY);
+        o->mExecId = seats[s].exec;
+        o->mTargetCompId = seats[s].company;
+        o->mParams->addWithKey(Value("enemyCompId"), seats[PEER].branch);
+        o->mParams->addWithKey(Value("bid"), 2000 + 500 * s);
+        o->mParams->addWithKey(Value("deptId"), seats[s].depts[CompanyConstants::ACQUISITIONS]);
+        auction->mBids[static_cast<size_t>(s)] = 2000 + 500 * s;
+        auction->mOrders[static_cast<size_t>(s)] = o;
+        ++auction->mNumBidders;
+    }
+    state().addCompBid(auction);
+    state().setNextBid();
+    enterPhase(QLZPhases::BID_COMPANY);
+    platform::BooleanArray& complete = *Mgr::getPhaseMgr()->getGamePhases()->getPlayerComplete();
+    for (int32_t seat = 0; seat < complete.length(); ++seat) complete[seat] = seat != PEER;
 }
 
 // The same world of the stage on every call: the registry is reset first, so the ids
@@ -249,6 +277,7 @@ void buildWorld(Stage stage) {
     }
     if (stage == Stage::CORP_SETUP) enterPhase(QLZPhases::CORP_SETUP);
     if (stage == Stage::PLACEMENT) enterPhase(QLZPhases::INITIAL_PLACEMENT);
+    if (stage == Stage::AUCTION) openAuction();
 }
 
 std::optional<Bytes> save() {
@@ -291,7 +320,8 @@ void checkOrders() {
             const int32_t category = o ? Order::getCategory(o->mOrderNum) : -1;
             if (!entry || !entry->resolve ||
                 (category != Order::CRIMINAL && category != Order::HACKING && category != Order::CORPORATE &&
-                 category != Order::MARKETING && category != Order::RnD && category != Order::LEGAL))
+                 category != Order::MARKETING && category != Order::RnD && category != Order::LEGAL &&
+                 category != Order::ACQUISITIONS))
                 continue;
             ++checked;
             const std::optional<Bytes> before = save();
@@ -301,10 +331,14 @@ void checkOrders() {
             } catch (const std::exception&) {
                 continue;  // a broken order: the round logs it
             }
+            // The code of a refusal for the order builders is all a test may leave.
+            const auto withoutErrCode = [&] { o->mParams->removeWithKey(Value(Preconditions::ERR_CODE_KEY)); };
+            withoutErrCode();
             if (save() != before) std::abort();
             if (holds) continue;
             if (Order::testAndExecuteOrder(o, true)) std::abort();
             unrecord(*o);
+            withoutErrCode();
             if (save() != before) std::abort();
         }
     }
@@ -577,6 +611,44 @@ std::vector<SeedMaker> seedMakers() {
              t.numTurns = 20;
              t.grid[4][9] = -1;
              auto e = setupEvent(t);
+             e->setSenderPlayerNum(PEER);
+             return *e->serialize();
+         }},
+        {"submit_orders_acquisitions", Stage::ORDERS,
+         [&] {
+             const int32_t acq = me.depts[CompanyConstants::ACQUISITIONS];
+             return submission({
+                 order(Order::ACQUIRE_COMPANY, me.company, {{"enemyCompId", I(rival.branch)}, {"bid", I(3000)}, {"deptId", I(acq)}}),
+                 order(Order::ACQUIRE_COMPANY, me.company, {{"enemyCompId", I(rival.company)}, {"bid", I(0)}, {"deptId", I(acq)}}),
+                 order(Order::ACQUIRE_COMPANY, me.company, {{"enemyCompId", I(me.branch)}, {"bid", I(500)}, {"deptId", I(acq)}}),
+                 order(Order::ACQUIRE_COMPANY, me.company, {{"enemyCompId", I(acq)}, {"bid", I(500)}, {"deptId", I(acq)}}),
+                 order(Order::BUY_BACK_STOCK, me.company, {{"multiplier", I(2)}, {"deptId", I(acq)}}),
+                 order(Order::POISON_PILL, me.company, {{"targetDeptId", I(me.depts[1])}, {"deptId", I(acq)}}),
+             });
+         }},
+        {"idea_bids", Stage::ORDERS,
+         [] {
+             auto e = event::GameEvent::create(QLZRules::IDEA_BIDS);
+             e->setSenderPlayerNum(PEER);
+             e->addPayload(ints({-500, 0, 40, 0, 0, 7}));
+             return *e->serialize();
+         }},
+        {"idea_bids_seven", Stage::ORDERS,
+         [] {
+             auto e = event::GameEvent::create(QLZRules::IDEA_BIDS);
+             e->setSenderPlayerNum(PEER);
+             e->addPayload(ints({1, 2, 3, 4, 5, 6, 7}));
+             return *e->serialize();
+         }},
+        {"submit_comp_bid_accept", Stage::AUCTION,
+         [] {
+             auto e = event::GameEvent::create(QLZRules::SUBMIT_COMP_BID, 1);
+             e->setSenderPlayerNum(PEER);
+             return *e->serialize();
+         }},
+        {"submit_comp_bid_none", Stage::AUCTION,
+         [] {
+             auto e = event::GameEvent::create(QLZRules::SUBMIT_COMP_BID, -1);
              e->setSenderPlayerNum(PEER);
              return *e->serialize();
          }},

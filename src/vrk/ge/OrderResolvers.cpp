@@ -59,7 +59,7 @@ constexpr std::array<Entry, OC::NUM_ORDERS> TABLE = {{
     {OC::DUE_DILIGENCE, "RegularOrders.dueDiligence", &RegularOrders::dueDiligence},
     {OC::BUY_BACK_STOCK, "RegularOrders.buyBackStock", &RegularOrders::buyBackStock},
     {OC::POISON_PILL, "RegularOrders.poisonPill", &RegularOrders::poisonPill},
-    {OC::ACQUIRE_COMPANY, "RegularOrders.acquireCompany", nullptr},
+    {OC::ACQUIRE_COMPANY, "RegularOrders.acquireCompany", &RegularOrders::acquireCompany},
 
     {OC::RESEARCH_LAWSUIT, "LegalOrders.researchLawsuit", nullptr},
     {OC::SUE, "LegalOrders.sue", nullptr},

@@ -5,6 +5,8 @@
 
 namespace vrk::ge {
 
+class Company;
+class Node;
 class Order;
 
 // The resolvers of the corporate orders that build, remove and move departments:
@@ -79,9 +81,33 @@ public:
     // POISON_PILL: the company's department "targetDeptId" (not a product department, and
     // of the company) has its upkeep quadrupled; the acquisitions department is used.
     static bool poisonPill(const std::shared_ptr<Order>& order, bool execute);
-    // Carries out the winning bid of an acquisition auction. The takeover itself is still a
-    // stand-in: it throws IllegalStateException, which the auction's guard logs.
+
+    // ---- Takeovers ---------------------------------------------------------------------------
+    // Both resolvers read "enemyCompId" (the company to take over), "bid" and "deptId". The
+    // target's minimum price is 100 per department of its network, for a corporation's
+    // company times the stock price and raised by stalwart executives above it; the cost is
+    // the bid, lowered by the acquirer's ZORVANE executives, then modifyCost. Neither takes
+    // a company of the acquirer's own corporation, nor a bid of 0 or less, nor acts for an
+    // executive co-opted by the target's owner.
+    static constexpr const char* VALID_PATH = "Valid network path";
+    static constexpr const char* UNDER_TEN = "Number of companies < 10";
+
+    // ACQUIRE_COMPANY: only places the bid into the target's auction (making the auction
+    // when there is none); a bid of twice the minimum price makes it mandatory and drops
+    // the lower bids as failed. Nothing is paid or marked. A refusal leaves "errCode": the
+    // first failed precondition's (0, 1, 2, 4), 5 for the acquirer's own company, 6 for a
+    // co-opted executive. Catches and logs its failures.
+    static bool acquireCompany(const std::shared_ptr<Order>& order, bool execute);
+    // The takeover of an accepted bid, tested again: the acquirer pays; the target and every
+    // company below it change hands; the target hangs below the acquirer's best node
+    // (shortest route, the first of equal ones) with ids that every machine gives alike;
+    // taking a headquarters absorbs its corporation. A target gone is a failed precondition;
+    // a broken world (no acquirer, executive or corporation) throws.
     static bool acquireExecute(const std::shared_ptr<Order>& order, bool execute);
+    // Hands every company below the node to the seat, each before those below it.
+    static void acquireChildren(Node* node, int32_t owner);
+    // Hands one company to the seat; its network links stay as they are.
+    static void acquireChild(Company* company, int32_t owner);
 
     // ---- Marketing and research -------------------------------------------------------
     // A department a resolver below names ("deptId", or each of "depts") must stand in a

@@ -14,6 +14,7 @@
 #include "vrk/ge/CompBid.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/GameMgr.h"
+#include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/GlobalHistoryItem.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/OrderSet.h"
@@ -120,6 +121,40 @@ protected:
             }
         }
         return all;
+    }
+
+    // The registry's record.
+    static Bytes registryBytes() {
+        iotest::LogCapture quiet;
+        return bytesOf([](auto& out) { serial().writeToStream(out, *vrk::ge::Mgr::getGameObjMgr()); });
+    }
+    // The registry's record without this machine's own id counter: what the host made from
+    // its block of ids, a client took under the same ids.
+    static Bytes withoutIdCounter(Bytes record) {
+        EXPECT_GT(record.size(), 6u);
+        record.erase(record.begin() + 2, record.begin() + 6);
+        return record;
+    }
+    // A value as it travels.
+    static Bytes wire(const platform::Value& v) {
+        auto bytes = serial().writeToByteArray(v);
+        EXPECT_TRUE(bytes);
+        return bytes ? *bytes : Bytes{};
+    }
+
+    // Every seat's order set as the host sends them.
+    static Bytes allOrdersOnWire() {
+        auto sets = std::make_shared<platform::Vector>();
+        for (const auto& s : state().getAllOrders()) sets->add(platform::Value(s ? s : std::make_shared<vrk::ge::OrderSet>()));
+        return wire(platform::Value(sets));
+    }
+    // The host's order sets, taken as a client takes them.
+    static void receiveAllOrders(const Bytes& bytes) {
+        std::vector<std::shared_ptr<vrk::ge::OrderSet>> received;
+        const auto list = serial().readFromByteArray(bytes).as<platform::Vector>();
+        ASSERT_TRUE(list);
+        for (const platform::Value& v : list->items()) received.push_back(v.as<vrk::ge::OrderSet>());
+        state().setAllOrders(received);
     }
 
     // Reads a typed value inside a trusted load (a saved game); true when it was read whole.
