@@ -2,11 +2,12 @@
 // sender that the connection proves (seat 2, not the creator) and handed to the host's
 // rules. The host runs a small networked game of three seats, each corporation with a
 // company of every department type (and a second security department) and its executive;
-// seat 0 hides evidence that the peer has seen. The world stands in the phase that the
+// seat 0 hides evidence that the peer has seen; in the orders phase the peer's headquarters
+// stands on the board. The world stands in the phase that the
 // event belongs to: the orders phase, or a set-up phase (CORP_SETUP, where the peer's
 // corporation is still to arrive; INITIAL_PLACEMENT, where the peer's companies wait off
-// the board). An event that is refused must leave the game as it was (its save before and
-// after is the same); the orders of an accepted submission are resolved as the order
+// the board; BID_COMPANY, where the peer owns the branch that seats 0 and 1 bid for). An
+// event that is refused must leave the game as it was (its save before and after is the same); the orders of an accepted submission are resolved as the order
 // processing does, after a few of its corporate, security, criminal and hacking orders were
 // checked:
 // testing one changes nothing, and one whose preconditions fail changes nothing but history.
@@ -33,6 +34,7 @@
 
 #include "platform/Collections.h"
 #include "vrk/ge/ClockMgr.h"
+#include "vrk/ge/CompBid.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Corporation.h"
@@ -90,10 +92,13 @@ struct Seat {
     int32_t purgeable = -1;
 };
 Seat seats[SEATS];
+// The tile of the peer's headquarters in the orders phase.
+constexpr int32_t PEER_HQ_X = 6;
+constexpr int32_t PEER_HQ_Y = 6;
 
 // The phase the world stands in for an event.
-enum class Stage { ORDERS, CORP_SETUP, PLACEMENT };
-constexpr Stage STAGES[] = {Stage::ORDERS, Stage::CORP_SETUP, Stage::PLACEMENT};
+enum class Stage { ORDERS, CORP_SETUP, PLACEMENT, AUCTION };
+constexpr Stage STAGES[] = {Stage::ORDERS, Stage::CORP_SETUP, Stage::PLACEMENT, Stage::AUCTION};
 
 Stage stageOf(int32_t id) {
     switch (id) {
@@ -103,6 +108,7 @@ Stage stageOf(int32_t id) {
         case QLZRules::PLACE_COMPANY:
         case QLZRules::PLACEMENT_COMPLETE:
         case QLZRules::SHATTER_CORP: return Stage::PLACEMENT;
+        case QLZRules::SUBMIT_COMP_BID: return Stage::AUCTION;
         default: return Stage::ORDERS;
     }
 }
@@ -159,6 +165,31 @@ Company* companyOf(Corporation& corp, std::initializer_list<int32_t> types, bool
         corp.setNetwork(node.get());
     }
     return c.get();
+}
+
+// The bidding phase of an auction for the peer's branch, in which seats 0 and 1 bid through
+// their acquisitions departments and only the peer, the owner, is still to choose.
+void openAuction() {
+    auto auction = std::make_shared<CompBid>();
+    auction->init();
+    auction->mCompId = seats[PEER].branch;
+    auction->mOwner = PEER;
+    for (int32_t s = 0; s < 2; ++s) {
+        auto o = std::make_shared<Order>(Order::ACQUIRE_COMPANY);
+        o->mExecId = seats[s].exec;
+        o->mTargetCompId = seats[s].company;
+        o->mParams->addWithKey(Value("enemyCompId"), seats[PEER].branch);
+        o->mParams->addWithKey(Value("bid"), 2000 + 500 * s);
+        o->mParams->addWithKey(Value("deptId"), seats[s].depts[CompanyConstants::ACQUISITIONS]);
+        auction->mBids[static_cast<size_t>(s)] = 2000 + 500 * s;
+        auction->mOrders[static_cast<size_t>(s)] = o;
+        ++auction->mNumBidders;
+    }
+    state().addCompBid(auction);
+    state().setNextBid();
+    enterPhase(QLZPhases::BID_COMPANY);
+    platform::BooleanArray& complete = *Mgr::getPhaseMgr()->getGamePhases()->getPlayerComplete();
+    for (int32_t seat = 0; seat < complete.length(); ++seat) complete[seat] = seat != PEER;
 }
 
 // The same world of the stage on every call: the registry is reset first, so the ids
@@ -246,8 +277,16 @@ void buildWorld(Stage stage) {
     dynamic_cast<Dept*>(Mgr::getGameObjMgr()->getObject(seats[0].depts[7]))->addEvidence(evidence);
     // The peer has scoped seat 0's headquarters: its attacks there reach the break-in.
     dynamic_cast<Company*>(Mgr::getGameObjMgr()->getObject(seats[0].company))->setVisibleTo(PEER);
+    // The peer's headquarters stands on the board: a new company can be built next to it.
+    if (stage == Stage::ORDERS) {
+        auto* hq = dynamic_cast<Company*>(Mgr::getGameObjMgr()->getObject(seats[PEER].company));
+        hq->setX(PEER_HQ_X);
+        hq->setY(PEER_HQ_Y);
+        if (!state().getMarket()->addCompany(PEER_HQ_X, PEER_HQ_Y, hq, false)) std::abort();
+    }
     if (stage == Stage::CORP_SETUP) enterPhase(QLZPhases::CORP_SETUP);
     if (stage == Stage::PLACEMENT) enterPhase(QLZPhases::INITIAL_PLACEMENT);
+    if (stage == Stage::AUCTION) openAuction();
 }
 
 std::optional<Bytes> save() {
@@ -267,7 +306,7 @@ void unrecord(const Order& o) {
     auto unlink = [&](const std::shared_ptr<HistorySet>& history) {
         std::vector<std::shared_ptr<HistoryObject>> mine;
         for (const auto& h : *history->getVector())
-            if (h && h->mOrder.get() == &o) mine.push_back(h);
+            if (h && h->getOrder().get() == &o) mine.push_back(h);
         for (const auto& h : mine) history->removeHistory(h);
     };
     GameObjMgr& registry = *Mgr::getGameObjMgr();
@@ -292,7 +331,8 @@ void checkOrders() {
             const int32_t category = o ? Order::getCategory(o->mOrderNum) : -1;
             if (!entry || !entry->resolve ||
                 (category != Order::CRIMINAL && category != Order::HACKING && category != Order::CORPORATE &&
-                 category != Order::MARKETING && category != Order::RnD && category != Order::LEGAL))
+                 category != Order::MARKETING && category != Order::RnD && category != Order::LEGAL &&
+                 category != Order::ACQUISITIONS))
                 continue;
             ++checked;
             // Every resolution starts by dropping an old code; the checks compare without one.
@@ -304,6 +344,7 @@ void checkOrders() {
             } catch (const std::exception&) {
                 continue;  // a broken order: the round logs it
             }
+            // The code of a refusal for the order builders is all a test may leave.
             o->mParams->removeWithKey(errCode);
             if (save() != before) std::abort();
             if (holds) continue;
@@ -450,6 +491,22 @@ std::vector<SeedMaker> seedMakers() {
                  order(Order::TRANSFER_DEPT, me.company, {{"srcDeptId", I(me.depts[1])}, {"destCompId", I(me.branch)}}),
              });
          }},
+        {"submit_orders_new_company", Stage::ORDERS,
+         [&] {
+             auto build = [&](int32_t target, int32_t deptType, int32_t x, int32_t y) {
+                 return order(Order::BUILD_NEW_COMPANY, target, {{"deptType", I(deptType)}, {"destX", I(x)}, {"destY", I(y)}});
+             };
+             return submission({
+                 build(me.company, 8, PEER_HQ_X + 1, PEER_HQ_Y),
+                 build(me.branch, 9, 2, 2),
+                 build(me.company, -1, 2, 2),
+                 build(me.company, 3, 400, 2),
+                 build(me.company, 3, 2, -1),
+                 order(Order::BUILD_NEW_COMPANY, me.company, {{"deptType", I(3)}}),
+                 build(rival.company, 2, 2, 1),
+                 build(me.branch, 0, 1, 1),
+             });
+         }},
         {"submit_orders_leaks", Stage::ORDERS,
          [&] {
              auto leak = [&](int32_t corp, int32_t dept) {
@@ -566,6 +623,44 @@ std::vector<SeedMaker> seedMakers() {
              t.numTurns = 20;
              t.grid[4][9] = -1;
              auto e = setupEvent(t);
+             e->setSenderPlayerNum(PEER);
+             return *e->serialize();
+         }},
+        {"submit_orders_acquisitions", Stage::ORDERS,
+         [&] {
+             const int32_t acq = me.depts[CompanyConstants::ACQUISITIONS];
+             return submission({
+                 order(Order::ACQUIRE_COMPANY, me.company, {{"enemyCompId", I(rival.branch)}, {"bid", I(3000)}, {"deptId", I(acq)}}),
+                 order(Order::ACQUIRE_COMPANY, me.company, {{"enemyCompId", I(rival.company)}, {"bid", I(0)}, {"deptId", I(acq)}}),
+                 order(Order::ACQUIRE_COMPANY, me.company, {{"enemyCompId", I(me.branch)}, {"bid", I(500)}, {"deptId", I(acq)}}),
+                 order(Order::ACQUIRE_COMPANY, me.company, {{"enemyCompId", I(acq)}, {"bid", I(500)}, {"deptId", I(acq)}}),
+                 order(Order::BUY_BACK_STOCK, me.company, {{"multiplier", I(2)}, {"deptId", I(acq)}}),
+                 order(Order::POISON_PILL, me.company, {{"targetDeptId", I(me.depts[1])}, {"deptId", I(acq)}}),
+             });
+         }},
+        {"idea_bids", Stage::ORDERS,
+         [] {
+             auto e = event::GameEvent::create(QLZRules::IDEA_BIDS);
+             e->setSenderPlayerNum(PEER);
+             e->addPayload(ints({-500, 0, 40, 0, 0, 7}));
+             return *e->serialize();
+         }},
+        {"idea_bids_seven", Stage::ORDERS,
+         [] {
+             auto e = event::GameEvent::create(QLZRules::IDEA_BIDS);
+             e->setSenderPlayerNum(PEER);
+             e->addPayload(ints({1, 2, 3, 4, 5, 6, 7}));
+             return *e->serialize();
+         }},
+        {"submit_comp_bid_accept", Stage::AUCTION,
+         [] {
+             auto e = event::GameEvent::create(QLZRules::SUBMIT_COMP_BID, 1);
+             e->setSenderPlayerNum(PEER);
+             return *e->serialize();
+         }},
+        {"submit_comp_bid_none", Stage::AUCTION,
+         [] {
+             auto e = event::GameEvent::create(QLZRules::SUBMIT_COMP_BID, -1);
              e->setSenderPlayerNum(PEER);
              return *e->serialize();
          }},

@@ -386,7 +386,7 @@ void HistoryObject::read(io::VRKDataInputStream& in) {
     mStatus = in.readByte();
     mDestCompName = in.readUTF();
     mDestCompSkin = in.readByte();
-    mOrder = nullptr;
+    mOrder.reset();
 }
 
 }  // namespace vrk::ge

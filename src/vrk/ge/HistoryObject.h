@@ -74,8 +74,10 @@ public:
     bool mBoolean3 = false;
     std::optional<std::string> mDestCompName = std::string();
     int8_t mDestCompSkin = 0;
-    // The order the record was made from; not saved.
-    std::shared_ptr<Order> mOrder;
+    // The order the record was made from; not saved. The link does not own the order (its
+    // order set does): an order may carry in its parameters the very company whose history
+    // holds this record.
+    std::weak_ptr<Order> mOrder;
 
     HistoryObject();
     ~HistoryObject() override;
@@ -90,6 +92,9 @@ public:
               int32_t success);
     // Order id, layer, target company; status ACTIVE, duration 1; then round and layer.
     bool init(int32_t orderId, int32_t layer, int32_t destCompId);
+
+    // The order the record was made from, or null once nothing holds it any more.
+    std::shared_ptr<Order> getOrder() const { return mOrder.lock(); }
 
     // Sets the target company's id and, when the registry holds a company under it, copies
     // its name and skin. Anything else under the id (nothing, or another kind of object)

@@ -463,6 +463,8 @@ std::shared_ptr<Path> Market::getShortPath(int32_t x1, int32_t y1, int32_t x2, i
     return route;
 }
 
+bool Market::hasShortPath(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return findRoute(x1, y1, x2, y2) != nullptr; }
+
 std::shared_ptr<Path> Market::findRoute(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     Tile* start = tileAt(x1, y1);
     Tile* end = tileAt(x2, y2);

@@ -149,6 +149,8 @@ public:
     // The route getShortPath finds, not registered: for a caller that registers the route it
     // keeps under an id of its own, or none.
     std::shared_ptr<Path> findRoute(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // Whether getShortPath would find a route; nothing is registered.
+    bool hasShortPath(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     // The free-passage mark of cell [i][j] (0..39); false outside the grid.
     bool isPathFree(int32_t i, int32_t j) const;
 

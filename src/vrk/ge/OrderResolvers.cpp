@@ -36,7 +36,7 @@ constexpr std::array<Entry, OC::NUM_ORDERS> TABLE = {{
     {OC::BUILD_LEGAL, "RegularOrders.buildDept", &withDeptType<&RegularOrders::buildDept>},
     {OC::BUILD_SECURITY, "RegularOrders.buildDept", &withDeptType<&RegularOrders::buildDept>},
     {OC::BUILD_COMP_CORE, "RegularOrders.buildDept", &withDeptType<&RegularOrders::buildDept>},
-    {OC::BUILD_NEW_COMPANY, "RegularOrders.buildNewCompany", nullptr},
+    {OC::BUILD_NEW_COMPANY, "RegularOrders.buildNewCompany", &RegularOrders::buildNewCompany},
     {OC::DOWNSIZE_DEPT, "RegularOrders.downsizeDept", &RegularOrders::downsizeDept},
     {OC::TRANSFER_DEPT, "RegularOrders.transferDept", &RegularOrders::transferDept},
     {OC::REPOSITION_COMP, "RegularOrders.repositionComp", &RegularOrders::repositionComp},
@@ -59,7 +59,7 @@ constexpr std::array<Entry, OC::NUM_ORDERS> TABLE = {{
     {OC::DUE_DILIGENCE, "RegularOrders.dueDiligence", &RegularOrders::dueDiligence},
     {OC::BUY_BACK_STOCK, "RegularOrders.buyBackStock", &RegularOrders::buyBackStock},
     {OC::POISON_PILL, "RegularOrders.poisonPill", &RegularOrders::poisonPill},
-    {OC::ACQUIRE_COMPANY, "RegularOrders.acquireCompany", nullptr},
+    {OC::ACQUIRE_COMPANY, "RegularOrders.acquireCompany", &RegularOrders::acquireCompany},
 
     {OC::RESEARCH_LAWSUIT, "LegalOrders.researchLawsuit", nullptr},
     {OC::SUE, "LegalOrders.sue", nullptr},

@@ -65,6 +65,36 @@ int32_t OrderSet::removeOrdersIf(const std::function<bool(Order&)>& drop) {
     return removed;
 }
 
+void OrderSet::restoreParamLinks() {
+    const auto isReference = [](const Value& v) {
+        const auto object = v.tryAs<GameObjectImpl>();
+        return object && object->hasObjectLinks();
+    };
+    for (const auto& order : mOrders) {
+        const util::HashVector& params = *order->mParams;
+        const auto& values = params.getValueVector();
+        if (std::none_of(values.begin(), values.end(), isReference)) continue;
+        auto relinked = std::make_shared<util::HashVector>();
+        for (int32_t i = 0; i < params.size(); ++i) {
+            Value value = params.elementAt(i);
+            if (isReference(value)) {
+                const auto read = value.as<GameObjectImpl>();
+                GameObjectImpl* live = registered(read->getID());
+                if (live && live->className() == read->className()) {
+                    value = Value(live->shared_from_this());
+                } else {
+                    util::Debug::out(CNAME, "restoreParamLinks(): \"" + params.getKeyAt(i).toString() + "\" names id " +
+                                                std::to_string(read->getID()) + ", no registered " + read->className() +
+                                                "; it stays as read",
+                                     0);
+                }
+            }
+            relinked->addWithKey(params.getKeyAt(i), value);
+        }
+        order->mParams = std::move(relinked);
+    }
+}
+
 void OrderSet::markDeptsUsed(const Order& order) {
     try {
         markDept(order, true);

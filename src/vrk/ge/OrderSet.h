@@ -49,6 +49,11 @@ public:
     // Removes every order for which drop answers true, keeping the others in their order;
     // unlike removeOrder the departments keep their marks. The number removed.
     int32_t removeOrdersIf(const std::function<bool(Order&)>& drop);
+    // After a load, once the registry is whole: a game object that an order carries among
+    // its parameters was read as a reference to the registered one (it still holds its
+    // link table); it becomes the registered object of its id, in the same place. One whose
+    // id names no registered object of its class stays as read (logged).
+    void restoreParamLinks();
 
     // The banner lines only; the orders are not listed.
     std::string toString() const override;

@@ -319,6 +319,9 @@ void QLZState::restoreObjectLinks() {
         for (Company* c : startups) mStartups->addWithKey(Value(idText(c->getID())), Value(shareOf(c)));
         for (Executive* e : pool) mExecutivePool.push_back(shareOf(e));
         for (Executive* e : jail) mJail.push_back(shareOf(e));
+        // A new company carried by its order ("newComp") is the registered one, not a copy.
+        for (const auto& set : mOrdersList)
+            if (set) set->restoreParamLinks();
     });
 }
 
@@ -867,11 +870,20 @@ bool QLZState::findParent(Corporation& owner, int32_t seat, int32_t x, int32_t y
         parent = nearest;
         return true;
     }
-    // The nearest node has no route: the node with the shortest route wins, the first of
-    // equal lengths staying.
-    for (Company* c : owner.getCompanies()) {
+    // The nearest node has no route: the node with the shortest route wins.
+    return bestLink(seat, x, y, &company, parent, route);
+}
+
+bool QLZState::bestLink(int32_t seat, int32_t x, int32_t y, const Company* skip, Node*& parent,
+                        std::shared_ptr<Path>& route) {
+    parent = nullptr;
+    route = nullptr;
+    const Corporation* owner = getCorp(seat);
+    if (!owner) return false;
+    const util::VRKPoint target(x, y);
+    for (Company* c : owner->getCompanies()) {
         Node* n = c->getNode();
-        if (c->getID() == company.getID() || !n) continue;
+        if ((skip && c->getID() == skip->getID()) || !n) continue;
         std::shared_ptr<Path> r = mMarket->getShortestPath(pointOf(*c), target, seat);
         if (!r) continue;
         if (n->canAddChild() && (!route || r->getLength() < route->getLength())) {
@@ -885,6 +897,15 @@ bool QLZState::findParent(Corporation& owner, int32_t seat, int32_t x, int32_t y
     return route != nullptr;
 }
 
+void QLZState::dropRoute(const Path& route) { unregister(route); }
+
+void QLZState::takePlacementIds(const Company& company, Node* node, Path* route) {
+    const int32_t id = company.getID();
+    if (id < 0 || id > MAX_PLACED_ID) throw platform::IllegalStateException("company id " + idText(id) + " has no placement ids");
+    if (node) registerAs(*node, PLACEMENT_ID_BASE + 2 * id);
+    if (route) registerAs(*route, PLACEMENT_ID_BASE + 2 * id + 1);
+}
+
 bool QLZState::putOnBoard(Corporation& owner, int32_t seat, int32_t x, int32_t y, Company& company, Node* parent,
                           const std::shared_ptr<Path>& route) {
     std::string step = "Past conditions";
@@ -896,8 +917,7 @@ bool QLZState::putOnBoard(Corporation& owner, int32_t seat, int32_t x, int32_t y
     bool laying = false;
     try {
         node = std::make_shared<Node>();
-        registerAs(*node, PLACEMENT_ID_BASE + 2 * company.getID());
-        if (parent) registerAs(*route, PLACEMENT_ID_BASE + 2 * company.getID() + 1);
+        takePlacementIds(company, node.get(), parent ? route.get() : nullptr);
         onBoard = mMarket->addCompany(x, y, &company, true);
         if (!onBoard) throw platform::IllegalStateException("the tile did not take the company");
         company.setY(y);
@@ -935,14 +955,10 @@ bool QLZState::putOnBoard(Corporation& owner, int32_t seat, int32_t x, int32_t y
 bool QLZState::canPlaceCompany(int32_t seat, int32_t x, int32_t y) {
     const Corporation* owner = getCorp(seat);
     if (!owner) return false;
-    const util::VRKPoint target(x, y);
+    // Only asked: no route is made, so a test leaves even the registry's ids as they were.
     for (Company* c : owner->getCompanies()) {
         const Node* n = c->getNode();
-        if (!n) continue;
-        const std::shared_ptr<Path> route = mMarket->getShortestPath(pointOf(*c), target, seat);
-        if (!route) continue;
-        unregister(*route);
-        if (n->canAddChild()) return true;
+        if (n && n->canAddChild() && mMarket->hasShortPath(c->getX(), c->getY(), x, y)) return true;
     }
     return false;
 }

@@ -228,8 +228,22 @@ public:
     // it off again (logged "Exception in placeCompanyInMarket:... in " + step). False when
     // nothing was placed.
     bool placeCompanyInMarket(int32_t seat, int32_t x, int32_t y, Company* company);
-    // Some node of the seat's network can take a child and has a route to (x, y).
+    // Some node of the seat's network can take a child and has a route to (x, y); the
+    // question registers nothing.
     bool canPlaceCompany(int32_t seat, int32_t x, int32_t y);
+    // The node of the seat's network that (x, y) links to best: over the corporation's
+    // companies in list order (but skip), those with a node that can take a child and a
+    // route to (x, y); the first shortest route wins. The winning route stays registered,
+    // every other route searched leaves the registry. False (parent and route null) when
+    // none can.
+    bool bestLink(int32_t seat, int32_t x, int32_t y, const Company* skip, Node*& parent, std::shared_ptr<Path>& route);
+    // A route of a search that is not laid leaves the registry.
+    static void dropRoute(const Path& route);
+    // Registers the company's node and route (either may be null) under the company's
+    // placement ids, in place of objects of their classes held there, so that every
+    // machine linking the company gives them the same ids. IllegalStateException for a
+    // company id outside 0..MAX_PLACED_ID, with nothing registered.
+    static void takePlacementIds(const Company& company, Node* node, Path* route);
     // Position numbers of the seats (the rival RIVAL_POSITION; in single player shifted by
     // one unrecorded die), and the count of active players.
     void setPositions();

@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
 #include "platform/Value.h"
+#include "vrk/ge/CompBid.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Corporation.h"
@@ -18,17 +19,22 @@
 #include "vrk/ge/Evidence.h"
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/Headline.h"
 #include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/HistorySet.h"
+#include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderCosts.h"
 #include "vrk/ge/Orderer.h"
+#include "vrk/ge/Path.h"
+#include "vrk/ge/Player.h"
+#include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/Preconditions.h"
 #include "vrk/ge/QLZState.h"
-#include "vrk/ge/Market.h"
-#include "vrk/ge/Node.h"
-#include "vrk/ge/Path.h"
 #include "vrk/ge/Tile.h"
+#include "vrk/ge/TraitConstants.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
 
@@ -78,6 +84,63 @@ bool RegularOrders::buildDept(int32_t type, const std::shared_ptr<Order>& order,
         pay(o, cost);
         company->resetVisibility();
     });
+    return conds.allHold();
+}
+
+bool RegularOrders::buildNewCompany(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    QLZState& state = required(dynamic_cast<QLZState*>(Mgr::getGameState()), "no game state");
+    const int32_t deptType = param(*order, "deptType");
+    const int32_t x = param(*order, "destX");
+    const int32_t y = param(*order, "destY");
+    const int32_t owner = o.company.getOwner();
+    const Corporation* execCorp = o.exec.getCorp();
+    const int32_t cost = OrderCosts::modifyCost(OrderCosts::getBaseCost(Order::BUILD_NEW_COMPANY), &o.exec);
+    const Market* market = state.getMarket();
+    // Off the board nothing further is asked of the network or the market.
+    const bool onBoard = market && market->getTile(x, y);
+    Preconditions conds;
+    conds.check("Valid network path", onBoard && state.canPlaceCompany(owner, x, y));
+    conds.check(CAN_AFFORD_COST, o.corp.canAfford(cost));
+    conds.check("Num companies < 10", o.corp.getNumCompanies() < 10);
+    conds.check("Valid location", onBoard && execCorp && market->canAddCompany(execCorp->getIndex(), x, y));
+    conds.require(deptType >= CC::PRODUCT && deptType < CC::NUM_DEPT_TYPES);
+    o.order.description(&o.exec);
+    if (!conds.allHold()) conds.report();
+    Company* made = nullptr;
+    if (conds.allHold() && execute) {
+        pay(o, cost);
+        const Value stored = order->mParams->getWithKey(Value(NEW_COMPANY_KEY));
+        std::shared_ptr<Company> company;
+        if (stored.isNull()) {
+            Company* fresh = registry().getObjectAs<Company>(state.createCompany(owner));
+            if (!fresh) throw platform::IllegalStateException("no new company for seat " + std::to_string(owner));
+            company = std::static_pointer_cast<Company>(fresh->shared_from_this());
+            company->addDept(deptType);
+            order->mParams->addWithKey(Value(NEW_COMPANY_KEY), Value(company));
+        } else {
+            company = stored.as<Company>();
+            if (!company) throw platform::NullPointerException("\"" + std::string(NEW_COMPANY_KEY) + "\" holds no company");
+            // Its departments too, so that later orders can name them here as there.
+            company->reregister();
+            // It comes as the first machine sent it, after the order: with that machine's
+            // record of this order, which is filed again below.
+            company->getHistory()->clearHistory();
+            required(o.exec.getCorp(), "the executive has no corporation").gainOwnershipOf(company.get());
+        }
+        made = company.get();
+        if (!state.placeCompany(owner, x, y, made, false))
+            VRK_DEBUG(CNAME, DEBUG_LEVEL, "buildNewCompany(): company " + std::to_string(made->getID()) + " was not placed");
+        Order::success();
+    }
+    if (!execute) return conds.allHold();
+    auto record = Order::recordHistory(order, conds.allHold(), cost, made);
+    if (made) {
+        record->mValue = NEW_COMPANY_VALUE;
+        record->setDestCompID(made->getID());
+    }
+    record->mDestTileX = static_cast<int8_t>(x);
+    record->mDestTileY = static_cast<int8_t>(y);
     return conds.allHold();
 }
 
@@ -240,10 +303,340 @@ bool RegularOrders::poisonPill(const std::shared_ptr<Order>& order, bool execute
     return conds.allHold();
 }
 
-// PENDING-WIRING: the takeover (best link, absorption) is not there yet.
-bool RegularOrders::acquireExecute(const std::shared_ptr<Order>& order, bool /*execute*/) {
-    throw platform::IllegalStateException("RegularOrders.acquireExecute is not available yet (company " +
-                                          std::to_string(order ? order->mTargetCompId : -1) + ")");
+// ---- Takeovers -------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* ENEMY_COMP = "enemyCompId";
+
+// What an acquisition's lookups are after, so that an object of the wrong class can be
+// reported with what was wanted and what was found.
+struct Lookup {
+    const char* what = "???";
+    int32_t id = GameObjectImpl::NO_ID;
+
+    template <class T>
+    T* get(int32_t objectId, const char* kind) {
+        what = kind;
+        id = objectId;
+        return registry().getObjectAs<T>(objectId);
+    }
+    void reportClassCast() const {
+        const GameObjectImpl* found = id == GameObjectImpl::NO_ID ? nullptr : registry().getObject(id);
+        VRK_DEBUG(RegularOrders::CNAME, 1, "Class cast exception in acquireCompany():");
+        VRK_DEBUG(RegularOrders::CNAME, 1, std::string("----> trying to get a ") + what);
+        VRK_DEBUG(RegularOrders::CNAME, 1, "----> actually got a " + (found ? found->className() : std::string("null")));
+    }
+};
+
+// The company that "enemyCompId" names; null when the key holds no int or the id no company.
+Company* enemyOf(const Order& order) {
+    const Value id = order.mParams->getWithKey(Value(ENEMY_COMP));
+    if (!id.is(Value::Kind::Int)) return nullptr;
+    return dynamic_cast<Company*>(registry().getObject(id.asInt()));
+}
+
+QLZState& gameState() {
+    return required(dynamic_cast<QLZState*>(Mgr::getGameState()), "no game state");
+}
+
+// What both acquisition resolvers work out alike: the acquirer (the order's company, its
+// corporation and the executive), the target, the bid, the target's minimum price and the
+// cost of the bid.
+struct Acquisition {
+    Orderer o;
+    Company& target;
+    int32_t seat;  // the acquirer's
+    int32_t bid;
+    int32_t minPrice;
+    int32_t cost;
+    Dept* dept;      // the unused acquisitions department, or null
+    bool forbidden;  // the executive is co-opted by the target's owner, or the target is the acquirer's own
+};
+
+// 100 per department of the target's network; a corporation's company also by its stock
+// price and by the stalwart executives above it, the last product in double precision
+// narrowed to single and truncated.
+int32_t minimumPrice(const Company& target) {
+    const int64_t base = int64_t{100} * target.getNumNetworkDepts();
+    const Corporation* owner = target.getOwner() == Corporation::STARTUP ? nullptr : target.getCorp();
+    if (!owner) return platform::num::saturate32(base);
+    const int32_t stalwart = Executive::traitInNetwork(TraitConstants::STALWART, target.getNode());
+    const double price = static_cast<double>(base * owner->getStockPrice()) * (1.0 + 0.01 * stalwart);
+    return platform::num::f2i(static_cast<float>(price));
+}
+
+Acquisition acquisitionOf(const std::shared_ptr<Order>& order, Company& target, Lookup& look) {
+    Company& own = required(look.get<Company>(order->mTargetCompId, "Company (friendly)"),
+                            "no company " + std::to_string(order->mTargetCompId));
+    Corporation& corp = required(own.getCorp(), "company " + std::to_string(own.getID()) + " has no corporation");
+    Executive& exec = required(look.get<Executive>(order->mExecId, "Executive"), "no executive " + std::to_string(order->mExecId));
+    const int32_t bid = param(*order, "bid");
+    look.get<Dept>(param(*order, "deptId"), "Dept");
+    Dept* dept = unusedAcquisitions(*order, own);
+    const int32_t zorvane = Executive::traitInNetwork(TraitConstants::ZORVANE, own.getNode());
+    const double adjusted = (1.0 + 0.01 * zorvane) * static_cast<double>(bid);
+    const int32_t cost = OrderCosts::modifyCost(platform::num::f2i(static_cast<float>(adjusted)), &exec);
+    const bool forbidden = exec.getCoOptedTo() == target.getOwner() || target.getOwner() == corp.getIndex();
+    return {{*order, own, corp, exec}, target, corp.getIndex(), bid, minimumPrice(target), cost, dept, forbidden};
+}
+
+// The network owner of a tile set for a trial; the old owner comes back however the trial ends.
+class TileOwnerTrial {
+public:
+    TileOwnerTrial(Tile* tile, int32_t owner) : mTile(tile), mOld(tile ? tile->getNetworkOwner() : 0) {
+        if (mTile) mTile->setNetworkOwner(owner);
+    }
+    ~TileOwnerTrial() {
+        if (mTile) mTile->setNetworkOwner(mOld);
+    }
+    TileOwnerTrial(const TileOwnerTrial&) = delete;
+    TileOwnerTrial& operator=(const TileOwnerTrial&) = delete;
+
+private:
+    Tile* mTile;
+    int32_t mOld;
+};
+
+// Whether the target's tile, taken as the acquirer's, can hang in the acquirer's network.
+bool canLinkTarget(const Acquisition& a, Lookup& look) {
+    look.what = "in canPlaceCompany()";
+    QLZState& state = gameState();
+    Market* board = state.getMarket();
+    Tile* tile = board ? board->getTile(a.target.getX(), a.target.getY()) : nullptr;
+    if (!tile) return false;
+    TileOwnerTrial trial(tile, a.seat);
+    return state.canPlaceCompany(a.seat, a.target.getX(), a.target.getY());
+}
+
+// The acquirer's companies plus those below the target stay under the limit, and the
+// target's node has a free spoke of its four.
+bool roomForTarget(const Acquisition& a) {
+    const Node* node = a.target.getNode();
+    const int32_t below = node ? node->getTotalChildren() : 0;
+    const int32_t children = node ? node->getNumChildren() : 0;
+    return a.o.corp.getNumCompanies() + below < Corporation::MAX_COMPANIES && children < Connection::MAX_SPOKES;
+}
+
+// The codes that the acquisition builder reads under "errCode".
+constexpr std::array<Preconditions::ErrCode, 4> ACQUIRE_ERR_CODES = {{
+    {RegularOrders::CAN_AFFORD_COST, 0},
+    {RegularOrders::UNUSED_ACQ, 1},
+    {RegularOrders::VALID_PATH, 2},
+    {RegularOrders::UNDER_TEN, 4},
+}};
+constexpr int32_t ERR_OWN_COMPANY = 5;
+constexpr int32_t ERR_CO_OPTED = 6;
+
+// Places the bid into the target's auction (a new one when it has none). A bid of twice
+// the minimum price makes the auction mandatory and drops every lower positive bid as failed.
+void placeBid(const Acquisition& a, const std::shared_ptr<Order>& order) {
+    QLZState& state = gameState();
+    const int32_t enemyId = a.target.getID();
+    std::shared_ptr<CompBid> auction = state.getBidOn(enemyId);
+    const bool fresh = !auction;
+    if (fresh) {
+        auction = std::make_shared<CompBid>();
+        auction->init();
+        auction->mCompId = enemyId;
+        auction->mOwner = a.target.getOwner();
+    }
+    const auto slot = static_cast<size_t>(a.seat);
+    if (auction->mBids[slot] == 0) ++auction->mNumBidders;
+    auction->mBids[slot] = a.bid;
+    auction->mOrders[slot] = order;
+    const int64_t twice = int64_t{2} * a.minPrice;
+    if (a.bid >= twice) {
+        auction->mMandatory = true;
+        for (size_t i = 0; i < auction->mBids.size(); ++i) {
+            if (i == slot || auction->mBids[i] <= 0 || auction->mBids[i] >= twice) continue;
+            auction->mBids[i] = 0;
+            state.failedBidHistory(auction->mOrders[i]);
+            auction->mOrders[i] = std::make_shared<Order>();
+            --auction->mNumBidders;
+        }
+    }
+    if (fresh) state.addCompBid(auction);
+}
+
+// A corporation whose headquarters fell: its player leaves the game with nothing.
+void absorb(QLZState& state, int32_t seat, Corporation& absorbed, int32_t hqExecId) {
+    const int32_t index = absorbed.getIndex();
+    auto h = std::make_shared<Headline>(Headline::CORP_ABSORBED);
+    h->mSrcCorpIdx = seat;
+    h->mDestCorpIdx = index;
+    h->mExecId = hqExecId;
+    state.sendHeadline(h);
+    if (PlayerMgr* players = Mgr::getPlayerMgr())
+        if (Player* player = players->getPlayer(index)) player->mIsZombie = true;
+    absorbed.forceStockPrice(0);
+    absorbed.setCash(0);
+    absorbed.setIncome(0);
+    absorbed.setExpenses(0);
+    absorbed.clearCompanies();
+    state.removeContractsFor(index);
+}
+
+// Carries out a valid, accepted bid: the acquirer pays, the target (with every company
+// below it) changes hands and hangs below parent along route.
+void takeOver(const Acquisition& a, Node& parent, const std::shared_ptr<Path>& route) {
+    QLZState& state = gameState();
+    Market& board = required(state.getMarket(), "no board");
+    Company& t = a.target;
+    const int32_t formerOwner = t.getOwner();
+    const bool startup = formerOwner == Corporation::STARTUP;
+    Corporation* former =
+        startup ? nullptr : &required(t.getCorp(), "company " + std::to_string(t.getID()) + " has no corporation");
+    // The target's new node (a startup has none) and its route take the ids that every
+    // machine gives them; done first, so that a refusal leaves the world as it was.
+    const std::shared_ptr<Node> fresh = startup || !t.getNode() ? std::make_shared<Node>() : nullptr;
+    QLZState::takePlacementIds(t, fresh.get(), route.get());
+
+    a.dept->mUsed = true;
+    pay(a.o, a.cost);
+    auto h = std::make_shared<Headline>(Headline::TAKEOVER);
+    h->mExecId = a.o.exec.getID();
+    h->mSrcCorpIdx = a.seat;
+    h->mDestCorpIdx = formerOwner;
+    h->mIntParam1 = a.bid;
+    h->mIntParam2 = startup ? 2 : (a.bid >= int64_t{2} * a.minPrice ? 0 : 1);
+    h->mStockPct = a.minPrice;
+    h->mCondition = a.o.exec.hasTrait(TraitConstants::ZORVANE);
+    if (h->mCondition) h->mNumTurns = a.bid - a.cost;
+    state.sendHeadline(h);
+
+    if (former) {
+        const bool wasHQ = t.isHQ();
+        const int32_t hqExecId = wasHQ && t.getExecutive() ? t.getExecutive()->getID() : GameObjectImpl::NO_ID;
+        former->addCash(a.cost);
+        former->loseOwnershipOf(&t);
+        if (Node* node = t.getNode()) {
+            t.setNetworkOwner(a.seat);
+            if (node->parent) node->parent->removeChild(node);
+        } else {
+            t.setOwner(a.seat);
+        }
+        if (Executive* e = t.getExecutive()) e->setCorp(&a.o.corp);
+        RegularOrders::acquireChildren(t.getNode(), a.seat);
+        if (wasHQ) absorb(state, a.seat, *former, hqExecId);
+    } else {
+        t.setOwner(a.seat);
+        state.removeStartup(&t);
+    }
+    if (fresh) {
+        fresh->comp = &t;
+        t.setNode(fresh.get());
+    }
+    a.o.corp.gainOwnershipOf(&t);
+    if (Tile* tile = board.getTile(t.getX(), t.getY())) tile->setNetworkOwner(a.seat);
+    if (!parent.addChild(t.getNode(), route.get()))
+        VRK_DEBUG(RegularOrders::CNAME, 1, "acquireExecute(): the parent took no child");
+    board.connectTiles(route.get(), a.seat);
+    t.resetVisibility();
+    t.updateObservers(Value());
+    t.setHQ(false);
+}
+
+}  // namespace
+
+bool RegularOrders::acquireCompany(const std::shared_ptr<Order>& order, bool execute) {
+    Lookup look;
+    bool valid = false;
+    try {
+        Company& target = required(look.get<Company>(param(*order, ENEMY_COMP), "Company (target)"),
+                                   "no target company");
+        const Acquisition a = acquisitionOf(order, target, look);
+        Preconditions conds;
+        conds.check(CAN_AFFORD_COST, a.o.corp.canAfford(a.cost));
+        conds.check(UNUSED_ACQ, a.dept != nullptr);
+        conds.check(VALID_PATH, canLinkTarget(a, look));
+        look.what = "???";
+        conds.check(UNDER_TEN, roomForTarget(a));
+        conds.require(a.bid > 0 && a.seat >= 0 && a.seat < CompBid::NUM_SEATS);
+        conds.require(!a.forbidden);
+        valid = conds.allHold();
+        a.o.order.description(&a.o.exec);
+        if (!valid) {
+            if (a.o.exec.getCoOptedTo() == target.getOwner())
+                order->mParams->addWithKey(Value(Preconditions::ERR_CODE_KEY), ERR_CO_OPTED);
+            else if (target.getOwner() == a.seat)
+                order->mParams->addWithKey(Value(Preconditions::ERR_CODE_KEY), ERR_OWN_COMPANY);
+            else
+                conds.storeErrCode(*order, ACQUIRE_ERR_CODES);
+            return false;
+        }
+        if (execute) placeBid(a, order);
+        return true;
+    } catch (const platform::ClassCastException&) {
+        look.reportClassCast();
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 1, "Exception in acquireCompany(): " + platform::describe(e));
+    }
+    return valid;
+}
+
+bool RegularOrders::acquireExecute(const std::shared_ptr<Order>& order, bool execute) {
+    if (!order) return false;
+    Company* target = enemyOf(*order);
+    if (!target) {
+        // The target is gone (or the id names no company): nothing to take over.
+        VRK_DEBUG(CNAME, 1, "acquireExecute(): order " + std::to_string(order->mOrderNum) + " names no target company");
+        if (execute) Order::recordHistory(order, false, -1, nullptr)->mDestPlayer = -1;
+        return false;
+    }
+    Lookup look;
+    const Acquisition a = acquisitionOf(order, *target, look);
+    QLZState& state = gameState();
+    Node* parent = nullptr;
+    std::shared_ptr<Path> route;
+    state.bestLink(a.seat, target->getX(), target->getY(), nullptr, parent, route);
+    Preconditions conds;
+    conds.check(CAN_AFFORD_COST, a.o.corp.canAfford(a.cost));
+    conds.check(UNUSED_ACQ, a.dept != nullptr);
+    conds.check(VALID_PATH, route != nullptr);
+    conds.check(UNDER_TEN, a.o.corp.getNumCompanies() < Corporation::MAX_COMPANIES);
+    conds.require(a.bid > 0 && !a.forbidden);
+    conds.require(target->getID() >= 0 && target->getID() <= QLZState::MAX_PLACED_ID);
+    const int32_t formerOwner = target->getOwner();
+    a.o.order.description(&a.o.exec);
+    if (!conds.allHold()) {
+        conds.report();
+    } else if (execute) {
+        takeOver(a, *parent, route);
+        Order::success();
+    }
+    if (route && !(conds.allHold() && execute)) QLZState::dropRoute(*route);
+    if (!execute) return conds.allHold();
+    const auto record = Order::recordHistory(order, conds.allHold(), a.cost, target);
+    record->mDestPlayer = static_cast<int16_t>(formerOwner);
+    return conds.allHold();
+}
+
+void RegularOrders::acquireChildren(Node* node, int32_t owner) {
+    if (!node) return;
+    // Depth first in spoke order: a company before those below it.
+    Node::NodeList below;
+    node->addChildrenToList(below);
+    while (Node* n = below.nextElement())
+        if (n->comp) acquireChild(n->comp, owner);
+}
+
+void RegularOrders::acquireChild(Company* company, int32_t owner) {
+    if (!company) return;
+    QLZState& state = gameState();
+    Corporation& corp = required(state.getCorp(owner), "no corporation of seat " + std::to_string(owner));
+    if (Corporation* old = company->getCorp()) old->loseOwnershipOf(company);
+    if (company->getNode())
+        company->setNetworkOwner(owner);
+    else
+        company->setOwner(owner);
+    corp.gainOwnershipOf(company);
+    company->resetVisibility();
+    company->updateObservers(Value());
+    company->setHQ(false);
+    if (Executive* e = company->getExecutive()) e->setCorp(&corp);
+    if (Market* board = state.getMarket())
+        if (Tile* tile = board->getTile(company->getX(), company->getY())) tile->setNetworkOwner(owner);
 }
 
 // ---- Marketing and research ---------------------------------------------------------------

@@ -5,12 +5,15 @@
 
 namespace vrk::ge {
 
+class Company;
+class Node;
 class Order;
 
 // The resolvers of the corporate orders that build, remove and move departments:
 // BUILD_PRODUCT, the eight department builders (the order id is the department type),
-// DOWNSIZE_DEPT and TRANSFER_DEPT. Static operations only; they run on the clock thread
-// during order processing (and in the order builders, which only test) and take no lock.
+// BUILD_NEW_COMPANY, DOWNSIZE_DEPT and TRANSFER_DEPT. Static operations only; they run on
+// the clock thread during order processing (and in the order builders, which only test)
+// and take no lock.
 // Every resolver keeps the contract of OrderResolvers.h; what they share:
 //  - the order's company is mTargetCompId and pays through its corporation; the executive
 //    is mExecId;
@@ -33,6 +36,11 @@ public:
     static constexpr int32_t PR_COST_PER_PCT = 500;
     static constexpr int32_t AD_CAMPAIGN_DEPTS = 4;
 
+    // Where BUILD_NEW_COMPANY leaves the company it made, for the replays on other machines.
+    static constexpr const char* NEW_COMPANY_KEY = "newComp";
+    // The value of the record of a company built.
+    static constexpr int32_t NEW_COMPANY_VALUE = 42;
+
     RegularOrders() = delete;
 
     // BUILD_PRODUCT: a product department for the company, paid with one of its
@@ -42,6 +50,13 @@ public:
     // company's own price (Company::costOfNewDept). A missing company answers false at once,
     // without a record.
     static bool buildDept(int32_t type, const std::shared_ptr<Order>& order, bool execute);
+    // BUILD_NEW_COMPANY: a new company of the corporation with a first department of
+    // "deptType", placed on ("destX", "destY") and linked into the network. The machine that
+    // first resolves the order makes the company and leaves it under "newComp"; a replay
+    // elsewhere takes that one instead of making a second. A department type outside the
+    // known ones or a tile off the board fails the order before anything is paid. The
+    // record goes with the new company, not the ordering one.
+    static bool buildNewCompany(const std::shared_ptr<Order>& order, bool execute);
     // DOWNSIZE_DEPT: removes the company's department "deptNo" (a department id; one of
     // another company is refused). The corporation's stock rises by 1 / (departments left);
     // a security department's hush money may become a scandal; the last computer core or
@@ -66,9 +81,33 @@ public:
     // POISON_PILL: the company's department "targetDeptId" (not a product department, and
     // of the company) has its upkeep quadrupled; the acquisitions department is used.
     static bool poisonPill(const std::shared_ptr<Order>& order, bool execute);
-    // Carries out the winning bid of an acquisition auction. The takeover itself is still a
-    // stand-in: it throws IllegalStateException, which the auction's guard logs.
+
+    // ---- Takeovers ---------------------------------------------------------------------------
+    // Both resolvers read "enemyCompId" (the company to take over), "bid" and "deptId". The
+    // target's minimum price is 100 per department of its network, for a corporation's
+    // company times the stock price and raised by stalwart executives above it; the cost is
+    // the bid, lowered by the acquirer's ZORVANE executives, then modifyCost. Neither takes
+    // a company of the acquirer's own corporation, nor a bid of 0 or less, nor acts for an
+    // executive co-opted by the target's owner.
+    static constexpr const char* VALID_PATH = "Valid network path";
+    static constexpr const char* UNDER_TEN = "Number of companies < 10";
+
+    // ACQUIRE_COMPANY: only places the bid into the target's auction (making the auction
+    // when there is none); a bid of twice the minimum price makes it mandatory and drops
+    // the lower bids as failed. Nothing is paid or marked. A refusal leaves "errCode": the
+    // first failed precondition's (0, 1, 2, 4), 5 for the acquirer's own company, 6 for a
+    // co-opted executive. Catches and logs its failures.
+    static bool acquireCompany(const std::shared_ptr<Order>& order, bool execute);
+    // The takeover of an accepted bid, tested again: the acquirer pays; the target and every
+    // company below it change hands; the target hangs below the acquirer's best node
+    // (shortest route, the first of equal ones) with ids that every machine gives alike;
+    // taking a headquarters absorbs its corporation. A target gone is a failed precondition;
+    // a broken world (no acquirer, executive or corporation) throws.
     static bool acquireExecute(const std::shared_ptr<Order>& order, bool execute);
+    // Hands every company below the node to the seat, each before those below it.
+    static void acquireChildren(Node* node, int32_t owner);
+    // Hands one company to the seat; its network links stay as they are.
+    static void acquireChild(Company* company, int32_t owner);
 
     // ---- Marketing and research -------------------------------------------------------
     // A department a resolver below names ("deptId", or each of "depts") must stand in a

@@ -104,22 +104,6 @@ protected:
         state().payStartups(startups);
         state().shrinkMarket(market, 6, false);
     }
-    static Bytes registryBytes() {
-        iotest::LogCapture quiet;
-        return bytesOf([](auto& out) { serial().writeToStream(out, *Mgr::getGameObjMgr()); });
-    }
-    // The registry's record without this machine's own id counter: the host made the new
-    // startup from its block of ids, the client took it under the same ids.
-    static Bytes withoutIdCounter(Bytes record) {
-        EXPECT_GT(record.size(), 6u);
-        record.erase(record.begin() + 2, record.begin() + 6);
-        return record;
-    }
-    static Bytes wire(const Value& v) {
-        auto bytes = serial().writeToByteArray(v);
-        EXPECT_TRUE(bytes);
-        return bytes ? *bytes : Bytes{};
-    }
 
     std::array<Company*, 3> hqs{};
     std::array<Company*, 3> branches{};
@@ -143,9 +127,7 @@ TEST_F(CorporateRoundTest, AClientReplayingTheHostsOrdersAndResultsEndsWithTheHo
     ASSERT_NE(host, fresh);
     EXPECT_EQ(hqs[0]->getNumDepts(CC::LEGAL), 2);
     EXPECT_EQ(hqs[1]->getLegalPts(), 80);  // the last legal department took its points along
-    auto sets = std::make_shared<platform::Vector>();
-    for (const auto& s : state().getAllOrders()) sets->add(Value(s ? s : std::make_shared<OrderSet>()));
-    const Bytes orders = wire(Value(sets));
+    const Bytes orders = allOrdersOnWire();
     const Bytes startupDraws = wire(Value(startups));
     const Bytes marketDraws = wire(Value(market));
 
@@ -155,11 +137,7 @@ TEST_F(CorporateRoundTest, AClientReplayingTheHostsOrdersAndResultsEndsWithTheHo
     buildWorld();
     ASSERT_EQ(registryBytes(), fresh);
     Mgr::getGameMgr()->getDice()->setSeed(424242);
-    std::vector<std::shared_ptr<OrderSet>> received;
-    const auto list = serial().readFromByteArray(orders).as<platform::Vector>();
-    ASSERT_TRUE(list);
-    for (const Value& v : list->items()) received.push_back(v.as<OrderSet>());
-    state().setAllOrders(received);
+    receiveAllOrders(orders);
     auto replayedStartups = serial().readFromByteArray(startupDraws).as<vrk::ge::util::HashVector>();
     auto replayedMarket = serial().readFromByteArray(marketDraws).as<vrk::ge::util::HashVector>();
     ASSERT_TRUE(replayedStartups && replayedMarket);

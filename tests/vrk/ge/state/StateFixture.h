@@ -16,8 +16,8 @@
 #include "vrk/ge/CompBid.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/GameMgr.h"
-#include "vrk/ge/GlobalHistoryItem.h"
 #include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/GlobalHistoryItem.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderSet.h"
@@ -131,6 +131,34 @@ protected:
         iotest::LogCapture quiet;
         return bytesOf([](auto& out) { serial().writeToStream(out, *vrk::ge::Mgr::getGameObjMgr()); });
     }
+    // The registry's record without this machine's own id counter: what the host made from
+    // its block of ids, a client took under the same ids.
+    static Bytes withoutIdCounter(Bytes record) {
+        EXPECT_GT(record.size(), 6u);
+        record.erase(record.begin() + 2, record.begin() + 6);
+        return record;
+    }
+    // A value as it travels.
+    static Bytes wire(const platform::Value& v) {
+        auto bytes = serial().writeToByteArray(v);
+        EXPECT_TRUE(bytes);
+        return bytes ? *bytes : Bytes{};
+    }
+
+    // Every seat's order set as the host sends them.
+    static Bytes allOrdersOnWire() {
+        auto sets = std::make_shared<platform::Vector>();
+        for (const auto& s : state().getAllOrders()) sets->add(platform::Value(s ? s : std::make_shared<vrk::ge::OrderSet>()));
+        return wire(platform::Value(sets));
+    }
+    // The host's order sets, taken as a client takes them.
+    static void receiveAllOrders(const Bytes& bytes) {
+        std::vector<std::shared_ptr<vrk::ge::OrderSet>> received;
+        const auto list = serial().readFromByteArray(bytes).as<platform::Vector>();
+        ASSERT_TRUE(list);
+        for (const platform::Value& v : list->items()) received.push_back(v.as<vrk::ge::OrderSet>());
+        state().setAllOrders(received);
+    }
 
     static std::shared_ptr<vrk::ge::OrderSet> orderSet(std::initializer_list<std::shared_ptr<vrk::ge::Order>> orders) {
         auto set = std::make_shared<vrk::ge::OrderSet>();
@@ -164,10 +192,7 @@ protected:
         const Bytes hostState = stateBytes();
         ASSERT_NE(host, fresh);
         hostChecks();
-        auto sets = std::make_shared<platform::Vector>();
-        for (const auto& s : state().getAllOrders()) sets->add(platform::Value(s ? s : std::make_shared<vrk::ge::OrderSet>()));
-        const auto wire = serial().writeToByteArray(platform::Value(sets));
-        ASSERT_TRUE(wire);
+        const Bytes sent = allOrdersOnWire();
 
         TearDown();
         SetUp();
@@ -175,11 +200,7 @@ protected:
         build();
         ASSERT_EQ(registryBytes(), fresh);
         vrk::ge::Mgr::getGameMgr()->getDice()->setSeed(424242);
-        std::vector<std::shared_ptr<vrk::ge::OrderSet>> received;
-        const auto list = serial().readFromByteArray(*wire).as<platform::Vector>();
-        ASSERT_TRUE(list);
-        for (const platform::Value& v : list->items()) received.push_back(v.as<vrk::ge::OrderSet>());
-        state().setAllOrders(received);
+        receiveAllOrders(sent);
         {
             iotest::LogCapture log;
             resolveOrders();

@@ -55,7 +55,7 @@ TEST_F(HistoryObjectTest, OrderAndRecordLinkBothWaysAndTheTargetNameIsCopied) {
     auto h = std::make_shared<HistoryObject>();
     h->mDestPlayer = 4;
     ASSERT_TRUE(h->init(order));
-    EXPECT_EQ(h->mOrder, order);
+    EXPECT_EQ(h->getOrder(), order);
     EXPECT_EQ(order->getHistoryObject(), h);
     EXPECT_EQ(h->mOrderID, Order::SABOTAGE);
     EXPECT_EQ(h->mSrcExecID, 77);
@@ -110,7 +110,7 @@ TEST_F(HistoryObjectTest, RecordLayoutAndRoundTrip) {
     ASSERT_TRUE(readFrom(bytes, [&](VRKDataInputStream& in) { back.read(in); }));
     EXPECT_EQ(recordBytes(back), bytes);
     EXPECT_EQ(back.mDestCompName, std::optional<std::string>("Acme"));
-    EXPECT_EQ(back.mOrder, nullptr);
+    EXPECT_EQ(back.getOrder(), nullptr);
 
     // As a value of the serializer, and cut short.
     iotest::LogCapture quiet;

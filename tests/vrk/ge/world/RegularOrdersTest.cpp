@@ -82,7 +82,6 @@ protected:
 
 TEST_F(RegularOrdersTest, TheTableReachesTheResolvers) {
     for (int32_t id = Order::BUILD_PRODUCT; id <= Order::TRANSFER_DEPT; ++id) {
-        if (id == Order::BUILD_NEW_COMPANY) continue;
         ASSERT_NE(vrk::ge::OrderResolvers::find(id)->resolve, nullptr) << id;
     }
     // The builders pass the order id as the department type.
