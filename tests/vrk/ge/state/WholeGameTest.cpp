@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "StateFixture.h"
+#include "RoundFixture.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Executive.h"
@@ -139,6 +139,7 @@ protected:
 };
 
 TEST_F(WholeGameTest, TheHostPlaysTheScenarioFromItsCreationToItsEndAndRests) {
+    statetest::EventLog events;
     iotest::LogCapture log;
     ASSERT_TRUE(inject(GameEvent::create(GameEvent::CREATE_GAME)));
     corp(RIVAL).setEvilSoft(true);  // the computer player takes the rival's seat
@@ -160,14 +161,15 @@ TEST_F(WholeGameTest, TheHostPlaysTheScenarioFromItsCreationToItsEndAndRests) {
             rules().animate();
             ++ticks;
         }
-        Mgr::getEventMgr()->flushGameEvents();
         ASSERT_FALSE(testing::Test::HasFatalFailure());
     }
     const std::string text = log.text();
 
     EXPECT_EQ(phases().getCurrentPhase(), PhaseMgr::NO_PHASE);
+    // Ended by a win or by the turn limit, announced once.
     const int32_t rounds = phases().getCurrentRound();
-    EXPECT_EQ(rounds, state().getTurnLimit());
+    EXPECT_LE(rounds, state().getTurnLimit());
+    EXPECT_EQ(statetest::EventLog::count(events.local(), GameEvent::GAME_OVER), 1);
     EXPECT_TRUE(Mgr::getPlayerMgr()->getPlayer(RIVAL)->mIsZombie);
     EXPECT_FALSE(state().getStartups().empty());  // the rival's companies
     EXPECT_EQ(static_cast<int32_t>(state().getHistoryInfo().size()), rounds + 1);  // and the one before the first
