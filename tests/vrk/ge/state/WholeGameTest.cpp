@@ -136,33 +136,35 @@ protected:
             default: return false;
         }
     }
+
+    // CREATE_GAME, START_GAME, then every seat acts in each input phase it is still to act
+    // in and the clock ticks the rest, until the game rests.
+    static void play() {
+        ASSERT_TRUE(inject(GameEvent::create(GameEvent::CREATE_GAME)));
+        corp(RIVAL).setEvilSoft(true);  // the computer player takes the rival's seat
+        ASSERT_TRUE(inject(GameEvent::create(GameEvent::START_GAME)));
+        ASSERT_EQ(phases().getCurrentPhase(), QLZPhases::SELECT_CEO);
+        for (int step = 0; step < 20000 && phases().getCurrentPhase() != PhaseMgr::NO_PHASE; ++step) {
+            const int32_t phase = phases().getCurrentPhase();
+            bool acted = false;
+            if (isInputPhase(phase)) {
+                for (int32_t seat = 0; seat < Mgr::getPlayerMgr()->getNumPlayers() && phases().getCurrentPhase() == phase;
+                     ++seat) {
+                    if (!phases().isPlayerActive(seat)) continue;
+                    act(phase, seat);
+                    acted = true;
+                }
+            }
+            if (!acted) rules().animate();
+            ASSERT_FALSE(testing::Test::HasFatalFailure());
+        }
+    }
 };
 
 TEST_F(WholeGameTest, TheHostPlaysTheScenarioFromItsCreationToItsEndAndRests) {
     statetest::EventLog events;
     iotest::LogCapture log;
-    ASSERT_TRUE(inject(GameEvent::create(GameEvent::CREATE_GAME)));
-    corp(RIVAL).setEvilSoft(true);  // the computer player takes the rival's seat
-    ASSERT_TRUE(inject(GameEvent::create(GameEvent::START_GAME)));
-    ASSERT_EQ(phases().getCurrentPhase(), QLZPhases::SELECT_CEO);
-
-    int32_t ticks = 0;
-    for (int step = 0; step < 20000 && phases().getCurrentPhase() != PhaseMgr::NO_PHASE; ++step) {
-        const int32_t phase = phases().getCurrentPhase();
-        bool acted = false;
-        if (isInputPhase(phase)) {
-            for (int32_t seat = 0; seat < Mgr::getPlayerMgr()->getNumPlayers() && phases().getCurrentPhase() == phase; ++seat) {
-                if (!phases().isPlayerActive(seat)) continue;
-                act(phase, seat);
-                acted = true;
-            }
-        }
-        if (!acted) {
-            rules().animate();
-            ++ticks;
-        }
-        ASSERT_FALSE(testing::Test::HasFatalFailure());
-    }
+    play();
     const std::string text = log.text();
 
     EXPECT_EQ(phases().getCurrentPhase(), PhaseMgr::NO_PHASE);
