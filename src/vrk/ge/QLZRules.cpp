@@ -402,7 +402,10 @@ void QLZRules::changeMarket(util::HashVector& results) {
                 if (!market) throw platform::IllegalStateException("no market");
                 const int32_t n = market->getNumActiveTiles();
                 // Recorded, so that a client replaying the phase changes its market alike.
-                int32_t d = getRandom(results, "growthDie", 10) - 3;
+                const int32_t die = getRandom(results, "growthDie", 10);
+                if (die < 1 || die > 10)
+                    throw platform::IllegalArgumentException("recorded growthDie " + std::to_string(die) + " is no die of 10");
+                int32_t d = die - 3;
                 if (d < 0 && n > FEWEST_TILES) {
                     if (n + d < FEWEST_TILES) d = FEWEST_TILES - n;
                     log(DEBUG_LEVEL, "-->Subtracting " + std::to_string(d) + " tiles (" + std::to_string(n) + ")");

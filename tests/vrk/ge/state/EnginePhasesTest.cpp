@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <regex>
 #include <string>
@@ -208,7 +209,8 @@ TEST_F(EnginePhasesTest, TheMarketChangesByItsBehaviourAndARecordedDie) {
         const char* line;
     };
     for (const Grow& c : {Grow{50, 1, 49, "-->Subtracting -1 tiles (50)"}, Grow{205, 10, 207, "-->Adding 2 tiles (205)"},
-                          Grow{49, 1, 49, nullptr}, Grow{207, 10, 207, nullptr}, Grow{100, 3, 100, nullptr}}) {
+                          Grow{49, 1, 49, nullptr}, Grow{207, 10, 207, nullptr}, Grow{100, 3, 100, nullptr},
+                          Grow{100, INT32_MIN, 100, nullptr}}) {
         SCOPED_TRACE(c.tiles);
         TearDown();
         SetUp();
@@ -221,6 +223,7 @@ TEST_F(EnginePhasesTest, TheMarketChangesByItsBehaviourAndARecordedDie) {
         replayOrderProcessing(results);
         EXPECT_EQ(state().getMarket()->getNumActiveTiles(), c.after);
         EXPECT_EQ(log.count("Slow growth market"), 1);
+        EXPECT_EQ(log.count("Exception while changing market:"), c.die == INT32_MIN ? 1 : 0);  // a forged die
         if (c.line) {
             EXPECT_EQ(log.count(c.line), 1);
         }
