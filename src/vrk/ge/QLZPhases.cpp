@@ -139,8 +139,16 @@ void QLZPhases::setCurrent(int32_t player) {
     mCurrentIndex = player;
 }
 
+platform::BooleanArray* QLZPhases::flagsToSet() {
+    // A phase started before the game (a phase start arriving early) has no seats to mark.
+    if (!mPlayerComplete) VRK_DEBUG(CNAME, DEBUG_LEVEL, "phaseInit(): no completion table; the seats' flags are left");
+    return mPlayerComplete.get();
+}
+
 void QLZPhases::clearLiveSeats(std::optional<bool> others) {
-    platform::BooleanArray& complete = completeTable();
+    platform::BooleanArray* flags = flagsToSet();
+    if (!flags) return;
+    platform::BooleanArray& complete = *flags;
     for (int32_t seat = 0; seat < complete.length(); ++seat) {
         if (isLiveSeat(seat)) {
             complete[seat] = false;
@@ -206,8 +214,9 @@ void QLZPhases::phaseInit() {
             const int32_t owner = bid ? bid->mOwner : -1;
             // Only the owner of the company on offer chooses; a startup's (owner 6) or no
             // auction at all leaves nobody to wait for.
-            platform::BooleanArray& complete = completeTable();
-            for (int32_t seat = 0; seat < complete.length(); ++seat) complete[seat] = !(seat == owner && isLiveSeat(seat));
+            if (platform::BooleanArray* complete = flagsToSet())
+                for (int32_t seat = 0; seat < complete->length(); ++seat)
+                    (*complete)[seat] = !(seat == owner && isLiveSeat(seat));
             if (isCreator()) broadcastStartPhase();
             return;
         }
@@ -224,9 +233,9 @@ void QLZPhases::phaseInit() {
         case TURN_PROCESSING: setCurrent(PhaseMgr::ENGINE); return;
         case PhaseMgr::GAME_REFORMING: {
             setCurrent(PhaseMgr::ENGINE);
-            platform::BooleanArray& complete = completeTable();
-            for (int32_t seat = 0; seat < complete.length(); ++seat)
-                if (const Player* player = players().getPlayer(seat)) complete[seat] = player->mIsAI;
+            if (platform::BooleanArray* complete = flagsToSet())
+                for (int32_t seat = 0; seat < complete->length(); ++seat)
+                    if (const Player* player = players().getPlayer(seat)) (*complete)[seat] = player->mIsAI;
             return;
         }
         case PhaseMgr::GAME_OVER:

@@ -86,6 +86,8 @@ public:
 private:
     // Whether the seat is in play and its player not a zombie.
     static bool isLiveSeat(int32_t seat);
+    // The completion table for a set-up to mark, or null (logged) before a game has one.
+    platform::BooleanArray* flagsToSet();
     // Current player and index both set to the value.
     void setCurrent(int32_t player);
     // The flag of each live seat cleared; every other seat's flag set to others, or left
