@@ -1,6 +1,7 @@
 #include "vrk/ge/Calamities.h"
 
 #include <algorithm>
+#include <climits>
 #include <sstream>
 
 #include "platform/ClassRegistry.h"
@@ -23,7 +24,6 @@
 #include "vrk/ge/io/QLZSerialTypes.h"
 #include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/util/Debug.h"
-#include "vrk/ge/util/DistList.h"
 #include "vrk/ge/util/HashVector.h"
 
 namespace vrk::ge {
@@ -108,18 +108,20 @@ void Calamities::processCalamities(int32_t activePlayers, util::HashVector& resu
 
 int32_t Calamities::chooseSeat(util::HashVector& results, const std::string& key,
                                const std::array<int32_t, NUM_SEATS>& weights) {
-    const Value k(key);
-    if (results.containsKey(k)) {
-        const int32_t seat = results.getIntWithKey(k);
-        if (seat < -1 || seat >= NUM_SEATS)
-            throw platform::IllegalArgumentException("recorded " + key + " " + std::to_string(seat) + " is no seat");
-        return seat;
+    int64_t sum = 0;
+    for (int32_t w : weights) sum += std::max(w, 0);
+    if (sum == 0) return -1;
+    // The roll is recorded, so that a client replaying the phase picks the same seat (and
+    // hears of it when the host's table lacks the key).
+    const int32_t roll = QLZRules::getRandom(results, key, static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX)));
+    int64_t running = 0;
+    for (int32_t seat = 0; seat < NUM_SEATS && roll >= 1; ++seat) {
+        const int32_t w = std::max(weights[static_cast<size_t>(seat)], 0);
+        running += w;
+        if (w > 0 && roll <= running) return seat;
     }
-    util::DistList list(NUM_SEATS);
-    for (int32_t seat = 0; seat < NUM_SEATS; ++seat) list.setWeight(seat, weights[static_cast<size_t>(seat)]);
-    const int32_t seat = list.isActive() ? list.selectIndex() : -1;
-    results.addWithKey(k, seat);
-    return seat;
+    throw platform::IllegalArgumentException("recorded " + key + " " + std::to_string(roll) + " is no roll of 1 to " +
+                                             std::to_string(sum));
 }
 
 template <class Measure>

@@ -104,8 +104,9 @@ private:
     void mafiaSection(int32_t activePlayers, util::HashVector& results, Rolls& rolls);
     void justiceSection(int32_t activePlayers, util::HashVector& results, Rolls& rolls);
     void piracySection(int32_t activePlayers, util::HashVector& results, Rolls& rolls);
-    // The seat under key in results; else a choice by weight on the game's dice (-1 when
-    // every weight is 0), kept in results under key.
+    // A seat chosen by weight: a recorded roll (QLZRules::getRandom under key) of 1 to the
+    // sum of the weights picks the seat whose share holds it. -1, with nothing drawn, when
+    // every weight is 0; IllegalArgumentException for a recorded roll outside the sum.
     static int32_t chooseSeat(util::HashVector& results, const std::string& key,
                               const std::array<int32_t, NUM_SEATS>& weights);
     // The first company of the corporation with the largest positive measure.

@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/GamePhases.h"
 #include "vrk/ge/GameRules.h"
 #include "vrk/ge/GameState.h"
 #include "vrk/ge/Mgr.h"
@@ -364,14 +365,22 @@ bool GameMgr::endRound(const std::shared_ptr<GameEvent>& e, bool /*execute*/) {
                                        {"Correct round #", round == phases.getCurrentRound()}});
 }
 
+bool GameMgr::isKnownPhase(int32_t phase) const {
+    const GamePhases* table = mPhaseMgr ? mPhaseMgr->getGamePhases() : nullptr;
+    return table && table->isPhase(phase);
+}
+
 bool GameMgr::startPhase(const std::shared_ptr<GameEvent>& e, bool execute) {
-    if (!conditionsHold("startPhase", {{"Not creator", !isCreator()}})) return false;
-    if (execute) required(mPhaseMgr, "phase manager").setPhase(e->getPayloadInt());
+    const int32_t phase = e->hasPayloadInt() ? e->getPayloadInt() : -1;
+    if (!conditionsHold("startPhase", {{"Not creator", !isCreator()}, {"Valid phase #", isKnownPhase(phase)}}))
+        return false;
+    if (execute) required(mPhaseMgr, "phase manager").setPhase(phase);
     return true;
 }
 
 bool GameMgr::endPhase(const std::shared_ptr<GameEvent>& e, bool execute) {
-    if (!conditionsHold("endPhase", {{"Valid phase #", true}, {"Correct phase #", true}})) return false;
+    if (!conditionsHold("endPhase", {{"Valid phase #", isKnownPhase(e->getPhaseId())}, {"Correct phase #", true}}))
+        return false;
     if (!execute) return true;
     required(mPhaseMgr, "phase manager").endPhase(e->getPhaseId(), e->getSenderPlayerNum());
     try {

@@ -129,8 +129,11 @@ public:
     // ---- Rounds and phases --------------------------------------------------------------------
     bool startRound(const std::shared_ptr<event::GameEvent>& e, bool execute);
     bool endRound(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // START_PHASE and END_PHASE name a phase of the registry's phase table, else they are
+    // refused before the phase manager sees them ("Valid phase #").
     bool startPhase(const std::shared_ptr<event::GameEvent>& e, bool execute);
     bool endPhase(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    bool isKnownPhase(int32_t phase) const;
 
     // ---- Session events, passed to the rules --------------------------------------------------
     bool clientConnect(const std::shared_ptr<event::SystemEvent>& e, bool execute);

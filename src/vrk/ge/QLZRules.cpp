@@ -1,6 +1,7 @@
 #include "vrk/ge/QLZRules.h"
 
 #include <algorithm>
+#include <iostream>
 #include <iterator>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
+#include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/OrderValidator.h"
 #include "vrk/ge/Player.h"
@@ -102,6 +104,10 @@ constexpr Setting HOST_SETTINGS[] = {
     {"ai_setting", 0, 3},
     {"game_length", 0, 2},
 };
+
+// PENDING-WIRING: a step that another part of the game provides and that is not built yet;
+// its caller reaches this stand-in and goes on.
+void pending(const std::string& step) { log(QLZRules::DEBUG_LEVEL, step + ": not available yet"); }
 
 }  // namespace
 
@@ -354,22 +360,228 @@ void QLZRules::orderModPhase(util::HashVector& /*results*/) {
     state().orderModPhase();
 }
 
-// PENDING-WIRING: the order processing, the corporate operations (with the contracts pass)
-// and the stock phase of the round are not built yet.
-void QLZRules::orderProcPhase(util::HashVector& /*results*/) {
-    throw platform::IllegalStateException("QLZRules.orderProcPhase() is not available yet");
+void QLZRules::orderProcPhase(util::HashVector& results) {
+    QLZState& s = state();
+    s.resetOutlays();
+    s.resetDepts();
+    s.eventReset();
+    s.handleCancels();
+    processOrders();
+    s.setIdeasForSale();
+    changeMarket(results);
+}
+
+void QLZRules::processOrders() {
+    QLZState& s = state();
+    for (int32_t category = OrderConstants::NUM_CATEGORIES - 1; category >= 0; --category) s.processOrderCategory(category);
+    s.processIntelOrders();
+}
+
+void QLZRules::changeMarket(util::HashVector& results) {
+    // A slow-growth market keeps between these many active tiles.
+    constexpr int32_t FEWEST_TILES = 49;
+    constexpr int32_t MOST_TILES = 207;
+    try {
+        QLZState& s = state();
+        switch (s.getMarketBehavior()) {
+            case QLZState::SHRINKING: {
+                log(DEBUG_LEVEL, "Shrinking market");
+                const int32_t round = mPhaseMgr ? mPhaseMgr->getCurrentRound() : 0;
+                if (round <= 7) {
+                    s.shrinkMarket(results, 10, true);
+                } else if (round <= 15) {
+                    s.shrinkMarket(results, 10, false);
+                } else {
+                    s.shrinkMarket(results, 5, false);
+                }
+                break;
+            }
+            case QLZState::SLOW_GROWTH: {
+                log(DEBUG_LEVEL, "Slow growth market");
+                Market* market = s.getMarket();
+                if (!market) throw platform::IllegalStateException("no market");
+                const int32_t n = market->getNumActiveTiles();
+                // Recorded, so that a client replaying the phase changes its market alike.
+                const int32_t die = getRandom(results, "growthDie", 10);
+                if (die < 1 || die > 10)
+                    throw platform::IllegalArgumentException("recorded growthDie " + std::to_string(die) + " is no die of 10");
+                int32_t d = die - 3;
+                if (d < 0 && n > FEWEST_TILES) {
+                    if (n + d < FEWEST_TILES) d = FEWEST_TILES - n;
+                    log(DEBUG_LEVEL, "-->Subtracting " + std::to_string(d) + " tiles (" + std::to_string(n) + ")");
+                    s.shrinkMarket(results, -d, false);
+                } else if (d > 0 && n < MOST_TILES) {
+                    if (n + d > MOST_TILES) d = MOST_TILES - n;
+                    log(DEBUG_LEVEL, "-->Adding " + std::to_string(d) + " tiles (" + std::to_string(n) + ")");
+                    s.growMarket(results, d);
+                }
+                break;
+            }
+            default: log(DEBUG_LEVEL, "Normal market"); break;
+        }
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception while changing market:" + platform::describe(ex));
+    }
 }
 
 void QLZRules::eventGenPhase(util::HashVector& /*results*/) {}
 
-void QLZRules::corpOpsPhase(util::HashVector& /*results*/) {
-    throw platform::IllegalStateException("QLZRules.corpOpsPhase() is not available yet");
+void QLZRules::corpOpsPhase(util::HashVector& results) {
+    try {
+        QLZState& s = state();
+        s.corpOperations(results);
+        s.preOrderPhase();
+        s.processLawsuits();
+        // PENDING-WIRING: LegalOrders::processContracts(), once the contracts pass is built.
+        pending("LegalOrders.processContracts()");
+        s.clearOrderSets();
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception in corpOpsPhase(): " + platform::describe(ex));
+    }
 }
 
 void QLZRules::hazardsPhase(util::HashVector& results) { state().processCalamities(results); }
 
-void QLZRules::stockPhase(util::HashVector& /*results*/) {
-    throw platform::IllegalStateException("QLZRules.stockPhase() is not available yet");
+void QLZRules::stockPhase(util::HashVector& /*results*/) { state().stockPhase(); }
+
+void QLZRules::startupPlacementPhase() {
+    QLZState& s = state();
+    if (Market* market = s.getMarket()) market->calcOwners();
+    s.initialStartups();
+    finishStartupPlacement();
+}
+
+void QLZRules::finishStartupPlacement() {
+    QLZState& s = state();
+    s.updateProducts();
+    if (Market* market = s.getMarket()) market->calcOwners();
+    s.setCashFlows();
+    s.resetOutlays();
+    s.generateHistory();
+    s.preOrderPhase();
+    s.setDifficulty();
+}
+
+// ---- The clock hook -------------------------------------------------------------------------------
+
+void QLZRules::animate() {
+    if (!mPhaseMgr) return;
+    const int32_t phase = mPhaseMgr->getCurrentPhase();
+    mTick = Tick();
+    mTick.phase = phase;
+    const auto advance = [&] {
+        mTick.advances = true;
+        mPhaseMgr->nextPhase();
+    };
+    try {
+        switch (phase) {
+            case PhaseMgr::NO_PHASE: stopTimerSilently(); break;
+            case PhaseMgr::GAME_SETUP:
+            case PhaseMgr::GAME_REFORMING:
+            case QLZPhases::TURN_PROCESSING: break;
+            case QLZPhases::ORDER_SUBMISSION:
+            case QLZPhases::BID_IDEA:
+            case QLZPhases::CORP_SETUP:
+            case QLZPhases::INITIAL_PLACEMENT:
+            case QLZPhases::SELECT_CEO:
+            case QLZPhases::IDEA_RESULTS: checkForTimer(); break;
+            case QLZPhases::BID_COMPANY:
+                // A company auction waits for its owner's choice; its end is looked for
+                // every 51st tick only.
+                if (mPhasePause < 50) {
+                    ++mPhasePause;
+                } else {
+                    mPhasePause = 0;
+                    checkForTimer();
+                }
+                break;
+            case QLZPhases::ORDER_MODIFICATION:
+                runResultsPhase("ORDER_MODIFICATION", phase, &QLZRules::orderModPhase);
+                break;
+            case QLZPhases::ORDER_PROCESSING: runOrderProcessing(); break;
+            case QLZPhases::EVENT_GEN: runResultsPhase("EVENT_GEN", phase, &QLZRules::eventGenPhase); break;
+            case QLZPhases::CORP_OPS: runResultsPhase("CORP_OPS", phase, &QLZRules::corpOpsPhase); break;
+            case QLZPhases::HAZARDS: runResultsPhase("HAZARDS", phase, &QLZRules::hazardsPhase); break;
+            case QLZPhases::STOCK: runResultsPhase("STOCK", phase, &QLZRules::stockPhase); break;
+            case QLZPhases::UPDATE: closeRound(); break;
+            case QLZPhases::STARTUP_PLACEMENT:
+                mTick.advances = true;
+                log(1, "Startup placement ");
+                startupPlacementPhase();
+                mPhaseMgr->nextPhase();
+                break;
+            default: advance(); break;  // GAME_OVER, LOAD_GAME, STARTUP_OPS, GRAPHICS, END, unknown
+        }
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception caught in animate():" + platform::describe(ex));
+        std::cerr << util::Debug::getStackTrace(ex) << "\n";
+        recoverTick();
+    }
+}
+
+void QLZRules::runResultsPhase(const char* name, int32_t phase, void (QLZRules::*work)(util::HashVector&)) {
+    mTick.advances = true;
+    log(1, std::string(name) + " IN");
+    mTick.results = std::make_shared<util::HashVector>();
+    (this->*work)(*mTick.results);
+    mTick.sent = true;
+    sendPhaseInfo(phase, mTick.results);
+    mPhaseMgr->nextPhase();
+    log(1, std::string(name) + " OUT");
+}
+
+void QLZRules::runOrderProcessing() {
+    mTick.advances = true;
+    log(1, "ORDER_PROCESSING IN");
+    mTick.results = std::make_shared<util::HashVector>();
+    try {
+        orderProcPhase(*mTick.results);
+        mTick.sent = true;
+        sendPhaseInfo(ORDER_PROCESSING, mTick.results);
+        // PENDING-WIRING: AIMgr::resetPlanning(), once the computer players are built.
+        pending("AIMgr.resetPlanning()");
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception in order proc phase: " + platform::describe(ex));
+        std::cout << "------> exception in order proc phase\n" << util::Debug::getStackTrace(ex) << "\n";
+        // The clients resolve the same orders and meet the same failure.
+        if (!mTick.sent) {
+            mTick.sent = true;
+            sendPhaseInfo(ORDER_PROCESSING, mTick.results);
+        }
+    }
+    mPhaseMgr->nextPhase();
+    log(1, "ORDER_PROCESSING OUT");
+}
+
+void QLZRules::closeRound() {
+    mTick.advances = true;
+    log(1, "UPDATE IN");
+    const bool last = mPhaseMgr->isLastRound();
+    mTick.sent = true;
+    sendResults();
+    state().checkWinConditions(last);
+    state().generateHistory();
+    mTick.roundOpened = true;
+    mPhaseMgr->newRound();
+    mPhaseMgr->nextPhase();
+    log(1, "UPDATE OUT");
+}
+
+void QLZRules::recoverTick() {
+    if (!mTick.advances || mPhaseMgr->getCurrentPhase() != mTick.phase) return;
+    try {
+        if (mTick.phase == QLZPhases::UPDATE) {
+            if (!mTick.sent) sendResults();
+            if (!mTick.roundOpened) mPhaseMgr->newRound();
+        } else if (mTick.results && !mTick.sent) {
+            sendPhaseInfo(mTick.phase, mTick.results);
+        }
+        mTick.sent = true;
+        mPhaseMgr->nextPhase();
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception while moving on from phase " + std::to_string(mTick.phase) + ": " +
+                             platform::describe(ex));
+    }
 }
 
 // ---- The submission pattern ----------------------------------------------------------------------
@@ -1005,14 +1217,7 @@ bool QLZRules::newStartup(const std::shared_ptr<event::GameEvent>& e, bool execu
 
 bool QLZRules::endStartupPhase(const std::shared_ptr<event::GameEvent>& /*e*/, bool execute) {
     if (!execute) return true;
-    QLZState& s = state();
-    s.updateProducts();
-    if (Market* market = s.getMarket()) market->calcOwners();
-    s.setCashFlows();
-    s.resetOutlays();
-    s.generateHistory();
-    s.preOrderPhase();
-    s.setDifficulty();
+    finishStartupPlacement();
     return true;
 }
 

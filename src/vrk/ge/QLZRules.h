@@ -140,6 +140,22 @@ public:
     // to every other machine (GameSetupTable).
     void postCreate() override;
 
+    // The clock hook (every 100 ms, on every machine): the current phase's share of work.
+    // An engine phase does all its work in one tick: its opening line ("<PHASE> IN"), a
+    // fresh result table, the work, the table to the clients, the next phase, its closing
+    // line ("<PHASE> OUT"). STARTUP_PLACEMENT places the startups and sends no table; UPDATE
+    // sends the round's results, checks the win conditions, writes the round's history and
+    // opens the next round. Input phases look for their end (checkForTimer), BID_COMPANY
+    // only on every 51st tick; STARTUP_OPS, GRAPHICS, END, GAME_OVER, LOAD_GAME and any
+    // unknown phase advance at once; NO_PHASE stops a counting timer silently.
+    //
+    // An exception that escapes the work is logged once ("Exception caught in animate():",
+    // or "Exception in order proc phase: " in ORDER_PROCESSING); the clients still get what
+    // the phase has (its table so far, with the order sets in ORDER_PROCESSING; the round's
+    // results in UPDATE, sent once) and the phase advances, so a failing phase cannot stop
+    // the game or repeat its work.
+    void animate() override;
+
     // value * pct / 100 in integer arithmetic.
     static int32_t applyPct(int32_t value, int32_t pct);
     // A default name for a player slot 0..5: one of the slot's 15 entries of the "Corp"
@@ -297,20 +313,61 @@ protected:
     // Stops a counting timer without hiding the display.
     void stopTimerSilently();
 
-    // The engine phases that a client replays. Those of the later parts of the round are
-    // still to be built and refuse (IllegalStateException).
+    // The engine phases, run by the host from animate and replayed by a client with the
+    // host's table (phaseInfoEvent).
+    // BOUNDARY to this machine's screens, then the executives' initiative.
     void orderModPhase(util::HashVector& results);
+    // The round's orders resolved category by category (processOrders), the ideas put up
+    // for sale and the market's change of the round (changeMarket).
     void orderProcPhase(util::HashVector& results);
     void eventGenPhase(util::HashVector& results);
+    // The corporations' and startups' operations, the lawsuits, the contracts, the order
+    // sets cleared; an exception is logged ("Exception in corpOpsPhase(): ") and ends it.
     void corpOpsPhase(util::HashVector& results);
     void hazardsPhase(util::HashVector& results);
     void stockPhase(util::HashVector& results);
+    // The categories from hacking down to corporate, then the intelligence orders.
+    void processOrders();
+    // The market's change of the round by its behaviour: a shrinking market loses 10 tiles
+    // from the outer ring up to round 7, 10 by erosion up to round 15, then 5; a slow-growth
+    // market changes by one die of 10 minus 3 (recorded under "growthDie"), never below 49
+    // or above 207 active tiles. An exception is logged ("Exception while changing
+    // market:") and ends the step.
+    void changeMarket(util::HashVector& results);
+    // The host's placement of the startups before the first round (no result table: the
+    // clients hear of each startup and of the end, END_STARTUP_PHASE).
+    void startupPlacementPhase();
+    // What follows the startups' placement on every machine: products, owners, cash flows,
+    // outlays, the first history, the orders' preparation, the computer players' difficulty.
+    void finishStartupPlacement();
+
+    // One engine phase with results, as animate runs it: the opening line, a fresh table,
+    // the work, the table to the clients, the next phase, the closing line.
+    void runResultsPhase(const char* name, int32_t phase, void (QLZRules::*work)(util::HashVector&));
+    // ORDER_PROCESSING: the same, with the planning reset, and an exception inside logged
+    // and followed by the table so far and the next phase.
+    void runOrderProcessing();
+    // UPDATE: the round's results, the win check, the history, the next round.
+    void closeRound();
+    // After an exception escaped a tick's work: what the phase has goes to the clients, once,
+    // and the phase advances unless it already has.
+    void recoverTick();
 
     QLZState& state() const;
 
     util::Timer mTimer;
     bool mTimerStarted = false;
+    // The ticks of BID_COMPANY since its last look for the auction's end.
     int32_t mPhasePause = 0;
+    // What the current tick's phase has done so far, for recoverTick.
+    struct Tick {
+        int32_t phase = 0;
+        bool advances = false;                      // the phase moves on in this tick
+        std::shared_ptr<util::HashVector> results;  // its table, when it has one
+        bool sent = false;                          // its table or the round's results went
+        bool roundOpened = false;                   // UPDATE: the next round is open
+    };
+    Tick mTick;
     int32_t mTimerSeconds = DEFAULT_TIMER_SECONDS;
     QLZState* mQLZState = nullptr;
     GameObjMgr* mGameObjMgr = nullptr;

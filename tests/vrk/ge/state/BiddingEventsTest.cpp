@@ -35,7 +35,8 @@ protected:
     static int32_t resumeSize(int32_t execId) {
         return Mgr::getGameObjMgr()->getObjectAs<vrk::ge::Executive>(execId)->getHistory()->getSize();
     }
-    // The running auction for seat owner's headquarters, with bids of the bidders.
+    // The running auction for seat owner's headquarters, with bids of the bidders: the one
+    // company on offer as BID_COMPANY begins.
     std::shared_ptr<CompBid> running(int32_t owner, std::initializer_list<std::pair<int32_t, int32_t>> bids,
                                      bool mandatory = false) {
         auto b = std::make_shared<CompBid>();
@@ -50,7 +51,8 @@ protected:
             b->mBids[static_cast<size_t>(seat)] = amount;
             b->mNumBidders += 1;
         }
-        QLZStateProbe::currentBid(state()) = b;
+        QLZStateProbe::compsBidOn(state()) = {b};
+        enter(QLZPhases::BID_COMPANY);
         return b;
     }
 };
@@ -79,7 +81,9 @@ TEST_F(BiddingEventsTest, TheHostTakesOneIdeaBidPerSeatInTheBiddingPhaseOnly) {
 TEST_F(BiddingEventsTest, AClientTakesBidsInTurnProcessingButNoProceed) {
     networked(false, 1);
     corp(2).setCash(1000);
-    enter(QLZPhases::TURN_PROCESSING);
+    // Waiting for the host with the seats of the bidding still to bid.
+    enter(QLZPhases::BID_IDEA);
+    phases().getGamePhases()->setCurrentPhase(QLZPhases::TURN_PROCESSING);
     EXPECT_TRUE(execute(eventOf(QLZRules::SUBMIT_IDEA_BID, 2, 200)));
     EXPECT_EQ(ideaBids()[2], 200);
     iotest::LogCapture log;
@@ -107,7 +111,6 @@ TEST_F(BiddingEventsTest, OnlyAClientTakesTheHostsSixBids) {
 
 TEST_F(BiddingEventsTest, OnlyTheOwnerChoosesAndAValidBidder) {
     networked(true);
-    enter(QLZPhases::BID_COMPANY);
     auto bid = running(1, {{0, 300}, {2, 700}}, true);
     struct Case {
         const char* name;
@@ -135,7 +138,6 @@ TEST_F(BiddingEventsTest, OnlyTheOwnerChoosesAndAValidBidder) {
 
 TEST_F(BiddingEventsTest, RefusingEveryBidRecordsEachAsFailedAndOnlyTheOwnerPassesItOn) {
     networked(true);
-    enter(QLZPhases::BID_COMPANY);
     running(1, {{0, 300}, {2, 200}});
     events();
     ASSERT_TRUE(execute(fromPeer(eventOf(QLZRules::SUBMIT_COMP_BID, 1, -1), 1)));
@@ -146,7 +148,6 @@ TEST_F(BiddingEventsTest, RefusingEveryBidRecordsEachAsFailedAndOnlyTheOwnerPass
 
     // The host's own seat owns the next one: it accepts a bid and broadcasts once. The bid
     // that could not be carried out is not recorded as failed; the other one is.
-    enter(QLZPhases::BID_COMPANY);
     auto bid = running(0, {{1, 300}, {2, 200}});
     iotest::LogCapture quiet;
     ASSERT_TRUE(execute(eventOf(QLZRules::SUBMIT_COMP_BID, 0, 1)));

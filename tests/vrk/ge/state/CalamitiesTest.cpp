@@ -139,7 +139,8 @@ TEST_F(CalamitiesTest, TheJusticeDepartmentSuesACompanyOfTheSeatWithTheCase) {
     EXPECT_EQ(suit.mResearchPts, 1200);
     EXPECT_TRUE(suit.mInProgress);
     EXPECT_EQ(calamities().mJDLegalPts[1], 0);
-    EXPECT_EQ(results->getIntWithKey(Value("jdTarget")), 1);
+    const int32_t roll = results->getIntWithKey(Value("jdTarget"));  // seat 1 holds every point
+    EXPECT_TRUE(roll >= 1 && roll <= 1200) << roll;
     EXPECT_TRUE(calamities().isSuing(1));
     EXPECT_FALSE(calamities().isSuing(0));
     calamities().removeSuitsAgainst(1);
@@ -182,7 +183,7 @@ TEST_F(CalamitiesTest, PiratesDestroyAProductOfTheSeatThatHacksMost) {
     calamities().mPiracy = true;
     const int32_t before = hqs[2]->getNumDepts(CompanyConstants::PRODUCT);
     auto results = run(3);
-    EXPECT_EQ(results->getIntWithKey(Value("pirTarget")), 2);
+    EXPECT_TRUE(drew(*results, "pirTarget"));
     EXPECT_EQ(hqs[2]->getNumDepts(CompanyConstants::PRODUCT), before - 1);
     EXPECT_TRUE(calamities().mPiracy);  // computer cores remain
 }
@@ -191,15 +192,38 @@ TEST_F(CalamitiesTest, RecordedTargetsAreTakenWithoutDrawing) {
     corporations(3, 100, 100);
     calamities().mMafia = true;
     calamities().mPiracy = true;
+    // Rolls over the weights (100 a seat): 150 picks seat 1, 50 seat 0.
     auto results = std::make_shared<HashVector>();
-    results->addWithKey(Value("mafTarget"), 1);
-    results->addWithKey(Value("pirTarget"), 0);
+    results->addWithKey(Value("mafTarget"), 150);
+    results->addWithKey(Value("pirTarget"), 50);
     const int32_t products = hqs[0]->getNumDepts(CompanyConstants::PRODUCT);
     vrk::ge::Mgr::getGameMgr()->getDice()->setSeed(1);
     const int32_t next = vrk::ge::util::Dice(1).roll(1, 1000);
     calamities().processCalamities(3, *results);
     EXPECT_EQ(hqs[0]->getNumDepts(CompanyConstants::PRODUCT), products - 1);
     EXPECT_EQ(vrk::ge::Mgr::getGameMgr()->getDice()->roll(1, 1000), next);  // the dice were not touched
+}
+
+TEST_F(CalamitiesTest, AClientWarnsOfAMissingTargetAndRefusesARollOutsideTheWeights) {
+    corporations(3, 0, 100);
+    networked(false);
+    calamities().mPiracy = true;
+    {
+        iotest::LogCapture log;
+        auto results = run(3);
+        EXPECT_EQ(log.count("lack \"pirTarget\""), 1);
+        EXPECT_TRUE(drew(*results, "pirTarget"));
+    }
+    auto results = std::make_shared<HashVector>();
+    results->addWithKey(Value("pirTarget"), 301);  // the weights add up to 300
+    const int32_t left = hqs[0]->getNumDepts(CompanyConstants::PRODUCT) + hqs[1]->getNumDepts(CompanyConstants::PRODUCT) +
+                         hqs[2]->getNumDepts(CompanyConstants::PRODUCT);
+    iotest::LogCapture log;
+    calamities().processCalamities(3, *results);
+    EXPECT_GE(log.count("is no roll of 1 to 300"), 1);
+    EXPECT_EQ(hqs[0]->getNumDepts(CompanyConstants::PRODUCT) + hqs[1]->getNumDepts(CompanyConstants::PRODUCT) +
+                  hqs[2]->getNumDepts(CompanyConstants::PRODUCT),
+              left);
 }
 
 TEST_F(CalamitiesTest, TheRecordRoundTripsAndRefusesAWrongShape) {

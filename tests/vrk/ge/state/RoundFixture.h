@@ -108,6 +108,7 @@ protected:
         iotest::LogCapture quiet;
         phases().createGame();
         phases().startGame();
+        phases().setPhase(vrk::ge::QLZPhases::ORDER_SUBMISSION);
     }
     void TearDown() override {
         log.reset();

@@ -38,6 +38,9 @@ struct QLZStateProbe {
     static bool& singlePlayer(QLZState& s) { return s.mSinglePlayer; }
     static int32_t& activePlayers(QLZState& s) { return s.mActivePlyrCount; }
     static int32_t& turnLimit(QLZState& s) { return s.mTurnLimit; }
+    static int32_t& ideasForSale(QLZState& s) { return s.mIdeasForSale; }
+    static int32_t& marketBehavior(QLZState& s) { return s.mMarketBehavior; }
+    static std::shared_ptr<Calamities>& calamities(QLZState& s) { return s.mCalamities; }
     static int32_t& scenario(QLZState& s) { return s.mScenario; }
     static std::optional<std::string>& scenarioName(QLZState& s) { return s.mScenarioName; }
     static std::array<std::shared_ptr<OrderSet>, QLZState::MAX_PLAYERS>& orders(QLZState& s) { return s.mOrdersList; }

@@ -131,7 +131,7 @@ TEST_F(SubmissionTest, AClientForwardsOnlyItsOwnPlayersOrdersOnce) {
     EXPECT_EQ(wire[0]->getID(), QLZRules::SUBMIT_ORDERS);
     EXPECT_EQ(wire[0]->getPayload(0).as<OrderSet>()->getNumOrders(), 1);
     EXPECT_NE(state().getOrderSet(0), mine);  // the client keeps no copy of its own
-    EXPECT_EQ(phases().getCurrentPhase(), QLZPhases::ORDER_SUBMISSION + 1);
+    EXPECT_EQ(phases().getCurrentPhase(), QLZPhases::TURN_PROCESSING);
 
     // Another player's submission reaching a client does nothing.
     phases().setPhase(QLZPhases::ORDER_SUBMISSION);
@@ -312,6 +312,7 @@ TEST_F(SubmissionTest, OnlyThisMachinesPlayerCancelsTheGame) {
 
 TEST_F(SubmissionTest, TurnResultsCloseTheRoundOnAClient) {
     networked(false, 1);
+    phases().setPhase(QLZPhases::TURN_PROCESSING);  // waiting for the host
     const size_t history = state().getHistoryInfo().size();
     EXPECT_TRUE(execute(fromPeer(eventOf(QLZRules::TURN_RESULTS, 1), 1), false));
     EXPECT_EQ(phases().getCurrentRound(), 1);
@@ -321,7 +322,7 @@ TEST_F(SubmissionTest, TurnResultsCloseTheRoundOnAClient) {
         EXPECT_EQ(log.count("Win conditions"), 1);
     }
     EXPECT_EQ(phases().getCurrentRound(), 2);
-    EXPECT_EQ(phases().getCurrentPhase(), QLZPhases::ORDER_SUBMISSION + 1);
+    EXPECT_EQ(phases().getCurrentPhase(), QLZPhases::ORDER_SUBMISSION);
     EXPECT_EQ(state().getHistoryInfo().size(), history + 1);
     EXPECT_TRUE(execute(eventOf(QLZRules::SEND_INFO, 2)));
 
