@@ -138,6 +138,7 @@ TEST_F(AuctionReplayTest, AClientReplayingTheHostsBiddingEventsEndsWithTheHostsW
         state().submitOrders(set, seat);
     }
     std::vector<Bytes> ideaBids, choice;
+    int32_t phaseAfterBids = -1;
     Bytes orders, waiting;
     {
         iotest::LogCapture quiet;
@@ -151,12 +152,13 @@ TEST_F(AuctionReplayTest, AClientReplayingTheHostsBiddingEventsEndsWithTheHostsW
         ASSERT_TRUE(execute(eventOf(QLZRules::SUBMIT_IDEA_BID, 0, 600)));
         ASSERT_TRUE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 1, 600), 1)));
         ASSERT_TRUE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 2, 400), 2)));
-        enter(QLZPhases::IDEA_RESULTS);
-        state().awardIdeas();
+        // The last bid ends the phase: the results phase awards the ideas and sends the bids.
+        phaseAfterBids = phases().getCurrentPhase();
         ideaBids = sent(QLZRules::IDEA_BIDS);
+        // The auction phase opens the next auction.
         enter(QLZPhases::BID_COMPANY, 0);
-        state().setNextBid();
     }
+    EXPECT_EQ(phaseAfterBids, QLZPhases::IDEA_RESULTS);
     ASSERT_EQ(ideaBids.size(), 1u);
     EXPECT_EQ(corp(0).getNumIdeas() + corp(1).getNumIdeas(), 2);
 
@@ -195,7 +197,6 @@ TEST_F(AuctionReplayTest, AClientReplayingTheHostsBiddingEventsEndsWithTheHostsW
         ASSERT_TRUE(execute(fromHost(ideaBids[0])));
         state().awardIdeas();
         enter(QLZPhases::BID_COMPANY, 0);
-        state().setNextBid();
         ASSERT_TRUE(execute(fromHost(choice[0])));
         state().setNextBid();
         EXPECT_TRUE(sent(QLZRules::SUBMIT_COMP_BID).empty());  // a receiver does not pass it on
