@@ -1,10 +1,17 @@
 #include "vrk/ge/Main.h"
 
+#include <filesystem>
+#include <iostream>
 #include <thread>
 
 #include "platform/Time.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/WindowsEnvironment.h"
+#include "vrk/ge/event/EventMgr.h"
+#include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/gui/VRKFrame.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge {
@@ -24,7 +31,10 @@ void Main::main(const std::vector<std::string>& args) {
     static Main app;
     try {
         app.init(args);
+        app.createGUI();
+        app.loadResources();
         app.start();
+        app.showShell();
     } catch (...) {
         Mgr::destroy();
         util::Debug::dispose();
@@ -64,6 +74,56 @@ void Main::initDebug() {
 void Main::start() {
     Mgr::init();
     mSessionMgr->reset();
+}
+
+void Main::createGUI() {
+    gui::DisplayBuffer* display = Mgr::getUIMgr();
+    if (!display) return;
+    display->setSplashImage(mSessionMgr->getParameterString("splash_file").value_or(""));
+    display->setIntroVideo(mSessionMgr->getParameterString("intro_movie").value_or(""));
+    if (event::EventMgr* events = Mgr::getEventMgr()) {
+        events->addOutputGameEventProcessor(display);
+        events->addSystemEventProcessor(display);
+    }
+    mFrame = std::make_unique<gui::VRKFrame>("zorvanegames");
+    mFrame->setSize(gui::DisplayBuffer::SCREEN_WIDTH, gui::DisplayBuffer::SCREEN_HEIGHT);
+    // The native screen opens the window on the display thread; WindowsEnvironment gives
+    // it the program's handles first. A display buffer left without init ends the program
+    // in start with the message.
+    if (mToolkitGraphics || WindowsEnvironment::init(mFrame.get())) display->init(mFrame.get());
+    display->start();
+}
+
+bool Main::loadResources() {
+    gui::DisplayBuffer* display = Mgr::getUIMgr();
+    while (display && !display->isInitialized()) platform::sleepMillis(200);
+    std::string name = "tarvel.res";
+    if (auto files = mSessionMgr->getParameterVector("resource_file"); files && files->size() > 0 &&
+                                                                        files->get(0).is(platform::Value::Kind::String))
+        name = files->get(0).asString();
+    const std::filesystem::path file = std::filesystem::path(mPath.empty() ? "." : mPath) / name;
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(file, ignored)) {
+        const std::string message = "resource file " + file.string() + " not found: the shell starts without screens";
+        std::cerr << CNAME << ": " << message << std::endl;
+        VRK_DEBUG(CNAME, 0, message);
+        return false;
+    }
+    const std::string message = "resource file " + file.string() + " found, but this build cannot load it yet";
+    std::cerr << CNAME << ": " << message << std::endl;
+    VRK_DEBUG(CNAME, 0, message);
+    return false;
+}
+
+void Main::showShell() {
+    gui::DisplayBuffer* display = Mgr::getUIMgr();
+    if (!display) return;
+    auto root = std::make_shared<gui::VContainer>();
+    root->init();
+    root->setID("CONTAINER 0");
+    root->setSize(gui::DisplayBuffer::SCREEN_WIDTH, gui::DisplayBuffer::SCREEN_HEIGHT);
+    display->setRootContainer(root);
+    display->fadeIn();
 }
 
 void Main::shutdown() {}
