@@ -377,6 +377,7 @@ void DisplayBuffer::run() {
     }
     // SDL video belongs to this thread: the window it opened closes here.
     if (auto* window = parentWindow()) window->close();
+    platform::Video::releaseThread();
 }
 
 void DisplayBuffer::runShell() {
@@ -606,17 +607,6 @@ void DisplayBuffer::shutdown() {
 }
 
 // ---- Frame listeners and redraw ----
-
-void DisplayBuffer::removeFrameListener(const AnimListener* l) {
-    std::vector<std::weak_ptr<AnimListener>> removed;  // released outside the lock
-    std::lock_guard<std::mutex> guard(mFrameListenersLock);
-    std::erase_if(mFrameListeners, [&](const std::weak_ptr<AnimListener>& w) {
-        auto present = w.lock();
-        if (present && present.get() != l) return false;
-        removed.push_back(w);
-        return true;
-    });
-}
 
 void DisplayBuffer::notifyFrameListeners(int64_t time) {
     const auto listeners = getFrameListeners();

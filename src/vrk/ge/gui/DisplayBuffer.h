@@ -175,7 +175,6 @@ public:
 
     // Redraw. Frame listeners are told the frame time from the last added to the first,
     // over a snapshot (a listener removed meanwhile is still told this frame, and lives).
-    void removeFrameListener(const AnimListener* l);
     void notifyFrameListeners(int64_t time);
     // Redraws the committed dirty regions under the graphics lock (nothing while suspended
     // or while another redraw runs), serving the fade requests.

@@ -276,7 +276,9 @@ TEST_F(DisplayBufferTest, MouseRoutingFollowsTheMouseTarget) {
         EXPECT_EQ(log.take(), t.heard) << t.name;
         EXPECT_EQ(slotID(VComponent::SO_SELECTED_CHILD), t.selectedChild) << t.name;
         EXPECT_EQ(slotID(VComponent::SO_KEY_TARGET), t.keyTarget) << t.name;
-        if (std::string(t.name) == "empty space") EXPECT_EQ(slotID(VComponent::SO_MOUSE_TARGET), "none");
+        if (std::string(t.name) == "empty space") {
+            EXPECT_EQ(slotID(VComponent::SO_MOUSE_TARGET), "none");
+        }
     }
     // The right press left B without SELECTED; a left press sets it.
     EXPECT_FALSE(b->getAttribute(VComponent::SELECTED));
