@@ -173,4 +173,6 @@ bool Video::showMessage(const std::string& title, const std::string& message, co
     return SDL_ShowMessageBox(&box, &pressed) == 0;
 }
 
+void Video::releaseThread() { SDL_TLSCleanup(); }
+
 }  // namespace platform

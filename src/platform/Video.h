@@ -34,6 +34,9 @@ public:
     // Display thread: counts one start off; the last quits SDL video.
     static void stop();
     static bool isRunning();
+    // Frees what SDL keeps for the calling thread; a thread that ran SDL video calls it
+    // before it ends.
+    static void releaseThread();
     static bool isDisplayThread();
 
     // Runs the task on the display thread: at once when called there, else queued for the

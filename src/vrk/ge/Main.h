@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace vrk::ge {
 class SessionMgr;
 namespace util {
 class Debug;
+}
+namespace gui {
+class VRKFrame;
 }
 
 // The application object: owns the start-up on the main thread and is the registry's first
@@ -47,6 +51,21 @@ public:
 
     bool isToolkitGraphics() const { return mToolkitGraphics; }
 
+    // The main window "zorvanegames" (800 x 600) and the display buffer on it: splash image
+    // and intro movie from the settings, registered with the event manager for system and
+    // output game events, its display thread started. A display that cannot open ends the
+    // program with a message.
+    void createGUI();
+    // Waits (200 ms steps) until the display has its screen, then loads the resource file.
+    // A missing or unreadable file is reported on the error output and in the log; the
+    // shell then starts without the file's screens. False in that case.
+    bool loadResources();
+    // Installs the root container "CONTAINER 0" (an empty screen until the resource file's
+    // screens load) and asks for the fade-in; that ends the splash.
+    void showShell();
+    // The main window; null before createGUI.
+    gui::VRKFrame* getFrame() const { return mFrame.get(); }
+
     // Shut-down listener: closes the windows (there are none yet).
     void shutdown() override;
     // Reset listener: back to single-player mode.
@@ -64,6 +83,7 @@ private:
     util::Debug* mDebugMgr = nullptr;
     bool mToolkitGraphics = false;
     std::vector<std::string> mArgs;
+    std::unique_ptr<gui::VRKFrame> mFrame;
 };
 
 }  // namespace vrk::ge

@@ -190,6 +190,15 @@ bool VRKGraphics::nextUpdateRegion() {
     return true;
 }
 
+void VRKGraphics::requeueUndrawnRegions() {
+    if (mOutputUpdateAll) updateAll();
+    for (int32_t i = std::max(mOutputQueuePtr, 0); i < mOutputQueueLength; ++i) {
+        const auto at = static_cast<size_t>(i);
+        addUpdateRegion(mOutputX[at], mOutputY[at], mOutputW[at], mOutputH[at]);
+    }
+    mOutputQueuePtr = mOutputQueueLength;
+}
+
 void VRKGraphics::clipToUpdateRegion() { clip(mCurrentOutputX, mCurrentOutputY, mCurrentOutputW, mCurrentOutputH); }
 
 bool VRKGraphics::intersectsUpdateRegion(int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -95,6 +95,9 @@ public:
     // Advances to the next committed region and makes it current; false at the end, and on
     // every later call.
     bool nextUpdateRegion();
+    // Puts the current region and the committed ones not yet reached back into the input
+    // queue (a redraw that failed part-way); the output side is then at its end.
+    void requeueUndrawnRegions();
     // Makes the current region the clip and applies it.
     void clipToUpdateRegion();
     // True for every rectangle while the committed queue stands for the whole screen;
