@@ -34,15 +34,7 @@ protected:
         return recorder.take();
     }
     SDL_Event button(bool down, uint8_t which, int32_t x, int32_t y) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = window.getWindowId();
-        e.button.button = which;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        return e;
+        return test::sdlButton(window.getWindowId(), down, which, x, y);
     }
     SDL_Event motion(int32_t x, int32_t y) {
         SDL_Event e{};
@@ -53,13 +45,7 @@ protected:
         return e;
     }
     SDL_Event key(bool down, SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = window.getWindowId();
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        return e;
+        return test::sdlKey(window.getWindowId(), down, sym, mod);
     }
     SDL_Event text(const char* utf8) {
         SDL_Event e{};

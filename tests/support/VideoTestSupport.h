@@ -1,5 +1,8 @@
 #pragma once
 
+#include <SDL.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +16,28 @@ namespace test {
 // Chooses SDL's video driver before SDL video starts: "dummy" opens windows in memory, so
 // the tests need no display.
 inline void useVideoDriver(const char* driver = "dummy") { setenv("SDL_VIDEODRIVER", driver, 1); }
+
+// SDL's events for a window, as its queue would hold them.
+inline SDL_Event sdlButton(uint32_t windowId, bool down, uint8_t which, int32_t x, int32_t y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = windowId;
+    e.button.button = which;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+inline SDL_Event sdlKey(uint32_t windowId, bool down, SDL_Keycode sym, uint16_t mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = windowId;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return e;
+}
 
 // Writes every event a window hands out as one line: "pressed 10,20 m4 c1", "typed 233",
 // "activated".

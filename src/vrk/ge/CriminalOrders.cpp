@@ -65,12 +65,6 @@ constexpr int32_t KEYS_PER_SCANDAL = 100;
 // A purge leaves evidence of this weight and costs its department as much again.
 constexpr int32_t PURGE_HUSH_MONEY = 250;
 
-GameObjMgr& registry() {
-    GameObjMgr* r = Mgr::getGameObjMgr();
-    if (!r) throw platform::IllegalStateException("no game-object registry");
-    return *r;
-}
-
 QLZState& gameState() {
     auto* s = dynamic_cast<QLZState*>(Mgr::getGameState());
     if (!s) throw platform::IllegalStateException("no game state of the game");
@@ -87,13 +81,13 @@ T& required(T* object, const std::string& what) {
 // attack naming the wrong kind of object fails its precondition).
 template <class T>
 T* objectAs(int32_t id) {
-    return dynamic_cast<T*>(registry().getObject(id));
+    return dynamic_cast<T*>(Mgr::gameObjects().getObject(id));
 }
 
 int32_t param(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
 
 Executive& executiveOf(const Order& order) {
-    return required(registry().getObjectAs<Executive>(order.mExecId), "no executive " + std::to_string(order.mExecId));
+    return required(Mgr::gameObjects().getObjectAs<Executive>(order.mExecId), "no executive " + std::to_string(order.mExecId));
 }
 
 Corporation& corpOf(const Executive& exec) {
@@ -101,7 +95,7 @@ Corporation& corpOf(const Executive& exec) {
 }
 
 Company& targetOf(const Order& order) {
-    return required(registry().getObjectAs<Company>(order.mTargetCompId),
+    return required(Mgr::gameObjects().getObjectAs<Company>(order.mTargetCompId),
                     "no target company " + std::to_string(order.mTargetCompId));
 }
 
@@ -198,7 +192,7 @@ bool CriminalOrders::resolveCrime(const std::shared_ptr<Order>& order, bool exec
     mCriminalMod = 0;
     Executive& exec = executiveOf(*order);
     Crime crime{*order, exec, corpOf(exec), targetOf(*order)};
-    crime.dept = registry().getObjectAs<Dept>(param(*order, "deptId"));
+    crime.dept = Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId"));
     if (OrderParams::find(order->mOrderNum, "targetDeptId"))
         crime.targetDept = objectAs<Dept>(param(*order, "targetDeptId"));
     if (OrderParams::find(order->mOrderNum, "targetExecId"))
@@ -350,7 +344,7 @@ void CriminalOrders::lookForFlaws(Order* /*order*/, const Executive& target, con
 bool CriminalOrders::leakEvidence(const std::shared_ptr<Order>& order, bool execute) {
     Executive& exec = executiveOf(*order);
     Corporation& corp = corpOf(exec);
-    Dept* dept = registry().getObjectAs<Dept>(param(*order, "deptId"));
+    Dept* dept = Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId"));
     const int32_t targetCorp = param(*order, "targetCorp");
     Corporation* victim = isSeat(targetCorp) ? gameState().getCorp(targetCorp) : nullptr;
 
@@ -391,7 +385,7 @@ struct Guard {
 
 Guard guardOf(const std::shared_ptr<Order>& order) {
     Executive& exec = executiveOf(*order);
-    Guard g{*order, exec, corpOf(exec), targetOf(*order), registry().getObjectAs<Dept>(param(*order, "deptId")), 0};
+    Guard g{*order, exec, corpOf(exec), targetOf(*order), Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId")), 0};
     g.cost = CriminalOrders::modifyCost(OrderCosts::getBaseCost(order->mOrderNum), &exec);
     return g;
 }

@@ -57,8 +57,6 @@ T& required(T* object, const std::string& what) {
     return *object;
 }
 
-GameObjMgr& registry() { return required(Mgr::getGameObjMgr(), "no game-object registry"); }
-
 QLZState& gameState() { return required(dynamic_cast<QLZState*>(Mgr::getGameState()), "no game state of the game"); }
 
 int32_t intParam(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
@@ -80,14 +78,14 @@ struct Hack {
 };
 
 Hack hackOf(const std::shared_ptr<Order>& order, const char* coreKey) {
-    Executive& exec = required(registry().getObjectAs<Executive>(order->mExecId),
+    Executive& exec = required(Mgr::gameObjects().getObjectAs<Executive>(order->mExecId),
                                "no executive " + std::to_string(order->mExecId));
     Corporation& corp = required(exec.getCorp(), "executive " + std::to_string(exec.getID()) + " has no corporation");
-    Company& target = required(registry().getObjectAs<Company>(order->mTargetCompId),
+    Company& target = required(Mgr::gameObjects().getObjectAs<Company>(order->mTargetCompId),
                                "no target company " + std::to_string(order->mTargetCompId));
     Hack h{order, exec, corp, target};
     if (coreKey) {
-        h.core = registry().getObjectAs<Dept>(intParam(*order, coreKey));
+        h.core = Mgr::gameObjects().getObjectAs<Dept>(intParam(*order, coreKey));
         h.payer = h.core ? h.core->mCompany : nullptr;
     }
     return h;
@@ -213,7 +211,7 @@ bool HackingOrders::networkFirewall(const std::shared_ptr<Order>& order, bool ex
     Preconditions conds;
     // Every listed department is the corporation's own: each one listed is charged.
     conds.require(std::all_of(depts.begin(), depts.end(), [&](int32_t id) {
-        const Dept* dept = id == -1 ? nullptr : registry().getObjectAs<Dept>(id);
+        const Dept* dept = id == -1 ? nullptr : Mgr::gameObjects().getObjectAs<Dept>(id);
         return id == -1 || (dept && dept->mCompany && dept->mCompany->getCorp() == &h.corp);
     }));
     conds.check("4 Unused CCs", Order::testUsed(depts, CC::COMPUTER_CORE) >= NETWORK_UNUSED_CORES);
@@ -356,7 +354,7 @@ bool stolenPasswordWorks(const Attack& a) {
 bool breakIn(const std::shared_ptr<Order>& order, bool execute, const AttackKind& kind, bool& held) {
     Hack h = hackOf(order, "ccId");
     Attack a{h};
-    if (kind.needsTargetDept) a.targetDept = registry().getObjectAs<Dept>(intParam(*order, "targetDeptId"));
+    if (kind.needsTargetDept) a.targetDept = Mgr::gameObjects().getObjectAs<Dept>(intParam(*order, "targetDeptId"));
     a.attacker = h.payer ? h.payer->getOwner() : -1;
     a.points = h.payer ? h.payer->getHackingPts() : 0;
 

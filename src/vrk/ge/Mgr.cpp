@@ -103,6 +103,11 @@ void addOnce(std::vector<Listener*>& list, Listener* listener) {
 
 }  // namespace
 
+GameObjMgr& Mgr::gameObjects() {
+    if (!mGameObjMgr) throw platform::IllegalStateException("no game-object registry");
+    return *mGameObjMgr;
+}
+
 std::recursive_mutex& Mgr::registryLock() {
     static std::recursive_mutex lock;
     return lock;

@@ -80,6 +80,8 @@ public:
     static PhaseMgr* getPhaseMgr() { return mPhaseMgr.get(); }
     static PlayerMgr* getPlayerMgr() { return mPlayerMgr.get(); }
     static GameObjMgr* getGameObjMgr() { return mGameObjMgr.get(); }
+    // The game-object registry; IllegalStateException when there is none.
+    static GameObjMgr& gameObjects();
     static GamePhases* getGamePhases() { return mGamePhases.get(); }
     static GameState* getGameState() { return mGameState.get(); }
     static GameRules* getGameRules() { return mGameRules.get(); }

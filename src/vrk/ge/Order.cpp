@@ -29,12 +29,6 @@ namespace {
 // What a legal department or computer core costs its company each time it is marked used.
 constexpr int32_t POINTS_PER_MARK = 100;
 
-GameObjMgr& registry() {
-    GameObjMgr* r = Mgr::getGameObjMgr();
-    if (!r) throw platform::IllegalStateException("no game-object registry");
-    return *r;
-}
-
 const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::ORDER, Order::CLASS_NAME,
                                                              [] { return std::make_shared<Order>(); });
 }  // namespace
@@ -159,7 +153,7 @@ std::shared_ptr<HistoryObject> Order::recordHistory(const std::shared_ptr<Order>
     record->init(order);
     record->setSuccess(tookEffect ? 0 : -1);
     record->mCost = cost;
-    if (auto* exec = registry().getObjectAs<Executive>(order->mExecId)) exec->addHistory(record);
+    if (auto* exec = Mgr::gameObjects().getObjectAs<Executive>(order->mExecId)) exec->addHistory(record);
     if (affected) affected->addHistory(record);
     return record;
 }
@@ -169,7 +163,7 @@ std::vector<Dept*> Order::departmentsOf(std::span<const int32_t> deptIds, bool n
     depts.reserve(deptIds.size());
     for (int32_t id : deptIds) {
         if (id == -1) continue;
-        Dept* dept = registry().getObjectAs<Dept>(id);
+        Dept* dept = Mgr::gameObjects().getObjectAs<Dept>(id);
         if (!dept) throw platform::NullPointerException("no department with id " + std::to_string(id));
         if (needCompany && !dept->mCompany &&
             (dept->mType == CompanyConstants::LEGAL || dept->mType == CompanyConstants::COMPUTER_CORE))

@@ -63,16 +63,10 @@ constexpr std::array<const char*, 2> OWN_DEPT_KEYS = {"deptId", "ccId"};
 constexpr const char* OWN_DEPTS_KEY = "depts";
 constexpr const char* OWN_COMPANY_KEY = "srcCompId";
 
-GameObjMgr& registry() {
-    GameObjMgr* r = Mgr::getGameObjMgr();
-    if (!r) throw platform::IllegalStateException("no game-object registry");
-    return *r;
-}
-
 // The registered object of the id as a T, or null (also for another class).
 template <class T>
 T* objectOf(int32_t id) {
-    return id == NO_ID ? nullptr : dynamic_cast<T*>(registry().getObject(id));
+    return id == NO_ID ? nullptr : dynamic_cast<T*>(Mgr::gameObjects().getObject(id));
 }
 
 Reason typeMismatch(const Value& v, Type type) {

@@ -14,11 +14,7 @@ namespace vrk::ge::resolver {
 
 using platform::Value;
 
-GameObjMgr& registry() {
-    GameObjMgr* r = Mgr::getGameObjMgr();
-    if (!r) throw platform::IllegalStateException("no game-object registry");
-    return *r;
-}
+GameObjMgr& registry() { return Mgr::gameObjects(); }
 
 int32_t param(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
 

@@ -153,16 +153,10 @@ util::Dice& requiredDice() {
     return *dice;
 }
 
-GameObjMgr& registry() {
-    GameObjMgr* r = Mgr::getGameObjMgr();
-    if (!r) throw platform::IllegalStateException("no game-object registry");
-    return *r;
-}
-
 // Registers the object under that id (and no longer under the one it had), in place of an
 // object of its class held there.
 void registerAs(GameObjectImpl& object, int32_t id) {
-    GameObjMgr& r = registry();
+    GameObjMgr& r = Mgr::gameObjects();
     const int32_t old = object.getID();
     if (old != id && r.getObject(old) == &object) r.removeObject(old);
     if (r.addObject(&object, id, false) != id)

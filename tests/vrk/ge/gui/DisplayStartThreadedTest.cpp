@@ -90,24 +90,8 @@ protected:
         return n;
     }
     void push(SDL_Event e) { SDL_PushEvent(&e); }
-    void key(int32_t sym) {
-        SDL_Event e{};
-        e.type = SDL_KEYUP;
-        e.key.windowID = frame.getWindowId();
-        e.key.keysym.sym = sym;
-        push(e);
-    }
-    void button(bool down, int32_t x, int32_t y) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = frame.getWindowId();
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
-        push(e);
-    }
+    void key(int32_t sym) { push(test::sdlKey(frame.getWindowId(), false, sym)); }
+    void button(bool down, int32_t x, int32_t y) { push(test::sdlButton(frame.getWindowId(), down, SDL_BUTTON_LEFT, x, y)); }
 
     test::TempFolder folder{"display_start"};
     VRKFrame frame{"zorvanegames"};
