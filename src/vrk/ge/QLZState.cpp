@@ -874,18 +874,16 @@ bool QLZState::bestLink(int32_t seat, int32_t x, int32_t y, const Company* skip,
     route = nullptr;
     const Corporation* owner = getCorp(seat);
     if (!owner) return false;
-    const util::VRKPoint target(x, y);
     for (Company* c : owner->getCompanies()) {
         Node* n = c->getNode();
         if ((skip && c->getID() == skip->getID()) || !n) continue;
-        std::shared_ptr<Path> r = mMarket->getShortestPath(pointOf(*c), target, seat);
+        // Searched without registering: only the route the caller keeps takes an id, so a
+        // test of an order that asks leaves the registry's id counter as it was.
+        std::shared_ptr<Path> r = mMarket->findRoute(c->getX(), c->getY(), x, y);
         if (!r) continue;
         if (n->canAddChild() && (!route || r->getLength() < route->getLength())) {
-            if (route) unregister(*route);
             parent = n;
             route = std::move(r);
-        } else {
-            unregister(*r);
         }
     }
     return route != nullptr;

@@ -233,9 +233,8 @@ public:
     bool canPlaceCompany(int32_t seat, int32_t x, int32_t y);
     // The node of the seat's network that (x, y) links to best: over the corporation's
     // companies in list order (but skip), those with a node that can take a child and a
-    // route to (x, y); the first shortest route wins. The winning route stays registered,
-    // every other route searched leaves the registry. False (parent and route null) when
-    // none can.
+    // route to (x, y); the first shortest route wins. No route is registered: the caller
+    // registers the one it keeps. False (parent and route null) when none can.
     bool bestLink(int32_t seat, int32_t x, int32_t y, const Company* skip, Node*& parent, std::shared_ptr<Path>& route);
     // A route of a search that is not laid leaves the registry.
     static void dropRoute(const Path& route);
