@@ -255,8 +255,8 @@ void VComponent::copy(const VComponent& source) {
     mDisplayBuffer = source.mDisplayBuffer;
     mCameFrom = source.mCameFrom;
     mSelectedObjectIndex = source.mSelectedObjectIndex;
-    mValue = source.mValue;
-    mValue2 = source.mValue2;
+    mValue = source.mValue.load();
+    mValue2 = source.mValue2.load();
     mNoBackground = source.mNoBackground;
     mStretchToChildren = source.mStretchToChildren;
     mOneMoreUpdate = source.mOneMoreUpdate.load();

@@ -378,8 +378,10 @@ protected:
     DisplayBuffer* mDisplayBuffer = nullptr;
     std::weak_ptr<ProcessEventInterface> mCameFrom;
     int32_t mSelectedObjectIndex = -1;
-    int32_t mValue = 0;
-    int32_t mValue2 = 0;
+    // Read by world-object listeners on the clock and network threads (a board building asks
+    // its layer which view is shown) while the display thread sets them.
+    std::atomic<int32_t> mValue{0};
+    std::atomic<int32_t> mValue2{0};
     bool mNoBackground = false;
     bool mStretchToChildren = false;
     std::atomic<bool> mOneMoreUpdate{false};  // set and cleared from any thread that marks regions

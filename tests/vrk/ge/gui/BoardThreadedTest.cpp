@@ -17,7 +17,7 @@ class BoardThreadedTest : public BoardFixture {};
 }  // namespace
 
 // The clock thread sends records, clears the queues and flags and starts pulses while the
-// display thread runs frame passes and draws the board under the graphics lock.
+// display thread runs frame passes, draws the board under the graphics lock and switches layers.
 TEST_F(BoardThreadedTest, RecordsClearsAndPulsesDuringFramesAndDrawing) {
     auto* db = Mgr::getUIMgr();
     layer->setDisplayBuffer(db);
@@ -50,7 +50,6 @@ TEST_F(BoardThreadedTest, RecordsClearsAndPulsesDuringFramesAndDrawing) {
                 a->clearEventFlags();
             }
             if (i % 10 == 0) b->doUpdate();
-            if (i % 50 == 0) layer->setValue(i / 50 % 4);
         }
         done.store(true);
     });
@@ -70,6 +69,8 @@ TEST_F(BoardThreadedTest, RecordsClearsAndPulsesDuringFramesAndDrawing) {
             }
         }
         ++frames;
+        // The player switches the board's layer on the display thread, between frames.
+        if (frames % 7 == 0) layer->setValue(frames / 7 % 4);
     }
     clock.join();
     // Afterwards the queues settle: cleared, nothing pending, the standing effect alone

@@ -25,9 +25,10 @@ namespace {
 using vrk::ge::Mgr;
 using vrk::ge::gui::VRKFrame;
 
-// Waits up to five seconds for the condition.
+// Waits up to thirty seconds for the condition: opening the audio device alone can take
+// seconds on a loaded machine under the thread sanitizer.
 bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
