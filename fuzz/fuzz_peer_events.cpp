@@ -17,6 +17,7 @@
 // they need more of the world, a step in buildWorld(). With the environment variable
 // PEER_EVENTS_WRITE_SEEDS set to a folder, the target writes its seeds there (made on this
 // world, so the ids in them are right) and exits.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -226,6 +227,7 @@ void buildWorld(Stage stage) {
         corp.setExpenses(0);
         corp.setIncome(0);
         corp.setCeoId(0);
+        corp.setColor(0);  // a corporation record that the peer founded brings its own
         corp.resetOutlay();
     }
     state().setPositions();
@@ -296,6 +298,27 @@ std::optional<Bytes> save() {
     return sink.toByteArray();
 }
 
+// Stops the run when two saves that must be equal differ, saying which check failed and
+// where the bytes part, so a crash found once can be understood without its predecessors.
+void expectSame(const std::optional<Bytes>& a, const std::optional<Bytes>& b, const char* check) {
+    if (a == b) return;
+    std::fprintf(stderr, "fuzz_peer_events: %s: the saves differ", check);
+    if (a && b) {
+        size_t at = 0;
+        while (at < a->size() && at < b->size() && (*a)[at] == (*b)[at]) ++at;
+        std::fprintf(stderr, " (sizes %zu and %zu, first difference at byte %zu)", a->size(), b->size(), at);
+        for (const Bytes* bytes : {&*a, &*b}) {
+            std::fprintf(stderr, "\n ");
+            for (size_t i = at > 16 ? at - 16 : 0; i < std::min(bytes->size(), at + 32); ++i)
+                std::fprintf(stderr, " %02x", (*bytes)[i]);
+        }
+    } else {
+        std::fprintf(stderr, " (a save failed)");
+    }
+    std::fprintf(stderr, "\n");
+    std::abort();
+}
+
 // Checks of the security, criminal and hacking orders against the world as it stands, before the
 // round (a few per input: each check saves the world).
 constexpr int32_t MAX_ORDER_CHECKS = 4;
@@ -346,12 +369,15 @@ void checkOrders() {
             }
             // The code of a refusal for the order builders is all a test may leave.
             o->mParams->removeWithKey(errCode);
-            if (save() != before) std::abort();
+            expectSame(save(), before, "testing an order changed the world");
             if (holds) continue;
-            if (Order::testAndExecuteOrder(o, true)) std::abort();
+            if (Order::testAndExecuteOrder(o, true)) {
+                std::fprintf(stderr, "fuzz_peer_events: order %d executed after its test failed\n", o->mOrderNum);
+                std::abort();
+            }
             unrecord(*o);
             o->mParams->removeWithKey(errCode);
-            if (save() != before) std::abort();
+            expectSame(save(), before, "an order whose test failed changed more than its history");
         }
     }
 }
@@ -716,7 +742,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         buildWorld(stage);
         const std::optional<Bytes> fresh = save();
         buildWorld(stage);
-        if (!fresh || save() != fresh) std::abort();  // the world must repeat exactly
+        if (!fresh) std::abort();
+        expectSame(save(), fresh, "the world did not repeat exactly");
         freshSaves[stage] = *fresh;
     }
     if (const char* folder = std::getenv("PEER_EVENTS_WRITE_SEEDS")) {
@@ -740,7 +767,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dirty || stage != current) {
         buildWorld(stage);
         // What an earlier event changed must not outlive the rebuilding.
-        if (save() != freshSaves[stage]) std::abort();
+        expectSame(save(), freshSaves[stage], "an earlier event outlived the rebuilding");
     }
     current = stage;
     dirty = false;
@@ -750,7 +777,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Ids outside the rules' groups are refused before any handler; every other refusal is
     // checked against the whole save.
     const bool checked = setup || (id >= QLZRules::GROUP_1 && id < QLZRules::GROUP_4);
-    if (!accepted && checked && save() != freshSaves[stage]) std::abort();
+    if (!accepted && checked) expectSame(save(), freshSaves[stage], "a refused event changed the game");
     if (accepted) {
         dirty = true;
         Mgr::getEventMgr()->flushGameEvents();
