@@ -227,7 +227,9 @@ void buildWorld(Stage stage) {
         corp.setExpenses(0);
         corp.setIncome(0);
         corp.setCeoId(0);
-        corp.setColor(0);  // a corporation record that the peer founded brings its own
+        // A corporation record that the peer founded brings its own of these too.
+        corp.setColor(0);
+        corp.setCashFlow(false);
         corp.resetOutlay();
     }
     state().setPositions();
@@ -417,9 +419,11 @@ Bytes submission(std::initializer_list<std::shared_ptr<Order>> orders) {
 }
 
 // The peer's corporation as the peer's machine founds it: two companies with an executive,
-// their objects numbered in the peer's block of ids.
+// their objects numbered in the peer's block of ids; its colour and cash flow its own.
 Bytes corpSetupInfo() {
     Corporation& corp = *state().getCorp(PEER);
+    corp.setColor(0x5100);
+    corp.setCashFlow(true);
     int32_t id = GameObjMgr::PLYR_RANGE_SIZE * PEER + 600;
     for (int32_t i = 0; i < 2; ++i) {
         Company* c = Mgr::getGameObjMgr()->getObjectAs<Company>(state().createCompany(PEER));

@@ -160,6 +160,7 @@ public:
     virtual Node* getNetwork(const Company* c) const;
     virtual void setNetwork(Node* n) { mNetwork = n; }
     virtual bool getCashFlow() const { return mCashFlow; }
+    void setCashFlow(bool positive) { mCashFlow = positive; }
     virtual int32_t getNumDepts() const;
     virtual int32_t getNumDepts(int32_t type) const;
     virtual int32_t getNumIdeas() const { return mIdeas; }
