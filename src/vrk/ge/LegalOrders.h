@@ -5,6 +5,7 @@
 
 namespace vrk::ge {
 
+class Lawsuit;
 class Node;
 class Order;
 
@@ -61,6 +62,51 @@ public:
     // PATENT_RULING: four unused legal departments among "depts"; every tile the company
     // serves is patented, for 1000 cash.
     static bool patentRuling(const std::shared_ptr<Order>& order, bool execute);
+    // ---- Lawsuits ------------------------------------------------------------------------------
+    // Names of the suit preconditions. A suit must name a registered company
+    // ("enemyCompId"); an order naming none is refused under TARGET_COMP_EXISTS.
+    static constexpr const char* TARGET_COMP_EXISTS = "Target company exists";
+    static constexpr const char* HAS_SUIT = "Has suit against comp";
+    static constexpr const char* SUIT_READY = "LPs in suit > 1000";
+
+    // Upper bounds (inclusive) of the bands of a judgement's result r = attack - defence:
+    // countersuit, dismissal, stalemate, damages, damages with an injunction; above the
+    // last, damages and severance. Damages are DAMAGES_PER_PT x r.
+    static constexpr int32_t COUNTERSUIT = -2001;
+    static constexpr int32_t DEFENSE_WINS = -1001;
+    static constexpr int32_t STALEMATE = 1000;
+    static constexpr int32_t PLAINTIFF_WINS = 2000;
+    static constexpr int32_t INJUNCTION = 3000;
+    static constexpr int32_t DAMAGES_PER_PT = 3;
+
+    // RESEARCH_LAWSUIT: the legal department "deptId" researches a suit against
+    // "enemyCompId" from the next round on; a suit is opened when the corporation holds
+    // none against that company (an existing one keeps its points). Refused for an
+    // executive co-opted by the target's owner.
+    static bool researchLawsuit(const std::shared_ptr<Order>& order, bool execute);
+    // SUE: files the corporation's suit against "enemyCompId" once it holds
+    // Corporation::SUIT_READY_PTS research points, for the legal fee (modifyCost of the base
+    // cost); tells everybody (LAWSUIT_FILED). A target under legal scrutiny blocks the
+    // filing: the order still counts as valid but nothing is paid or filed, and the record
+    // says it failed. The record goes with the executive and the target company.
+    static bool sue(const std::shared_ptr<Order>& order, bool execute);
+    // The plaintiff's weight in the suit: (research points + 100 per tile of the target's
+    // product range that the plaintiff touches) x (100 + defendant's share - plaintiff's
+    // share) / 100, market shares in percent. A target without a corporation gives the bare
+    // research points. A seat without a corporation throws.
+    static int32_t getAttackPts(const Lawsuit& suit, int32_t plaintiff);
+    // The defence that the target's corporation holds against the plaintiff (a seat or the
+    // justice department); 0 for a target without a corporation or not registered.
+    static int32_t getDefensePts(const Lawsuit& suit, int32_t plaintiff);
+    // Judges a filed suit of the plaintiff (a seat, or QLZState::JUSTICE_DEPT for the
+    // suits of the calamity state) once: by the band of attack - defence the suit goes on,
+    // is thrown out (perhaps turning into a countersuit against the plaintiff's
+    // headquarters) or is won (damages, an injunction, or the target's branches cut off).
+    // Publishes the headline and recomputes the board's owners. A suit whose target is no
+    // longer a registered company is dropped. Failures are caught and logged, so a pass
+    // over many suits goes on.
+    static void processLawsuit(int32_t plaintiff, const std::shared_ptr<Lawsuit>& suit);
+
     // Deepest branch that severing walks (a deeper one is a damaged tree).
     static constexpr int32_t MAX_BRANCH_DEPTH = 64;
 

@@ -61,8 +61,8 @@ constexpr std::array<Entry, OC::NUM_ORDERS> TABLE = {{
     {OC::POISON_PILL, "RegularOrders.poisonPill", &RegularOrders::poisonPill},
     {OC::ACQUIRE_COMPANY, "RegularOrders.acquireCompany", &RegularOrders::acquireCompany},
 
-    {OC::RESEARCH_LAWSUIT, "LegalOrders.researchLawsuit", nullptr},
-    {OC::SUE, "LegalOrders.sue", nullptr},
+    {OC::RESEARCH_LAWSUIT, "LegalOrders.researchLawsuit", &LegalOrders::researchLawsuit},
+    {OC::SUE, "LegalOrders.sue", &LegalOrders::sue},
     {OC::LEGAL_DEFENSE, "LegalOrders.legalDefense", &LegalOrders::legalDefense},
     {OC::LEGAL_SCRUTINY, "LegalOrders.legalScrutiny", &LegalOrders::legalScrutiny},
     {OC::CLEAR_SCRUTINY, "LegalOrders.clearScrutiny", &LegalOrders::clearScrutiny},

@@ -23,6 +23,12 @@ std::span<const int32_t> intArray(const Order& order, const char* key) {
     return list ? std::span<const int32_t>(list->data()) : std::span<const int32_t>();
 }
 
+Company* companyNamed(const Order& order, const char* key) {
+    const Value id = order.mParams->getWithKey(Value(key));
+    if (!id.is(Value::Kind::Int)) return nullptr;
+    return dynamic_cast<Company*>(registry().getObject(id.asInt()));
+}
+
 Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company) {
     Corporation& corp =
         required(company.getCorp(), "company " + std::to_string(company.getID()) + " has no corporation");

@@ -45,6 +45,10 @@ int32_t param(const Order& order, const char* key);
 // The int array under the key; empty when there is none.
 std::span<const int32_t> intArray(const Order& order, const char* key);
 
+// The company whose id the key holds; null when the key holds no int or the id names no
+// company.
+Company* companyNamed(const Order& order, const char* key);
+
 Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company);
 Orderer ordererOf(const std::shared_ptr<Order>& order);
 

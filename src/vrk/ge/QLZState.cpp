@@ -23,6 +23,7 @@
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/Lawsuit.h"
+#include "vrk/ge/LegalOrders.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Path.h"
@@ -168,13 +169,6 @@ void registerAs(GameObjectImpl& object, int32_t id) {
 void unregister(const GameObjectImpl& object) {
     GameObjMgr* r = Mgr::getGameObjMgr();
     if (r && r->getObject(object.getID()) == &object) r->removeObject(object.getID());
-}
-
-// PENDING-WIRING: the lawsuit resolution (LegalOrders::processLawsuit) is not there yet.
-[[noreturn]] void processLawsuit(int32_t plaintiff, const std::shared_ptr<Lawsuit>& suit) {
-    throw platform::IllegalStateException("LegalOrders.processLawsuit is not available yet (plaintiff " +
-                                          std::to_string(plaintiff) + ", target " +
-                                          std::to_string(suit ? suit->mTargetCompany : -1) + ")");
 }
 
 // PENDING-WIRING: the computer players (AIBrain::convertFromStartup) are not there yet.
@@ -1527,13 +1521,13 @@ void QLZState::corpOperations(util::HashVector& results) {
 
 void QLZState::processLawsuits() {
     for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat)
-        for (const auto& suit : corp(seat).getSuitsInTrial()) processLawsuit(seat, suit);
+        for (const auto& suit : corp(seat).getSuitsInTrial()) LegalOrders::processLawsuit(seat, suit);
     if (mCalamities) {
         // A judged suit may leave the list while it is walked.
         const std::vector<std::shared_ptr<Lawsuit>> suits = mCalamities->mJDActiveSuits;
         for (const auto& suit : suits) {
             if (!suit) continue;
-            if (++suit->mTurnsInProgress > 1) processLawsuit(JUSTICE_DEPT, suit);
+            if (++suit->mTurnsInProgress > 1) LegalOrders::processLawsuit(JUSTICE_DEPT, suit);
         }
     }
     for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) corp(seat).incrSuitsInProgress();

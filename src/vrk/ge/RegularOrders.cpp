@@ -329,13 +329,6 @@ struct Lookup {
     }
 };
 
-// The company that "enemyCompId" names; null when the key holds no int or the id no company.
-Company* enemyOf(const Order& order) {
-    const Value id = order.mParams->getWithKey(Value(ENEMY_COMP));
-    if (!id.is(Value::Kind::Int)) return nullptr;
-    return dynamic_cast<Company*>(registry().getObject(id.asInt()));
-}
-
 QLZState& gameState() {
     return required(dynamic_cast<QLZState*>(Mgr::getGameState()), "no game state");
 }
@@ -577,7 +570,7 @@ bool RegularOrders::acquireCompany(const std::shared_ptr<Order>& order, bool exe
 
 bool RegularOrders::acquireExecute(const std::shared_ptr<Order>& order, bool execute) {
     if (!order) return false;
-    Company* target = enemyOf(*order);
+    Company* target = companyNamed(*order, ENEMY_COMP);
     if (!target) {
         // The target is gone (or the id names no company): nothing to take over.
         VRK_DEBUG(CNAME, 1, "acquireExecute(): order " + std::to_string(order->mOrderNum) + " names no target company");

@@ -144,9 +144,13 @@ TEST_F(OrderProcessingTest, AJusticeDepartmentSuitIsFirstJudgedInTheRoundAfterIt
     calamities().mJDActiveSuits.push_back(suit);
     state().processLawsuits();
     EXPECT_EQ(suit->mTurnsInProgress, 1);
-    // The judging itself comes with the lawsuits.
-    EXPECT_THROW(state().processLawsuits(), platform::IllegalStateException);
+    // Judged in the second pass: its target is no registered company, so the suit is
+    // dropped and the pass goes on.
+    iotest::LogCapture log;
+    state().processLawsuits();
     EXPECT_EQ(suit->mTurnsInProgress, 2);
+    EXPECT_TRUE(calamities().mJDActiveSuits.empty());
+    EXPECT_EQ(log.count("against id 42 names no registered company"), 1);
 }
 
 TEST_F(OrderProcessingTest, SuitsAgainstACompanyEndEverywhereAndTheCalamityCountersAddUp) {
