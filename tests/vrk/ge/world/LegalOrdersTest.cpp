@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "CorporationFixture.h"
+#include "LegalFixture.h"
 #include "platform/Collections.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Dept.h"
@@ -31,72 +31,7 @@ using CC = vrk::ge::CompanyConstants;
 
 namespace {
 
-// ALF (seat 0): a headquarters at (10, 10) with four legal departments and a product,
-// run by its chief, and a branch with one legal department. BET (seat 1) and CAT (seat 2)
-// have a company with a legal department each.
-class LegalOrdersTest : public worldtest::CorporationGameFixture {
-protected:
-    void SetUp() override {
-        CorporationGameFixture::SetUp();
-        alf = seat(0, "ALF");
-        bet = seat(1, "BET");
-        seat(2, "CAT");
-        alf->setCash(20000);
-        hq = place(*alf, 10, 10, {CC::ADMIN, CC::LEGAL, CC::LEGAL, CC::LEGAL, CC::LEGAL, CC::PRODUCT});
-        branch = join(*alf, {CC::ADMIN, CC::LEGAL}, hq);
-        rival = join(*bet, {CC::LEGAL});
-        auto e = makeExec(1);
-        hq->addExecutive(e.get());
-        execs.push_back(e);
-        boss = e.get();
-        boss->setLevel(Executive::MAX_LEVEL);  // the experience stays to be seen
-    }
-    void TearDown() override {
-        execs.clear();
-        CorporationGameFixture::TearDown();
-    }
-
-    std::shared_ptr<Order> order(int32_t id, const Company* target,
-                                 std::initializer_list<std::pair<const char*, int32_t>> params = {}) const {
-        auto o = std::make_shared<Order>(id);
-        o->mExecId = boss->getID();
-        o->mTargetCompId = target->getID();
-        for (const auto& [key, value] : params) o->mParams->addWithKey(Value(key), value);
-        return o;
-    }
-    static void withTiles(const std::shared_ptr<Order>& o, std::initializer_list<std::pair<int32_t, int32_t>> tiles) {
-        auto list = std::make_shared<platform::Vector>();
-        for (const auto& [x, y] : tiles) list->add(Value(vrk::ge::util::VRKPoint::create(x, y)));
-        o->mParams->addWithKey(Value("tiles"), Value(list));
-    }
-    static void withDepts(const std::shared_ptr<Order>& o, const std::vector<int32_t>& ids) {
-        auto arr = std::make_shared<platform::IntArray>(static_cast<int32_t>(ids.size()));
-        std::copy(ids.begin(), ids.end(), arr->data().begin());
-        o->mParams->addWithKey(Value("depts"), Value(arr));
-    }
-    static Dept* legal(const Company* c, int32_t n = 0) {
-        for (int32_t i = 0; i < c->getNumDepts(); ++i)
-            if (c->getDeptAt(i)->mType == CC::LEGAL && n-- == 0) return c->getDeptAt(i);
-        return nullptr;
-    }
-    static std::shared_ptr<HistoryObject> newest(const Executive& e) { return e.getHistory()->getVector()->back(); }
-    // The tile is held by the owner, for the headquarters when it is ALF's.
-    void own(int32_t x, int32_t y, int32_t owner, bool patented) {
-        if (owner == 0)
-            market->getTile(x, y)->setOwner(owner, hq->getX(), hq->getY());
-        else
-            market->getTile(x, y)->setOwner(owner, x, y);
-        market->setPatent(x, y, patented);
-    }
-
-    Corporation* alf = nullptr;
-    Corporation* bet = nullptr;
-    Company* hq = nullptr;
-    Company* branch = nullptr;
-    Company* rival = nullptr;
-    Executive* boss = nullptr;
-    std::vector<std::shared_ptr<Executive>> execs;
-};
+class LegalOrdersTest : public worldtest::LegalFixture {};
 
 TEST_F(LegalOrdersTest, DefencePointsAreBoughtWithLegalPointsOrCash) {
     struct Case {
