@@ -3,7 +3,7 @@
 // rules. The host runs a small networked game of three seats, each corporation with a
 // company of every department type (and a second security department) and its executive;
 // seat 0 hides evidence that the peer has seen; in the orders phase the peer's headquarters
-// stands on the board. The world stands in the phase that the
+// stands on the board and the peer holds a suit ready to be filed against seat 0's branch. The world stands in the phase that the
 // event belongs to: the orders phase, or a set-up phase (CORP_SETUP, where the peer's
 // corporation is still to arrive; INITIAL_PLACEMENT, where the peer's companies wait off
 // the board; BID_COMPANY, where the peer owns the branch that seats 0 and 1 bid for). An
@@ -48,6 +48,7 @@
 #include "vrk/ge/GameSetupTable.h"
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
+#include "vrk/ge/Lawsuit.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
@@ -279,6 +280,13 @@ void buildWorld(Stage stage) {
     evidence->mHushMoney = 1000;
     evidence->setVisibleTo(PEER);
     dynamic_cast<Dept*>(Mgr::getGameObjMgr()->getObject(seats[0].depts[7]))->addEvidence(evidence);
+    // The peer's suit against seat 0's branch is ready to be filed.
+    if (stage == Stage::ORDERS) {
+        auto suit = std::make_shared<Lawsuit>();
+        suit->mTargetCompany = seats[0].branch;
+        suit->mResearchPts = Corporation::SUIT_READY_PTS;
+        state().getCorp(PEER)->addLawsuit(suit);
+    }
     // The peer has scoped seat 0's headquarters: its attacks there reach the break-in.
     dynamic_cast<Company*>(Mgr::getGameObjMgr()->getObject(seats[0].company))->setVisibleTo(PEER);
     // The peer's headquarters stands on the board: a new company can be built next to it.
@@ -337,8 +345,9 @@ void unrecord(const Order& o) {
     GameObjMgr& registry = *Mgr::getGameObjMgr();
     if (auto* e = dynamic_cast<Executive*>(registry.getObject(o.mExecId))) unlink(e->getHistory());
     std::vector<int32_t> companies = {o.mTargetCompId};
-    if (o.mParams->containsKey(Value("destCompId")) && o.mParams->getWithKey(Value("destCompId")).is(Value::Kind::Int))
-        companies.push_back(o.mParams->getIntWithKey(Value("destCompId")));
+    for (const char* key : {"destCompId", "enemyCompId"})
+        if (o.mParams->containsKey(Value(key)) && o.mParams->getWithKey(Value(key)).is(Value::Kind::Int))
+            companies.push_back(o.mParams->getIntWithKey(Value(key)));
     for (int32_t id : companies)
         if (auto* c = dynamic_cast<Company*>(registry.getObject(id))) unlink(c->getHistory());
 }
@@ -560,6 +569,15 @@ std::vector<SeedMaker> seedMakers() {
                  order(Order::INFILTRATE_COMP, rival.company, {{"deptId", I(security)}, {"cashAmount", I(700)}}),
                  order(Order::CASE, rival.company, {{"deptId", I(me.purgeable)}}),
              });
+         }},
+        {"submit_orders_lawsuits", Stage::ORDERS,
+         [&] {
+             auto research = [&](int32_t enemy) {
+                 return order(Order::RESEARCH_LAWSUIT, me.company, {{"deptId", I(me.depts[6])}, {"enemyCompId", I(enemy)}});
+             };
+             auto sue = [&](int32_t enemy) { return order(Order::SUE, me.company, {{"enemyCompId", I(enemy)}}); };
+             return submission({research(me.exec), research(rival.company), sue(rival.branch), sue(rival.company),
+                                sue(99999), sue(me.exec)});
          }},
         {"submit_orders_legal_and_research", Stage::ORDERS,
          [&] {

@@ -289,7 +289,6 @@ using namespace resolver;
 
 namespace {
 
-constexpr const char* ENEMY_COMP = "enemyCompId";
 // The record of an order without a cost keeps the cost field unset.
 constexpr int32_t NO_COST = -1;
 
@@ -307,16 +306,13 @@ Corporation* defendantOf(const Lawsuit& suit) {
 }
 
 // Files the suit: the corporation pays, the target and its corporation know they are sued,
-// and everybody hears of it.
+// and everybody hears of it. Everything that may fail is worked out before anything changes.
 void file(const Orderer& o, Company& enemy, Lawsuit& suit, int32_t cost) {
     const int32_t seat = execSeat(o);
-    pay(o, cost);
-    suit.mInProgress = true;
-    suit.mTurnsInProgress = 0;
-    enemy.setBeingSued(true);
-    if (enemy.getOwner() != Corporation::STARTUP)
-        resolver::required(enemy.getCorp(), "company " + std::to_string(enemy.getID()) + " has no corporation")
-            .setBeingSuedBy(seat, true);
+    Corporation* sued = enemy.getOwner() == Corporation::STARTUP
+                            ? nullptr
+                            : &resolver::required(enemy.getCorp(), "company " + std::to_string(enemy.getID()) +
+                                                                       " has no corporation");
     auto headline = std::make_shared<Headline>(Headline::LAWSUIT_FILED);
     headline->mSrcCorpIdx = o.company.getOwner();
     headline->mDestCorpIdx = enemy.getOwner();
@@ -325,6 +321,11 @@ void file(const Orderer& o, Company& enemy, Lawsuit& suit, int32_t cost) {
         resolver::required(gameState().getMarket(), "no market").getInfringementOn(enemy.getID(), o.company.getOwner());
     headline->mStockPct = LegalOrders::getAttackPts(suit, seat);
     headline->mNumTurns = LegalOrders::getDefensePts(suit, seat);
+    pay(o, cost);
+    suit.mInProgress = true;
+    suit.mTurnsInProgress = 0;
+    enemy.setBeingSued(true);
+    if (sued) sued->setBeingSuedBy(seat, true);
     gameState().sendHeadline(headline);
 }
 

@@ -45,6 +45,9 @@ int32_t param(const Order& order, const char* key);
 // The int array under the key; empty when there is none.
 std::span<const int32_t> intArray(const Order& order, const char* key);
 
+// The key of the rival company that an order acts against.
+inline constexpr const char* ENEMY_COMP = "enemyCompId";
+
 // The company whose id the key holds; null when the key holds no int or the id names no
 // company.
 Company* companyNamed(const Order& order, const char* key);

@@ -307,8 +307,6 @@ bool RegularOrders::poisonPill(const std::shared_ptr<Order>& order, bool execute
 
 namespace {
 
-constexpr const char* ENEMY_COMP = "enemyCompId";
-
 // What an acquisition's lookups are after, so that an object of the wrong class can be
 // reported with what was wanted and what was found.
 struct Lookup {
