@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordCodec.h"
 #include "platform/Exceptions.h"
 #include "support/Bytes.h"
 #include "vrk/ge/Lawsuit.h"
@@ -48,23 +49,8 @@ std::shared_ptr<AIPlan> plan(int32_t goalType, std::vector<int32_t> orderIds = {
 }
 
 // The game's managers with seat 0's corporation at hand.
-class SeatDataTest : public worldtest::CorporationGameFixture {
+class SeatDataTest : public aitest::RecordCodec<worldtest::CorporationGameFixture> {
 protected:
-    std::string enc(platform::Object& record) {
-        auto bytes = serial().writeToByteArray(dynamic_cast<vrk::ge::io::VRKSerial&>(record));
-        return bytes ? test::hexOf(*bytes) : "none";
-    }
-    // The record of the bytes; null when the read failed.
-    template <class T>
-    std::shared_ptr<T> dec(const std::string& hex) {
-        std::shared_ptr<T> record;
-        iotest::LogCapture quiet;
-        const bool whole = readFrom(test::bytesOf(hex), [&](auto& in) {
-            record = serial().readFromStream(in).template tryAs<T>();
-        });
-        return whole ? record : nullptr;
-    }
-
     // Seat data with something in every field that is saved.
     static std::shared_ptr<QLZAIPData> fullData() {
         auto d = std::make_shared<QLZAIPData>();
@@ -405,20 +391,13 @@ TEST_F(SeatDataTest, ASavedGameWithComputerSeatsLoadsBackByteIdentically) {
     EXPECT_EQ(registry().getObject(humanId), nullptr);
     EXPECT_EQ(registry().getObject(four->getID()), static_cast<vrk::ge::GameObjectImpl*>(four));
     four->mData = fullData();
-    const auto save = [] {
-        iotest::LogCapture quiet;
-        bool failed = true;
-        Bytes b = bytesOf([](auto& out) { vrk::ge::Mgr::saveGameState(out); }, &failed);
-        EXPECT_FALSE(failed);
-        return b;
-    };
-    const Bytes saved = save();
+    const Bytes saved = saveGame();
     four->mData = nullptr;
     {
         iotest::LogCapture quiet;
         ASSERT_TRUE(vrk::ge::Mgr::loadGameState(saved));
     }
-    EXPECT_EQ(save(), saved);
+    EXPECT_EQ(saveGame(), saved);
     four = dynamic_cast<AIPlayer*>(players.getPlayer(4));
     ASSERT_NE(four, nullptr);
     auto data = std::dynamic_pointer_cast<QLZAIPData>(four->mData);
