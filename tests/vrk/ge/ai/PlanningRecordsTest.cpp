@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordCodec.h"
 #include "platform/Exceptions.h"
 #include "support/Bytes.h"
 #include "vrk/ge/Order.h"
@@ -69,24 +70,7 @@ std::vector<int32_t> fields(const Recon& r) {
     return out;
 }
 
-class PlanningRecordsTest : public worldtest::RegistryFixture {
-protected:
-    std::string enc(platform::Object& record) {
-        auto bytes = serial().writeToByteArray(dynamic_cast<vrk::ge::io::VRKSerial&>(record));
-        return bytes ? test::hexOf(*bytes) : "none";
-    }
-    // The record of the bytes; null when the read failed, which must leave the stream
-    // marked failed.
-    template <class T>
-    std::shared_ptr<T> dec(const std::string& hex) {
-        std::shared_ptr<T> record;
-        iotest::LogCapture quiet;
-        const bool whole = readFrom(test::bytesOf(hex), [&](auto& in) {
-            record = serial().readFromStream(in).template tryAs<T>();
-        });
-        return whole ? record : nullptr;
-    }
-};
+using PlanningRecordsTest = aitest::RecordCodec<worldtest::RegistryFixture>;
 
 struct Golden {
     const char* name;
@@ -330,7 +314,7 @@ TEST(ReconTest, AdjustedValuesAreLookedUpWithinTheTables) {
 
 // ---- In a saved game ----------------------------------------------------------------------
 
-class PlanningRecordsGameTest : public worldtest::CorporationGameFixture {
+class PlanningRecordsGameTest : public aitest::RecordCodec<worldtest::CorporationGameFixture> {
 protected:
     // Seat 0's order set holding one order whose parameters carry the five records.
     std::shared_ptr<Recon> carry() {
@@ -352,24 +336,17 @@ protected:
         state->submitOrders(set, 0);
         return recon;
     }
-    static Bytes save() {
-        iotest::LogCapture quiet;
-        bool failed = true;
-        Bytes b = bytesOf([](auto& out) { vrk::ge::Mgr::saveGameState(out); }, &failed);
-        EXPECT_FALSE(failed);
-        return b;
-    }
 };
 
 TEST_F(PlanningRecordsGameTest, ASavedGameCarryingTheRecordsLoadsBackByteIdentically) {
     const auto recon = carry();
-    const Bytes saved = save();
+    const Bytes saved = saveGame();
     state->clearOrderSets();
     {
         iotest::LogCapture quiet;
         ASSERT_TRUE(vrk::ge::Mgr::loadGameState(saved));
     }
-    EXPECT_EQ(save(), saved);
+    EXPECT_EQ(saveGame(), saved);
     const auto set = state->getOrderSet(0);
     ASSERT_NE(set, nullptr);
     const auto loaded = set->getOrderAt(0)->mParams->getWithKey(Value("recon")).tryAs<Recon>();
@@ -380,15 +357,15 @@ TEST_F(PlanningRecordsGameTest, ASavedGameCarryingTheRecordsLoadsBackByteIdentic
 TEST_F(PlanningRecordsGameTest, ASavedGameWithABadRecordIsRefusedAndTheGameStaysAsItWas) {
     const auto recon = carry();
     recon->mPlyrConcerns[2][1].mValue = 11;  // written as it is, refused when read
-    const Bytes bad = save();
+    const Bytes bad = saveGame();
     state->clearOrderSets();
-    const Bytes before = save();
+    const Bytes before = saveGame();
     {
         iotest::LogCapture log;
         EXPECT_FALSE(vrk::ge::Mgr::loadGameState(bad));
         EXPECT_NE(log.text().find("Concern.mValue holds 11"), std::string::npos) << log.text();
     }
-    EXPECT_EQ(save(), before);
+    EXPECT_EQ(saveGame(), before);
 }
 
 }  // namespace
