@@ -573,12 +573,13 @@ void AIBrain::setOrders(int32_t seat) {
 }
 
 void AIBrain::resetPlanning(int32_t seat) {
-    AIPlayer& player = aiPlayer(seat);
-    if (!player.mIsAI) return;
-    QLZAIPData& data = seatData(player);
-    if (data.mPlanningStatus != COMPLETE) return;
-    data.mPlanningStatus = SET_CONCERNS;
-    if (data.mOrders) data.mOrders->clear();
+    // A seat without planning data (not set up, or another kind of computer player) has
+    // nothing to re-arm.
+    const auto* player = dynamic_cast<const AIPlayer*>(players().getPlayer(seat));
+    auto* data = player ? dynamic_cast<QLZAIPData*>(player->mData.get()) : nullptr;
+    if (!player || !player->mIsAI || !data || data->mPlanningStatus != COMPLETE) return;
+    data->mPlanningStatus = SET_CONCERNS;
+    if (data->mOrders) data->mOrders->clear();
 }
 
 void AIBrain::setConcernPriorities(int32_t seat) {

@@ -118,7 +118,7 @@ public:
     // catalogue, is logged and skipped.
     static std::vector<std::shared_ptr<Order>> takeDueOrders(std::vector<std::shared_ptr<AIPlan>>& plans);
     // A seat that has submitted starts its planning again with an empty order set; a seat
-    // in another stage is left where it is.
+    // in another stage, or without planning data, is left as it is.
     static void resetPlanning(int32_t seat);
     // The weights of the seat's 21 concerns from its personality.
     static void setConcernPriorities(int32_t seat);
