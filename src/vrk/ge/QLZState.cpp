@@ -95,21 +95,6 @@ std::shared_ptr<platform::Vector> vectorOf(const std::vector<std::shared_ptr<T>>
     return v;
 }
 
-// The elements of a vector read from a record, each a T; any other element fails the
-// record.
-template <class T>
-std::vector<std::shared_ptr<T>> elementsOf(io::VRKDataInputStream& in, const std::string& field) {
-    const auto v = RecordReader::readObject<platform::Vector>(in, field, false);
-    std::vector<std::shared_ptr<T>> out;
-    out.reserve(static_cast<size_t>(v->size()));
-    for (const Value& item : v->items()) {
-        auto t = item.tryAs<T>();
-        if (!t) RecordReader::fail(in, field + " holds <" + item.typeName() + ">");
-        out.push_back(std::move(t));
-    }
-    return out;
-}
-
 // Hands a game event to the event manager and releases it.
 void send(const std::shared_ptr<event::GameEvent>& e) {
     event::EventMgr* events = Mgr::getEventMgr();
@@ -408,7 +393,7 @@ void QLZState::read(io::VRKDataInputStream& in) {
     mCampaign = in.readBoolean();
     for (auto& slot : mOrdersList)
         if (in.readBoolean()) slot = RecordReader::readObject<OrderSet>(in, "mOrdersList", false);
-    mHistoryInfo = elementsOf<GlobalHistoryItem>(in, "mHistoryInfo");
+    mHistoryInfo = RecordReader::readElements<GlobalHistoryItem>(in, "mHistoryInfo");
     mMaxPlayers = in.readInt();
     mTurnLimit = in.readInt();
     mMarketBehavior = in.readInt();
@@ -425,9 +410,9 @@ void QLZState::read(io::VRKDataInputStream& in) {
     mIdeasForSale = in.readInt();
     const auto bids = RecordReader::readArray<platform::IntArray>(in, "mIdeaBids", MAX_PLAYERS);
     std::copy(bids->data().begin(), bids->data().end(), mIdeaBids.begin());
-    mCompsBidOn = elementsOf<CompBid>(in, "mCompsBidOn");
+    mCompsBidOn = RecordReader::readElements<CompBid>(in, "mCompsBidOn");
     if (in.readBoolean()) mCurrentBid = RecordReader::readObject<CompBid>(in, "mCurrentBid", false);
-    mContracts = elementsOf<DiplomacyObject>(in, "mContracts");
+    mContracts = RecordReader::readElements<DiplomacyObject>(in, "mContracts");
     mInstantWin = in.readInt();
     mGameOverWin = in.readInt();
     mEvilCEOGone = in.readBoolean();
@@ -452,8 +437,8 @@ void QLZState::readInline(io::VRKDataInputStream& in) {
             RecordReader::fail(in, "mStartups holds an entry <" + startups->getKeyAt(i).typeName() + ", " +
                                        startups->elementAt(i).typeName() + ">");
     }
-    auto pool = elementsOf<Executive>(in, "mExecutivePool");
-    auto jail = elementsOf<Executive>(in, "mJail");
+    auto pool = RecordReader::readElements<Executive>(in, "mExecutivePool");
+    auto jail = RecordReader::readElements<Executive>(in, "mJail");
     mMarket = std::move(market);
     mCorps = std::move(readCorps);
     mStartups = std::move(startups);

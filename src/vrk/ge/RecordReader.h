@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/Collections.h"
 #include "platform/Exceptions.h"
 #include "platform/Value.h"
 #include "vrk/ge/GameObjectImpl.h"
@@ -40,6 +43,25 @@ public:
             fail(in, field + " holds " + std::to_string(array->length()) + " entries; " + std::to_string(length) +
                          " expected");
         return array;
+    }
+
+    // The elements of a vector value, each a T, at most maxCount of them; any other element
+    // or a longer vector fails the record.
+    template <class T>
+    static std::vector<std::shared_ptr<T>> readElements(io::VRKDataInputStream& in, const std::string& field,
+                                                        int32_t maxCount = INT32_MAX) {
+        const auto vector = readObject<platform::Vector>(in, field, false);
+        if (vector->size() > maxCount)
+            fail(in, field + " holds " + std::to_string(vector->size()) + " elements; at most " +
+                         std::to_string(maxCount) + " expected");
+        std::vector<std::shared_ptr<T>> elements;
+        elements.reserve(static_cast<size_t>(vector->size()));
+        for (const platform::Value& item : vector->items()) {
+            auto element = item.tryAs<T>();
+            if (!element) fail(in, field + " holds <" + item.typeName() + ">");
+            elements.push_back(std::move(element));
+        }
+        return elements;
     }
 
     // The next 32-bit int, which must lie in min..max; another value fails the record.

@@ -47,14 +47,7 @@ std::string AIPlan::toString() const {
 }
 
 void AIPlan::read(io::VRKDataInputStream& in) {
-    const auto vector = RecordReader::readObject<platform::Vector>(in, "AIPlan.mActions", false);
-    std::vector<std::shared_ptr<AIAction>> actions;
-    actions.reserve(static_cast<size_t>(vector->size()));
-    for (const platform::Value& element : vector->items()) {
-        auto action = element.tryAs<AIAction>();
-        if (!action) RecordReader::fail(in, "AIPlan.mActions holds <" + element.typeName() + ">");
-        actions.push_back(std::move(action));
-    }
+    auto actions = RecordReader::readElements<AIAction>(in, "AIPlan.mActions");
     const bool complete = in.readBoolean();
     const int32_t goalType = RecordReader::readInt(in, "AIPlan.mGoalType", AIGoal::NO_GOAL, AIGoal::NUM_GOALS - 1);
     mActions = std::move(actions);

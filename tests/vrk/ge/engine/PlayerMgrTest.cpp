@@ -16,23 +16,6 @@
 namespace enginetest {
 namespace {
 
-// A computer player's record as this machine builds it for a seat it drives.
-class FakeAIPlayer : public Player {
-public:
-    PLATFORM_CLASS_NAME("enginetest.FakeAIPlayer")
-    int32_t getSerialType() const override { return vrk::ge::io::VRKSerialTypes::AIPLAYER; }
-};
-
-// Installed unless the computer players' own maker was installed first.
-const bool kFakeMaker = PlayerMgr::registerAIPlayerMaker([](Player& seat) -> std::shared_ptr<Player> {
-    auto ai = std::make_shared<FakeAIPlayer>();
-    Mgr::getGameObjMgr()->removeObject(seat.getID());
-    ai->init();
-    ai->mName = seat.mName;
-    ai->mScore = seat.mScore;
-    return ai;
-});
-
 class PlayerMgrTest : public EngineTest {
 protected:
     void newGame(int32_t numberOfPlayers, bool restAreAI) {
@@ -58,7 +41,6 @@ protected:
 };
 
 TEST_F(PlayerMgrTest, ANewGameBuildsItsSeatsFromTheSession) {
-    if (!kFakeMaker) GTEST_SKIP() << "the computer players' own maker is installed";
     const std::string me = session().getMyUniversalName();
     struct Case {
         int32_t number;
@@ -102,7 +84,6 @@ TEST_F(PlayerMgrTest, ANewGameBuildsItsSeatsFromTheSession) {
 }
 
 TEST_F(PlayerMgrTest, ComputerSeatsAreDrivenHereOnlyByTheCreator) {
-    if (!kFakeMaker) GTEST_SKIP() << "the computer players' own maker is installed";
     setNetworked(false);
     newGame(4, true);
     // A client: every seat is a computer seat driven elsewhere (no client is connected).

@@ -34,20 +34,6 @@ using vrk::ge::event::GameEvent;
 
 namespace {
 
-// The computer players' record, as this machine drives a computer seat.
-class ScriptedAIPlayer : public vrk::ge::Player {
-public:
-    PLATFORM_CLASS_NAME("statetest.ScriptedAIPlayer")
-    int32_t getSerialType() const override { return vrk::ge::io::VRKSerialTypes::AIPLAYER; }
-};
-const bool kScriptedAI = vrk::ge::PlayerMgr::registerAIPlayerMaker([](vrk::ge::Player& seat) -> std::shared_ptr<vrk::ge::Player> {
-    auto ai = std::make_shared<ScriptedAIPlayer>();
-    Mgr::getGameObjMgr()->removeObject(seat.getID());
-    ai->init();
-    ai->mName = seat.mName;
-    return ai;
-});
-
 constexpr int32_t RIVAL = 5;
 constexpr int32_t COMPANIES = 3;
 
