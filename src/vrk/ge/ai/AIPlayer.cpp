@@ -15,7 +15,7 @@ namespace {
 const bool kSeatSerial = io::SerialMgr::registerRecord(io::VRKSerialTypes::AIPLAYER, io::VRKSerialTypes::AIPLAYER_ARRAY,
                                                    AIPlayer::CLASS_NAME, [] { return std::make_shared<AIPlayer>(); });
 const bool kSeatMaker = PlayerMgr::registerAIPlayerMaker(
-    [](Player& seat) -> std::shared_ptr<Player> { return std::make_shared<AIPlayer>(seat); });
+    [](Player& seat) -> std::shared_ptr<Player> { return AIPlayer::create(seat); });
 
 // A failure is logged under the player's tag: the seat record is a player record.
 constexpr const char* kSeatTag = Player::CNAME;
@@ -23,13 +23,15 @@ constexpr const char* kSeatTag = Player::CNAME;
 
 AIPlayer::AIPlayer() = default;
 
-AIPlayer::AIPlayer(Player& p) {
+std::shared_ptr<AIPlayer> AIPlayer::create(Player& p) {
     if (GameObjMgr* objects = Mgr::getGameObjMgr()) objects->removeObject(p.getID());
-    init();
-    mName = p.mName;
-    mScore = p.mScore;
-    mSetup = false;
-    mSetup2 = false;
+    auto ai = std::make_shared<AIPlayer>();
+    ai->init();
+    ai->mName = p.mName;
+    ai->mScore = p.mScore;
+    ai->mSetup = false;
+    ai->mSetup2 = false;
+    return ai;
 }
 
 AIPlayer::~AIPlayer() = default;

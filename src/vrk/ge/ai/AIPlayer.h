@@ -35,10 +35,11 @@ public:
 
     // A bare seat for the serializer to read into: not registered, no data.
     AIPlayer();
-    // Puts the computer on p's seat: p's id leaves the game-object registry, this player is
-    // registered under a new id (init) and takes p's name and score; both set-up flags
-    // false. The caller puts it in the seat.
-    explicit AIPlayer(Player& p);
+    // Puts the computer on p's seat: p's id leaves the game-object registry, the new player
+    // is registered under a new id (init) and takes p's name and score; both set-up flags
+    // false. The caller puts it in the seat. (A factory, not a constructor: an object is
+    // registered through its shared owner.)
+    static std::shared_ptr<AIPlayer> create(Player& p);
     ~AIPlayer() override;
 
     // Player::init, then computer flag set, round started 0, level BEGINNER.

@@ -22,6 +22,7 @@
 #include "vrk/ge/world/CorporationFixture.h"
 
 using vrk::ge::CompanyConstants;
+using worldtest::Bytes;
 using vrk::ge::Order;
 using vrk::ge::ai::AIAction;
 using vrk::ge::ai::AIBrain;
@@ -380,6 +381,52 @@ TEST_F(SeatDataTest, DataThatCannotBeWrittenFailsTheSave) {
     bool failed = false;
     bytesOf([&](auto& out) { seatWith(data)->write(out); }, &failed);
     EXPECT_TRUE(failed);
+}
+
+TEST_F(SeatDataTest, ASavedGameWithComputerSeatsLoadsBackByteIdentically) {
+    vrk::ge::PlayerMgr& players = *vrk::ge::Mgr::getPlayerMgr();
+    vrk::ge::Player& human = *players.getPlayer(4);
+    human.mName = "Ann";
+    human.mScore = 12;
+    human.mUniversalName = "ann@host";
+    const int32_t humanId = human.getID();
+    players.setAI(4, true);
+    players.setAI(5, true);
+    auto* four = dynamic_cast<AIPlayer*>(players.getPlayer(4));
+    ASSERT_NE(four, nullptr);
+    EXPECT_TRUE(players.IControlAI(4));
+    // The computer takes the seat's name and score, and the seat's place in the registry.
+    EXPECT_EQ(four->mName, "Ann");
+    EXPECT_EQ(four->mScore, 12);
+    EXPECT_EQ(four->mUniversalName, "");
+    EXPECT_EQ(four->mIndex, 4);
+    EXPECT_FALSE(four->mSetup || four->mSetup2);
+    EXPECT_EQ(four->mLevel, AIPlayer::BEGINNER);
+    EXPECT_EQ(registry().getObject(humanId), nullptr);
+    EXPECT_EQ(registry().getObject(four->getID()), static_cast<vrk::ge::GameObjectImpl*>(four));
+    four->mData = fullData();
+    const auto save = [] {
+        iotest::LogCapture quiet;
+        bool failed = true;
+        Bytes b = bytesOf([](auto& out) { vrk::ge::Mgr::saveGameState(out); }, &failed);
+        EXPECT_FALSE(failed);
+        return b;
+    };
+    const Bytes saved = save();
+    four->mData = nullptr;
+    {
+        iotest::LogCapture quiet;
+        ASSERT_TRUE(vrk::ge::Mgr::loadGameState(saved));
+    }
+    EXPECT_EQ(save(), saved);
+    four = dynamic_cast<AIPlayer*>(players.getPlayer(4));
+    ASSERT_NE(four, nullptr);
+    auto data = std::dynamic_pointer_cast<QLZAIPData>(four->mData);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->getTraits(), QLZAIPData::DIPLOMAT_ARR);
+    auto* five = dynamic_cast<AIPlayer*>(players.getPlayer(5));
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(five->mData, nullptr);
 }
 
 }  // namespace
