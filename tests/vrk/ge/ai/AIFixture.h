@@ -17,17 +17,6 @@
 
 namespace aitest {
 
-// The computer players take a seat the way the player manager builds them.
-inline const bool kAIPlayerMaker =
-    vrk::ge::PlayerMgr::registerAIPlayerMaker([](vrk::ge::Player& seat) -> std::shared_ptr<vrk::ge::Player> {
-        vrk::ge::Mgr::getGameObjMgr()->removeObject(seat.getID());
-        auto ai = std::make_shared<vrk::ge::ai::AIPlayer>();
-        ai->init();
-        ai->mName = seat.mName;
-        ai->mScore = seat.mScore;
-        return ai;
-    });
-
 // What the computer players' tests share: computer seats, the driver of the game state, its
 // ticks and a game in a phase.
 struct AISeats {
