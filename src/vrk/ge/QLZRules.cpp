@@ -27,6 +27,7 @@
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/QLZState.h"
+#include "vrk/ge/ai/AIMgr.h"
 #include "vrk/ge/RegularOrders.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/SetUpChecks.h"
@@ -538,8 +539,7 @@ void QLZRules::runOrderProcessing() {
         orderProcPhase(*mTick.results);
         mTick.sent = true;
         sendPhaseInfo(ORDER_PROCESSING, mTick.results);
-        // PENDING-WIRING: AIMgr::resetPlanning(), once the computer players are built.
-        pending("AIMgr.resetPlanning()");
+        ai::AIMgr::resetPlanning();
     } catch (const std::exception& ex) {
         log(DEBUG_LEVEL, "Exception in order proc phase: " + platform::describe(ex));
         std::cout << "------> exception in order proc phase\n" << util::Debug::getStackTrace(ex) << "\n";

@@ -50,6 +50,7 @@
 #include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/ai/AIMgr.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/HashVector.h"
@@ -191,8 +192,6 @@ void QLZState::init() {
             mIdeaBids[static_cast<size_t>(i)] = 0;
             mOrdersList[static_cast<size_t>(i)] = std::make_shared<OrderSet>();
         }
-        // The computer players' manager and the scenario's set-up records join the state
-        // with the computer players and the scenario.
         mStartups = std::make_shared<util::HashVector>();
         mSkins.fill(0);
         mSkinsTaken.fill(std::string());
@@ -207,6 +206,8 @@ void QLZState::init() {
         mCalamities = std::make_shared<Calamities>();
         mCalamities->init();
         mPlayerMgr = Mgr::getPlayerMgr();
+        mAIMgr = std::make_unique<ai::AIMgr>();
+        mAIMgr->init();
         reset();
     } catch (const std::exception& e) {
         VRK_DEBUG(CNAME, 1, "init() " + platform::describe(e));
@@ -245,6 +246,7 @@ void QLZState::reset() {
     if (mMarket) mMarket->reset();
     mWinsSum = 0;
     mNumWins = 0;
+    if (mAIMgr) mAIMgr->reset();
 }
 
 // ---- Object links ------------------------------------------------------------------------------------

@@ -31,6 +31,9 @@ class OrderSet;
 class Path;
 class PlayerMgr;
 class Proposal;
+namespace ai {
+class AIMgr;
+}
 namespace event {
 class GameEvent;
 }
@@ -186,6 +189,8 @@ public:
     void getConnectionPrefs(platform::Vector& prefs) override;
     const PlayerSetupInfo& getPlayerSetup() const { return mPlayerSetup; }
     const PlayerSetupInfo& getEvilSetup() const { return mEvilSetup; }
+    // The computer players' driver; null before init.
+    ai::AIMgr* getAIMgr() const { return mAIMgr.get(); }
 
     // ---- Skins ---------------------------------------------------------------------------------
     // Skins 0..7 name the colour schemes; seats hold 0..5, the rival 7. The table of taken
@@ -571,6 +576,8 @@ private:
     std::vector<std::shared_ptr<Executive>> mExecutivePool;
     std::vector<std::shared_ptr<Executive>> mJail;
     std::shared_ptr<Calamities> mCalamities;
+    // The computer players' driver, made and started by init.
+    std::unique_ptr<ai::AIMgr> mAIMgr;
     std::vector<std::shared_ptr<GlobalHistoryItem>> mHistoryInfo;
 
     // Managers.

@@ -2,11 +2,27 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "vrk/ge/ai/AIConstants.h"
 
+namespace vrk::ge {
+class Company;
+class Corporation;
+class Market;
+class Order;
+class PlayerSetupInfo;
+class QLZState;
+namespace util {
+class DistList;
+}
+}  // namespace vrk::ge
+
 namespace vrk::ge::ai {
 
+class AIPlan;
 class QLZAIPData;
 
 // The computer player's static core: every operation takes the seat index or the seat's
@@ -33,6 +49,86 @@ public:
     // Eight traits, each one draw of 0..10 on the game's dice, in trait order.
     // IllegalStateException when the game has no dice.
     static std::array<int32_t, AIConstants::NUM_PERS_TRAITS> generatePersArray();
+
+    // ---- Corporation set-up ----------------------------------------------------------------
+    // Kinds of company building drawn by setupPlayer.
+    static constexpr int32_t SUPPORT = 0, PRODUCTION = 1, SPECIAL = 2;
+    // Entries of a building's department list: a production building's, the first of a
+    // support building's, the first two of a special building's.
+    static constexpr int32_t PRODUCT = 0, RnD = 1, SECURITY = 2, OTHER = 3;
+    static constexpr int32_t MARKETING = 0;
+    static constexpr int32_t LEGAL = 0, COMP_CORE = 1;
+    // Entries of the support-department list that the fills share.
+    static constexpr int32_t ADMIN = 0, HR = 1, ACQ = 2;
+    // Codes of a placement template's department slot beyond the department types 0..8.
+    static constexpr int32_t SPECIAL_DEPT = 9, RANDOM_DEPT = 10, SCEN_BASED_DEPT = 11;
+    // The template key of the rival corporation, whatever its set-up.
+    static constexpr const char* EVIL_TEMPLATE_KEY = "10x40x6";
+
+    // Keeps the game state and its board (mState, mMarket); IllegalStateException when the
+    // game state is not a QLZState.
+    static void init();
+    static QLZState* mState;
+    static Market* mMarket;
+
+    // The two set-up styles of a computer seat, run once in CORP_SETUP: planning data and
+    // personality, a chief executive, setup.mNumCompanies companies (the first the
+    // headquarters) and their departments, by drawn building kinds (setupPlayer) or from a
+    // placement template (setup2; without a template for its key, by drawn building kinds).
+    // A failed step is logged and ends the set-up there; the seat's CORP_SETUP_COMPLETE is
+    // sent all the same, so that the phase never waits for it. Nothing happens for a seat
+    // whose player is not a computer player.
+    static void setupPlayer(const PlayerSetupInfo& setup, int32_t seat);
+    static void setup2(const PlayerSetupInfo& setup, int32_t seat);
+    // Adds count departments to the company from the building kind's own weighted list
+    // and the shared support-department list. Stops (logged) when the company takes no
+    // further department or the lists have nothing left to give.
+    static void fillProdBuilding(Company& company, int32_t count, util::DistList& supportList);
+    static void fillSupportBuilding(Company& company, int32_t count, util::DistList& supportList);
+    static void fillSpecialBuilding(Company& company, int32_t count, util::DistList& supportList);
+    // The key of the placement templates for the corporation: EVIL_TEMPLATE_KEY for the
+    // rival, else companies "x" departments "x" position ("3x10x2").
+    static std::string templateKey(const PlayerSetupInfo& setup, const Corporation& corp);
+    // The department type a template code gives (drawing for the codes 9..11 on the game's
+    // dice), or Company::NO_DEPT for none.
+    static int32_t templateDept(int32_t code, int32_t scenario);
+    // SELECT_CEO_COMPLETE for the seat: the computer seat's chief executive comes with its
+    // corporation set-up.
+    static void selectCEO(int32_t seat);
+    // The id of the seat's freest department of a legal, security or computer-core type
+    // (the first among equals); -1 when there is none or for another type.
+    static int32_t selectSpecialDept(int32_t seat, int32_t deptType);
+
+    // ---- Orders phase -----------------------------------------------------------------------
+    // One stage of the seat's planning, when the seat is a computer seat still active in the
+    // phase: concerns, goals, plans, then the orders, which are submitted. A failed stage is
+    // logged and the seat moves on to the next stage all the same; a seat that has submitted
+    // (COMPLETE) waits for resetPlanning. IllegalStateException and friends for a seat that
+    // holds no computer player or no planning data (the caller logs them).
+    static void ordersPhase(int32_t seat);
+    // Stage 0: the seat's assessment of its situation.
+    static void setConcernValues(int32_t seat);
+    // Stage 1: the weights of the seat's goals.
+    static void setGoalPriorities(int32_t seat);
+    // Stage 3: the round's due plan steps given to executives, and the seat's order set
+    // submitted (SUBMIT_ORDERS), whatever happened while building it.
+    static void setOrders(int32_t seat);
+    // Takes the step due this round out of every plan that has one and returns their
+    // orders, in plan order. A step without an order, or with an order id outside the
+    // catalogue, is logged and skipped.
+    static std::vector<std::shared_ptr<Order>> takeDueOrders(std::vector<std::shared_ptr<AIPlan>>& plans);
+    // A seat that has submitted starts its planning again with an empty order set; a seat
+    // in another stage, or without planning data, is left as it is.
+    static void resetPlanning(int32_t seat);
+    // The weights of the seat's 21 concerns from its personality.
+    static void setConcernPriorities(int32_t seat);
+    // A deal from the offering player reached the computer seat: a refusal for ever stops
+    // the seat's offers to that player; a new offer or a counter-offer is answered
+    // (DIPLOMACY) when the deal-making has an answer.
+    static void newProposal(int32_t seat, int32_t offering);
+
+    // Logs once per step that the step of the computer player is not built yet.
+    static void notAvailable(const std::string& step);
 };
 
 }  // namespace vrk::ge::ai

@@ -55,6 +55,9 @@ struct QLZStateProbe {
     static int32_t& gameOverWin(QLZState& s) { return s.mGameOverWin; }
     static int32_t& turnsDominant(QLZState& s) { return s.mTurnsDominant; }
     static std::vector<std::shared_ptr<GlobalHistoryItem>>& history(QLZState& s) { return s.mHistoryInfo; }
+    static PlayerSetupInfo& playerSetup(QLZState& s) { return s.mPlayerSetup; }
+    static PlayerSetupInfo& evilSetup(QLZState& s) { return s.mEvilSetup; }
+    static bool& evilSoftExists(QLZState& s) { return s.mEvilSoftExists; }
     static int32_t& placement(QLZState& s, int32_t x, int32_t y) {
         return s.mPlacement[static_cast<size_t>(x)][static_cast<size_t>(y)];
     }

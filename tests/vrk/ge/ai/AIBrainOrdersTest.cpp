@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AIFixture.h"
+#include "vrk/ge/DiplomacyObject.h"
+#include "vrk/ge/Order.h"
+#include "vrk/ge/OrderSet.h"
+#include "vrk/ge/Proposal.h"
+#include "vrk/ge/QLZRules.h"
+#include "vrk/ge/ai/AIAction.h"
+#include "vrk/ge/ai/AIBrain.h"
+#include "vrk/ge/ai/AIPlan.h"
+#include "vrk/ge/ai/Recon.h"
+
+using vrk::ge::DiplomacyObject;
+using vrk::ge::Order;
+using vrk::ge::OrderSet;
+using vrk::ge::QLZRules;
+using vrk::ge::ai::AIAction;
+using vrk::ge::ai::AIBrain;
+using vrk::ge::ai::AIMgr;
+using vrk::ge::ai::AIPlan;
+using vrk::ge::ai::QLZAIPData;
+using vrk::ge::ai::Recon;
+
+namespace {
+
+constexpr int32_t SEAT = 1;
+
+// Seat 0 is this machine's player; seats 1 and 2 are computer seats with fresh planning
+// data, in the round's ORDER_SUBMISSION.
+class AIBrainOrdersTest : public statetest::RoundFixture, public aitest::AISeats {
+protected:
+    void SetUp() override {
+        RoundFixture::SetUp();
+        computerSeats({1, 2});
+        freshData(1);
+        freshData(2);
+    }
+
+    // The SUBMIT_ORDERS events sent since the last call, as (sender, order set).
+    std::vector<std::pair<int32_t, std::shared_ptr<OrderSet>>> submissions() {
+        std::vector<statetest::EventLog::Seen> seen;
+        {
+            iotest::LogCapture quiet;
+            seen = events().local();
+        }
+        std::vector<std::pair<int32_t, std::shared_ptr<OrderSet>>> out;
+        for (const auto& e : seen)
+            if (e.id == QLZRules::SUBMIT_ORDERS && e.input) out.emplace_back(e.sender, e.payload.as<OrderSet>());
+        return out;
+    }
+    static std::shared_ptr<AIPlan> planWith(std::shared_ptr<Order> order, int32_t turn) {
+        auto action = AIAction::create();
+        action->setOrder(std::move(order));
+        action->setTurn(turn);
+        auto plan = std::make_shared<AIPlan>();
+        plan->mActions.push_back(action);
+        return plan;
+    }
+    static std::string stepLog(void (*step)(int32_t), int32_t seat) {
+        iotest::LogCapture log;
+        step(seat);
+        return log.text();
+    }
+};
+
+TEST_F(AIBrainOrdersTest, FourServedCallsPlanAndSubmitTheSeatsOwnSetOnceThenItWaits) {
+    events();
+    std::vector<int32_t> statuses;
+    for (int i = 0; i < 6; ++i) {
+        stepLog(&AIBrain::ordersPhase, SEAT);
+        statuses.push_back(data(SEAT).mPlanningStatus);
+    }
+    EXPECT_EQ(statuses, (std::vector<int32_t>{1, 2, 3, 4, 4, 4}));
+    const auto sent = submissions();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, SEAT);
+    EXPECT_EQ(sent[0].second, data(SEAT).mOrders);  // the seat's own set, not a copy
+}
+
+TEST_F(AIBrainOrdersTest, AFailedStageIsLoggedAndTheSeatMovesOn) {
+    data(SEAT).mRecon.reset();
+    const std::string log = stepLog(&AIBrain::ordersPhase, SEAT);
+    EXPECT_NE(log.find("Exception caught in ordersPhase(): "), std::string::npos);
+    EXPECT_NE(log.find(" - in Set Concerns for player 1"), std::string::npos);
+    EXPECT_EQ(data(SEAT).mPlanningStatus, AIBrain::SET_GOALS);
+}
+
+TEST_F(AIBrainOrdersTest, WithoutOrdersToGiveOrDueTheSetStaysAndIsStillSubmitted) {
+    events();
+    const struct {
+        const char* name;
+        bool noExecutive;
+        int32_t turn;
+    } cases[] = {{"no order to give", true, 0}, {"no step due", false, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLZAIPData& d = data(SEAT);
+        d.mOrders->clear();
+        d.mOrders->addOrder(orderOf(SEAT, Order::CORPORATE_PR));
+        d.mPlans = {planWith(orderOf(SEAT, Order::AD_CAMPAIGN), c.turn)};
+        if (c.noExecutive) hq[SEAT]->removeExecutive();
+        stepLog(&AIBrain::setOrders, SEAT);
+        EXPECT_EQ(d.mOrders->getNumOrders(), 1);
+        EXPECT_EQ(submissions().size(), 1u);
+        // A step that was not taken as a candidate stays in its plan.
+        EXPECT_EQ(d.mPlans[0]->mActions.size(), 1u);
+    }
+}
+
+TEST_F(AIBrainOrdersTest, DueStepsWithoutAValidOrderAreSkippedAndTheOthersTaken) {
+    auto bad = orderOf(SEAT, Order::CORPORATE_PR);
+    bad->mOrderNum = Order::NUM_ORDERS;
+    auto good = orderOf(SEAT, Order::AD_CAMPAIGN);
+    std::vector<std::shared_ptr<AIPlan>> plans = {planWith(nullptr, 0), planWith(bad, 0), planWith(good, 0),
+                                                  planWith(orderOf(SEAT, Order::CORPORATE_PR), 1)};
+    std::vector<std::shared_ptr<Order>> due;
+    {
+        iotest::LogCapture log;
+        due = AIBrain::takeDueOrders(plans);
+        EXPECT_EQ(log.count("it is skipped"), 2);
+    }
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0], good);
+    // Every due step left its plan; the one not due stays.
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(plans[i]->mActions.empty()) << i;
+    EXPECT_EQ(plans[3]->mActions.size(), 1u);
+
+    // With a due order the seat's set is rebuilt, and submitted however it came out.
+    events();
+    QLZAIPData& d = data(SEAT);
+    d.mOrders->addOrder(orderOf(SEAT, Order::CORPORATE_PR));
+    d.mPlans = {planWith(orderOf(SEAT, Order::AD_CAMPAIGN), 0)};
+    stepLog(&AIBrain::setOrders, SEAT);
+    EXPECT_EQ(d.mOrders->getNumOrders(), 0);
+    EXPECT_EQ(submissions().size(), 1u);
+}
+
+TEST_F(AIBrainOrdersTest, ResetRearmsOnlyASeatThatSubmittedAndOnlyOnTheCreator) {
+    const struct {
+        int32_t status, after;
+        int32_t ordersAfter;
+    } cases[] = {{AIBrain::MAKE_PLANS, AIBrain::MAKE_PLANS, 1}, {AIBrain::COMPLETE, AIBrain::SET_CONCERNS, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        QLZAIPData& d = data(SEAT);
+        d.mPlanningStatus = c.status;
+        d.mOrders->clear();
+        d.mOrders->addOrder(orderOf(SEAT, Order::CORPORATE_PR));
+        AIMgr::resetPlanning();
+        EXPECT_EQ(d.mPlanningStatus, c.after);
+        EXPECT_EQ(d.mOrders->getNumOrders(), c.ordersAfter);
+    }
+    networked(false);
+    data(SEAT).mPlanningStatus = AIBrain::COMPLETE;
+    AIMgr::resetPlanning();
+    EXPECT_EQ(data(SEAT).mPlanningStatus, AIBrain::COMPLETE);
+}
+
+TEST_F(AIBrainOrdersTest, ConcernPrioritiesFollowThePersonality) {
+    const struct {
+        QLZAIPData::Personality traits;
+        std::array<int32_t, 6> defenceAndOffence;  // concerns 7..12
+    } cases[] = {{QLZAIPData::NONE_ARR, {3, 3, 3, 7, 7, 7}},
+                 {QLZAIPData::AGGRESSIVE_ARR, {2, 2, 2, 8, 8, 8}},
+                 {QLZAIPData::PASSIVE_ARR, {5, 5, 5, 5, 5, 5}},
+                 {QLZAIPData::VINDICTIVE_ARR, {3, 3, 3, 7, 8, 7}}};
+    for (const auto& c : cases) {
+        QLZAIPData& d = data(SEAT);
+        d.setTraits(c.traits);
+        AIBrain::setConcernPriorities(SEAT);
+        std::array<int32_t, Recon::NUM_CONCERNS> got{};
+        for (size_t i = 0; i < got.size(); ++i) got[i] = d.mRecon->mConcerns[i].mPriority;
+        const std::array<int32_t, Recon::NUM_CONCERNS> expected = {
+            10, 10, 8, 8, 4, 4, 4, c.defenceAndOffence[0], c.defenceAndOffence[1], c.defenceAndOffence[2],
+            c.defenceAndOffence[3], c.defenceAndOffence[4], c.defenceAndOffence[5], 10, 7, 5, 10, 5, 5, 10, 7};
+        EXPECT_EQ(got, expected);
+    }
+}
+
+TEST_F(AIBrainOrdersTest, ADealOfferedToAComputerSeatSetsWhetherItMakesOffersToThatPlayer) {
+    const struct {
+        int16_t state;
+        bool before, after;
+    } cases[] = {{DiplomacyObject::NEVER, true, false},
+                 {DiplomacyObject::NOT_NOW, false, false},
+                 {DiplomacyObject::CONTRACT, false, false},
+                 {DiplomacyObject::INITIAL_OFFER, false, true},
+                 {DiplomacyObject::COUNTER, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        auto deal = std::make_shared<DiplomacyObject>();
+        deal->init();
+        deal->mAgreeValue = c.state;
+        QLZAIPData::opponentData& view = data(SEAT).mOppData[0];
+        view.mCanSendPropsTo = c.before;
+        events();
+        {
+            iotest::LogCapture quiet;
+            corp(SEAT).setProposalWith(0, deal.get(), false);
+        }
+        EXPECT_EQ(view.mCanSendPropsTo, c.after);
+        std::vector<statetest::EventLog::Seen> seen;
+        {
+            iotest::LogCapture quiet;
+            seen = events().local();
+        }
+        EXPECT_EQ(statetest::EventLog::count(seen, QLZRules::DIPLOMACY), 0);
+    }
+    // A client leaves the seat's view as it is.
+    networked(false);
+    auto deal = std::make_shared<DiplomacyObject>();
+    deal->init();
+    deal->mAgreeValue = DiplomacyObject::NEVER;
+    data(SEAT).mOppData[0].mCanSendPropsTo = true;
+    corp(SEAT).setProposalWith(0, deal.get(), false);
+    EXPECT_TRUE(data(SEAT).mOppData[0].mCanSendPropsTo);
+}
+
+TEST_F(AIBrainOrdersTest, AComputerSeatsSubmissionPassesOnlyWhereItIsDriven) {
+    const std::shared_ptr<OrderSet> set = data(SEAT).mOrders;
+    auto submit = [&] { return eventOf(QLZRules::SUBMIT_ORDERS, SEAT, std::nullopt, platform::Value(set)); };
+    {
+        iotest::LogCapture quiet;
+        EXPECT_TRUE(execute(submit(), false));
+    }
+    // A client does not drive the computer seats (it holds them as plain players): the same
+    // event is refused there.
+    networked(false);
+    seatPlayers(3);
+    players().getPlayer(SEAT)->mIsAI = true;
+    iotest::LogCapture log;
+    EXPECT_FALSE(execute(submit(), false));
+    EXPECT_EQ(log.count("Sender's seat"), 1);
+}
+
+}  // namespace
