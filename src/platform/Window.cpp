@@ -73,6 +73,24 @@ uint32_t dim(uint32_t pixel, int32_t brightness) {
     return 0xff000000u | (r << 16) | (g << 8) | bl;
 }
 
+// The surface format when a picture row can be written into it without SDL's conversion:
+// 32-bit with the picture's channel layout, alpha (which the screen does not show) either
+// kept as 255 or cleared, which alpha is answered in alpha. 0 when a row must be converted,
+// also whenever the view is scaled.
+uint32_t directFormat(uint32_t format, uint32_t& alpha, bool unscaled) {
+    if (!unscaled || SDL_BYTESPERPIXEL(format) != 4) return 0;
+    const uint32_t probes[2] = {0xff123456u, 0xffedcba9u};
+    uint32_t out[2] = {0, 0};
+    if (SDL_ConvertPixels(2, 1, SDL_PIXELFORMAT_ARGB8888, probes, 8, format, out, 8) != 0) return 0;
+    for (const uint32_t a : {0xff000000u, 0u}) {
+        if (out[0] == ((probes[0] & 0x00ffffffu) | a) && out[1] == ((probes[1] & 0x00ffffffu) | a)) {
+            alpha = a;
+            return format;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 Window::Window(std::string title, int32_t width, int32_t height)
@@ -221,6 +239,7 @@ void Window::layout() {
     mColumnMap.resize(static_cast<size_t>(mViewW));
     for (int32_t c = 0; c < mViewW; ++c) mColumnMap[static_cast<size_t>(c)] = static_cast<int32_t>(int64_t(c) * w / mViewW);
     mRow.resize(static_cast<size_t>(mViewW));
+    mDirectFormat = directFormat(surface->format->format, mDirectAlpha, mViewW == w && mViewH == h);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     repaintAll();
     SDL_UpdateWindowSurface(mWindow);
@@ -241,13 +260,23 @@ void Window::repaint(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
     const int32_t bpp = surface->format->BytesPerPixel;
-    for (int64_t row = y0; row < y1; ++row) {
-        const uint32_t* source = mPresented.row(static_cast<int32_t>(row * ph / mViewH));
-        for (int32_t c = 0; c < cols; ++c)
-            mRow[static_cast<size_t>(c)] = dim(source[mColumnMap[static_cast<size_t>(x0 + c)]], mBrightness);
-        uint8_t* target = pixels + (mViewY + row) * surface->pitch + (mViewX + x0) * bpp;
-        SDL_ConvertPixels(cols, 1, SDL_PIXELFORMAT_ARGB8888, mRow.data(), cols * 4, surface->format->format, target,
-                          surface->pitch);
+    if (mBrightness >= 255 && mDirectFormat != 0 && surface->format->format == mDirectFormat) {
+        // Unscaled at full brightness in a surface of the picture's own layout: each row is
+        // one pass that only sets the alpha byte as the conversion would.
+        for (int64_t row = y0; row < y1; ++row) {
+            const uint32_t* source = mPresented.row(static_cast<int32_t>(row)) + x0;
+            uint32_t* target = reinterpret_cast<uint32_t*>(pixels + (mViewY + row) * surface->pitch) + mViewX + x0;
+            for (int32_t c = 0; c < cols; ++c) target[c] = (source[c] & 0x00ffffffu) | mDirectAlpha;
+        }
+    } else {
+        for (int64_t row = y0; row < y1; ++row) {
+            const uint32_t* source = mPresented.row(static_cast<int32_t>(row * ph / mViewH));
+            for (int32_t c = 0; c < cols; ++c)
+                mRow[static_cast<size_t>(c)] = dim(source[mColumnMap[static_cast<size_t>(x0 + c)]], mBrightness);
+            uint8_t* target = pixels + (mViewY + row) * surface->pitch + (mViewX + x0) * bpp;
+            SDL_ConvertPixels(cols, 1, SDL_PIXELFORMAT_ARGB8888, mRow.data(), cols * 4, surface->format->format,
+                              target, surface->pitch);
+        }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     const SDL_Rect rect{mViewX + static_cast<int>(x0), mViewY + static_cast<int>(y0), cols, static_cast<int>(y1 - y0)};

@@ -148,6 +148,10 @@ private:
     int32_t mViewX = 0, mViewY = 0, mViewW = 0, mViewH = 0;
     std::vector<int32_t> mColumnMap;
     std::vector<uint32_t> mRow;
+    // The surface format that rows are written into directly (see repaint), and the alpha
+    // byte they get there; format 0 when every row goes through SDL's conversion.
+    uint32_t mDirectFormat = 0;
+    uint32_t mDirectAlpha = 0;
 };
 
 }  // namespace platform

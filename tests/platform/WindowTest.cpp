@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -222,4 +223,26 @@ TEST(WindowThreaded, RequestsFromOtherThreadsRunOnTheDisplayThread) {
     EXPECT_TRUE(Video::waitEvents(1000));
     EXPECT_TRUE(ranHere);
     window.close();
+}
+
+TEST_F(WindowFixture, SurfaceHoldsThePresentedPixelsAsSdlWouldConvertThemOpaque) {
+    // Translucent and transparent pixels too: the screen shows their colour, opaque.
+    Picture frame;
+    frame.reset(800, 600);
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x) frame.row(y)[x] = uint32_t(x * 2654435761u) ^ uint32_t(y * 40503u);
+    frame.markChanged();
+    window.present(frame, 3, 5, 797, 7);
+    SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(window.getWindowId()));
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->format->BytesPerPixel, 4);
+    for (int32_t y = 5; y < 12; ++y) {
+        std::vector<uint32_t> opaque(frame.row(y) + 3, frame.row(y) + 800), expected(opaque.size());
+        for (uint32_t& p : opaque) p |= 0xff000000u;
+        ASSERT_EQ(SDL_ConvertPixels(797, 1, SDL_PIXELFORMAT_ARGB8888, opaque.data(), 797 * 4, surface->format->format,
+                                    expected.data(), 797 * 4),
+                  0);
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), row + 3)) << "row " << y;
+    }
 }
