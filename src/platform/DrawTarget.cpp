@@ -19,6 +19,17 @@ i128 ceilDiv(i128 a, i128 b) {
     return q;
 }
 
+// q = floor(a / b) and r = a - q b, 0 <= r < b; b > 0 and q within 64 bits.
+void floorDivide(i128 a, i128 b, int64_t& q, int64_t& r) {
+    i128 quotient = a / b, remainder = a % b;
+    if (remainder < 0) {
+        --quotient;
+        remainder += b;
+    }
+    q = static_cast<int64_t>(quotient);
+    r = static_cast<int64_t>(remainder);
+}
+
 int64_t clampToFar(i128 v) {
     if (v > kFar) return kFar;
     if (v < -kFar) return -kFar;
@@ -403,20 +414,41 @@ void DrawTarget::polygonFill(std::span<const Point> pts) {
     const Box area = drawArea();
     const int64_t yFrom = std::max(top, area.y0), yTo = std::min(bottom, area.y1);
     if (area.isEmpty() || yFrom >= yTo) return;
+    // Each edge that spans rows yFrom..yTo, walked from its first row there. The pixel
+    // where an edge from a down to b crosses row y's centre line y + 0.5 is the first whose
+    // centre is at or right of the crossing: ceil(N / D) with D = 4 (b.y - a.y) and
+    // N = 4 a.x (b.y - a.y) + 2 (2y + 1 - 2 a.y)(b.x - a.x) - 2 (b.y - a.y), which grows by
+    // 4 (b.x - a.x) a row. Only the start needs 128 bits; the crossing, its remainder and
+    // the step fit in 64.
+    mEdges.clear();
+    for (size_t i = 0; i < pts.size(); ++i) {
+        Point a = pts[i], b = pts[(i + 1) % pts.size()];
+        if (a.y == b.y) continue;
+        if (a.y > b.y) std::swap(a, b);
+        const int64_t first = std::max(a.y, yFrom);
+        if (first >= std::min(b.y, yTo)) continue;
+        const i128 dx = i128(b.x) - a.x, dy = i128(b.y) - a.y, den = 4 * dy;
+        const i128 num = 4 * i128(a.x) * dy + 2 * (2 * i128(first) + 1 - 2 * i128(a.y)) * dx - 2 * dy;
+        Edge e;
+        e.yFrom = first;
+        e.yTo = b.y;
+        e.den = static_cast<int64_t>(den);
+        floorDivide(num + den - 1, den, e.x, e.rem);
+        floorDivide(4 * dx, den, e.stepX, e.stepRem);
+        mEdges.push_back(e);
+    }
     const uint32_t weight = weightOf(255, mOpacity);
     for (int64_t y = yFrom; y < yTo; ++y) {
-        // Every edge crossing the row's centre line y + 0.5, as the first pixel whose centre
-        // is at or right of the crossing: ceil(crossing - 0.5).
         mCrossings.clear();
-        for (size_t i = 0; i < pts.size(); ++i) {
-            Point a = pts[i], b = pts[(i + 1) % pts.size()];
-            if (a.y == b.y) continue;
-            if (a.y > b.y) std::swap(a, b);
-            if (y < a.y || y >= b.y) continue;
-            const i128 den = 2 * i128(b.y - a.y);
-            const i128 num = (2 * i128(y) + 1 - 2 * i128(a.y)) * (b.x - a.x);
-            const i128 first = ceilDiv(2 * i128(a.x) * den + 2 * num - den, 2 * den);
-            mCrossings.push_back(std::clamp<int64_t>(clampToFar(first), area.x0, area.x1));
+        for (Edge& e : mEdges) {
+            if (y < e.yFrom || y >= e.yTo) continue;
+            mCrossings.push_back(std::clamp<int64_t>(e.x, area.x0, area.x1));
+            e.x += e.stepX;
+            e.rem += e.stepRem;
+            if (e.rem >= e.den) {
+                e.rem -= e.den;
+                ++e.x;
+            }
         }
         std::sort(mCrossings.begin(), mCrossings.end());
         uint32_t* row = mPicture.row(static_cast<int32_t>(y));

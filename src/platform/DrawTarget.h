@@ -133,6 +133,11 @@ private:
     struct Point {
         int64_t x, y;
     };
+    // A polygon edge on its walk down rows yFrom..yTo - 1: the first pixel right of its
+    // crossing of the current row, and the remainder (over den) of that division.
+    struct Edge {
+        int64_t yFrom, yTo, x, rem, stepX, stepRem, den;
+    };
 
     // The pixels a primitive may touch: picture, clip and stencil rectangle. Marks the
     // picture changed when not empty (every caller goes on to draw into it).
@@ -159,6 +164,7 @@ private:
     std::vector<uint8_t> mStencilMask;
     // Scratch, kept between calls.
     std::vector<Point> mCorners;
+    std::vector<Edge> mEdges;
     std::vector<int64_t> mCrossings;
     std::vector<int32_t> mColumns;
     Picture mSelfCopy;

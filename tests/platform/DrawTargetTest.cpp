@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -165,6 +166,61 @@ TEST(DrawTargetLines, ClippedWalkMatchesTheFullWalk) {
         ASSERT_EQ(ascii(actual), ascii(expected))
             << "line (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") clip " << cx << "," << cy << "," << cw
             << "," << ch;
+    }
+}
+
+// The even-odd rule pixel by pixel: the centre (x + 0.5, y + 0.5) is inside when an odd
+// number of edges cross its row's centre line at or left of it.
+bool centreInside(const std::vector<int64_t>& xs, const std::vector<int64_t>& ys, int64_t x, int64_t y) {
+    bool inside = false;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        const size_t j = (i + 1) % xs.size();
+        int64_t ax = xs[i], ay = ys[i], bx = xs[j], by = ys[j];
+        if (ay == by) continue;
+        if (ay > by) std::swap(ax, bx), std::swap(ay, by);
+        if (y < ay || y >= by) continue;
+        // x + 0.5 >= ax + (y + 0.5 - ay) (bx - ax) / (by - ay), times 2 (by - ay).
+        const __int128 dy = by - ay;
+        if ((2 * __int128(x) + 1) * dy >= 2 * __int128(ax) * dy + (2 * __int128(y) + 1 - 2 * __int128(ay)) * (bx - ax))
+            inside = !inside;
+    }
+    return inside;
+}
+
+TEST(DrawTargetShapes, FilledPolygonsMatchTheEvenOddRuleAtEveryCentre) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> xs, ys;
+    };
+    std::vector<Case> cases = {
+        {"board square", {3, 33, 63, 33}, {25, 3, 25, 47}},
+        {"steep and shallow edges both ways", {1, 60, 58, 2, 30}, {2, 5, 44, 40, 20}},
+        {"self-crossing star", {32, 44, 10, 54, 20}, {2, 46, 18, 18, 46}},
+        {"corners far outside the picture", {INT_MIN, INT_MAX, 17, -5}, {-1000000007, 3, INT_MAX, 23}},
+        {"ends of the int range", {INT_MIN, INT_MAX, INT_MAX, INT_MIN}, {INT_MIN, INT_MIN + 7, INT_MAX, INT_MAX - 99}},
+    };
+    Lcg random{7};
+    for (int n = 0; n < 20; ++n) {
+        Case c{"random", {}, {}};
+        const int32_t corners = random.next(3, 9);
+        for (int32_t k = 0; k < corners; ++k) {
+            c.xs.push_back(random.next(-20, 84));
+            c.ys.push_back(random.next(-20, 68));
+        }
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        Picture p = blackPicture(64, 48);
+        DrawTarget t(p);
+        t.setColor(255, 255, 255);
+        t.fillPolygon(c.xs, c.ys, static_cast<int32_t>(c.xs.size()));
+        const std::vector<int64_t> xs(c.xs.begin(), c.xs.end()), ys(c.ys.begin(), c.ys.end());
+        std::string expected;
+        for (int32_t y = 0; y < 48; ++y) {
+            for (int32_t x = 0; x < 64; ++x) expected += centreInside(xs, ys, x, y) ? '#' : '.';
+            expected += '\n';
+        }
+        EXPECT_EQ(ascii(p), expected) << c.name;
     }
 }
 
