@@ -86,10 +86,18 @@ struct ColorBlend {
     }
 };
 
+// The row loops below are built twice, for AVX2 and for the baseline instruction set, and
+// the program takes the one the processor runs when it starts (GCC and Clang on x86-64).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define ROW_LOOP
+#endif
+
 // Rows of pixels. The blend is exact at weights 0 and 255 (the pixel kept, the source
 // taken), so the loops need no special cases and vectorise; a mask row (stencil pass flags)
 // selects per pixel.
-void fillRow(uint32_t* d, int64_t n, uint32_t color, uint32_t weight, const uint8_t* mask) {
+ROW_LOOP void fillRow(uint32_t* d, int64_t n, uint32_t color, uint32_t weight, const uint8_t* mask) {
     if (!mask && weight == 255) {
         std::fill_n(d, n, color);
         return;
@@ -110,9 +118,10 @@ void clearRow(uint32_t* d, int64_t n, const uint8_t* mask) {
     for (int64_t i = 0; i < n; ++i) d[i] = mask[i] ? 0u : d[i];
 }
 
-// Source pixels s[column(i)] onto d[i], each weighed by its alpha and the opacity.
+// Source pixels s[column(i)] onto d[i], each weighed by its alpha and the opacity. Always
+// inlined, so that it is built for the instruction set of the row loop that calls it.
 template <class Column>
-void translucentRow(uint32_t* d, const uint32_t* s, Column column, int64_t n, uint32_t opacity,
+[[gnu::always_inline]] inline void translucentRow(uint32_t* d, const uint32_t* s, Column column, int64_t n, uint32_t opacity,
                     const uint8_t* mask) {
     if (!mask) {
         for (int64_t i = 0; i < n; ++i) {
@@ -127,7 +136,8 @@ void translucentRow(uint32_t* d, const uint32_t* s, Column column, int64_t n, ui
     }
 }
 
-void imageRow(uint32_t* d, const uint32_t* s, int64_t n, bool opaqueSource, uint32_t opacity, const uint8_t* mask) {
+ROW_LOOP void imageRow(uint32_t* d, const uint32_t* s, int64_t n, bool opaqueSource, uint32_t opacity,
+                       const uint8_t* mask) {
     auto same = [](int64_t i) { return i; };
     if (!opaqueSource) {
         translucentRow(d, s, same, n, opacity, mask);
@@ -143,9 +153,16 @@ void imageRow(uint32_t* d, const uint32_t* s, int64_t n, bool opaqueSource, uint
     }
 }
 
-void scaledImageRow(uint32_t* d, const uint32_t* s, const int32_t* columns, int64_t n, uint32_t opacity,
-                    const uint8_t* mask) {
+ROW_LOOP void scaledImageRow(uint32_t* d, const uint32_t* s, const int32_t* columns, int64_t n,
+                             uint32_t opacity, const uint8_t* mask) {
     translucentRow(d, s, [columns](int64_t i) { return columns[i]; }, n, opacity, mask);
+}
+
+// The colour onto d[i], each pixel weighed by its coverage c[i] and the opacity.
+ROW_LOOP void coverageRow(uint32_t* d, const uint8_t* c, int64_t n, uint32_t color, uint32_t opacity,
+                          const uint8_t* mask) {
+    for (int64_t i = 0; i < n; ++i)
+        d[i] = DrawTarget::blend(color, d[i], (!mask || mask[i]) ? weightOf(c[i], opacity) : 0);
 }
 
 uint8_t darker(uint32_t c) { return static_cast<uint8_t>(c * 7 / 10); }
@@ -549,9 +566,7 @@ void DrawTarget::drawCoverage(std::span<const uint8_t> coverage, int32_t w, int3
     for (int64_t row = b.y0; row < b.y1; ++row) {
         uint32_t* d = mPicture.row(static_cast<int32_t>(row)) + b.x0;
         const uint8_t* c = coverage.data() + (row - y) * stride + (b.x0 - x);
-        const uint8_t* mask = maskAt(b.x0, row);
-        for (int64_t i = 0; i < n; ++i)
-            d[i] = blend(mColor, d[i], (!mask || mask[i]) ? weightOf(c[i], mOpacity) : 0);
+        coverageRow(d, c, n, mColor, mOpacity, maskAt(b.x0, row));
     }
 }
 
