@@ -249,6 +249,7 @@ void Window::repaintAll() { repaint(0, 0, mPresented.getWidth(), mPresented.getH
 
 void Window::repaint(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (isSuspended() || mViewW <= 0 || mViewH <= 0) return;
+    if (repaintDirect(nullptr, x, y, int64_t(x) + w, int64_t(y) + h)) return;
     SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
     if (!surface) return;
     const int64_t pw = mPresented.getWidth(), ph = mPresented.getHeight();
@@ -260,27 +261,40 @@ void Window::repaint(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
     const int32_t bpp = surface->format->BytesPerPixel;
-    if (mBrightness >= 255 && mDirectFormat != 0 && surface->format->format == mDirectFormat) {
-        // Unscaled at full brightness in a surface of the picture's own layout: each row is
-        // one pass that only sets the alpha byte as the conversion would.
-        for (int64_t row = y0; row < y1; ++row) {
-            const uint32_t* source = mPresented.row(static_cast<int32_t>(row)) + x0;
-            uint32_t* target = reinterpret_cast<uint32_t*>(pixels + (mViewY + row) * surface->pitch) + mViewX + x0;
-            for (int32_t c = 0; c < cols; ++c) target[c] = (source[c] & 0x00ffffffu) | mDirectAlpha;
-        }
-    } else {
-        for (int64_t row = y0; row < y1; ++row) {
-            const uint32_t* source = mPresented.row(static_cast<int32_t>(row * ph / mViewH));
-            for (int32_t c = 0; c < cols; ++c)
-                mRow[static_cast<size_t>(c)] = dim(source[mColumnMap[static_cast<size_t>(x0 + c)]], mBrightness);
-            uint8_t* target = pixels + (mViewY + row) * surface->pitch + (mViewX + x0) * bpp;
-            SDL_ConvertPixels(cols, 1, SDL_PIXELFORMAT_ARGB8888, mRow.data(), cols * 4, surface->format->format,
-                              target, surface->pitch);
-        }
+    for (int64_t row = y0; row < y1; ++row) {
+        const uint32_t* source = mPresented.row(static_cast<int32_t>(row * ph / mViewH));
+        for (int32_t c = 0; c < cols; ++c)
+            mRow[static_cast<size_t>(c)] = dim(source[mColumnMap[static_cast<size_t>(x0 + c)]], mBrightness);
+        uint8_t* target = pixels + (mViewY + row) * surface->pitch + (mViewX + x0) * bpp;
+        SDL_ConvertPixels(cols, 1, SDL_PIXELFORMAT_ARGB8888, mRow.data(), cols * 4, surface->format->format, target,
+                          surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     const SDL_Rect rect{mViewX + static_cast<int>(x0), mViewY + static_cast<int>(y0), cols, static_cast<int>(y1 - y0)};
     SDL_UpdateWindowSurfaceRects(mWindow, &rect, 1);
+}
+
+bool Window::repaintDirect(const Picture* fresh, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    if (mBrightness < 255 || mDirectFormat == 0 || isSuspended()) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    if (!surface || surface->format->format != mDirectFormat || SDL_MUSTLOCK(surface)) return false;
+    if (x0 >= x1 || y0 >= y1) return true;
+    // Unscaled, so surface rows and columns are the picture's shifted by the view's corner.
+    // Each row is one pass that only sets the alpha byte as SDL's conversion would, straight
+    // after the fresh row has been copied in, while it is still in the cache.
+    const int64_t cols = x1 - x0;
+    uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
+    for (int64_t row = y0; row < y1; ++row) {
+        uint32_t* presented = mPresented.row(static_cast<int32_t>(row)) + x0;
+        if (fresh) std::copy_n(fresh->row(static_cast<int32_t>(row)) + x0, cols, presented);
+        uint32_t* target = reinterpret_cast<uint32_t*>(pixels + (mViewY + row) * surface->pitch) + mViewX + x0;
+        for (int64_t c = 0; c < cols; ++c) target[c] = (presented[c] & 0x00ffffffu) | mDirectAlpha;
+    }
+    if (fresh) mPresented.markChanged();
+    const SDL_Rect rect{mViewX + static_cast<int>(x0), mViewY + static_cast<int>(y0), static_cast<int>(cols),
+                        static_cast<int>(y1 - y0)};
+    SDL_UpdateWindowSurfaceRects(mWindow, &rect, 1);
+    return true;
 }
 
 void Window::present(const Picture& source, int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -289,11 +303,13 @@ void Window::present(const Picture& source, int32_t x, int32_t y, int32_t w, int
     const int64_t right = std::min<int64_t>({int64_t(x) + w, mPresented.getWidth(), source.getWidth()});
     const int64_t bottom = std::min<int64_t>({int64_t(y) + h, mPresented.getHeight(), source.getHeight()});
     if (left >= right || top >= bottom) return;
+    const bool shown = !isFadedOut();
+    if (shown && repaintDirect(&source, left, top, right, bottom)) return;
     for (int64_t row = top; row < bottom; ++row)
         std::copy_n(source.row(static_cast<int32_t>(row)) + left, right - left,
                     mPresented.row(static_cast<int32_t>(row)) + left);
     mPresented.markChanged();
-    if (!isFadedOut())
+    if (shown)
         repaint(static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
                 static_cast<int32_t>(bottom - top));
 }

@@ -119,6 +119,11 @@ private:
     // Shows a rectangle of the presented picture at the current brightness.
     void repaint(int32_t x, int32_t y, int32_t w, int32_t h);
     void repaintAll();
+    // Shows the pixels [x0, x1) x [y0, y1) of the presented picture, first copied from fresh
+    // when it is given, by writing them straight into the window surface. False, with
+    // nothing done, when the surface needs SDL's conversion (scaled, dimmed, suspended, a
+    // surface of another layout).
+    bool repaintDirect(const Picture* fresh, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
     void fadeTo(int32_t from, int32_t to);
     template <class L>
     std::vector<L*> snapshot(const std::vector<L*>& listeners) const;
