@@ -123,6 +123,14 @@ void clearRow(uint32_t* d, int64_t n, const uint8_t* mask) {
 template <class Column>
 [[gnu::always_inline]] inline void translucentRow(uint32_t* d, const uint32_t* s, Column column, int64_t n, uint32_t opacity,
                     const uint8_t* mask) {
+    if (!mask && opacity == 100) {
+        // The weight is the alpha itself.
+        for (int64_t i = 0; i < n; ++i) {
+            const uint32_t p = s[column(i)];
+            d[i] = DrawTarget::blend(p, d[i], p >> 24);
+        }
+        return;
+    }
     if (!mask) {
         for (int64_t i = 0; i < n; ++i) {
             const uint32_t p = s[column(i)];
@@ -467,7 +475,11 @@ void DrawTarget::polygonFill(std::span<const Point> pts) {
                 ++e.x;
             }
         }
-        std::sort(mCrossings.begin(), mCrossings.end());
+        if (mCrossings.size() == 2) {
+            if (mCrossings[0] > mCrossings[1]) std::swap(mCrossings[0], mCrossings[1]);
+        } else {
+            std::sort(mCrossings.begin(), mCrossings.end());
+        }
         uint32_t* row = mPicture.row(static_cast<int32_t>(y));
         for (size_t i = 0; i + 1 < mCrossings.size(); i += 2) {
             const int64_t x0 = mCrossings[i], x1 = mCrossings[i + 1];
