@@ -24,7 +24,9 @@ int32_t ROduzozed_NativeMethods::n_init(int32_t instance, int32_t width, int32_t
 void ROduzozed_NativeMethods::n_setColor(int32_t r, int32_t g, int32_t b) { p::n_setColor(mThis, r, g, b); }
 void ROduzozed_NativeMethods::n_setOpacity(int32_t percent) { p::n_setOpacity(mThis, percent); }
 void ROduzozed_NativeMethods::n_setFont(int32_t font) { p::n_setFont(mThis, font); }
-void ROduzozed_NativeMethods::n_drawString(const std::string&, int32_t, int32_t) {}
+void ROduzozed_NativeMethods::n_drawString(const std::string& text, int32_t x, int32_t y) {
+    p::n_drawString(mThis, text, x, y);
+}
 void ROduzozed_NativeMethods::n_doClip(int32_t x, int32_t y, int32_t w, int32_t h) { p::n_doClip(mThis, x, y, w, h); }
 void ROduzozed_NativeMethods::n_drawImage(int32_t image, int32_t x, int32_t y) { p::n_drawImage(mThis, image, x, y); }
 void ROduzozed_NativeMethods::n_drawImage(int32_t image, int32_t dx1, int32_t dy1, int32_t dx2, int32_t dy2,

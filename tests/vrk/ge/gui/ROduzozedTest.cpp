@@ -7,16 +7,21 @@
 #include <thread>
 #include <vector>
 
+#include "platform/DrawTarget.h"
+#include "platform/NativeFont.h"
 #include "platform/NativeHandles.h"
 #include "platform/NativeSurface.h"
 #include "platform/PictureFiles.h"
 #include "platform/Video.h"
+#include "support/FixtureFont.h"
 #include "support/Golden.h"
 #include "support/SerialFixture.h"
 #include "support/TempFolder.h"
 #include "support/TestCard.h"
 #include "support/VideoTestSupport.h"
 #include "vrk/ge/WindowsEnvironment.h"
+#include "vrk/ge/gui/FontTestSupport.h"
+#include "vrk/ge/gui/NFont.h"
 #include "vrk/ge/gui/ROduzozed.h"
 #include "vrk/ge/gui/VRKFrame.h"
 #include "vrk/ge/gui/VRKImage.h"
@@ -199,6 +204,33 @@ TEST(ROduzozed, MissingTextAndUnavailableImages) {
     screen.drawImage(&image, 0, 0);
     EXPECT_EQ(screen.calls, (std::vector<std::string>{"text <null> 5,9", "text Hi 1,2"}));
     EXPECT_EQ(log.count("ROduzozed:drawImage() WARNING: attempted to draw unavailable image!: "), 1);
+}
+
+// Text reaches the back buffer through the library's font, as on any surface.
+class NativeScreenTextTest : public guitest::FontFixture {};
+
+TEST_F(NativeScreenTextTest, DrawsTextIntoTheBackBufferWithItsFont) {
+    writeFont("Fixture-plain-9.r16", test::fixtureFont());
+    NFont font;
+    ASSERT_TRUE(font.init("Fixture", 0, 9));
+    test::useVideoDriver();
+    VRKFrame frame{"main"};
+    ASSERT_TRUE(WindowsEnvironment::init(&frame));
+    ROduzozed screen;
+    ASSERT_TRUE(screen.init(&frame, 800, 600, 16, ROduzozed::WINDOWED_MODE, 50));
+    screen.setFont(&font);
+    screen.setColor(255, 255, 255);
+    screen.drawString(std::string("!\"#"), 10, 20);
+
+    platform::Picture expected;
+    expected.reset(800, 600, 0xff000000u);
+    platform::DrawTarget target(expected);
+    target.setColor(255, 255, 255);
+    platform::NativeHandles::getInstance().get<platform::NativeFont>(font.getPtr(), "test")->draw(target, u"!\"#", 10, 20);
+    EXPECT_NE(expected.getPixel(10, 16), 0xff000000u);
+    EXPECT_EQ(backBufferOf(screen), expected);
+    screen.destroy();
+    frame.close();
 }
 
 // The clock ages an image of cache 0 on its own thread while the screen draws it: every
