@@ -10,17 +10,22 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/FontFile.h"
 #include "platform/PictureFiles.h"
+#include "platform/Streams.h"
+#include "platform/TrueTypeFont.h"
 #include "platform/Video.h"
 #include "support/TempFolder.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/WindowsEnvironment.h"
+#include "vrk/ge/gui/NFont.h"
 #include "vrk/ge/gui/NImage.h"
 #include "vrk/ge/gui/ROduzozed.h"
 #include "vrk/ge/gui/VContainer.h"
@@ -52,6 +57,12 @@ public:
         writePicture("building.tga", 48, 64, [](int32_t x, int32_t y) {
             return (x + y < 12 || (x % 8 == 0 && y < 20)) ? 0u : 0xff804020u;
         });
+        // The text's font, as the game's own files hold one.
+        std::filesystem::create_directories(mFolder.file("art/font"));
+        const std::vector<uint8_t> font =
+            platform::encodeFontFile(platform::TrueTypeFont::open("Sans", 0, 12)->toFontFile(32, 126, false));
+        platform::writeFileReplacing(mFolder.file("art/font/Sans-plain-12.r16"), font.data(), font.size());
+        mFont.init("Sans", 0, 12);
         mBackground.init(std::string("background.tga"));
         mBuilding.init(std::string("building.tga"));
         WindowsEnvironment::init(&mFrame);
@@ -71,7 +82,8 @@ public:
             add(30 + (i % 10) * 75, 60 + (i / 10) * 120, 48, 64,
                 [this](VRK2D& g, VComponent& c) { g.drawImage(&mBuilding, c.getX(), c.getY()); });
         for (int32_t i = 0; i < 8; ++i)
-            add(10 + i * 98, 570, 90, 20, [](VRK2D& g, VComponent& c) {
+            add(10 + i * 98, 570, 90, 20, [this](VRK2D& g, VComponent& c) {
+                g.setFont(&mFont);
                 g.setColor(230, 230, 200);
                 g.drawString(std::string("Company ") + std::to_string(c.getX()), c.getX(), c.getY() + 14);
             });
@@ -117,6 +129,7 @@ private:
     test::TempFolder mFolder{"bench_display"};
     VRKFrame mFrame{"bench"};
     ROduzozed mScreen;
+    NFont mFont;
     NImage mBackground;
     NImage mBuilding;
     std::shared_ptr<VContainer> mRoot;
