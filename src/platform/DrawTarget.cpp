@@ -88,7 +88,17 @@ struct ColorBlend {
 
 // The row loops below are built twice, for AVX2 and for the baseline instruction set, and
 // the program takes the one the processor runs when it starts (GCC and Clang on x86-64).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Sanitizer builds keep one loop: the loader runs the choosing function before the
+// sanitizer's runtime is up, and the instrumented chooser crashes there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TARVEL_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARVEL_SANITIZED 1
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(TARVEL_SANITIZED)
 #define ROW_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define ROW_LOOP
