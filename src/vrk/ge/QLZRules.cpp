@@ -751,7 +751,8 @@ int32_t clippedLength(const QLZState& s, int32_t round, int32_t length) {
 
 // The rounds a term runs once the deal is clipped to the game.
 int32_t termLength(const QLZState& s, int32_t round, const DiplomacyObject& deal, const Proposal& p) {
-    return clippedLength(s, round, deal.mRound) < deal.mRound ? clippedLength(s, round, deal.mRound) : p.mRounds;
+    const int32_t length = clippedLength(s, round, deal.mRound);
+    return length < deal.mRound ? length : p.mRounds;
 }
 
 bool validTerm(const Proposal& p) {

@@ -366,6 +366,50 @@ TEST_F(DealsTest, AComputerSeatsStepIsPassedOnAndShownToAParty) {
     EXPECT_EQ(corp(0).getProposalWith(2), offer.get());
 }
 
+TEST_F(DealsTest, AnAgreedDealIsTheSameOnEveryMachineAndItsBrokenPromiseGrantsASuit) {
+    // Seat 1's machine offers seat 2 a deal; seat 2's machine accepts it. The same bytes
+    // reach a client (whose host is seat 1) and the host (seat 0).
+    const Deal offer = dealOf(1, 2, {Proposal::LEGAL_ATTACK, false}, {Proposal::HACKER_ATTACK, false},
+                              vrk::ge::GameObjMgr::PLYR_RANGE_SIZE + 800);
+    const statetest::Bytes offered = *step(offer, 1, 1)->serialize();
+    const statetest::Bytes accepted = *step(answer(offer, DiplomacyObject::CONTRACT), 2, 2)->serialize();
+    auto receive = [&](int32_t creator) {
+        iotest::LogCapture quiet;
+        for (const auto& [bytes, seat] : {std::pair{offered, 1}, std::pair{accepted, 2}}) {
+            auto e = event::GameEvent::create(bytes, event::VRKEvent::Origin{seat, seat == creator});
+            ASSERT_NE(e, nullptr);
+            EXPECT_TRUE(execute(e));
+        }
+    };
+    networked(false, 1);
+    receive(1);
+    const statetest::Bytes clientRegistry = withoutIdCounter(registryBytes());
+    const statetest::Bytes clientState = stateBytes();
+
+    TearDown();
+    SetUp();
+    networked(true);
+    receive(-1);
+    EXPECT_EQ(withoutIdCounter(registryBytes()), clientRegistry);
+    EXPECT_EQ(stateBytes(), clientState);
+    ASSERT_EQ(state().getAllContracts().size(), 1u);
+    EXPECT_EQ(state().getAllContracts()[0]->getID(), offer->getID());
+    EXPECT_EQ(corp(1).getProposalWith(2), nullptr);
+    EXPECT_EQ(corp(2).getProposalWith(1), nullptr);
+
+    // Seat 1 sues seat 2 in the round: the corporate operations find the promise broken.
+    record({1, 1, Order::SUE, 2});
+    breaks();
+    {
+        iotest::LogCapture quiet;
+        phases().setPhase(vrk::ge::QLZPhases::CORP_OPS);
+        rules().animate();
+    }
+    EXPECT_EQ(breaks(), (Breaks{{2, 1}}));
+    EXPECT_EQ(suitPts(2, 1), 1000);
+    EXPECT_TRUE(state().getAllContracts().empty());
+}
+
 // ---- What a peer may send -----------------------------------------------------------------------------
 
 TEST_F(DealsTest, AStepThatIsNotThePeersOwnOrNotAgreedIsRefusedAndChangesNothing) {
