@@ -102,11 +102,23 @@ protected:
     // The (wronged, breaker) pairs of the BREAK_DEAL headlines since the last call.
     Breaks breaks() {
         Breaks seen;
-        for (const auto& e : events().local()) {
-            const auto h = e.id == QLZRules::HEADLINE ? e.payload.tryAs<Headline>() : nullptr;
-            if (h && h->mEventId == Headline::BREAK_DEAL) seen.emplace_back(h->mSrcCorpIdx, h->mDestCorpIdx);
-        }
+        for (const auto& h : headlines())
+            if (h->mEventId == Headline::BREAK_DEAL) seen.emplace_back(h->mSrcCorpIdx, h->mDestCorpIdx);
         return seen;
+    }
+    // The headlines published since the last call.
+    std::vector<std::shared_ptr<Headline>> headlines() {
+        std::vector<std::shared_ptr<Headline>> seen;
+        for (const auto& e : events().local())
+            if (const auto h = e.id == QLZRules::HEADLINE ? e.payload.tryAs<Headline>() : nullptr) seen.push_back(h);
+        return seen;
+    }
+    // The seat's corporate operations of the round, as the host runs them.
+    static void corporateOperations(int32_t round) {
+        iotest::LogCapture quiet;
+        phases().setRound(round);
+        phases().setPhase(vrk::ge::QLZPhases::CORP_OPS);
+        rules().animate();
     }
     // The research points of the seat's suit against the headquarters of another seat.
     int32_t suitPts(int32_t plaintiff, int32_t defendant) const {
@@ -366,7 +378,7 @@ TEST_F(DealsTest, AComputerSeatsStepIsPassedOnAndShownToAParty) {
     EXPECT_EQ(corp(0).getProposalWith(2), offer.get());
 }
 
-TEST_F(DealsTest, AnAgreedDealIsTheSameOnEveryMachineAndItsBrokenPromiseGrantsASuit) {
+TEST_F(DealsTest, AnAgreedDealIsTheSameOnEveryMachineAndItsBrokenPromiseEndsInAJudgedSuit) {
     // Seat 1's machine offers seat 2 a deal; seat 2's machine accepts it. The same bytes
     // reach a client (whose host is seat 1) and the host (seat 0).
     const Deal offer = dealOf(1, 2, {Proposal::LEGAL_ATTACK, false}, {Proposal::HACKER_ATTACK, false},
@@ -397,17 +409,41 @@ TEST_F(DealsTest, AnAgreedDealIsTheSameOnEveryMachineAndItsBrokenPromiseGrantsAS
     EXPECT_EQ(corp(1).getProposalWith(2), nullptr);
     EXPECT_EQ(corp(2).getProposalWith(1), nullptr);
 
-    // Seat 1 sues seat 2 in the round: the corporate operations find the promise broken.
+    // Seat 1 sues seat 2 in the round: the corporate operations find the promise broken, and
+    // seat 2's research against seat 1's headquarters gains the points.
+    auto research = std::make_shared<Lawsuit>();
+    research->mTargetCompany = hq[1]->getID();
+    research->mResearchPts = 500;
+    corp(2).addLawsuit(research);
     record({1, 1, Order::SUE, 2});
     breaks();
+    corporateOperations(1);
+    EXPECT_EQ(breaks(), (Breaks{{2, 1}}));
+    EXPECT_EQ(suitPts(2, 1), 1500);
+    EXPECT_TRUE(state().getAllContracts().empty());
+
+    // Seat 2 files the suit it was granted; the lawsuit pass judges it the round after.
+    corp(2).setCash(20000);
+    phases().setRound(2);
+    auto sue = std::make_shared<Order>(Order::SUE);
+    sue->mExecId = execs[2];
+    sue->mTargetCompId = hq[2]->getID();
+    sue->mParams->addWithKey(platform::Value("enemyCompId"), hq[1]->getID());
     {
         iotest::LogCapture quiet;
-        phases().setPhase(vrk::ge::QLZPhases::CORP_OPS);
-        rules().animate();
+        ASSERT_TRUE(Order::testAndExecuteOrder(sue, true));
     }
-    EXPECT_EQ(breaks(), (Breaks{{2, 1}}));
-    EXPECT_EQ(suitPts(2, 1), 1000);
-    EXPECT_TRUE(state().getAllContracts().empty());
+    ASSERT_TRUE(corp(2).hasSuitAgainst(hq[1]->getID()));
+    EXPECT_TRUE(corp(2).getSuitAgainst(hq[1]->getID())->mInProgress);
+    headlines();
+    corporateOperations(2);
+    EXPECT_TRUE(corp(2).hasSuitAgainst(hq[1]->getID()));
+    corporateOperations(3);
+    EXPECT_FALSE(corp(2).hasSuitAgainst(hq[1]->getID()));
+    int judgements = 0;
+    for (const auto& h : headlines())
+        judgements += h->mEventId >= Headline::SUIT_THROWN_OUT && h->mEventId <= Headline::SUIT_SEVERANCE;
+    EXPECT_EQ(judgements, 1);
 }
 
 // ---- What a peer may send -----------------------------------------------------------------------------
