@@ -15,27 +15,15 @@
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Lawsuit.h"
 #include "vrk/ge/LegalOrders.h"
-#include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
-#include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZState.h"
+#include "vrk/ge/WorldText.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge {
 
 namespace {
-
-QLZState& gameState() {
-    auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
-    if (!state) throw platform::IllegalStateException("no game state of the game");
-    return *state;
-}
-
-int32_t currentRound() {
-    const PhaseMgr* phases = Mgr::getPhaseMgr();
-    return phases ? phases->getCurrentRound() : 0;
-}
 
 bool offensiveOf(int32_t orderId, int32_t category) {
     return Order::isOffensive(orderId) && Order::getCategory(orderId) == category;
@@ -57,7 +45,7 @@ bool isPromisedAction(int32_t action, int32_t orderId) {
 
 void Contracts::processContracts() {
     try {
-        std::vector<std::shared_ptr<DiplomacyObject>>& contracts = gameState().getAllContracts();
+        std::vector<std::shared_ptr<DiplomacyObject>>& contracts = WorldText::state().getAllContracts();
         size_t i = 0;
         while (i < contracts.size()) {
             const std::shared_ptr<DiplomacyObject> deal = contracts[i];
@@ -88,9 +76,9 @@ void Contracts::processContracts() {
 }
 
 bool Contracts::actionTaken(const Proposal& p) {
-    Corporation* corp = gameState().getCorp(p.mSrcPlayerIdx);
+    Corporation* corp = WorldText::state().getCorp(p.mSrcPlayerIdx);
     if (!corp) return false;
-    const int32_t round = currentRound();
+    const int32_t round = WorldText::currentRound();
     for (const Executive* exec : corp->getExecs()) {
         if (!exec || !exec->getHistory()) continue;
         for (const auto& h : exec->getHistory()->getRound(round))
@@ -120,7 +108,7 @@ bool Contracts::checkProp(Proposal& p, int32_t wronged) {
 void Contracts::brokenDeal(const Proposal& p, int32_t wronged) {
     VRK_DEBUG(LegalOrders::CNAME, 1, "Entering brokenDeal()");
     try {
-        QLZState& state = gameState();
+        QLZState& state = WorldText::state();
         auto h = std::make_shared<Headline>(Headline::BREAK_DEAL);
         h->mSrcCorpIdx = wronged;
         h->mDestCorpIdx = p.mSrcPlayerIdx;

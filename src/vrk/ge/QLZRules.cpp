@@ -83,6 +83,25 @@ void sendLocal(int32_t id) {
     send(e);
 }
 
+// Hands the event manager a copy of e as output: to this machine's screens (internal), or
+// to every other machine (external, broadcast). A failure is logged after failure.
+void sendCopy(const event::GameEvent& e, bool toOthers, const std::string& failure) {
+    try {
+        std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
+        copy->copy(e);
+        if (toOthers) {
+            copy->setExternal();
+            copy->setBroadcast();
+        } else {
+            copy->setInternal();
+        }
+        copy->setOutput();
+        send(copy);
+    } catch (const std::exception& ex) {
+        log(QLZRules::DEBUG_LEVEL, failure + platform::describe(ex));
+    }
+}
+
 PlayerMgr& players() {
     PlayerMgr* p = Mgr::getPlayerMgr();
     if (!p) throw platform::IllegalStateException("no player manager");
@@ -678,16 +697,7 @@ bool QLZRules::submitOrders(const std::shared_ptr<event::GameEvent>& e, bool exe
 }
 
 bool QLZRules::echoEvent(const std::shared_ptr<event::GameEvent>& e, bool execute) {
-    if (!execute) return true;
-    try {
-        std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
-        copy->copy(*e);
-        copy->setInternal();
-        copy->setOutput();
-        send(copy);
-    } catch (const std::exception& ex) {
-        log(DEBUG_LEVEL, "Exception in echoEvent(): " + platform::describe(ex));
-    }
+    if (execute) sendCopy(*e, false, "Exception in echoEvent(): ");
     return true;
 }
 
@@ -836,29 +846,8 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
         c0->setProposalWith(b, deal.get(), mover == a);
         c1->setProposalWith(a, deal.get(), mover == b);
     }
-    if (sender == me) {
-        try {
-            std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
-            copy->copy(*e);
-            copy->setExternal();
-            copy->setOutput();
-            copy->setBroadcast();
-            send(copy);
-        } catch (const std::exception& ex) {
-            log(DEBUG_LEVEL, "Exception broadcasting diplomacy event:" + platform::describe(ex));
-        }
-    }
-    if (!(sender == me && mover == me) && (me == a || me == b)) {
-        try {
-            std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
-            copy->copy(*e);
-            copy->setInternal();
-            copy->setOutput();
-            send(copy);
-        } catch (const std::exception& ex) {
-            log(DEBUG_LEVEL, "Exception sending diplomacy event to GUI:" + platform::describe(ex));
-        }
-    }
+    if (sender == me) sendCopy(*e, true, "Exception broadcasting diplomacy event:");
+    if (!(sender == me && mover == me) && (me == a || me == b)) sendCopy(*e, false, "Exception sending diplomacy event to GUI:");
     return true;
 }
 
@@ -1113,18 +1102,8 @@ bool QLZRules::submitCompBid(const std::shared_ptr<event::GameEvent>& e, bool ex
     for (const std::shared_ptr<Order>& o : bid->mOrders)
         if (o && o->mOrderNum == Order::ACQUIRE_COMPANY) state().failedBidHistory(o);
     stopTimerSilently();
-    if (sender == players().getMyPlayerIndex() || players().IControlAI(sender)) {
-        try {
-            std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
-            copy->copy(*e);
-            copy->setExternal();
-            copy->setOutput();
-            copy->setBroadcast();
-            send(copy);
-        } catch (const std::exception& ex) {
-            log(DEBUG_LEVEL, "Exception in submitCompBid:" + platform::describe(ex));
-        }
-    }
+    if (sender == players().getMyPlayerIndex() || players().IControlAI(sender))
+        sendCopy(*e, true, "Exception in submitCompBid:");
     if (isHost()) {
         mPhaseMgr->endPhase(QLZPhases::BID_COMPANY, sender);
     } else {
