@@ -3,7 +3,8 @@
 // rules. The host runs a small networked game of three seats, each corporation with a
 // company of every department type (and a second security department) and its executive;
 // seat 0 hides evidence that the peer has seen; in the orders phase the peer's headquarters
-// stands on the board and the peer holds a suit ready to be filed against seat 0's branch. The world stands in the phase that the
+// stands on the board, the peer holds a suit ready to be filed against seat 0's branch and
+// seat 0's offer of a deal waits for the peer's answer. The world stands in the phase that the
 // event belongs to: the orders phase, or a set-up phase (CORP_SETUP, where the peer's
 // corporation is still to arrive; INITIAL_PLACEMENT, where the peer's companies wait off
 // the board; BID_COMPANY, where the peer owns the branch that seats 0 and 1 bid for). An
@@ -40,6 +41,7 @@
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Dept.h"
+#include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/Evidence.h"
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/GameMgr.h"
@@ -57,6 +59,7 @@
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/Proposal.h"
 #include "vrk/ge/Preconditions.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZPhases.h"
@@ -194,6 +197,34 @@ void openAuction() {
     for (int32_t seat = 0; seat < complete.length(); ++seat) complete[seat] = seat != PEER;
 }
 
+// A deal between two seats: a promises b the first term, b promises a the second.
+std::shared_ptr<DiplomacyObject> dealOf(int8_t a, int8_t b, int16_t firstAction, int16_t firstValue, int16_t secondAction,
+                                        bool registered) {
+    auto d = std::make_shared<DiplomacyObject>();
+    if (registered) d->init();
+    auto term = [](int8_t src, int8_t dest, int16_t action, int16_t value) {
+        auto p = std::make_shared<Proposal>();
+        p->mSrcPlayerIdx = src;
+        p->mDestPlayerIdx = dest;
+        p->mAction = action;
+        p->mValue = value;
+        p->mAgreesTo = value > 0;
+        p->mRounds = 2;
+        return p;
+    };
+    d->mProposal = {term(a, b, firstAction, firstValue), term(b, a, secondAction, 0)};
+    d->mRound = 2;
+    return d;
+}
+
+// Seat 0 offers the peer 100 cash for a promise not to sue it: pending on both sides.
+std::shared_ptr<DiplomacyObject> offerToPeer() {
+    auto offer = dealOf(0, PEER, Proposal::TRANSFER_CASH, 100, Proposal::LEGAL_ATTACK, true);
+    state().getCorp(0)->setProposalWith(PEER, offer.get(), true);
+    state().getCorp(PEER)->setProposalWith(0, offer.get(), false);
+    return offer;
+}
+
 // The same world of the stage on every call: the registry is reset first, so the ids
 // repeat.
 void buildWorld(Stage stage) {
@@ -296,6 +327,7 @@ void buildWorld(Stage stage) {
         hq->setY(PEER_HQ_Y);
         if (!state().getMarket()->addCompany(PEER_HQ_X, PEER_HQ_Y, hq, false)) std::abort();
     }
+    if (stage == Stage::ORDERS) offerToPeer();
     if (stage == Stage::CORP_SETUP) enterPhase(QLZPhases::CORP_SETUP);
     if (stage == Stage::PLACEMENT) enterPhase(QLZPhases::INITIAL_PLACEMENT);
     if (stage == Stage::AUCTION) openAuction();
@@ -462,6 +494,26 @@ Bytes placement(int16_t x, int16_t y) {
     e->setSenderPlayerNum(PEER);
     e->addPayload(Value(entries));
     return *e->serialize();
+}
+
+// A step of the peer in a negotiation: the deal as it stands after the step.
+Bytes diplomacy(const std::shared_ptr<DiplomacyObject>& d, int16_t stage, int32_t mover) {
+    d->mAgreeValue = stage;
+    d->mIsContract = stage == DiplomacyObject::CONTRACT;
+    auto e = event::GameEvent::create(QLZRules::DIPLOMACY, mover);
+    e->setSenderPlayerNum(PEER);
+    e->addPayload(Value(d));
+    return *e->serialize();
+}
+
+// The pending offer of seat 0 as the peer's machine holds it.
+std::shared_ptr<DiplomacyObject> pendingOffer() {
+    const DiplomacyObject& pending = *state().getCorp(PEER)->getProposalWith(0);
+    auto copy = dealOf(0, PEER, 0, 0, 0, false);
+    for (int32_t slot : {DiplomacyObject::FROM, DiplomacyObject::TO}) copy->getProposal(slot)->copy(*pending.getProposal(slot));
+    copy->mRound = pending.mRound;
+    copy->setID(pending.getID());
+    return copy;
 }
 
 struct SeedMaker {
@@ -715,6 +767,21 @@ std::vector<SeedMaker> seedMakers() {
         {"corp_setup_info", Stage::CORP_SETUP, corpSetupInfo},
         {"place_company", Stage::PLACEMENT, [] { return placement(10, 10); }},
         {"place_company_away", Stage::PLACEMENT, [] { return placement(10, 11); }},
+        {"diplomacy_accept", Stage::ORDERS, [] { return diplomacy(pendingOffer(), DiplomacyObject::CONTRACT, PEER); }},
+        {"diplomacy_refuse", Stage::ORDERS, [] { return diplomacy(pendingOffer(), DiplomacyObject::NEVER, PEER); }},
+        {"diplomacy_counter", Stage::ORDERS,
+         [] {
+             auto counter = dealOf(PEER, 0, Proposal::TRANSFER_IDEAS, 1, Proposal::HACKER_ATTACK, false);
+             counter->setID(pendingOffer()->getID());
+             return diplomacy(counter, DiplomacyObject::COUNTER, PEER);
+         }},
+        {"diplomacy_offer_other_seat", Stage::ORDERS,
+         [] {
+             auto offer = dealOf(PEER, 1, Proposal::TRANSFER_LEGAL_POINTS, 200, Proposal::VIRUS_SCAN, false);
+             offer->setID(GameObjMgr::PLYR_RANGE_SIZE * PEER + 700);
+             return diplomacy(offer, DiplomacyObject::INITIAL_OFFER, PEER);
+         }},
+        {"diplomacy_forged_acceptance", Stage::ORDERS, [] { return diplomacy(pendingOffer(), DiplomacyObject::CONTRACT, 0); }},
         {"submit_orders_reposition", Stage::ORDERS,
          [&] {
              auto move = [&](int32_t target, int32_t x, int32_t y, int32_t numDepts, const Value& depts) {

@@ -10,8 +10,10 @@
 #include "platform/Exceptions.h"
 #include "vrk/ge/CompBid.h"
 #include "vrk/ge/Company.h"
+#include "vrk/ge/Contracts.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Dept.h"
+#include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/GameObjMgr.h"
@@ -26,6 +28,7 @@
 #include "vrk/ge/Player.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/ai/AIMgr.h"
 #include "vrk/ge/RegularOrders.h"
@@ -78,6 +81,25 @@ void sendLocal(int32_t id) {
     e->setInternal();
     e->setOutput();
     send(e);
+}
+
+// Hands the event manager a copy of e as output: to this machine's screens (internal), or
+// to every other machine (external, broadcast). A failure is logged after failure.
+void sendCopy(const event::GameEvent& e, bool toOthers, const std::string& failure) {
+    try {
+        std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
+        copy->copy(e);
+        if (toOthers) {
+            copy->setExternal();
+            copy->setBroadcast();
+        } else {
+            copy->setInternal();
+        }
+        copy->setOutput();
+        send(copy);
+    } catch (const std::exception& ex) {
+        log(QLZRules::DEBUG_LEVEL, failure + platform::describe(ex));
+    }
 }
 
 PlayerMgr& players() {
@@ -140,7 +162,7 @@ const QLZRules::Route* QLZRules::findRoute(int32_t id) {
         {SESS_MGR_CONNECT, "sessMgrConnect", &QLZRules::sessMgrConnect, true},
         {PLAYER_SUBMIT, "echoEvent", &QLZRules::echoEvent, true},
         {AIS_DONE, "echoEvent", &QLZRules::echoEvent, true},
-        {DIPLOMACY, "diplomacy", nullptr, false},
+        {DIPLOMACY, "diplomacy", &QLZRules::diplomacy, false},
         {SEND_INFO, "sendInfo", &QLZRules::sendInfo, false},
     };
     const auto it = std::find_if(std::begin(kRoutes), std::end(kRoutes), [&](const Route& r) { return r.id == id; });
@@ -433,8 +455,7 @@ void QLZRules::corpOpsPhase(util::HashVector& results) {
         s.corpOperations(results);
         s.preOrderPhase();
         s.processLawsuits();
-        // PENDING-WIRING: LegalOrders::processContracts(), once the contracts pass is built.
-        pending("LegalOrders.processContracts()");
+        Contracts::processContracts();
         s.clearOrderSets();
     } catch (const std::exception& ex) {
         log(DEBUG_LEVEL, "Exception in corpOpsPhase(): " + platform::describe(ex));
@@ -676,16 +697,7 @@ bool QLZRules::submitOrders(const std::shared_ptr<event::GameEvent>& e, bool exe
 }
 
 bool QLZRules::echoEvent(const std::shared_ptr<event::GameEvent>& e, bool execute) {
-    if (!execute) return true;
-    try {
-        std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
-        copy->copy(*e);
-        copy->setInternal();
-        copy->setOutput();
-        send(copy);
-    } catch (const std::exception& ex) {
-        log(DEBUG_LEVEL, "Exception in echoEvent(): " + platform::describe(ex));
-    }
+    if (execute) sendCopy(*e, false, "Exception in echoEvent(): ");
     return true;
 }
 
@@ -732,6 +744,170 @@ bool QLZRules::turnResults(const std::shared_ptr<event::GameEvent>& /*e*/, bool 
 bool QLZRules::sendInfo(const std::shared_ptr<event::GameEvent>& /*e*/, bool /*execute*/) {
     VRK_DEBUG("", 1, "QLZRules.sendInfo()");
     return true;
+}
+
+// ---- Deals between players -------------------------------------------------------------------------------
+
+namespace {
+
+// The rounds a deal of the given length may still run: the turns left in the game (none
+// below 0), or the whole length without a turn limit.
+int32_t clippedLength(const QLZState& s, int32_t round, int32_t length) {
+    const int32_t limit = s.getTurnLimit();
+    if (limit < 0) return length;
+    const int32_t left = std::max(limit - round, 0);
+    return left < length ? left : length;
+}
+
+// The rounds a term runs once the deal is clipped to the game.
+int32_t termLength(const QLZState& s, int32_t round, const DiplomacyObject& deal, const Proposal& p) {
+    const int32_t length = clippedLength(s, round, deal.mRound);
+    return length < deal.mRound ? length : p.mRounds;
+}
+
+bool validTerm(const Proposal& p) {
+    return p.mAction >= 0 && p.mAction < Proposal::NUM_ACTIONS && p.mValue >= 0 && p.mRounds >= 0 && !p.mFulfilled;
+}
+
+// Whether the contract holds, slot by slot, the terms of the pending deal: the same
+// players, action, amount and sense, and no term longer than agreed.
+bool agreedTerms(const QLZState& s, int32_t round, const DiplomacyObject& contract, const DiplomacyObject* pending) {
+    if (!pending) return false;
+    for (int32_t slot : {DiplomacyObject::FROM, DiplomacyObject::TO}) {
+        const std::shared_ptr<Proposal> c = contract.getProposal(slot);
+        const std::shared_ptr<Proposal> p = pending->getProposal(slot);
+        if (!c || !p || c->mSrcPlayerIdx != p->mSrcPlayerIdx || c->mDestPlayerIdx != p->mDestPlayerIdx ||
+            c->mAction != p->mAction || c->mValue != p->mValue || c->mAgreesTo != p->mAgreesTo ||
+            termLength(s, round, contract, *c) > p->mRounds)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    log(DEBUG_LEVEL, "QLZRules.diplomacy()");
+    QLZState& s = state();
+    PlayerMgr& p = players();
+    const int32_t sender = e->getSenderPlayerNum();
+    const int32_t me = p.getMyPlayerIndex();
+    const int32_t round = mPhaseMgr ? mPhaseMgr->getCurrentRound() : 0;
+    const auto deal = e->getPayload(0).tryAs<DiplomacyObject>();
+    const std::shared_ptr<Proposal> from = deal ? deal->getProposal(DiplomacyObject::FROM) : nullptr;
+    const std::shared_ptr<Proposal> to = deal ? deal->getProposal(DiplomacyObject::TO) : nullptr;
+    const bool terms = from && to;
+    const int32_t mover = e->hasPayloadInt() ? e->getPayloadInt() : PlayerMgr::NO_PLAYER;
+    const int32_t a = terms ? from->mSrcPlayerIdx : PlayerMgr::NO_PLAYER;
+    const int32_t b = terms ? to->mSrcPlayerIdx : PlayerMgr::NO_PLAYER;
+    const auto seated = [&](int32_t seat) { return seat >= 0 && seat < QLZState::MAX_PLAYERS && p.isStillInGame(seat); };
+    const bool parties = terms && a != b && from->mDestPlayerIdx == b && to->mDestPlayerIdx == a && seated(a) && seated(b);
+    int32_t stepper = PlayerMgr::NO_PLAYER;  // whose step the stage is
+    if (terms) {
+        switch (deal->mAgreeValue) {
+            case DiplomacyObject::INITIAL_OFFER:
+            case DiplomacyObject::COUNTER: stepper = a; break;
+            case DiplomacyObject::CONTRACT:
+            case DiplomacyObject::NOT_NOW:
+            case DiplomacyObject::NEVER: stepper = b; break;
+            default: break;
+        }
+    }
+    const bool contract = deal && deal->mIsContract;
+    Corporation* c0 = parties ? s.getCorp(a) : nullptr;
+    Corporation* c1 = parties ? s.getCorp(b) : nullptr;
+    if (!checkConditions(
+            "diplomacy",
+            {{"Deal with both terms", terms},
+             {"Registered deal", deal && deal->getID() != GameObjectImpl::NO_ID},
+             {"Mover's machine", mover == sender || (isFromCreator(*e) && mover >= 0 && p.isAI(mover))},
+             {"Mover's step", mover != PlayerMgr::NO_PLAYER && mover == stepper},
+             {"Two players in the game", parties && c0 && c1},
+             {"Valid terms", terms && validTerm(*from) && validTerm(*to)},
+             {"Contract by acceptance", !contract || deal->mAgreeValue == DiplomacyObject::CONTRACT},
+             {"Agreed terms", !contract || (c0 && agreedTerms(s, round, *deal, c0->getProposalWith(b)))}}))
+        return false;
+    if (!execute) return true;
+
+    // A deal a peer sent is taken in here, under the id it came with.
+    if (mGameObjMgr && mGameObjMgr->getObject(deal->getID()) != deal.get()) mGameObjMgr->replaceObject(deal.get());
+    const int32_t length = clippedLength(s, round, deal->mRound);
+    if (length < deal->mRound) {
+        deal->mRound = static_cast<int16_t>(length);
+        from->mRounds = to->mRounds = static_cast<int16_t>(length);
+    }
+    if (contract) {
+        s.addContract(deal);
+        if (contractXfer(*from)) Contracts::brokenDeal(*from, b);
+        if (contractXfer(*to)) Contracts::brokenDeal(*to, a);
+        c0->setProposalWith(b, nullptr, mover == a);
+        c1->setProposalWith(a, nullptr, mover == b);
+    } else {
+        c0->setProposalWith(b, deal.get(), mover == a);
+        c1->setProposalWith(a, deal.get(), mover == b);
+    }
+    if (sender == me) sendCopy(*e, true, "Exception broadcasting diplomacy event:");
+    if (!(sender == me && mover == me) && (me == a || me == b)) sendCopy(*e, false, "Exception sending diplomacy event to GUI:");
+    return true;
+}
+
+bool QLZRules::contractXfer(Proposal& p) {
+    if (!p.mAgreesTo) return false;
+    QLZState& s = state();
+    Corporation* src = s.getCorp(p.mSrcPlayerIdx);
+    Corporation* dest = s.getCorp(p.mDestPlayerIdx);
+    Company* destHQ = dest ? dest->getHQ() : nullptr;
+    const int32_t value = p.mValue;
+    bool failed = false;
+    switch (p.mAction) {
+        case Proposal::TRANSFER_CASH:
+            if (src && destHQ && src->howMuchCanISpend() >= value) {
+                src->spendCash(value);
+                dest->addCash(value);
+            } else {
+                failed = true;
+            }
+            p.mFulfilled = true;
+            break;
+        case Proposal::TRANSFER_IDEAS:
+            if (src && destHQ && src->getNumIdeas() >= value) {
+                for (int32_t i = 0; i < value; ++i) {
+                    src->removeIdea();
+                    dest->addIdea();
+                }
+            } else {
+                failed = true;
+            }
+            p.mFulfilled = true;
+            break;
+        case Proposal::TRANSFER_LEGAL_POINTS:
+            if (src && destHQ && src->getTotalLegalPts() >= value) {
+                src->subtractLegalPts(value);
+                destHQ->addLegalPts(value);
+            } else {
+                failed = true;
+            }
+            p.mFulfilled = true;
+            break;
+        default: break;  // watched round by round by the contract pass
+    }
+    if (failed)
+        log(DEBUG_LEVEL, "contractXfer(): player " + std::to_string(p.mSrcPlayerIdx) + " cannot make transfer " +
+                             std::to_string(p.mAction) + " of " + std::to_string(value) + " to player " +
+                             std::to_string(p.mDestPlayerIdx));
+    // An earlier promise not to do this is broken now.
+    if (s.isContractTo(p.mSrcPlayerIdx, p.mDestPlayerIdx, p.mAction, false)) {
+        const std::shared_ptr<DiplomacyObject> earlier = s.getDealTo(p.mSrcPlayerIdx, p.mDestPlayerIdx, p.mAction, false);
+        const std::shared_ptr<Proposal> first = earlier ? earlier->getProposal(DiplomacyObject::FROM) : nullptr;
+        const std::shared_ptr<Proposal> second = earlier ? earlier->getProposal(DiplomacyObject::TO) : nullptr;
+        if (first && second) {
+            const bool isFirst = first->mSrcPlayerIdx == p.mSrcPlayerIdx;
+            Proposal& promise = isFirst ? *first : *second;
+            Contracts::brokenDeal(promise, (isFirst ? *second : *first).mSrcPlayerIdx);
+            promise.mFulfilled = true;
+        }
+    }
+    return failed;
 }
 
 // ---- Turn timer -------------------------------------------------------------------------------------------
@@ -926,18 +1102,8 @@ bool QLZRules::submitCompBid(const std::shared_ptr<event::GameEvent>& e, bool ex
     for (const std::shared_ptr<Order>& o : bid->mOrders)
         if (o && o->mOrderNum == Order::ACQUIRE_COMPANY) state().failedBidHistory(o);
     stopTimerSilently();
-    if (sender == players().getMyPlayerIndex() || players().IControlAI(sender)) {
-        try {
-            std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
-            copy->copy(*e);
-            copy->setExternal();
-            copy->setOutput();
-            copy->setBroadcast();
-            send(copy);
-        } catch (const std::exception& ex) {
-            log(DEBUG_LEVEL, "Exception in submitCompBid:" + platform::describe(ex));
-        }
-    }
+    if (sender == players().getMyPlayerIndex() || players().IControlAI(sender))
+        sendCopy(*e, true, "Exception in submitCompBid:");
     if (isHost()) {
         mPhaseMgr->endPhase(QLZPhases::BID_COMPANY, sender);
     } else {

@@ -22,6 +22,7 @@ class GameEvent;
 }
 class Corporation;
 class GameObjMgr;
+class Proposal;
 class QLZState;
 
 // The game's own rules, the configuration's default class: the handlers of the game's
@@ -32,9 +33,9 @@ class QLZState;
 // catalogue is one table (see QLZRules.cpp): an id, its handler (none for the ids that
 // only the rules send to the screens) and whether only the session's creator may send it.
 // An event of a creator-only id from anybody else is refused, as is every event once the
-// game is over. The handlers of the bidding and the deals stand in the table by id and
-// refuse their events ("not available yet") until they are built. A handler is a member function; building one replaces the null of its
-// entry with its address.
+// game is over. A handler still to be built stands in the table by id with a null handler
+// and refuses its events ("not available yet"). A handler is a member function; building
+// one replaces the null of its entry with its address.
 //
 // Lockstep. Every random draw of an engine phase goes through getRandom, recorded in the
 // phase's result table under a key; the host sends the table after the phase
@@ -309,6 +310,29 @@ protected:
     // accepted bid is taken over, every other bid recorded as failed. The owner's machine
     // passes the event on to the others.
     bool submitCompBid(const std::shared_ptr<event::GameEvent>& e, bool execute);
+
+    // ---- Deals between players -----------------------------------------------------------------
+    // DIPLOMACY: one step of a negotiation, the whole deal as payload and the mover (the
+    // player making the step) as int payload. Refused (false, logged) unless the mover is
+    // the sender, or the sender is the creator and the mover a computer seat; the stage is
+    // the mover's (an offer or counter-offer is made by FROM's player, an acceptance or a
+    // refusal by TO's); the two terms bind two distinct players still in the game to each
+    // other; actions are known, amounts and rounds not below 0, no term fulfilled; and a
+    // contract is an acceptance that holds, term by term, the deal pending between the two
+    // (no term longer). Carried out: a deal a peer sent is registered under its id; the
+    // length is clipped to the turns left (none without a turn limit, never below 0). A
+    // contract is registered, its transfers made (contractXfer; a failed one is a broken
+    // deal) and the pending deal of both corporations cleared; any other step becomes the
+    // pending deal of both (the one that did not move hears of it through the computer
+    // players' hook). The sender's machine passes the step on to every other; this
+    // machine's screens see it when its player is a party and did not make the step here.
+    bool diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // A contract term's immediate transfer of cash, ideas or legal points, all or nothing:
+    // true when it failed (too little to give, or a receiver without headquarters). A
+    // transfer term is fulfilled either way; other terms wait for the round's check. A
+    // promise to refrain needs no transfer. An earlier contract in which the giver
+    // promised not to make this transfer is broken by it (and that promise settled).
+    virtual bool contractXfer(Proposal& p);
 
     // Stops a counting timer without hiding the display.
     void stopTimerSilently();

@@ -401,6 +401,8 @@ public:
     // that is no longer legal. The caller makes the player leave the game first.
     void removeContractsFor(int32_t player);
     const std::vector<std::shared_ptr<DiplomacyObject>>& getAllContracts() const { return mContracts; }
+    // The register itself, for the round's contract pass, which drops the contracts it settles.
+    std::vector<std::shared_ptr<DiplomacyObject>>& getAllContracts() { return mContracts; }
     // Whether a contract holds a term in which src promises dest to do (agreesTo) or not to
     // do the action; false when either player is out of the game.
     bool isContractTo(int32_t src, int32_t dest, int32_t action, bool agreesTo) const;

@@ -42,15 +42,10 @@ TEST_F(QLZRulesDispatchTest, EveryIdReachesItsHandlerOrIsRefused) {
     EXPECT_TRUE(dispatch(hazards(0), false, &log));
     EXPECT_EQ(count(log, "Received a <Unknown 210> event"), 1);
 
-    // Handlers still to be built refuse by name; 107 is named in the unknown form.
-    struct Pending {
-        int32_t id;
-        const char* handler;
-    };
-    for (const Pending& p : {Pending{QLZRules::DIPLOMACY, "diplomacy"}}) {
-        EXPECT_FALSE(dispatch(eventOf(p.id, 0), true, &log)) << p.id;
-        EXPECT_EQ(count(log, std::string("QLZRules.") + p.handler + "(): not available yet"), 1) << p.id;
-    }
+    // A deal step without a deal reaches its handler, which refuses it; 107 is named in the
+    // unknown form.
+    EXPECT_FALSE(dispatch(eventOf(QLZRules::DIPLOMACY, 0), true, &log));
+    EXPECT_EQ(count(log, "Failed condition(s) in QLZRules.diplomacy()"), 1);
     EXPECT_FALSE(dispatch(eventOf(QLZRules::SUBMIT_COMP_BID, 0), true, &log));
     EXPECT_EQ(count(log, "Received a <Unknown 107> event"), 1);
 
