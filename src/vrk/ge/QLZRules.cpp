@@ -1082,7 +1082,11 @@ bool QLZRules::corpSetupInfo(const std::shared_ptr<event::GameEvent>& e, bool ex
     const bool seatOfSender = seat == sender || (isFromCreator(*e) && players().isAI(seat));
     std::string why;
     const bool founded = corp && local && SetUpChecks::foundedCorporation(*corp, *local, sender, why);
-    if (!checkConditions("corpSetupInfo", {{"Correct phase", mPhaseMgr && mPhaseMgr->getCurrentPhase() == QLZPhases::CORP_SETUP},
+    // The host ends the set-up before it sends the last corporation founded on its machine,
+    // so a client may find itself in the placement already when that one arrives.
+    const int32_t phase = mPhaseMgr ? mPhaseMgr->getCurrentPhase() : PhaseMgr::NO_PHASE;
+    const bool setUpPhase = phase == QLZPhases::CORP_SETUP || (!isHost() && phase == QLZPhases::INITIAL_PLACEMENT);
+    if (!checkConditions("corpSetupInfo", {{"Correct phase", setUpPhase},
                                            {"Originator is the sender", originator == sender},
                                            {"Corporation", corp != nullptr},
                                            {"Sender's seat", local && seatOfSender},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -76,20 +78,10 @@ protected:
         }
     }
 
-    // What the seat hands in for the input phase.
-    static void act(int32_t phase, int32_t seat) {
+    // What the seat hands in for an input phase of a round, as its screens or its computer
+    // player make it; null in the other phases.
+    static std::shared_ptr<GameEvent> roundEvent(int32_t phase, int32_t seat) {
         switch (phase) {
-            case QLZPhases::SELECT_CEO: EXPECT_TRUE(submit(QLZRules::SELECT_CEO_COMPLETE, seat)); break;
-            case QLZPhases::CORP_SETUP: setUpCorporation(seat); break;
-            case QLZPhases::INITIAL_PLACEMENT:
-                place(seat);
-                if (seat == RIVAL) {
-                    // The computer player breaks the rival up as soon as it stands.
-                    corp(RIVAL).getNetwork()->comp->removeExecutive();
-                    state().shatterCorp(RIVAL);
-                }
-                EXPECT_TRUE(submit(QLZRules::PLACEMENT_COMPLETE, seat));
-                break;
             case QLZPhases::ORDER_SUBMISSION: {
                 auto set = std::make_shared<OrderSet>();
                 for (Company* company : corp(seat).getCompanies()) {
@@ -100,14 +92,44 @@ protected:
                     o->mParams->addWithKey(Value("numPct"), 5);
                     set->addOrder(o);
                 }
-                EXPECT_TRUE(submit(QLZRules::SUBMIT_ORDERS, seat, std::nullopt, Value(set)));
-                break;
+                return eventOf(QLZRules::SUBMIT_ORDERS, seat, std::nullopt, Value(set));
             }
-            case QLZPhases::BID_IDEA: EXPECT_TRUE(submit(QLZRules::SUBMIT_IDEA_BID, seat, 10 * (seat + 1))); break;
-            case QLZPhases::IDEA_RESULTS: EXPECT_TRUE(submit(QLZRules::IDEA_PROCEED, seat)); break;
-            case QLZPhases::BID_COMPANY: EXPECT_TRUE(submit(QLZRules::SUBMIT_COMP_BID, seat, -1)); break;
-            default: break;
+            case QLZPhases::BID_IDEA: return eventOf(QLZRules::SUBMIT_IDEA_BID, seat, 10 * (seat + 1));
+            case QLZPhases::IDEA_RESULTS: return eventOf(QLZRules::IDEA_PROCEED, seat);
+            case QLZPhases::BID_COMPANY: return eventOf(QLZRules::SUBMIT_COMP_BID, seat, -1);
+            default: return nullptr;
         }
+    }
+
+    // What the seat hands in for the input phase.
+    static void act(int32_t phase, int32_t seat) {
+        switch (phase) {
+            case QLZPhases::SELECT_CEO: EXPECT_TRUE(submit(QLZRules::SELECT_CEO_COMPLETE, seat)); break;
+            case QLZPhases::CORP_SETUP: setUpCorporation(seat); break;
+            case QLZPhases::INITIAL_PLACEMENT:
+                place(seat);
+                if (seat == RIVAL) shatterRival();
+                EXPECT_TRUE(submit(QLZRules::PLACEMENT_COMPLETE, seat));
+                break;
+            default:
+                if (auto e = roundEvent(phase, seat)) {
+                    EXPECT_TRUE(inject(e)) << "phase " << phase << ", seat " << seat;
+                }
+                break;
+        }
+    }
+
+    // The computer player breaks the rival up as soon as it stands, and tells the others.
+    static void shatterRival() {
+        corp(RIVAL).getNetwork()->comp->removeExecutive();
+        state().shatterCorp(RIVAL);
+        if (state().isSinglePlayer()) return;
+        auto e = GameEvent::create(QLZRules::SHATTER_CORP, RIVAL);
+        e->setExternal();
+        e->setBroadcast();
+        e->setOutput();
+        Mgr::getEventMgr()->processGameEvent(e);
+        e->destroy();
     }
 
     static bool isInputPhase(int32_t phase) {
@@ -124,8 +146,11 @@ protected:
     }
 
     // CREATE_GAME, START_GAME, then every seat acts in each input phase it is still to act
-    // in and the clock ticks the rest, until the game rests.
-    static void play() {
+    // in and the clock ticks the rest, until the game rests. The seats this machine plays act
+    // through act; seatActs hands in for the seat (false: the run stops here). after runs
+    // after every step.
+    using SeatActs = std::function<bool(int32_t phase, int32_t seat)>;
+    static void play(const SeatActs& seatActs = {}, const std::function<void()>& after = {}) {
         ASSERT_TRUE(inject(GameEvent::create(GameEvent::CREATE_GAME)));
         corp(RIVAL).setEvilSoft(true);  // the computer player takes the rival's seat
         ASSERT_TRUE(inject(GameEvent::create(GameEvent::START_GAME)));
@@ -137,11 +162,16 @@ protected:
                 for (int32_t seat = 0; seat < Mgr::getPlayerMgr()->getNumPlayers() && phases().getCurrentPhase() == phase;
                      ++seat) {
                     if (!phases().isPlayerActive(seat)) continue;
-                    act(phase, seat);
+                    if (seatActs) {
+                        if (!seatActs(phase, seat)) return;
+                    } else {
+                        act(phase, seat);
+                    }
                     acted = true;
                 }
             }
             if (!acted) rules().animate();
+            if (after) after();
             ASSERT_FALSE(testing::Test::HasFatalFailure());
         }
     }
@@ -181,6 +211,196 @@ TEST_F(WholeGameTest, TheHostPlaysTheScenarioFromItsCreationToItsEndAndRests) {
     // The game rests.
     for (int i = 0; i < 60; ++i) rules().animate();
     EXPECT_EQ(phases().getCurrentPhase(), PhaseMgr::NO_PHASE);
+}
+
+
+constexpr int32_t HOST = 0;
+constexpr int32_t CLIENT = 1;
+
+// The scenario as a networked game: the host in seat 0, a client in seat 1, the computer
+// seats driven on the host. One process holds one world at a time, so each machine plays on
+// a fresh world fed the other's events as bytes. The host's run goes as far as the client's
+// recorded set-up reaches (the client's corporation is made on the client); in the rounds
+// the host takes seat 1's hand-ins as the client's seat makes them.
+class NetworkedGameTest : public WholeGameTest {
+protected:
+    using Origin = vrk::ge::event::VRKEvent::Origin;
+
+    // One hand-in of the client's seat: the phase and what the client sent for it.
+    struct Act {
+        int32_t phase;
+        std::vector<statetest::Bytes> events;
+    };
+    struct Run {
+        std::vector<statetest::Bytes> wire;    // the host's events to the others, in order
+        std::vector<statetest::Bytes> states;  // the state after each round, then at the end
+        std::vector<Act> acts;                 // the client's seat's hand-ins
+        size_t clientActs = 0;                 // host: how many hand-ins of seat 1 it took
+        bool finished = false;
+        std::string log;
+    };
+
+    // The log of a run, captured but for the moments in which the state's record is taken
+    // (which captures on its own).
+    class RunLog {
+    public:
+        RunLog() { mCapture.emplace(); }
+        ~RunLog() { text(); }
+        statetest::Bytes record() {
+            text();
+            statetest::Bytes bytes = sharedStateBytes();
+            mCapture.emplace();
+            return bytes;
+        }
+        const std::string& text() {
+            if (mCapture) mText += mCapture->text();
+            mCapture.reset();
+            return mText;
+        }
+
+    private:
+        std::optional<iotest::LogCapture> mCapture;
+        std::string mText;
+    };
+
+    // The state's record as every machine of the game holds it: without the scenario's
+    // settings that only the host loads (the seat limit, whether a rival plays), this
+    // machine's own skin and the names of the skins' holders that this machine knows.
+    static statetest::Bytes sharedStateBytes() {
+        using Probe = vrk::ge::QLZStateProbe;
+        QLZState& s = state();
+        const auto maxPlayers = Probe::maxPlayers(s);
+        const bool rival = Probe::evilSoftExists(s);
+        const auto mySkin = Probe::mySkin(s);
+        const auto taken = Probe::skinsTaken(s);
+        Probe::maxPlayers(s) = 0;
+        Probe::evilSoftExists(s) = false;
+        Probe::mySkin(s) = 0;
+        Probe::skinsTaken(s).fill(std::string());
+        statetest::Bytes bytes = stateBytes();
+        Probe::maxPlayers(s) = maxPlayers;
+        Probe::evilSoftExists(s) = rival;
+        Probe::mySkin(s) = mySkin;
+        Probe::skinsTaken(s) = taken;
+        return bytes;
+    }
+
+    static std::string nameOf(int32_t seat) { return "10.0.0." + std::to_string(seat) + ":2346"; }
+
+    // The session as the network layer leaves it on the machine of the seat: two players
+    // connected, the host's name known, no seat taken before the game starts.
+    static void joinSession(int32_t me) {
+        Mgr::getPlayerMgr()->reset();
+        session().putParameter("single_player", false);
+        session().notifyAllObservers("single_player");
+        session().setIsCreator(me == HOST);
+        session().setLocalIPAddress("10.0.0." + std::to_string(me));
+        auto& clients = *session().getClientTable();
+        clients.clear();
+        for (int32_t seat : {HOST, CLIENT}) clients.addWithKey(Value(nameOf(seat)), Value(nameOf(seat)));
+        session().setCreatorName(nameOf(HOST));
+    }
+
+    Run host(const std::vector<Act>& clientActs) {
+        TearDown();
+        SetUp();
+        joinSession(HOST);
+        Run run;
+        statetest::EventLog events;
+        RunLog log;
+        size_t next = 0;  // the client's next hand-in
+        bool stopped = false;
+        int32_t lastPhase = -1;
+        const SeatActs seatActs = [&](int32_t phase, int32_t seat) {
+            if (seat != CLIENT) {
+                act(phase, seat);
+                return true;
+            }
+            if (next < clientActs.size()) {
+                const Act& a = clientActs[next++];
+                EXPECT_EQ(a.phase, phase);
+                for (const auto& b : a.events) EXPECT_TRUE(inject(GameEvent::create(b, Origin{CLIENT, false})));
+                return true;
+            }
+            auto e = roundEvent(phase, CLIENT);
+            stopped = e == nullptr;
+            if (stopped) return false;
+            ++next;
+            EXPECT_TRUE(inject(fromPeer(e, CLIENT))) << "phase " << phase;
+            return true;
+        };
+        const auto after = [&] {
+            for (auto& b : events.wireBytes()) run.wire.push_back(std::move(b));
+            const int32_t phase = phases().getCurrentPhase();
+            if (lastPhase == QLZPhases::UPDATE && phase != QLZPhases::UPDATE) run.states.push_back(log.record());
+            lastPhase = phase;
+        };
+        play(seatActs, after);
+        for (auto& b : events.wireBytes()) run.wire.push_back(std::move(b));
+        run.finished = !stopped && phases().getCurrentPhase() == PhaseMgr::NO_PHASE;
+        run.clientActs = next;
+        run.states.push_back(log.record());
+        run.log = log.text();
+        return run;
+    }
+
+    // The client's world fed the host's events in order; its seat hands in whenever it is
+    // to act.
+    Run client(const std::vector<statetest::Bytes>& hostWire) {
+        TearDown();
+        SetUp();
+        joinSession(CLIENT);
+        Run run;
+        statetest::EventLog events;
+        RunLog log;
+        int32_t actedIn = -1;
+        const auto actIfDue = [&] {
+            const int32_t phase = phases().getCurrentPhase();
+            if (phase != actedIn) actedIn = -1;
+            if (!isInputPhase(phase) || actedIn == phase || !phases().isPlayerActive(CLIENT)) return;
+            events.wireBytes();
+            act(phase, CLIENT);
+            actedIn = phase;
+            run.acts.push_back({phase, events.wireBytes()});
+        };
+        for (const auto& b : hostWire) {
+            actIfDue();
+            auto e = GameEvent::create(b, Origin{HOST, true});
+            const int32_t id = e->getID();
+            const int32_t before = phases().getCurrentPhase();
+            EXPECT_TRUE(inject(e)) << "event " << id << " in phase " << before;
+            if (id == QLZRules::TURN_RESULTS) run.states.push_back(log.record());
+            rules().animate();  // the clock ticks between two events
+            events.wireBytes();
+        }
+        actIfDue();
+        rules().animate();
+        run.states.push_back(log.record());
+        run.log = log.text();
+        return run;
+    }
+};
+
+TEST_F(NetworkedGameTest, AClientFedTheHostsEventsHoldsTheHostsStateAfterEveryRound) {
+    std::vector<Act> acts;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const Run h = host(acts);
+        const Run c = client(h.wire);
+        if (!h.finished) {
+            ASSERT_GT(c.acts.size(), acts.size()) << "the client's set-up came to a stop";
+            acts = c.acts;
+            continue;
+        }
+        // The client's seat handed in where the host took its hand-ins.
+        EXPECT_EQ(c.acts.size(), h.clientActs);
+        ASSERT_GT(h.states.size(), 2u);
+        ASSERT_EQ(c.states.size(), h.states.size());
+        for (size_t i = 0; i < h.states.size(); ++i) EXPECT_TRUE(c.states[i] == h.states[i]) << "after round " << i + 1;
+        EXPECT_EQ(phases().getCurrentPhase(), PhaseMgr::NO_PHASE);
+        EXPECT_EQ(c.log.find("the host's results lack"), std::string::npos);
+        return;
+    }
+    FAIL() << "the host never finished";
 }
 
 }  // namespace
