@@ -592,10 +592,10 @@ bool QLZRules::isHost() {
 }
 
 bool QLZRules::checkSubmission(const char* method, std::initializer_list<int32_t> phases, const event::GameEvent& e,
-                               std::initializer_list<Condition> extra, const char* activeName) const {
+                               std::initializer_list<Condition> extra, const char* activeName, bool forComputer) const {
     const int32_t sender = e.getSenderPlayerNum();
     const PlayerMgr& p = players();
-    const bool seat = sender >= 0 && sender < p.getNumPlayers() && (!p.isAI(sender) || p.IControlAI(sender));
+    const bool seat = sender >= 0 && sender < p.getNumPlayers() && (!p.isAI(sender) || p.IControlAI(sender) || forComputer);
     std::vector<Condition> conditions = {
         {"Correct phase", mPhaseMgr && std::find(phases.begin(), phases.end(), mPhaseMgr->getCurrentPhase()) != phases.end()},
         {activeName, mPhaseMgr && mPhaseMgr->isPlayerActive(sender)},
@@ -897,9 +897,15 @@ bool QLZRules::submitIdeaProceed(const std::shared_ptr<event::GameEvent>& e, boo
 
 bool QLZRules::submitCompBid(const std::shared_ptr<event::GameEvent>& e, bool execute) {
     log(DEBUG_LEVEL, "QLZRules.submitCompBid()");
-    const int32_t sender = e->getSenderPlayerNum();
     const int32_t index = e->getPayloadInt();
     const std::shared_ptr<CompBid> bid = state().getCurrentBid();
+    // The host drives a computer owner and passes its choice on; the event arrives under
+    // the host's seat, but the choice is the owner's.
+    const PlayerMgr& p = players();
+    const bool forComputer =
+        bid && !isHost() && isFromCreator(*e) && p.isAI(bid->mOwner) && !p.IControlAI(bid->mOwner);
+    if (forComputer) e->setSenderPlayerNum(bid->mOwner);
+    const int32_t sender = e->getSenderPlayerNum();
     // A seat whose bid can be accepted: above 0 and made by an acquisition order.
     const auto acceptable = [&](int32_t seat) {
         return seat >= 0 && seat < CompBid::NUM_SEATS && bid->mBids[static_cast<size_t>(seat)] > 0 &&
@@ -912,7 +918,8 @@ bool QLZRules::submitCompBid(const std::shared_ptr<event::GameEvent>& e, bool ex
                          {{"Running auction", bid != nullptr},
                           {"Owner of the company", bid && bid->mOwner == sender},
                           {"Valid bidder",
-                           bid && (index == -1 ? !(bid->mMandatory && anyAcceptable) : acceptable(index))}}))
+                           bid && (index == -1 ? !(bid->mMandatory && anyAcceptable) : acceptable(index))}},
+                         "Not submitted yet", forComputer))
         return false;
     if (!execute) return true;
     if (index != -1) {
@@ -926,7 +933,7 @@ bool QLZRules::submitCompBid(const std::shared_ptr<event::GameEvent>& e, bool ex
     for (const std::shared_ptr<Order>& o : bid->mOrders)
         if (o && o->mOrderNum == Order::ACQUIRE_COMPANY) state().failedBidHistory(o);
     stopTimerSilently();
-    if (sender == players().getMyPlayerIndex() || players().IControlAI(sender)) {
+    if (sender == p.getMyPlayerIndex() || p.IControlAI(sender)) {
         try {
             std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
             copy->copy(*e);

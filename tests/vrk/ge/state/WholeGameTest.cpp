@@ -4,13 +4,16 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "RoundFixture.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
+#include "vrk/ge/Dept.h"
 #include "vrk/ge/Executive.h"
+#include "vrk/ge/Headline.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderSet.h"
@@ -38,6 +41,11 @@ namespace {
 
 constexpr int32_t RIVAL = 5;
 constexpr int32_t COMPANIES = 3;
+// The seat that buys a rival's company and builds a new one in the round of expansion.
+constexpr int32_t EXPANDING = 1;
+constexpr int32_t EXPANSION_ROUND = 2;
+constexpr int32_t TAKEOVER_BID = 2000;
+constexpr int32_t EXPANSION_CASH = 15000;
 
 // A single-player game of the built-in scenario played from CREATE_GAME to its end on the
 // host: this machine's seat and the computer seats are scripted, each acting in every
@@ -51,15 +59,39 @@ protected:
         return inject(eventOf(id, seat, i, v));
     }
 
+    // The expanding seat's companies once its round of growth has closed; -1 before.
+    static void noteExpansion(int32_t& companies) {
+        if (companies < 0 && phases().getCurrentRound() > EXPANSION_ROUND) companies = corp(EXPANDING).getNumCompanies();
+    }
+    // The takeovers that this machine's screens heard of.
+    static int takeovers(const std::vector<statetest::EventLog::Seen>& seen) {
+        int n = 0;
+        for (const auto& e : seen)
+            if (const auto h = e.id == QLZRules::HEADLINE ? e.payload.tryAs<vrk::ge::Headline>() : nullptr)
+                n += h->mEventId == vrk::ge::Headline::TAKEOVER;
+        return n;
+    }
+
+    // The test's own failures that a log capture took in, each with the log lines before.
+    static std::string failuresIn(const std::string& log) {
+        std::string found;
+        for (size_t at = log.find("Failure\n"); at != std::string::npos; at = log.find("Failure\n", at + 1))
+            found += log.substr(at > 400 ? at - 400 : 0, 600) + "\n";
+        return found;
+    }
+
     // The seat's part of the corporations' set-up: its companies founded and handed in.
     static void setUpCorporation(int32_t seat) {
         for (int32_t i = 0; i < COMPANIES; ++i) ASSERT_TRUE(submit(QLZRules::CREATE_COMPANY, seat));
         Corporation& c = corp(seat);
         c.setName("Corp " + std::to_string(seat));
+        if (seat == EXPANDING) c.setCash(EXPANSION_CASH);  // the seat's funds for its growth
         c.setTicker("CO" + std::to_string(seat));
         for (Company* company : c.getCompanies()) {
             company->addDept(CompanyConstants::PRODUCT);
-            company->addDept(CompanyConstants::MARKETING);
+            // The expanding seat's headquarters can buy companies.
+            company->addDept(seat == EXPANDING && company == c.getCompany(0) ? CompanyConstants::ACQUISITIONS
+                                                                              : CompanyConstants::MARKETING);
             company->addExecutive(makeExec(3).get());
         }
         ASSERT_TRUE(submit(QLZRules::CORP_SETUP_COMPLETE, seat, std::nullopt, Value(c.shared_from_this())));
@@ -84,21 +116,84 @@ protected:
         switch (phase) {
             case QLZPhases::ORDER_SUBMISSION: {
                 auto set = std::make_shared<OrderSet>();
+                if (seat == EXPANDING && phases().getCurrentRound() == EXPANSION_ROUND) expand(*set);
+                std::set<int32_t> busy;  // executives with an order already
+                for (int32_t i = 0; i < set->getNumOrders(); ++i) busy.insert(set->getOrderAt(i)->mExecId);
                 for (Company* company : corp(seat).getCompanies()) {
-                    if (!company->getExecutive()) continue;
-                    auto o = std::make_shared<Order>(Order::CORPORATE_PR);
-                    o->mExecId = company->getExecutive()->getID();
-                    o->mTargetCompId = company->getID();
+                    const vrk::ge::Executive* exec = company->getExecutive();
+                    const vrk::ge::Dept* marketing = deptOf(*company, CompanyConstants::MARKETING);
+                    if (!exec || !marketing || busy.count(exec->getID())) continue;
+                    auto o = orderBy(*company, Order::CORPORATE_PR);
                     o->mParams->addWithKey(Value("numPct"), 5);
+                    o->mParams->addWithKey(Value("deptId"), marketing->getID());
                     set->addOrder(o);
                 }
                 return eventOf(QLZRules::SUBMIT_ORDERS, seat, std::nullopt, Value(set));
             }
             case QLZPhases::BID_IDEA: return eventOf(QLZRules::SUBMIT_IDEA_BID, seat, 10 * (seat + 1));
             case QLZPhases::IDEA_RESULTS: return eventOf(QLZRules::IDEA_PROCEED, seat);
-            case QLZPhases::BID_COMPANY: return eventOf(QLZRules::SUBMIT_COMP_BID, seat, -1);
+            case QLZPhases::BID_COMPANY: {
+                // The owner takes the first bid it may take.
+                const auto bid = state().getCurrentBid();
+                int32_t taken = -1;
+                for (int32_t bidder = 0; bid && taken < 0 && bidder < vrk::ge::CompBid::NUM_SEATS; ++bidder)
+                    if (bid->mBids[static_cast<size_t>(bidder)] > 0 && bid->mOrders[static_cast<size_t>(bidder)]) taken = bidder;
+                return eventOf(QLZRules::SUBMIT_COMP_BID, seat, taken);
+            }
             default: return nullptr;
         }
+    }
+
+    static const vrk::ge::Dept* deptOf(const Company& company, int32_t type) {
+        for (int32_t i = 0; i < company.getNumDepts(); ++i)
+            if (company.getDeptTypeAt(i) == type) return company.getDeptAt(i);
+        return nullptr;
+    }
+
+    static std::shared_ptr<Order> orderBy(const Company& company, int32_t id) {
+        auto o = std::make_shared<Order>(id);
+        o->mExecId = company.getExecutive()->getID();
+        o->mTargetCompId = company.getID();
+        return o;
+    }
+
+    // The expanding seat's round of growth, as its player picks what the order editor lets
+    // through: its headquarters bids for the first rival branch at the end of a line that
+    // it can reach, another of its companies builds a company on the first free tile near
+    // it.
+    static void expand(OrderSet& set) {
+        Corporation& own = corp(EXPANDING);
+        Company& hq = *own.getCompany(0);
+        bool bid = false;
+        for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS && !bid; ++seat) {
+            if (seat == EXPANDING) continue;
+            for (Company* target : corp(seat).getCompanies()) {
+                const vrk::ge::Node* node = target->getNode();
+                if (bid || !node || !node->parent || node->getNumChildren() > 0) continue;
+                auto o = orderBy(hq, Order::ACQUIRE_COMPANY);
+                o->mParams->addWithKey(Value("enemyCompId"), target->getID());
+                o->mParams->addWithKey(Value("bid"), TAKEOVER_BID);
+                o->mParams->addWithKey(Value("deptId"), deptOf(hq, CompanyConstants::ACQUISITIONS)->getID());
+                if ((bid = Order::testOrder(o))) set.addOrder(o);
+            }
+        }
+        EXPECT_TRUE(bid) << "no rival company within reach";
+        for (Company* builder : own.getCompanies()) {
+            if (builder == &hq || !builder->getExecutive()) continue;
+            for (int32_t d = 1; d <= 3; ++d) {
+                for (const auto& [dx, dy] : {std::pair{d, 0}, {0, d}, {-d, 0}, {0, -d}, {d, d}, {-d, -d}, {d, -d}, {-d, d}}) {
+                    auto o = orderBy(*builder, Order::BUILD_NEW_COMPANY);
+                    o->mParams->addWithKey(Value("deptType"), CompanyConstants::PRODUCT);
+                    o->mParams->addWithKey(Value("destX"), builder->getX() + dx);
+                    o->mParams->addWithKey(Value("destY"), builder->getY() + dy);
+                    if (Order::testOrder(o)) {
+                        set.addOrder(o);
+                        return;
+                    }
+                }
+            }
+        }
+        ADD_FAILURE() << "no free tile near the seat's companies";
     }
 
     // What the seat hands in for the input phase.
@@ -180,14 +275,19 @@ protected:
 TEST_F(WholeGameTest, TheHostPlaysTheScenarioFromItsCreationToItsEndAndRests) {
     statetest::EventLog events;
     iotest::LogCapture log;
-    play();
+    int32_t grown = -1;
+    play({}, [&] { noteExpansion(grown); });
     const std::string text = log.text();
+    const auto seen = events.local();
 
     EXPECT_EQ(phases().getCurrentPhase(), PhaseMgr::NO_PHASE);
     // Ended by a win or by the turn limit, announced once.
     const int32_t rounds = phases().getCurrentRound();
     EXPECT_LE(rounds, state().getTurnLimit());
-    EXPECT_EQ(statetest::EventLog::count(events.local(), GameEvent::GAME_OVER), 1);
+    EXPECT_EQ(statetest::EventLog::count(seen, GameEvent::GAME_OVER), 1);
+    // The expanding seat took a rival's company and built one.
+    EXPECT_EQ(grown, COMPANIES + 2);
+    EXPECT_EQ(takeovers(seen), 1);
     EXPECT_TRUE(Mgr::getPlayerMgr()->getPlayer(RIVAL)->mIsZombie);
     EXPECT_FALSE(state().getStartups().empty());  // the rival's companies
     EXPECT_EQ(static_cast<int32_t>(state().getHistoryInfo().size()), rounds + 1);  // and the one before the first
@@ -236,6 +336,8 @@ protected:
         std::vector<statetest::Bytes> states;  // the state after each round, then at the end
         std::vector<Act> acts;                 // the client's seat's hand-ins
         size_t clientActs = 0;                 // host: how many hand-ins of seat 1 it took
+        int32_t grown = -1;                    // see noteExpansion
+        int takeovers = 0;
         bool finished = false;
         std::string log;
     };
@@ -334,10 +436,12 @@ protected:
             const int32_t phase = phases().getCurrentPhase();
             if (lastPhase == QLZPhases::UPDATE && phase != QLZPhases::UPDATE) run.states.push_back(log.record());
             lastPhase = phase;
+            noteExpansion(run.grown);
         };
         play(seatActs, after);
         for (auto& b : events.wireBytes()) run.wire.push_back(std::move(b));
         run.finished = !stopped && phases().getCurrentPhase() == PhaseMgr::NO_PHASE;
+        run.takeovers = takeovers(events.local());
         run.clientActs = next;
         run.states.push_back(log.record());
         run.log = log.text();
@@ -370,12 +474,14 @@ protected:
             const int32_t before = phases().getCurrentPhase();
             EXPECT_TRUE(inject(e)) << "event " << id << " in phase " << before;
             if (id == QLZRules::TURN_RESULTS) run.states.push_back(log.record());
+            noteExpansion(run.grown);
             rules().animate();  // the clock ticks between two events
             events.wireBytes();
         }
         actIfDue();
         rules().animate();
         run.states.push_back(log.record());
+        run.takeovers = takeovers(events.local());
         run.log = log.text();
         return run;
     }
@@ -391,6 +497,13 @@ TEST_F(NetworkedGameTest, AClientFedTheHostsEventsHoldsTheHostsStateAfterEveryRo
             acts = c.acts;
             continue;
         }
+        EXPECT_EQ(failuresIn(h.log), "");
+        EXPECT_EQ(failuresIn(c.log), "");
+        // The client's seat took a company of a computer seat and built one, on both machines.
+        for (const Run* r : {&h, &c}) {
+            EXPECT_EQ(r->grown, COMPANIES + 2);
+            EXPECT_EQ(r->takeovers, 1);
+        }
         // The client's seat handed in where the host took its hand-ins.
         EXPECT_EQ(c.acts.size(), h.clientActs);
         ASSERT_GT(h.states.size(), 2u);
@@ -404,3 +517,5 @@ TEST_F(NetworkedGameTest, AClientFedTheHostsEventsHoldsTheHostsStateAfterEveryRo
 }
 
 }  // namespace
+
+
