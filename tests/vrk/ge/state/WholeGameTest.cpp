@@ -50,7 +50,8 @@ constexpr int32_t EXPANSION_CASH = 15000;
 // A single-player game of the built-in scenario played from CREATE_GAME to its end on the
 // host: this machine's seat and the computer seats are scripted, each acting in every
 // input phase in which it is still to act, as the screens and the computer players would;
-// the clock's ticks run the engine.
+// the clock's ticks run the engine. One seat grows in one round: a takeover through an
+// auction and a new company.
 class WholeGameTest : public statetest::StateFixture {
 protected:
     static vrk::ge::PhaseMgr& phases() { return *Mgr::getPhaseMgr(); }
@@ -279,6 +280,7 @@ TEST_F(WholeGameTest, TheHostPlaysTheScenarioFromItsCreationToItsEndAndRests) {
     play({}, [&] { noteExpansion(grown); });
     const std::string text = log.text();
     const auto seen = events.local();
+    EXPECT_EQ(failuresIn(text), "");
 
     EXPECT_EQ(phases().getCurrentPhase(), PhaseMgr::NO_PHASE);
     // Ended by a win or by the turn limit, announced once.
