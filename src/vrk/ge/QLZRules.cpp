@@ -613,10 +613,10 @@ bool QLZRules::isHost() {
 }
 
 bool QLZRules::checkSubmission(const char* method, std::initializer_list<int32_t> phases, const event::GameEvent& e,
-                               std::initializer_list<Condition> extra, const char* activeName) const {
+                               std::initializer_list<Condition> extra, const char* activeName, bool forComputer) const {
     const int32_t sender = e.getSenderPlayerNum();
     const PlayerMgr& p = players();
-    const bool seat = sender >= 0 && sender < p.getNumPlayers() && (!p.isAI(sender) || p.IControlAI(sender));
+    const bool seat = sender >= 0 && sender < p.getNumPlayers() && (!p.isAI(sender) || p.IControlAI(sender) || forComputer);
     std::vector<Condition> conditions = {
         {"Correct phase", mPhaseMgr && std::find(phases.begin(), phases.end(), mPhaseMgr->getCurrentPhase()) != phases.end()},
         {activeName, mPhaseMgr && mPhaseMgr->isPlayerActive(sender)},
@@ -1073,9 +1073,15 @@ bool QLZRules::submitIdeaProceed(const std::shared_ptr<event::GameEvent>& e, boo
 
 bool QLZRules::submitCompBid(const std::shared_ptr<event::GameEvent>& e, bool execute) {
     log(DEBUG_LEVEL, "QLZRules.submitCompBid()");
-    const int32_t sender = e->getSenderPlayerNum();
     const int32_t index = e->getPayloadInt();
     const std::shared_ptr<CompBid> bid = state().getCurrentBid();
+    // The host drives a computer owner and passes its choice on; the event arrives under
+    // the host's seat, but the choice is the owner's.
+    const PlayerMgr& p = players();
+    const bool forComputer =
+        bid && !isHost() && isFromCreator(*e) && p.isAI(bid->mOwner) && !p.IControlAI(bid->mOwner);
+    if (forComputer) e->setSenderPlayerNum(bid->mOwner);
+    const int32_t sender = e->getSenderPlayerNum();
     // A seat whose bid can be accepted: above 0 and made by an acquisition order.
     const auto acceptable = [&](int32_t seat) {
         return seat >= 0 && seat < CompBid::NUM_SEATS && bid->mBids[static_cast<size_t>(seat)] > 0 &&
@@ -1088,7 +1094,8 @@ bool QLZRules::submitCompBid(const std::shared_ptr<event::GameEvent>& e, bool ex
                          {{"Running auction", bid != nullptr},
                           {"Owner of the company", bid && bid->mOwner == sender},
                           {"Valid bidder",
-                           bid && (index == -1 ? !(bid->mMandatory && anyAcceptable) : acceptable(index))}}))
+                           bid && (index == -1 ? !(bid->mMandatory && anyAcceptable) : acceptable(index))}},
+                         "Not submitted yet", forComputer))
         return false;
     if (!execute) return true;
     if (index != -1) {
@@ -1102,8 +1109,7 @@ bool QLZRules::submitCompBid(const std::shared_ptr<event::GameEvent>& e, bool ex
     for (const std::shared_ptr<Order>& o : bid->mOrders)
         if (o && o->mOrderNum == Order::ACQUIRE_COMPANY) state().failedBidHistory(o);
     stopTimerSilently();
-    if (sender == players().getMyPlayerIndex() || players().IControlAI(sender))
-        sendCopy(*e, true, "Exception in submitCompBid:");
+    if (sender == p.getMyPlayerIndex() || p.IControlAI(sender)) sendCopy(*e, true, "Exception in submitCompBid:");
     if (isHost()) {
         mPhaseMgr->endPhase(QLZPhases::BID_COMPANY, sender);
     } else {
@@ -1248,7 +1254,11 @@ bool QLZRules::corpSetupInfo(const std::shared_ptr<event::GameEvent>& e, bool ex
     const bool seatOfSender = seat == sender || (isFromCreator(*e) && players().isAI(seat));
     std::string why;
     const bool founded = corp && local && SetUpChecks::foundedCorporation(*corp, *local, sender, why);
-    if (!checkConditions("corpSetupInfo", {{"Correct phase", mPhaseMgr && mPhaseMgr->getCurrentPhase() == QLZPhases::CORP_SETUP},
+    // The host ends the set-up before it sends the last corporation founded on its machine,
+    // so a client may find itself in the placement already when that one arrives.
+    const int32_t phase = mPhaseMgr ? mPhaseMgr->getCurrentPhase() : PhaseMgr::NO_PHASE;
+    const bool setUpPhase = phase == QLZPhases::CORP_SETUP || (!isHost() && phase == QLZPhases::INITIAL_PLACEMENT);
+    if (!checkConditions("corpSetupInfo", {{"Correct phase", setUpPhase},
                                            {"Originator is the sender", originator == sender},
                                            {"Corporation", corp != nullptr},
                                            {"Sender's seat", local && seatOfSender},

@@ -215,9 +215,11 @@ protected:
                          const char* activeName = "Not submitted yet") const {
         return checkSubmission(method, {phase}, e, extra, activeName);
     }
-    // The same, in any of the phases.
+    // The same, in any of the phases. forComputer: the creator's event speaks for the
+    // computer seat in its sender slot, which the creator drives.
     bool checkSubmission(const char* method, std::initializer_list<int32_t> phases, const event::GameEvent& e,
-                         std::initializer_list<Condition> extra, const char* activeName = "Not submitted yet") const;
+                         std::initializer_list<Condition> extra, const char* activeName = "Not submitted yet",
+                         bool forComputer = false) const;
     // The host's part after storing: the sender completes the phase (endPhaseFor) and
     // PLAYER_SUBMIT tells every machine and this machine's screens (announceSubmission).
     void completeSubmission(const char* method, int32_t phase, int32_t sender);

@@ -1075,6 +1075,7 @@ void QLZState::placeStartup(util::HashVector& results) {
         company->setY(y);
         mMarket->addCompany(x, y, company.get(), true);
         mStartups->addWithKey(Value(idText(company->getID())), Value(company));
+        if (host && !placementPhase) recordAsPlaced(results, *company);
         if (placementPhase && isNetworked()) {
             try {
                 broadcast(QLZRules::NEW_STARTUP, company.get());
@@ -1087,6 +1088,23 @@ void QLZState::placeStartup(util::HashVector& results) {
     // Every machine gives up alike; the number stays used.
     log(DEBUG_LEVEL, "placeStartup(): no free tile for startup #" + idText(company->getID()));
     company->unregister();
+}
+
+void QLZState::recordAsPlaced(util::HashVector& results, Company& company) {
+    const Value key("SUID");
+    const int32_t at = results.indexOfKey(key);
+    const auto bytes = Mgr::getSerialMgr()->writeToByteArray(Value(company.shared_from_this()));
+    if (!bytes) throw platform::IllegalStateException("the new startup could not be written");
+    Value copy;
+    {
+        // A copy for the clients only: it takes no place in this machine's registry.
+        io::SerialMgr::PeerRead unregistered;
+        copy = Mgr::getSerialMgr()->readFromByteArray(*bytes);
+    }
+    if (!copy.tryAs<Company>()) throw platform::IllegalStateException("the new startup could not be read back");
+    results.removeWithKey(key);
+    results.addWithKey(key, copy);
+    if (at >= 0) results.setKeyIndex(key, at);
 }
 
 void QLZState::newStartup(Company* company) {

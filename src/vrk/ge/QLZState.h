@@ -273,6 +273,8 @@ public:
     // Makes (on the host) or takes from the results (a client's replay, "SUID") a new
     // startup and places it on a random free tile.
     // A new startup that finds no free tile leaves the registry (on every machine alike).
+    // The results are sent after the phase, but hold the startup as it stood when placed:
+    // what the rest of the phase does to it, the clients do again in their replay.
     void placeStartup(util::HashVector& results);
     // A client takes a startup that the host placed: on its tile, in the startup table,
     // registered under its own id; the startup numbers catch up with the host's.
@@ -514,6 +516,8 @@ protected:
     virtual void resolveOrder(const std::shared_ptr<Order>& order);
 
 private:
+    // Files under "SUID" of the results a copy of the startup as it stands now.
+    static void recordAsPlaced(util::HashVector& results, Company& company);
     friend struct QLZStateProbe;  // the tests' view of the scenario settings
 
     // The six corporations must exist (after init); NullPointerException otherwise.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "StateFixture.h"
@@ -60,6 +61,11 @@ public:
         for (const Bytes& b : mWire) out.push_back(vrk::ge::Mgr::getSerialMgr()->readFromByteArray(b).as<vrk::ge::event::GameEvent>());
         mWire.clear();
         return out;
+    }
+    // The bytes handed to the network since the last call, as they travel.
+    std::vector<Bytes> wireBytes() {
+        vrk::ge::Mgr::getEventMgr()->flushGameEvents();
+        return std::exchange(mWire, {});
     }
     static int count(const std::vector<Seen>& seen, int32_t id) {
         int n = 0;

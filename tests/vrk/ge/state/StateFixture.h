@@ -47,6 +47,9 @@ struct QLZStateProbe {
     static std::vector<std::shared_ptr<CompBid>>& compsBidOn(QLZState& s) { return s.mCompsBidOn; }
     static std::shared_ptr<CompBid>& currentBid(QLZState& s) { return s.mCurrentBid; }
     static std::array<std::optional<std::string>, QLZState::MAX_PLAYERS>& skinsTaken(QLZState& s) { return s.mSkinsTaken; }
+    static int32_t& mySkin(QLZState& s) { return s.mMySkin; }
+    static int32_t& maxPlayers(QLZState& s) { return s.mMaxPlayers; }
+    static bool& evilSoftExists(QLZState& s) { return s.mEvilSoftExists; }
     static std::array<int32_t, QLZState::MAX_PLAYERS>& ideaBids(QLZState& s) { return s.mIdeaBids; }
     static int32_t& winsSum(QLZState& s) { return s.mWinsSum; }
     static int32_t& numWins(QLZState& s) { return s.mNumWins; }
@@ -57,7 +60,6 @@ struct QLZStateProbe {
     static std::vector<std::shared_ptr<GlobalHistoryItem>>& history(QLZState& s) { return s.mHistoryInfo; }
     static PlayerSetupInfo& playerSetup(QLZState& s) { return s.mPlayerSetup; }
     static PlayerSetupInfo& evilSetup(QLZState& s) { return s.mEvilSetup; }
-    static bool& evilSoftExists(QLZState& s) { return s.mEvilSoftExists; }
     static int32_t& placement(QLZState& s, int32_t x, int32_t y) {
         return s.mPlacement[static_cast<size_t>(x)][static_cast<size_t>(y)];
     }

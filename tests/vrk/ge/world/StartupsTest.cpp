@@ -58,11 +58,21 @@ TEST_F(StartupsTest, ANewStartupDrawsItsDepartmentAndTileUnderItsNumber) {
     EXPECT_EQ(keysOf(results), (std::vector<std::string>{"SUID", "newSU10", "newSU11", "newSU12", "newSU13", "newSU14"}));
     const auto su = results.getWithKey(Value("SUID")).as<Company>();
     ASSERT_NE(su, nullptr);
-    EXPECT_EQ(state->getStartups(), std::vector<Company*>{su.get()});
-    EXPECT_EQ(su->getName(), "S 1");
-    EXPECT_EQ(su->getDeptTypeAt(0), CC::RES_AND_DEV);
-    EXPECT_EQ(std::make_pair(su->getX(), su->getY()), std::make_pair(10, 10));
-    EXPECT_EQ(su->getOwner(), vrk::ge::Corporation::STARTUP);
+    ASSERT_EQ(state->getStartups().size(), 1u);
+    Company& placed = *state->getStartups()[0];
+    EXPECT_TRUE(registered(&placed));
+    for (const Company* c : {su.get(), &placed}) {
+        EXPECT_EQ(c->getID(), placed.getID());
+        EXPECT_EQ(c->getName(), "S 1");
+        EXPECT_EQ(c->getDeptTypeAt(0), CC::RES_AND_DEV);
+        EXPECT_EQ(std::make_pair(c->getX(), c->getY()), std::make_pair(10, 10));
+        EXPECT_EQ(c->getOwner(), vrk::ge::Corporation::STARTUP);
+    }
+    // The clients get it as it was placed: what the rest of the phase does to it, their
+    // replay does again.
+    const int32_t cash = su->getCash();
+    placed.addCash(300);
+    EXPECT_EQ(su->getCash(), cash);
 }
 
 TEST_F(StartupsTest, AStartupWithoutAFreeTileLeavesTheRegistryAndItsNumberStaysUsed) {
