@@ -128,10 +128,6 @@ constexpr Setting HOST_SETTINGS[] = {
     {"game_length", 0, 2},
 };
 
-// PENDING-WIRING: a step that another part of the game provides and that is not built yet;
-// its caller reaches this stand-in and goes on.
-void pending(const std::string& step) { log(QLZRules::DEBUG_LEVEL, step + ": not available yet"); }
-
 }  // namespace
 
 // The game-event catalogue: every id that reaches a handler. A null handler stands for a

@@ -146,7 +146,9 @@ TEST_F(AIBrainSetupTest, TheChiefExecutiveLevelAddsTraitsAndTheEvilOne) {
         SetUp();
         run(&AIBrain::setupPlayer, setupOf(1, 2, c.level));
         const vrk::ge::Executive& ceo = *corp(0).getCompanies()[0]->getExecutive();
-        if (c.setsLevel) EXPECT_EQ(ceo.getLevel(), c.level);
+        if (c.setsLevel) {
+            EXPECT_EQ(ceo.getLevel(), c.level);
+        }
         EXPECT_EQ(ceo.getImageIdx() == vrk::ge::id::ImageID::EXEC_EVIL - vrk::ge::id::ImageID::EXEC_START, c.evil);
         EXPECT_GE(ceo.getTraits().size(), c.minTraits);
         EXPECT_EQ(ceo.getExperience(), 0);

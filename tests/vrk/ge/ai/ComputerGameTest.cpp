@@ -162,9 +162,11 @@ TEST_F(ComputerGameTest, SixComputerSeatsSetUpOnceThenPlanAndSubmitEveryRound) {
             EXPECT_EQ(servedAtSubmission[static_cast<size_t>(seat)], 4) << "seat " << seat;
         }
         runUntil(QLZPhases::EVENT_GEN);
-        for (int32_t seat = 0; seat < SEATS; ++seat)
-            if (!players().getPlayer(seat)->mIsZombie)
+        for (int32_t seat = 0; seat < SEATS; ++seat) {
+            if (!players().getPlayer(seat)->mIsZombie) {
                 EXPECT_EQ(data(seat).mPlanningStatus, AIBrain::SET_CONCERNS) << "seat " << seat;
+            }
+        }
     }
 }
 
