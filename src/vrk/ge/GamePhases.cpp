@@ -118,7 +118,7 @@ void GamePhases::copyFrom(const GamePhases& other) {
     mCurrentPlayer = other.mCurrentPlayer;
     mCurrentIndex = other.mCurrentIndex;
     mPerPhase = other.mPerPhase;
-    mCurrentPhase = other.mCurrentPhase;
+    mCurrentPhase = other.mCurrentPhase.load();
     mCheckMark = other.mCheckMark;
 }
 

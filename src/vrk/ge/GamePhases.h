@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -125,7 +126,8 @@ protected:
     int32_t mCurrentPlayer = -1;
     int32_t mCurrentIndex = -1;
     bool mPerPhase = true;
-    int32_t mCurrentPhase = 0;
+    // Read on the clock thread (the computer players, the screens) while the game moves on.
+    std::atomic<int32_t> mCurrentPhase{0};
     bool mCheckMark = false;
 };
 

@@ -50,8 +50,8 @@ void ideaProceed(int32_t /*seat*/) { AIBrain::notAvailable("idea results"); }
 
 }  // namespace
 
-int32_t AIMgr::mPlayerNum = 0;
-int32_t AIMgr::mPhasePause = 0;
+std::atomic<int32_t> AIMgr::mPlayerNum{0};
+std::atomic<int32_t> AIMgr::mPhasePause{0};
 
 AIMgr::AIMgr() = default;
 
@@ -98,9 +98,10 @@ void AIMgr::animate(int64_t /*currentTime*/) {
         mPlayerNum = 0;
         return;
     }
-    const int32_t phase = phases->getCurrentPhase();
+    int32_t phase = -1;
     try {
         if (!players->IControlAI(seat) || !isCreator()) return;
+        phase = phases->getCurrentPhase();
         if (!players->getPlayer(seat)->mIsZombie) {
             serveLive(seat, phase, n, firstStyle);
         } else if (phase == QLZPhases::ORDER_SUBMISSION) {

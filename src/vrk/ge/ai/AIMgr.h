@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -81,8 +82,9 @@ private:
     // The rival breaks up once placed when its set-up gives it no chief executive.
     static void shatterRival(int32_t seat);
 
-    static int32_t mPlayerNum;
-    static int32_t mPhasePause;
+    // Stepped by the clock thread and set back by a reset from another thread.
+    static std::atomic<int32_t> mPlayerNum;
+    static std::atomic<int32_t> mPhasePause;
 };
 
 }  // namespace vrk::ge::ai
