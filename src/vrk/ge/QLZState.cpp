@@ -50,6 +50,7 @@
 #include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/ai/AIBrain.h"
 #include "vrk/ge/ai/AIMgr.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
@@ -155,11 +156,6 @@ void registerAs(GameObjectImpl& object, int32_t id) {
 void unregister(const GameObjectImpl& object) {
     GameObjMgr* r = Mgr::getGameObjMgr();
     if (r && r->getObject(object.getID()) == &object) r->removeObject(object.getID());
-}
-
-// PENDING-WIRING: the computer players (AIBrain::convertFromStartup) are not there yet.
-void checkStartupConversionAvailable() {
-    throw platform::IllegalStateException("AIBrain.convertFromStartup is not available yet");
 }
 
 }  // namespace
@@ -1158,7 +1154,6 @@ void QLZState::improveStartup(Company& su, util::HashVector& results, int32_t& k
                                  idText(su.getID()) + " stays as it is");
             return;
         }
-        checkStartupConversionAvailable();
     }
     su.addDept(kind);
     su.updateObservers(Value());
@@ -1166,8 +1161,7 @@ void QLZState::improveStartup(Company& su, util::HashVector& results, int32_t& k
     if (kind == C::ADMIN) {
         log(DEBUG_LEVEL, "Converting a startup to a corp");
         const int32_t seat = players().raiseDead(true);
-        // PENDING-WIRING: AIBrain::convertFromStartup(seat, su) goes here, once the computer
-        // players exist; until then checkStartupConversionAvailable refuses above.
+        ai::AIBrain::convertFromStartup(seat, su);
         mStartups->removeWithKey(Value(idText(su.getID())));
         log(DEBUG_LEVEL, "Done with conversion for #" + std::to_string(seat));
         startupHistory(su, OrderConstants::CORP_FOUNDED, false);

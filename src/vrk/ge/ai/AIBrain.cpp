@@ -1,11 +1,13 @@
 #include "vrk/ge/ai/AIBrain.h"
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <optional>
 #include <set>
 
 #include "platform/Exceptions.h"
+#include "vrk/ge/CompBid.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Dept.h"
@@ -13,7 +15,10 @@
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/Headline.h"
+#include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/PhaseMgr.h"
@@ -22,8 +27,10 @@
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/Tile.h"
 #include "vrk/ge/ai/AIPlan.h"
 #include "vrk/ge/ai/AIPlayer.h"
+#include "vrk/ge/ai/AISetup.h"
 #include "vrk/ge/ai/QLZAIPData.h"
 #include "vrk/ge/ai/Recon.h"
 #include "vrk/ge/event/EventMgr.h"
@@ -31,6 +38,7 @@
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/DistList.h"
+#include "vrk/ge/util/VRKPoint.h"
 
 namespace vrk::ge::ai {
 
@@ -133,12 +141,25 @@ bool acquisitionsScenario(int32_t scenario) { return scenario == QLZState::SWEEP
 
 // ---- Steps whose part of the computer player is not built yet -------------------------------
 
-// The seat's placement templates for the key: the department codes of the drawn template,
-// company by company; none while the templates are not there.
-std::optional<std::vector<std::array<int32_t, Company::MAX_DEPTS>>> drawTemplate(const std::string& /*key*/,
-                                                                                 QLZAIPData& /*data*/) {
-    AIBrain::notAvailable("placement templates");
-    return std::nullopt;
+// The department codes of a template drawn among those of the key, company by company; the
+// seat keeps the template for its placement. None (logged) when the key has no template.
+std::optional<std::vector<std::array<int32_t, Company::MAX_DEPTS>>> drawTemplate(const std::string& key,
+                                                                                 QLZAIPData& data) {
+    const std::vector<std::shared_ptr<AISetup>> candidates = AISetup::getSetupByType(key);
+    if (candidates.empty()) {
+        log("setup2(): no placement template for \"" + key + "\"; the departments are drawn");
+        return std::nullopt;
+    }
+    const int32_t pick = dice().roll(1, static_cast<int32_t>(candidates.size())) - 1;
+    data.mSetup = candidates[static_cast<size_t>(pick)];
+    std::vector<std::array<int32_t, Company::MAX_DEPTS>> codes;
+    for (const std::vector<int8_t>& row : data.mSetup->mDeptDistribution) {
+        std::array<int32_t, Company::MAX_DEPTS> slots{};
+        slots.fill(Company::NO_DEPT);
+        for (size_t j = 0; j < row.size() && j < slots.size(); ++j) slots[j] = row[j];
+        codes.push_back(slots);
+    }
+    return codes;
 }
 
 void makePlans(int32_t /*seat*/) { AIBrain::notAvailable("plan making"); }
@@ -641,6 +662,376 @@ void AIBrain::newProposal(int32_t seat, int32_t offering) {
     } catch (const std::exception&) {
         // The answer is lost; the offering player may ask again.
     }
+}
+
+}  // namespace vrk::ge::ai
+
+// ---- Placement and bids ---------------------------------------------------------------------
+
+namespace vrk::ge::ai {
+
+namespace {
+
+constexpr int32_t NO_TILE_CENTRE = 10;
+constexpr int32_t OUTER_DISTANCE = 2;
+// A corporation poorer than this counts as a poor rival when bidding for ideas.
+constexpr int32_t POOR_CASH = 5000;
+constexpr int32_t BID_UNIT = 100;
+constexpr int32_t STARTUP_STOCK_PRICE = 5;
+constexpr int32_t SEAT_SKINS = 6;
+constexpr int32_t MAX_SKIN_DRAWS = 200;
+
+bool allowed(const AIBrain::Area& area, int32_t x, int32_t y) {
+    return x >= 0 && x < AIBrain::GRID_SIZE && y >= 0 && y < AIBrain::GRID_SIZE &&
+           area[static_cast<size_t>(x)][static_cast<size_t>(y)];
+}
+
+// Places the company on (x, y) when the seat's area allows the tile and the board takes it.
+bool tryTile(int32_t seat, const AIBrain::Area& area, int32_t x, int32_t y, Company& company) {
+    return allowed(area, x, y) && AIBrain::mMarket && AIBrain::mMarket->coordsInBounds(x, y) &&
+           AIBrain::mState->placeCompany(seat, x, y, &company);
+}
+
+// The fallback of a company that the draws could not place: the free allowed tiles by their
+// distance from the centre, ties in scan order (x, then y), until one takes it.
+void placeNearCentre(int32_t seat, const AIBrain::Area& area, const util::VRKPoint& centre, Company& company) {
+    struct Candidate {
+        int32_t distance, x, y;
+    };
+    std::vector<Candidate> tiles;
+    for (int32_t x = 0; x < AIBrain::GRID_SIZE; ++x)
+        for (int32_t y = 0; y < AIBrain::GRID_SIZE; ++y) {
+            const Tile* tile = AIBrain::mMarket ? AIBrain::mMarket->getTile(x, y) : nullptr;
+            if (!allowed(area, x, y) || !tile || tile->getCompany()) continue;
+            const int32_t dx = x - centre.x, dy = y - centre.y;
+            tiles.push_back({dx * dx + dy * dy, x, y});
+        }
+    std::stable_sort(tiles.begin(), tiles.end(), [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    for (const Candidate& c : tiles)
+        if (AIBrain::mState->placeCompany(seat, c.x, c.y, &company)) return;
+    log("placement: company " + std::to_string(company.getID()) + " of seat " + std::to_string(seat) +
+        " finds no free tile in its area and stays off the board");
+}
+
+// A list of the eight directions, each to be drawn once.
+util::DistList directionList() {
+    util::DistList list(AIBrain::NUM_DIRECTIONS, -1);
+    for (int32_t d = 0; d < AIBrain::NUM_DIRECTIONS; ++d) list.setWeight(d, 1, 0, 1);
+    return list;
+}
+
+// The game event of a seat's answer in a phase: from the seat, marked input, to the given
+// receiver bits, with an int payload when there is one.
+void sendForSeat(int32_t id, int32_t seat, std::optional<int32_t> payload, bool toPlayers) {
+    std::shared_ptr<GameEvent> e = GameEvent::create(id);
+    e->setSenderPlayerNum(seat);
+    e->setInput();
+    if (toPlayers) {
+        addPlayerReceivers(*e);
+    } else {
+        e->addReceiver(event::VRKEventConstants::INTERNAL);
+    }
+    if (payload) e->setPayload(*payload);
+    send(e);
+}
+
+void sendPlacementComplete(int32_t seat) {
+    try {
+        sendForSeat(QLZRules::PLACEMENT_COMPLETE, seat, std::nullopt, true);
+    } catch (const std::exception& ex) {
+        log("Exception while sending PLACEMENT_COMPLETE event:" + platform::describe(ex));
+    }
+}
+
+// The first style's work; the caller sends the completion.
+void placeByDraws(int32_t seat) {
+    Corporation& corp = seatCorp(seat);
+    const AIBrain::Area area = AIBrain::mState->getPlacementInfo(seat);
+    const util::VRKPoint centre = AIBrain::findCenterPlacement(area);
+    const int32_t n = corp.getNumCompanies();
+    const int32_t innerRoom = n / 4;
+    const int32_t outerRoom = n - n / 4 - 1;
+
+    // Direction lists of the anchors: 0 .. innerRoom - 1 the inner companies, innerRoom the
+    // headquarters.
+    std::vector<util::DistList> directions;
+    for (int32_t a = 0; a <= innerRoom; ++a) directions.push_back(directionList());
+    util::DistList& hqDirections = directions.back();
+    util::DistList anchors(innerRoom + 1, -1);
+    for (int32_t a = 0; a < innerRoom; ++a) anchors.setWeight(a, 4, 0, 4);
+    anchors.setWeight(innerRoom, 4 - innerRoom, 0, 4 - innerRoom);
+
+    Company* hq = nullptr;
+    std::vector<Company*> inner, outer;
+    for (Company* c : corp.getCompanies()) {
+        if (!c) continue;
+        if (c->isHQ() && !hq) {
+            hq = c;
+        } else if (static_cast<int32_t>(inner.size()) < innerRoom &&
+                   (c->getNumProducts() == 0 || static_cast<int32_t>(outer.size()) >= outerRoom)) {
+            inner.push_back(c);
+        } else {
+            outer.push_back(c);
+        }
+    }
+    if (hq && !AIBrain::mState->placeCompany(seat, centre.x, centre.y, hq)) placeNearCentre(seat, area, centre, *hq);
+
+    const int32_t step = AIBrain::getPlacementArea(area) / AIBrain::TILES_PER_STEP;
+    int32_t remembered = -1;
+    for (size_t i = 0; i < inner.size(); ++i) {
+        Company& c = *inner[i];
+        int32_t d = -1;
+        if (i % 2 == 1 && remembered >= 0) {
+            d = remembered;
+        } else if ((d = hqDirections.selectIndex(dice())) >= 0) {
+            remembered = (d + 4) % AIBrain::NUM_DIRECTIONS;
+        }
+        bool placed = false;
+        // Every refused direction is drawn anew from the headquarters' list, which gives each
+        // direction once.
+        while (d >= 0 && !placed) {
+            const util::VRKPoint dir = AIBrain::getDirection(d + 1);
+            placed = tryTile(seat, area, centre.x + step * dir.x, centre.y + step * dir.y, c);
+            if (placed) {
+                directions[i].addToWeight(remembered, -1);
+            } else if ((d = hqDirections.selectIndex(dice())) >= 0) {
+                remembered = (d + 4) % AIBrain::NUM_DIRECTIONS;
+            }
+        }
+        if (!placed) placeNearCentre(seat, area, centre, c);
+    }
+
+    for (Company* c : outer) {
+        bool placed = false;
+        int32_t tries = 0;
+        for (int32_t k = anchors.selectIndex(dice()); k >= 0 && !placed;) {
+            const Company* anchor = k == innerRoom ? hq : static_cast<size_t>(k) < inner.size() ? inner[static_cast<size_t>(k)] : nullptr;
+            const int32_t d = directions[static_cast<size_t>(k)].selectIndex(dice());
+            const util::VRKPoint dir = AIBrain::getDirection(d + 1);
+            placed = anchor && tryTile(seat, area, anchor->getX() + OUTER_DISTANCE * dir.x,
+                                       anchor->getY() + OUTER_DISTANCE * dir.y, *c);
+            if (!placed && ++tries >= AIBrain::TRIES_PER_ANCHOR) {
+                tries = 0;
+                k = anchors.selectIndex(dice());
+            }
+        }
+        if (!placed) placeNearCentre(seat, area, centre, *c);
+    }
+}
+
+}  // namespace
+
+void AIBrain::placeCompanies(int32_t seat) {
+    try {
+        placeByDraws(seat);
+    } catch (const std::exception& ex) {
+        log("Exception in placeCompanies():" + platform::describe(ex));
+    }
+    sendPlacementComplete(seat);
+}
+
+void AIBrain::placement2(int32_t seat) {
+    try {
+        Corporation& corp = seatCorp(seat);
+        const std::shared_ptr<AISetup> setup = seatData(aiPlayer(seat)).mSetup;
+        const std::vector<Company*> companies = corp.getCompVector();
+        const auto n = static_cast<int32_t>(companies.size());
+        std::string why;
+        if (!setup || !setup->isValid(why) || setup->mNumCompanies < n) {
+            log("placement2(): seat " + std::to_string(seat) + " has no template for its " + std::to_string(n) +
+                " companies; they are placed by draws");
+            placeCompanies(seat);
+            return;
+        }
+        const Area area = mState->getPlacementInfo(seat);
+        const util::VRKPoint centre = findCenterPlacement(area);
+        for (int32_t i = 0; i < n; ++i) {
+            Company* c = companies[static_cast<size_t>(i)];
+            if (!c) continue;
+            const int32_t parent = setup->mParentIndexes[static_cast<size_t>(i)];
+            const Company* base = parent < 0 ? nullptr : companies[static_cast<size_t>(parent)];
+            const util::VRKPoint& offset = *setup->mOffsets[static_cast<size_t>(i)];
+            const int32_t x = (base ? base->getX() : centre.x) + offset.x;
+            const int32_t y = (base ? base->getY() : centre.y) + offset.y;
+            if (!tryTile(seat, area, x, y, *c)) placeNearCentre(seat, area, centre, *c);
+        }
+    } catch (const std::exception& ex) {
+        log("Exception in placement2():" + platform::describe(ex));
+    }
+    sendPlacementComplete(seat);
+}
+
+util::VRKPoint AIBrain::findCenterPlacement(const Area& area) {
+    int32_t minX = GRID_SIZE, maxX = -1, minY = GRID_SIZE, maxY = -1;
+    for (int32_t x = 0; x < GRID_SIZE; ++x)
+        for (int32_t y = 0; y < GRID_SIZE; ++y)
+            if (area[static_cast<size_t>(x)][static_cast<size_t>(y)]) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    if (maxX < 0) return util::VRKPoint(NO_TILE_CENTRE, NO_TILE_CENTRE);
+    return util::VRKPoint((minX + maxX) / 2, (minY + maxY) / 2);
+}
+
+int32_t AIBrain::getPlacementArea(const Area& area) {
+    int32_t n = 0;
+    for (const auto& column : area) n += static_cast<int32_t>(std::count(column.begin(), column.end(), true));
+    return n;
+}
+
+util::VRKPoint AIBrain::getDirection(int32_t direction) {
+    static constexpr std::array<std::array<int32_t, 2>, NUM_DIRECTIONS> STEPS = {
+        {{1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}}};
+    if (direction < 1 || direction > NUM_DIRECTIONS) return util::VRKPoint(0, 0);
+    const auto& s = STEPS[static_cast<size_t>(direction - 1)];
+    return util::VRKPoint(s[0], s[1]);
+}
+
+// ---- Bids ---------------------------------------------------------------------------------------
+
+void AIBrain::ideaBid(int32_t seat) {
+    const int32_t bid = ideaBidAmount(seat);
+    try {
+        sendForSeat(QLZRules::SUBMIT_IDEA_BID, seat, bid, false);
+    } catch (const std::exception& ex) {
+        log("Exception in ideaBid():" + platform::describe(ex));
+    }
+}
+
+int32_t AIBrain::ideaBidAmount(int32_t seat) {
+    if (!mState) throw platform::IllegalStateException("the computer players have no game state");
+    const int64_t avgWin = mState->getAvgWin();
+    int32_t poor = 0;
+    for (int32_t i = 0; i < QLZState::MAX_PLAYERS; ++i) {
+        const Corporation* c = mState->getCorp(i);
+        if (i != seat && c && c->getNumCompanies() >= 1 && c->getCash() < POOR_CASH) ++poor;
+    }
+    const Corporation& corp = seatCorp(seat);
+    const int32_t spend = corp.howMuchCanISpend();
+    const int32_t n = mState->getNumIdeasForSale();
+    if (spend <= BID_UNIT || n <= 0) return 0;
+    int32_t bid = BID_UNIT * (poor - n + dice().roll(1, 6) + spend / 10000 - 1) +
+                  BID_UNIT * static_cast<int32_t>(avgWin / (int64_t{200} * n));
+    if (mState->isPiracy() && corp.getNumDepts(Company::COMPUTER_CORE) >= 1) bid += BID_UNIT * dice().roll(1, 4);
+    return boundIdeaBid(bid, spend, n >= mState->getActivePlayerCount());
+}
+
+int32_t AIBrain::boundIdeaBid(int32_t bid, int32_t spend, bool ideaForEveryone) {
+    if (bid > spend) bid = BID_UNIT * (spend / BID_UNIT);
+    if (ideaForEveryone) bid = BID_UNIT;
+    return std::max(bid, BID_UNIT);
+}
+
+void AIBrain::companyBid(int32_t seat) {
+    try {
+        const std::shared_ptr<CompBid> auction = mState ? mState->getCurrentBid() : nullptr;
+        if (!auction) throw platform::NullPointerException("no auction running");
+        sendForSeat(QLZRules::SUBMIT_COMP_BID, seat, chooseBidder(*auction), false);
+    } catch (const std::exception& ex) {
+        log("Exception in companyBid():" + platform::describe(ex));
+    }
+}
+
+int32_t AIBrain::chooseBidder(const CompBid& auction) {
+    if (!auction.mMandatory) return -1;
+    int32_t chosen = -1;
+    int32_t highest = 0;
+    for (size_t i = 0; i < auction.mBids.size(); ++i)
+        if (auction.mBids[i] > highest) {
+            highest = auction.mBids[i];
+            chosen = static_cast<int32_t>(i);
+        }
+    return chosen;
+}
+
+void AIBrain::ideaProceed(int32_t seat) {
+    try {
+        sendForSeat(QLZRules::IDEA_PROCEED, seat, std::nullopt, false);
+    } catch (const std::exception& ex) {
+        log("Exception in ideaProceed():" + platform::describe(ex));
+    }
+}
+
+// ---- A startup becomes a computer corporation ------------------------------------------------------
+
+void AIBrain::nameCorporation(Corporation& corp, int32_t seat) {
+    const std::string name = QLZRules::getCorpName(seat);
+    corp.setName(name);
+    std::string ticker = name.substr(0, 3);
+    std::transform(ticker.begin(), ticker.end(), ticker.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    corp.setTicker(ticker);
+}
+
+void AIBrain::convertFromStartup(int32_t seat, Company& company) {
+    if (!mState) throw platform::IllegalStateException("the computer players have no game state");
+    AIPlayer& player = aiPlayer(seat);
+    Corporation& corp = seatCorp(seat);
+    // The network's root first: it takes the company's placement id, which may be refused
+    // before anything else has changed.
+    const std::shared_ptr<Node> root = std::make_shared<Node>();
+    QLZState::takePlacementIds(company, root.get(), nullptr);
+
+    player.mUniversalName = "Player" + std::to_string(seat);
+    auto data = std::make_shared<QLZAIPData>();
+    data->init();
+    player.mData = data;
+    setConcernPriorities(seat);
+    nameCorporation(corp, seat);
+    const int32_t culture = drawCulture(true);
+    corp.setCultureId(culture);
+    setPersonality(*data, culture);
+    const std::shared_ptr<Executive> ceo = Executive::generateExec();
+    if (!ceo) throw platform::IllegalStateException("no chief executive could be generated");
+    corp.setCeoId(ceo->getID());
+
+    company.setOwner(seat);
+    if (Tile* tile = mMarket ? mMarket->getTile(company.getX(), company.getY()) : nullptr) {
+        tile->setNetworkOwner(seat);
+    } else {
+        log("convertFromStartup(): company " + std::to_string(company.getID()) + " stands on no tile");
+    }
+    root->comp = &company;
+    company.setNode(root.get());
+    corp.setNetwork(root.get());
+    corp.gainOwnershipOf(&company);
+    corp.setStockPrice(STARTUP_STOCK_PRICE);
+
+    SessionMgr* session = Mgr::getSessionMgr();
+    const int32_t setting = std::clamp(session ? session->getParameterInt("ai_setting") : 0, 0, 2);
+    corp.setCash(QLZState::DEBT_LEVELS[static_cast<size_t>(2 - setting)]);
+
+    company.setHQ(true);
+    company.addExecutive(ceo.get());
+    ceo->setCorp(&corp);
+    company.resetVisibility();
+
+    // Drawn among the six while one is free; should the draws keep missing, the first free.
+    int32_t skin = -1;
+    for (int32_t s = 0; s < SEAT_SKINS && skin < 0; ++s)
+        if (!mState->isSkinTaken(s)) skin = s;
+    for (int32_t draw = 0; skin >= 0 && draw < MAX_SKIN_DRAWS; ++draw) {
+        const int32_t s = dice().roll(1, SEAT_SKINS) - 1;
+        if (!mState->isSkinTaken(s)) {
+            skin = s;
+            break;
+        }
+    }
+    if (skin < 0) {
+        log("convertFromStartup(): every skin is taken; seat " + std::to_string(seat) + " keeps its skin");
+    } else {
+        mState->setSkinTaken(skin, player.mUniversalName);
+        corp.setSkin(skin);
+        mState->setSkin(seat, skin);
+    }
+
+    company.updateObservers(platform::Value());
+    auto headline = std::make_shared<Headline>(Headline::NEW_CORP);
+    headline->mExecId = ceo->getID();
+    headline->mSrcCorpIdx = seat;
+    mState->sendHeadline(headline);
 }
 
 }  // namespace vrk::ge::ai

@@ -9,6 +9,7 @@
 #include "vrk/ge/ai/AIConstants.h"
 
 namespace vrk::ge {
+class CompBid;
 class Company;
 class Corporation;
 class Market;
@@ -17,6 +18,7 @@ class PlayerSetupInfo;
 class QLZState;
 namespace util {
 class DistList;
+class VRKPoint;
 }
 }  // namespace vrk::ge
 
@@ -129,6 +131,60 @@ public:
 
     // Logs once per step that the step of the computer player is not built yet.
     static void notAvailable(const std::string& step);
+
+    // Placement and bids
+    // ---- Company placement ------------------------------------------------------------------
+    // The tiles on which a seat may place its companies, indexed [x][y].
+    static constexpr int32_t GRID_SIZE = 20;
+    using Area = std::array<std::array<bool, GRID_SIZE>, GRID_SIZE>;
+    // Allowed tiles per step of the inner ring, and tries of an outer company per anchor.
+    static constexpr int32_t TILES_PER_STEP = 21;
+    static constexpr int32_t TRIES_PER_ANCHOR = 21;
+    static constexpr int32_t NUM_DIRECTIONS = 8;
+
+    // The seat's companies on the board in INITIAL_PLACEMENT, then PLACEMENT_COMPLETE. The
+    // first style: the headquarters on the centre of the seat's area, the inner companies in
+    // pairs on opposite sides of it, the outer ones two tiles from a drawn anchor. The
+    // template style: each company at its template offset from the centre or its parent; a
+    // seat without a template for its companies is placed by the first style. A company that
+    // no draw places goes to the free allowed tile nearest the centre (scan order breaks
+    // ties), or stays off the board (logged) when there is none. The completion is always
+    // sent, also after a failure (logged).
+    static void placeCompanies(int32_t seat);
+    static void placement2(int32_t seat);
+    // The middle of the smallest rectangle around the allowed tiles; (10, 10) for none.
+    static util::VRKPoint findCenterPlacement(const Area& area);
+    static int32_t getPlacementArea(const Area& area);
+    // The step of direction 1..8 (1 is (1, -1), then clockwise); (0, 0) for any other.
+    static util::VRKPoint getDirection(int32_t direction);
+
+    // ---- Bids ---------------------------------------------------------------------------------
+    // SUBMIT_IDEA_BID with ideaBidAmount; failures to send are logged.
+    static void ideaBid(int32_t seat);
+    // The seat's bid for the ideas on sale, in hundreds: 0 when it can spend 100 or less or
+    // nothing is on sale; else from the poor rivals, the ideas on sale, one die, its means
+    // and the mean winning bid, bounded by boundIdeaBid.
+    static int32_t ideaBidAmount(int32_t seat);
+    // A computed bid within what can be spent (rounded down to a hundred), exactly 100 when
+    // there is an idea for everyone, and at least 100.
+    static int32_t boundIdeaBid(int32_t bid, int32_t spend, bool ideaForEveryone);
+    // SUBMIT_COMP_BID with chooseBidder of the running auction.
+    static void companyBid(int32_t seat);
+    // The first seat with the highest bid above 0 of a mandatory auction; -1 for none or an
+    // auction that is not mandatory.
+    static int32_t chooseBidder(const CompBid& auction);
+    // IDEA_PROCEED.
+    static void ideaProceed(int32_t seat);
+
+    // ---- A startup becomes a computer corporation -------------------------------------------
+    // The startup company becomes the headquarters of the seat's new corporation: planning
+    // data, a drawn name, culture and skin, a chief executive, a network rooted at the
+    // company, cash by "ai_setting" (clamped to 0..2) and a headline. With every skin taken
+    // the corporation keeps its skin (logged). Failures reach the caller.
+    static void convertFromStartup(int32_t seat, Company& company);
+    // The seat's corporation takes a name drawn for the seat and its first three characters
+    // in upper case as ticker.
+    static void nameCorporation(Corporation& corp, int32_t seat);
 };
 
 }  // namespace vrk::ge::ai

@@ -1,7 +1,5 @@
 #include "vrk/ge/ai/AIMgr.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "platform/Exceptions.h"
@@ -18,6 +16,7 @@
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/ai/AIBrain.h"
 #include "vrk/ge/ai/AIPlayer.h"
+#include "vrk/ge/ai/AISetup.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/util/Debug.h"
@@ -25,8 +24,6 @@
 namespace vrk::ge::ai {
 
 namespace {
-
-constexpr int32_t TICKER_LENGTH = 3;
 
 void log(int level, const std::string& message) { VRK_DEBUG(AIMgr::CNAME, level, message); }
 
@@ -39,14 +36,6 @@ QLZState& state() {
     if (!AIBrain::mState) throw platform::IllegalStateException("the computer players have no game state");
     return *AIBrain::mState;
 }
-
-// ---- Work of the computer player that is not built yet --------------------------------------
-
-void loadSetupInfo() { AIBrain::notAvailable("reading the placement templates"); }
-void placeCompanies(int32_t /*seat*/) { AIBrain::notAvailable("company placement"); }
-void ideaBid(int32_t /*seat*/) { AIBrain::notAvailable("idea bids"); }
-void companyBid(int32_t /*seat*/) { AIBrain::notAvailable("company bids"); }
-void ideaProceed(int32_t /*seat*/) { AIBrain::notAvailable("idea results"); }
 
 }  // namespace
 
@@ -66,7 +55,7 @@ void AIMgr::init() {
         Corporation::setNewProposalHook(&AIMgr::newProposal);
         mPlayerNum = 0;
         mPhasePause = 0;
-        loadSetupInfo();
+        AISetup::loadSetupInfo();
     } catch (const std::exception& ex) {
         log(DEBUG_LEVEL, "Exception in init(): " + platform::describe(ex));
     }
@@ -118,7 +107,7 @@ void AIMgr::serveLive(int32_t seat, int32_t phase, int32_t n, bool firstStyle) {
     switch (phase) {
         case QLZPhases::ORDER_SUBMISSION: AIBrain::ordersPhase(seat); break;
         case QLZPhases::BID_IDEA:
-            if (phases.isPlayerActive(seat)) ideaBid(seat);
+            if (phases.isPlayerActive(seat)) AIBrain::ideaBid(seat);
             break;
         case QLZPhases::CORP_SETUP:
             if (player.mSetup) break;
@@ -129,7 +118,11 @@ void AIMgr::serveLive(int32_t seat, int32_t phase, int32_t n, bool firstStyle) {
         case QLZPhases::INITIAL_PLACEMENT:
             if (player.mSetup2) break;
             player.mSetup2 = true;
-            placeCompanies(seat);
+            if (firstStyle) {
+                AIBrain::placeCompanies(seat);
+            } else {
+                AIBrain::placement2(seat);
+            }
             if (state().evilSoftExists() && seat == n - 1 && state().getEvilSetup().mCEOLevel == 0) shatterRival(seat);
             break;
         case QLZPhases::SELECT_CEO:
@@ -140,12 +133,12 @@ void AIMgr::serveLive(int32_t seat, int32_t phase, int32_t n, bool firstStyle) {
         case QLZPhases::BID_COMPANY:
             ++mPhasePause;
             if (phases.isPlayerActive(seat) && mPhasePause > BID_PAUSE) {
-                companyBid(seat);
+                AIBrain::companyBid(seat);
                 mPhasePause = 0;
             }
             break;
         case QLZPhases::IDEA_RESULTS:
-            if (phases.isPlayerActive(seat)) ideaProceed(seat);
+            if (phases.isPlayerActive(seat)) AIBrain::ideaProceed(seat);
             break;
         default: break;
     }
@@ -166,12 +159,7 @@ void AIMgr::setUpCorporation(int32_t seat, int32_t n, bool firstStyle) {
     } else {
         // A corporation that cannot be named keeps its name; its set-up goes on.
         try {
-            const std::string name = QLZRules::getCorpName(seat);
-            corp->setName(name);
-            std::string ticker = name.substr(0, TICKER_LENGTH);
-            std::transform(ticker.begin(), ticker.end(), ticker.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-            corp->setTicker(ticker);
+            AIBrain::nameCorporation(*corp, seat);
         } catch (const std::exception& ex) {
             log(DEBUG_LEVEL, "Exception naming the corporation of seat " + std::to_string(seat) + ": " +
                                  platform::describe(ex));
