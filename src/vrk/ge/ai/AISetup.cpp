@@ -120,15 +120,12 @@ void AISetup::read(io::VRKDataInputStream& in) {
 
 void AISetup::write(io::VRKDataOutputStream& out) {
     const size_t rows = mDeptDistribution.size();
-    for (const auto& row : mDeptDistribution)
-        if (row.size() != static_cast<size_t>(NUM_SLOTS))
-            throw platform::IllegalArgumentException("a template row holds " + std::to_string(row.size()) + " codes");
     for (const auto& point : mOffsets)
         if (!point) throw platform::IllegalArgumentException("a template offset is missing");
     auto codes = std::make_shared<platform::ObjectArray>("[B", static_cast<int32_t>(rows));
     for (size_t i = 0; i < rows; ++i) {
-        auto row = std::make_shared<platform::ByteArray>(NUM_SLOTS);
-        for (int32_t j = 0; j < NUM_SLOTS; ++j) (*row)[j] = mDeptDistribution[i][static_cast<size_t>(j)];
+        auto row = std::make_shared<platform::ByteArray>(
+            platform::ByteArray::Storage(mDeptDistribution[i].begin(), mDeptDistribution[i].end()));
         (*codes)[static_cast<int32_t>(i)] = row;
     }
     auto parents = std::make_shared<platform::ByteArray>(static_cast<int32_t>(mParentIndexes.size()));

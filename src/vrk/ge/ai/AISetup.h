@@ -62,8 +62,8 @@ public:
     // The key, the counts, then per company its six codes, its parent and its offset.
     std::string toString() const override;
     void read(io::VRKDataInputStream& in) override;
-    // Refused (IllegalArgumentException, nothing written) when the rows, parents and
-    // offsets are not all there or a row does not hold NUM_SLOTS codes.
+    // Refused (IllegalArgumentException, nothing written) when an offset is missing or the
+    // rows are not all of one length.
     void write(io::VRKDataOutputStream& out) override;
     int32_t getSerialType() const override { return io::QLZSerialTypes::AISETUP; }
 
