@@ -774,7 +774,7 @@ void placeByDraws(int32_t seat) {
             outer.push_back(c);
         }
     }
-    if (hq && !AIBrain::mState->placeCompany(seat, centre.x, centre.y, hq)) placeNearCentre(seat, area, centre, *hq);
+    if (hq && !tryTile(seat, area, centre.x, centre.y, *hq)) placeNearCentre(seat, area, centre, *hq);
 
     const int32_t step = AIBrain::getPlacementArea(area) / AIBrain::TILES_PER_STEP;
     int32_t remembered = -1;
@@ -833,7 +833,8 @@ void AIBrain::placeCompanies(int32_t seat) {
 void AIBrain::placement2(int32_t seat) {
     try {
         Corporation& corp = seatCorp(seat);
-        const std::shared_ptr<AISetup> setup = seatData(aiPlayer(seat)).mSetup;
+        const auto* data = dynamic_cast<const QLZAIPData*>(aiPlayer(seat).mData.get());
+        const std::shared_ptr<AISetup> setup = data ? data->mSetup : nullptr;
         const std::vector<Company*> companies = corp.getCompVector();
         const auto n = static_cast<int32_t>(companies.size());
         std::string why;
