@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "AIFixture.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Company.h"
+#include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/ai/AIBrain.h"
+#include "vrk/ge/ai/AISetup.h"
+#include "vrk/ge/ai/AISetupSource.h"
 
 using platform::Value;
 using vrk::ge::Mgr;
@@ -20,6 +27,8 @@ using vrk::ge::QLZRules;
 using vrk::ge::QLZState;
 using vrk::ge::ai::AIBrain;
 using vrk::ge::ai::AIMgr;
+using vrk::ge::ai::AISetup;
+using vrk::ge::ai::AISetupSource;
 using vrk::ge::event::GameEvent;
 
 namespace {
@@ -27,13 +36,17 @@ namespace {
 constexpr int32_t SEATS = 6;
 
 // A single-player game of the built-in scenario on the creator, every seat played by the
-// computer, run by passes of the clock 100 ms apart. The steps of the computer player that
-// other parts provide (placement, bids) are scripted here as those parts would do them.
-class ComputerGameTest : public statetest::StateFixture, public aitest::AISeats {
+// computer in the set-up style of the parameter ("ai_setting"; the template style with the
+// shipped templates), run by passes of the clock 100 ms apart.
+class ComputerGameTest : public statetest::StateFixture,
+                         public aitest::AISeats,
+                         public testing::WithParamInterface<int32_t> {
 protected:
     void SetUp() override {
         StateFixture::SetUp();
-        session().putParameter("ai_setting", 0);
+        session().putParameter("ai_setting", GetParam());
+        std::ifstream templates(std::string(TARVEL_TESTS_DIR) + "/../assets/placement/templates.txt");
+        AISetup::setSetupList(AISetupSource::parse(templates, "templates.txt"));
         iotest::LogCapture quiet;
         ASSERT_TRUE(Mgr::getGameMgr()->injectGameEvent(GameEvent::create(GameEvent::CREATE_GAME)));
         ASSERT_TRUE(Mgr::getGameMgr()->injectGameEvent(GameEvent::create(GameEvent::START_GAME)));
@@ -46,6 +59,8 @@ protected:
     }
     void TearDown() override {
         mClock.init();
+        mStartup.reset();
+        AISetup::purgeSetupInfo();
         StateFixture::TearDown();
     }
 
@@ -65,43 +80,8 @@ protected:
     }
     // Passes until the phase is reached (at most limit).
     void runUntil(int32_t target, int limit = 400) {
-        for (int i = 0; i < limit && phase() != target; ++i) {
-            pass();
-            if (phase() != target) script();
-        }
+        for (int i = 0; i < limit && phase() != target; ++i) pass();
         ASSERT_EQ(phase(), target);
-    }
-
-    // What the placement and the bids of the computer player would hand in.
-    static void script() {
-        const int32_t p = phase();
-        for (int32_t seat = 0; seat < players().getNumPlayers() && phase() == p; ++seat) {
-            if (!phaseMgr().isPlayerActive(seat)) continue;
-            iotest::LogCapture quiet;
-            switch (p) {
-                case QLZPhases::INITIAL_PLACEMENT:
-                    place(seat);
-                    inject(QLZRules::PLACEMENT_COMPLETE, seat);
-                    break;
-                case QLZPhases::BID_IDEA: inject(QLZRules::SUBMIT_IDEA_BID, seat, 0); break;
-                case QLZPhases::IDEA_RESULTS: inject(QLZRules::IDEA_PROCEED, seat); break;
-                case QLZPhases::BID_COMPANY: inject(QLZRules::SUBMIT_COMP_BID, seat, -1); break;
-                default: break;
-            }
-        }
-    }
-    static void inject(int32_t id, int32_t seat, std::optional<int32_t> value = std::nullopt) {
-        Mgr::getGameMgr()->injectGameEvent(eventOf(id, seat, value));
-    }
-    static void place(int32_t seat) {
-        const QLZState::PlacementMask home = state().getPlacementInfo(seat);
-        for (vrk::ge::Company* company : corp(seat).getCompVector()) {
-            bool placed = false;
-            for (int32_t x = 0; x < QLZState::GRID_SIZE && !placed; ++x)
-                for (int32_t y = 0; y < QLZState::GRID_SIZE && !placed; ++y)
-                    placed = home[static_cast<size_t>(x)][static_cast<size_t>(y)] &&
-                             state().placeCompany(seat, x, y, company);
-        }
     }
     static statetest::Bytes save() {
         iotest::LogCapture quiet;
@@ -113,17 +93,23 @@ protected:
 
     vrk::ge::ClockMgr mClock;
     int64_t mNow = 0;
+    std::shared_ptr<vrk::ge::Company> mStartup;
 };
 
-TEST_F(ComputerGameTest, SixComputerSeatsSetUpOnceThenPlanAndSubmitEveryRound) {
+TEST_P(ComputerGameTest, SixComputerSeatsSetUpOnceThenPlanAndSubmitEveryRound) {
     statetest::EventLog events;
     runUntil(QLZPhases::INITIAL_PLACEMENT);
+    // What each seat handed in, and how often the game was over.
     std::map<int32_t, std::array<int, SEATS>> sent;
-    {
+    int gameOver = 0;
+    const auto collect = [&] {
         iotest::LogCapture quiet;
-        for (const auto& e : events.local())
+        for (const auto& e : events.local()) {
             if (e.input && e.sender >= 0 && e.sender < SEATS) ++sent[e.id][static_cast<size_t>(e.sender)];
-    }
+            gameOver += e.id == GameEvent::GAME_OVER;
+        }
+    };
+    collect();
     const std::array<int, SEATS> once = {1, 1, 1, 1, 1, 1};
     EXPECT_EQ(sent[QLZRules::SELECT_CEO_COMPLETE], once);
     EXPECT_EQ(sent[QLZRules::CORP_SETUP_COMPLETE], once);
@@ -131,6 +117,8 @@ TEST_F(ComputerGameTest, SixComputerSeatsSetUpOnceThenPlanAndSubmitEveryRound) {
         EXPECT_TRUE(ai(seat).mSetup);
         EXPECT_GT(corp(seat).getNumCompanies(), 0);
         EXPECT_EQ(data(seat).mPlanningStatus, AIBrain::SET_CONCERNS);
+        // The template style keeps the template its departments came from.
+        EXPECT_EQ(data(seat).mSetup != nullptr, GetParam() != 0) << "seat " << seat;
     }
 
     // A save after the set-up loads back and saves byte for byte the same.
@@ -146,6 +134,11 @@ TEST_F(ComputerGameTest, SixComputerSeatsSetUpOnceThenPlanAndSubmitEveryRound) {
     // re-armed once the orders were processed.
     {
         runUntil(QLZPhases::ORDER_SUBMISSION);
+        // A startup with two ideas to sell opens the idea bidding after the orders.
+        mStartup = makeCompany({vrk::ge::CompanyConstants::PRODUCT});
+        state().changeToStartup(mStartup.get());
+        mStartup->addIdea(true);
+        mStartup->addIdea(true);
         std::array<int, SEATS> served{};
         std::array<int, SEATS> servedAtSubmission{};
         while (phase() == QLZPhases::ORDER_SUBMISSION && mNow < 1000000) {
@@ -161,13 +154,37 @@ TEST_F(ComputerGameTest, SixComputerSeatsSetUpOnceThenPlanAndSubmitEveryRound) {
             if (players().getPlayer(seat)->mIsZombie) continue;
             EXPECT_EQ(servedAtSubmission[static_cast<size_t>(seat)], 4) << "seat " << seat;
         }
-        runUntil(QLZPhases::EVENT_GEN);
+        std::set<int32_t> visited;
+        for (int i = 0; i < 400 && phase() != QLZPhases::EVENT_GEN; ++i) visited.insert(pass().phase);
+        ASSERT_EQ(phase(), QLZPhases::EVENT_GEN);
         for (int32_t seat = 0; seat < SEATS; ++seat) {
             if (!players().getPlayer(seat)->mIsZombie) {
                 EXPECT_EQ(data(seat).mPlanningStatus, AIBrain::SET_CONCERNS) << "seat " << seat;
             }
         }
+        // On to the win check, which ends the game.
+        for (int i = 0; i < 2000 && phase() != vrk::ge::PhaseMgr::NO_PHASE && !phaseMgr().isGameOver(); ++i)
+            visited.insert(pass().phase);
+        for (int i = 0; i < 20; ++i) pass();
+        collect();
+        EXPECT_EQ(gameOver, 1);
+
+        // Each seat placed its companies once; in the bidding phases the round went through,
+        // every seat still playing answered once.
+        EXPECT_EQ(sent[QLZRules::PLACEMENT_COMPLETE], once);
+        EXPECT_TRUE(visited.count(QLZPhases::BID_IDEA));
+        EXPECT_TRUE(visited.count(QLZPhases::IDEA_RESULTS));
+        for (const auto& [p, answer] : {std::pair{QLZPhases::BID_IDEA, QLZRules::SUBMIT_IDEA_BID},
+                                        std::pair{QLZPhases::IDEA_RESULTS, QLZRules::IDEA_PROCEED}}) {
+            if (!visited.count(p)) continue;
+            for (int32_t seat = 0; seat < SEATS; ++seat) {
+                if (players().getPlayer(seat)->mIsZombie) continue;
+                EXPECT_EQ(sent[answer][static_cast<size_t>(seat)], 1) << "phase " << p << ", seat " << seat;
+            }
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachSetUpStyle, ComputerGameTest, testing::Values(0, 1, 2));
 
 }  // namespace
