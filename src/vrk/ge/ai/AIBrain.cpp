@@ -681,6 +681,14 @@ constexpr int32_t STARTUP_STOCK_PRICE = 5;
 constexpr int32_t SEAT_SKINS = 6;
 constexpr int32_t MAX_SKIN_DRAWS = 200;
 
+// The game state's board as it is now: a load or a new game replaces the board that init
+// kept in mMarket.
+Market& board() {
+    Market* market = AIBrain::mState ? AIBrain::mState->getMarket() : nullptr;
+    if (!market) throw platform::IllegalStateException("the game has no board");
+    return *market;
+}
+
 bool allowed(const AIBrain::Area& area, int32_t x, int32_t y) {
     return x >= 0 && x < AIBrain::GRID_SIZE && y >= 0 && y < AIBrain::GRID_SIZE &&
            area[static_cast<size_t>(x)][static_cast<size_t>(y)];
@@ -688,7 +696,7 @@ bool allowed(const AIBrain::Area& area, int32_t x, int32_t y) {
 
 // Places the company on (x, y) when the seat's area allows the tile and the board takes it.
 bool tryTile(int32_t seat, const AIBrain::Area& area, int32_t x, int32_t y, Company& company) {
-    return allowed(area, x, y) && AIBrain::mMarket && AIBrain::mMarket->coordsInBounds(x, y) &&
+    return allowed(area, x, y) && board().coordsInBounds(x, y) &&
            AIBrain::mState->placeCompany(seat, x, y, &company);
 }
 
@@ -701,7 +709,7 @@ void placeNearCentre(int32_t seat, const AIBrain::Area& area, const util::VRKPoi
     std::vector<Candidate> tiles;
     for (int32_t x = 0; x < AIBrain::GRID_SIZE; ++x)
         for (int32_t y = 0; y < AIBrain::GRID_SIZE; ++y) {
-            const Tile* tile = AIBrain::mMarket ? AIBrain::mMarket->getTile(x, y) : nullptr;
+            const Tile* tile = board().getTile(x, y);
             if (!allowed(area, x, y) || !tile || tile->getCompany()) continue;
             const int32_t dx = x - centre.x, dy = y - centre.y;
             tiles.push_back({dx * dx + dy * dy, x, y});
@@ -989,7 +997,7 @@ void AIBrain::convertFromStartup(int32_t seat, Company& company) {
     corp.setCeoId(ceo->getID());
 
     company.setOwner(seat);
-    if (Tile* tile = mMarket ? mMarket->getTile(company.getX(), company.getY()) : nullptr) {
+    if (Tile* tile = board().getTile(company.getX(), company.getY())) {
         tile->setNetworkOwner(seat);
     } else {
         log("convertFromStartup(): company " + std::to_string(company.getID()) + " stands on no tile");
