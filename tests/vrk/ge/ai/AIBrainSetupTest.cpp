@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/ai/AIBrain.h"
+#include "vrk/ge/ai/AISetup.h"
 #include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/ai/Recon.h"
 #include "vrk/ge/util/DistList.h"
@@ -188,6 +190,25 @@ TEST_F(AIBrainSetupTest, TheTemplateStyleWithoutTemplatesDrawsTheDepartments) {
     EXPECT_EQ(sent.completions, 1);
     EXPECT_EQ(totalDepts(), 10);
     EXPECT_EQ(typesOf(*corp(0).getCompanies()[0])[0], CompanyConstants::ADMIN);
+}
+
+TEST_F(AIBrainSetupTest, TheTemplateStyleTakesTheDepartmentsOfATemplateOfItsKey) {
+    using C = CompanyConstants;
+    auto setup = std::make_shared<vrk::ge::ai::AISetup>(2);
+    setup->mTypeKey = "2x5x3";
+    setup->mNumDepts = 5;
+    setup->mDeptDistribution = {{C::ADMIN, C::MARKETING, -1, -1, -1, -1}, {C::PRODUCT, C::PRODUCT, -1, C::LEGAL, -1, -1}};
+    auto other = std::make_shared<vrk::ge::ai::AISetup>(*setup);
+    other->mTypeKey = "2x5x4";
+    vrk::ge::ai::AISetup::setSetupList({other, setup});
+    corp(0).setPositionNum(3);
+    const Sent sent = run(&AIBrain::setup2, setupOf(2, 5));
+    vrk::ge::ai::AISetup::purgeSetupInfo();
+    EXPECT_EQ(sent.completions, 1);
+    EXPECT_EQ(data(0).mSetup, setup);
+    ASSERT_EQ(corp(0).getNumCompanies(), 2);
+    EXPECT_EQ(typesOf(*corp(0).getCompanies()[0]), (std::vector<int32_t>{C::ADMIN, C::MARKETING}));
+    EXPECT_EQ(typesOf(*corp(0).getCompanies()[1]), (std::vector<int32_t>{C::PRODUCT, C::PRODUCT, C::LEGAL}));
 }
 
 TEST_F(AIBrainSetupTest, TemplateKeysAndCodes) {
