@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/ai/AIBrain.h"
+#include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/util/StrTbl.h"
 
@@ -125,7 +127,7 @@ protected:
         for (int32_t i = 0; i < 90; ++i) names->add("corp" + std::to_string(i));
         vrk::ge::util::StrMgr::addTable("Corp", names);
         computerSeats({2});
-        mStartup = makeCompany({CompanyConstants::PRODUCT, CompanyConstants::ADMIN});
+        mStartup = makeCompany({CompanyConstants::PRODUCT, CompanyConstants::RES_AND_DEV});
         state().changeToStartup(mStartup.get());
     }
     void TearDown() override {
@@ -191,6 +193,30 @@ TEST_F(StartupConversionTest, TheStartupBecomesTheHeadquartersOfANamedComputerCo
         ++headlines;
     }
     EXPECT_EQ(headlines, 1);
+}
+
+TEST_F(StartupConversionTest, TheStartupsRoundConvertsAStartupThatOpensAnAdministration) {
+    // A campaign with a seat left empty; the round's draws pick the startup and an
+    // administration for it.
+    QLZStateProbe::campaign(state()) = true;
+    QLZStateProbe::activePlayers(state()) = 5;
+    players().getPlayer(4)->mIsZombie = true;
+    onTile(10, 10);
+    mStartup->addCash(100000);
+    vrk::ge::util::HashVector results;
+    results.addWithKey(platform::Value("opS0"), 1);
+    results.addWithKey(platform::Value("opS1"), 20);
+    {
+        iotest::LogCapture quiet;
+        state().operateStartups(results);
+    }
+    EXPECT_FALSE(players().getPlayer(4)->mIsZombie);
+    ASSERT_TRUE(players().IControlAI(4));
+    EXPECT_EQ(mStartup->getCorp(), &corp(4));
+    EXPECT_TRUE(mStartup->isHQ());
+    EXPECT_EQ(ai(4).mUniversalName, "Player4");
+    const std::vector<Company*> startups = state().getStartups();
+    EXPECT_EQ(std::find(startups.begin(), startups.end(), mStartup.get()), startups.end());
 }
 
 TEST_F(StartupConversionTest, CashFollowsTheComputerSettingClampedToItsTable) {
