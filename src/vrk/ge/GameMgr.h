@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -70,8 +71,25 @@ public:
     // The phase manager's current phase and round.
     int32_t getCurrentPhase() const;
     int32_t getCurrentRound() const;
-    // The one source of the game's random draws; null before init.
-    util::Dice* getDice() const { return mDice.get(); }
+    // The one source of the game's random draws; null before init. While a DiceLoan lives,
+    // its dice stand in for the game's own.
+    util::Dice* getDice() const {
+        util::Dice* lent = mLentDice.load();
+        return lent ? lent : mDice.get();
+    }
+    // Puts other dice in the place of the game's own for the guard's lifetime (a step whose
+    // draws the host records for the clients, see util::ReplayedDice). Loans nest.
+    class DiceLoan {
+    public:
+        DiceLoan(GameMgr& game, util::Dice& dice) : mGame(game), mSaved(game.mLentDice.exchange(&dice)) {}
+        ~DiceLoan() { mGame.mLentDice.store(mSaved); }
+        DiceLoan(const DiceLoan&) = delete;
+        DiceLoan& operator=(const DiceLoan&) = delete;
+
+    private:
+        GameMgr& mGame;
+        util::Dice* const mSaved;
+    };
     // The sum of count dice of that many sides when both are above 0, else 0.
     // IllegalStateException before init.
     int32_t getRandom(int32_t count, int32_t sides);
@@ -169,6 +187,7 @@ private:
     GameState* mGameState = nullptr;
     GameRules* mGameRules = nullptr;
     std::unique_ptr<util::Dice> mDice;
+    std::atomic<util::Dice*> mLentDice{nullptr};
     bool gameCreatedFlag = false;
     std::deque<std::shared_ptr<event::GameEvent>> mGameEventQueue;
     std::deque<std::shared_ptr<event::SystemEvent>> mSysEventQueue;

@@ -55,6 +55,7 @@
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/HashVector.h"
+#include "vrk/ge/util/ReplayedDice.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/util/VRKPoint.h"
 
@@ -1161,7 +1162,15 @@ void QLZState::improveStartup(Company& su, util::HashVector& results, int32_t& k
     if (kind == C::ADMIN) {
         log(DEBUG_LEVEL, "Converting a startup to a corp");
         const int32_t seat = players().raiseDead(true);
-        ai::AIBrain::convertFromStartup(seat, su);
+        {
+            // Clients convert the startup too: every draw of the conversion (name, culture,
+            // chief executive, skin) comes from the host's results.
+            GameMgr* game = Mgr::getGameMgr();
+            if (!game || !game->getDice()) throw platform::IllegalStateException("the game has no dice");
+            util::ReplayedDice draws(*game->getDice(), results, "cvt");
+            GameMgr::DiceLoan loan(*game, draws);
+            ai::AIBrain::convertFromStartup(seat, su);
+        }
         mStartups->removeWithKey(Value(idText(su.getID())));
         log(DEBUG_LEVEL, "Done with conversion for #" + std::to_string(seat));
         startupHistory(su, OrderConstants::CORP_FOUNDED, false);

@@ -11,6 +11,7 @@
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Executive.h"
+#include "vrk/ge/GameMgr.h"
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Node.h"
@@ -18,6 +19,7 @@
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/ai/AIBrain.h"
+#include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/util/StrTbl.h"
@@ -217,6 +219,42 @@ TEST_F(StartupConversionTest, TheStartupsRoundConvertsAStartupThatOpensAnAdminis
     EXPECT_EQ(ai(4).mUniversalName, "Player4");
     const std::vector<Company*> startups = state().getStartups();
     EXPECT_EQ(std::find(startups.begin(), startups.end(), mStartup.get()), startups.end());
+}
+
+TEST_F(StartupConversionTest, AClientReplayingTheHostsResultsMakesTheSameCorporation) {
+    struct Made {
+        std::string name, ceo;
+        int32_t culture, skin, ceoType, ceoPhoto;
+        bool operator==(const Made&) const = default;
+    };
+    // The startups' round of a campaign with seat 4 empty, on dice of the given seed.
+    auto convertOn = [&](int64_t seed, vrk::ge::util::HashVector& results) {
+        QLZStateProbe::campaign(state()) = true;
+        QLZStateProbe::activePlayers(state()) = 5;
+        players().getPlayer(4)->mIsZombie = true;
+        onTile(10, 10);
+        mStartup->addCash(100000);
+        vrk::ge::Mgr::getGameMgr()->getDice()->setSeed(seed);
+        {
+            iotest::LogCapture quiet;
+            state().operateStartups(results);
+        }
+        const vrk::ge::Executive* ceo = mStartup->getExecutive();
+        return ceo ? Made{corp(4).getName(), ceo->getName(), corp(4).getCultureId(), corp(4).getSkin(),
+                          ceo->getType(), ceo->getPhotoIdx()}
+                   : Made{};
+    };
+    vrk::ge::util::HashVector results;
+    results.addWithKey(platform::Value("opS0"), 1);
+    results.addWithKey(platform::Value("opS1"), 20);
+    const Made host = convertOn(1, results);
+    ASSERT_FALSE(host.name.empty());
+    ASSERT_TRUE(results.containsKey(platform::Value("cvt0")));
+
+    // A fresh world whose own dice would draw otherwise.
+    TearDown();
+    SetUp();
+    EXPECT_EQ(convertOn(2, results), host);
 }
 
 TEST_F(StartupConversionTest, CashFollowsTheComputerSettingClampedToItsTable) {
