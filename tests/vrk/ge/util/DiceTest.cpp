@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 #include "platform/Exceptions.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/DistList.h"
+#include "vrk/ge/util/HashVector.h"
+#include "vrk/ge/util/ReplayedDice.h"
+#include "support/SerialFixture.h"
 
 using namespace vrk::ge::util;
 
@@ -121,4 +125,30 @@ TEST(DistListTest, WeightsShapeTheDraws) {
     for (int i = 0; i < 40000; ++i) ++seen[list.selectIndex(dice)];
     EXPECT_EQ(seen[1], 0);
     EXPECT_NEAR(seen[2] / double(seen[0]), 3.0, 0.2);
+}
+
+TEST(ReplayedDiceTest, RecordsWhatItDrawsAndReplaysOnlyWhatARollCouldGive) {
+    Dice source(99);
+    HashVector results;
+    results.addWithKey(platform::Value("k0"), 4);        // replayed
+    results.addWithKey(platform::Value("k1"), 7);        // more than 1d6: drawn again
+    results.addWithKey(platform::Value("k2"), "three");  // not a number: drawn again
+    ReplayedDice dice(source, results, "k");
+    Dice same(99);
+    {
+        iotest::LogCapture quiet;
+        EXPECT_EQ(dice.roll(1, 6), 4);
+        EXPECT_EQ(dice.roll(1, 6), same.roll(1, 6));
+        EXPECT_EQ(dice.roll(1, 6), same.roll(1, 6));
+    }
+    EXPECT_EQ(dice.roll(2, 6), same.roll(2, 6));  // k3: drawn and recorded
+    EXPECT_EQ(dice.roll(0, 6), 0);                // no roll, no key
+    EXPECT_THROW(dice.roll(1, 0), platform::IllegalArgumentException);
+
+    // A second pass over the results gives every value again, whatever its own source.
+    Dice other(5);
+    ReplayedDice replay(other, results, "k");
+    for (int32_t k = 0; k < 4; ++k)
+        EXPECT_EQ(replay.roll(k == 3 ? 2 : 1, 6), results.getIntWithKey(platform::Value("k" + std::to_string(k))));
+    EXPECT_FALSE(results.containsKey(platform::Value("k4")));
 }
