@@ -548,9 +548,7 @@ void AIBrain::ordersPhase(int32_t seat) {
 void AIBrain::setConcernValues(int32_t seat) {
     QLZAIPData& data = seatData(aiPlayer(seat));
     if (!data.mRecon) throw platform::NullPointerException("seat " + std::to_string(seat) + " has no assessment");
-    // A corporation without companies has nothing to assess; its seat still submits.
-    if (seatCorp(seat).getNumCompanies() == 0) return;
-    notAvailable("situation assessment");
+    data.mRecon->setConcernValues(seatCorp(seat), data);
 }
 
 void AIBrain::setGoalPriorities(int32_t seat) {

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "vrk/ge/Company.h"
+#include "vrk/ge/Corporation.h"
+#include "vrk/ge/Dept.h"
+#include "vrk/ge/ai/AIConstants.h"
+
+namespace vrk::ge {
+class Market;
+class QLZState;
+namespace util {
+class VRKPoint;
+}
+}  // namespace vrk::ge
+
+namespace vrk::ge::ai {
+
+class QLZAIPData;
+
+// The computer player's bank of choosers: each answers one narrow question that an order
+// needs settled (which company takes a new department, which department is given up, where
+// a company moves, ...), for the plan builders, the option ratings and the executives'
+// initiative. Static operations only; nothing is kept between calls.
+//
+// Every chooser that picks a company or a department returns its game-object id, -1 for
+// none, and follows one rule: candidates are visited in the corporation's company order
+// (department slots 0 up within a company), each gets an integer score, and a candidate is
+// taken only when its score is strictly above the best so far, which starts at the
+// chooser's floor. So the first of equal candidates wins and nothing at or below the floor
+// is ever chosen. Choosers read the world and change nothing in it. Clock thread.
+class TacticalEval {
+public:
+    static constexpr const char* CNAME = "TacticalEval";
+    static constexpr bool DB = false;
+    static constexpr int32_t DEBUG_LEVEL = 1;
+
+    // Kinds of attack.
+    static constexpr int32_t LEGAL = 0;
+    static constexpr int32_t CRIMINAL = 1;
+    static constexpr int32_t HACKING = 2;
+
+    TacticalEval() = delete;
+
+    // ---- General operations --------------------------------------------------------------------
+    // The index of the first maximum among the entries above 0; 0 when there is none.
+    static int32_t highest(std::span<const int32_t> values);
+    // The product tiles n product departments can reach: 5 below 2, else 5 + 4k summed
+    // for k = 2..n.
+    static int32_t maxTiles(int32_t n);
+    // The sum of weight i times personality trait i of the seat.
+    static int32_t applyPersMatrix(const QLZAIPData& data, const AIConstants::PersWeights& weights);
+    // 10 minus the parent steps from the company's node to its tree's root (10 without a
+    // node); not clamped. At most Corporation::MAX_TREE_DEPTH steps are climbed, so a
+    // damaged tree (a loop of parents) still ends.
+    static int32_t proxToHQ(const Company& company);
+    // The board squares around the company (a square of radius products + 1) that it could
+    // still win: on the board, owned by someone else, of quality below its product quality
+    // plus 100.
+    static int32_t tilesAvailAround(const Company& company);
+    // Whether some company of the corporation can take another department.
+    static bool canAddDept(const Corporation& corp);
+    // The corporation's companies that could take an executive.
+    static int32_t numFreeAdmins(const Corporation& corp);
+
+    // ---- Where a department is added -------------------------------------------------------------
+    static int32_t addProductTo(const Corporation& corp);
+    static int32_t addRnDTo(const Corporation& corp);
+    static int32_t addMarketingTo(const Corporation& corp);
+    static int32_t addQALabTo(const Corporation& corp);
+    static int32_t addHRTo(const Corporation& corp);
+    static int32_t addAdminTo(const Corporation& corp);
+    static int32_t addLegalTo(const Corporation& corp);
+    static int32_t addCCTo(const Corporation& corp);
+
+    // ---- What is given up ------------------------------------------------------------------------
+    static int32_t takeProductFrom(const Corporation& corp);
+    // The company that should close a department (of deptType, or of any type for -1): the
+    // one losing the most money, a headquarters counting half.
+    static int32_t selectDeptLocToRemove(const Corporation& corp, int32_t deptType);
+    // The department of the company (by id) with the highest upkeep, of deptType or any
+    // (-1); never an administration department that holds an executive. -1 for an id that
+    // names no company.
+    static int32_t selectDeptIdToRemove(int32_t companyId, int32_t deptType);
+    static int32_t selectSecCompToRemove(const Corporation& corp);
+    // The security department of the company (by id) holding the most hush money; -1 for
+    // an id that names no company.
+    static int32_t selectSecDeptToRemove(int32_t companyId);
+
+    // ---- Where a company moves -----------------------------------------------------------------
+    // The company with a product department whose move by one square (or staying) gains
+    // the most product tiles; dest receives the square it moves to. With no such company,
+    // -1 and dest is left as it was.
+    static int32_t selectCompToMove(const Corporation& corp, util::VRKPoint& dest);
+    // Whether moving some product company by one square would gain product tiles.
+    static bool worthRepositioning(const Corporation& corp);
+
+private:
+    // ---- The rules every chooser shares ----------------------------------------------------------
+    // A candidate's score, or none when the candidate takes no part.
+    using Score = std::optional<int32_t>;
+
+    // The best-of rule: the best score so far (starting at the floor) and its candidate.
+    class Best {
+    public:
+        explicit Best(int32_t floor) : mScore(floor) {}
+        // Takes the candidate when its score is strictly above the best so far.
+        bool offer(Score score, int32_t id) {
+            if (!score || *score <= mScore) return false;
+            mScore = *score;
+            mId = id;
+            return true;
+        }
+        int32_t id() const { return mId; }
+
+    private:
+        int32_t mScore;
+        int32_t mId = -1;
+    };
+
+    // The company scan: the id of the best company of the corporation by score (a
+    // callable Company& -> Score), or -1.
+    template <class ScoreOf>
+    static int32_t bestCompany(const Corporation& corp, int32_t floor, ScoreOf&& scoreOf) {
+        Best best(floor);
+        for (Company* c : corp.getCompVector())
+            if (c) best.offer(scoreOf(*c), c->getID());
+        return best.id();
+    }
+    // The department scan of one company: the id of its best department by score (a
+    // callable Dept& -> Score), or -1.
+    template <class ScoreOf>
+    static int32_t bestDept(const Company& company, int32_t floor, ScoreOf&& scoreOf) {
+        Best best(floor);
+        for (int32_t slot = 0; slot < company.getNumDepts(); ++slot)
+            if (Dept* d = company.getDeptAt(slot)) best.offer(scoreOf(*d), d->getID());
+        return best.id();
+    }
+
+    // Registry look-ups: the company with the id, null when the id names none (or names
+    // something else); the game state and its board, IllegalStateException without them.
+    static Company* companyById(int32_t id);
+    static QLZState& state();
+    static Market& market();
+
+    // Calls visit(company, dx, dy, gain) for every company with a product department and
+    // every offset of one square (the company's own square included, with gain 0), dx
+    // outer, dy inner; stops when visit returns true.
+    template <class Visit>
+    static void forEachMove(const Corporation& corp, Visit&& visit);
+};
+
+}  // namespace vrk::ge::ai
