@@ -1,0 +1,59 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+
+#include "vrk/ge/Company.h"
+#include "vrk/ge/Corporation.h"
+#include "vrk/ge/Node.h"
+#include "vrk/ge/state/StateFixture.h"
+#include "vrk/ge/world/CorporationFixture.h"
+
+namespace aitest {
+
+// A company whose round figures a test sets where the round would compute them.
+class FigureCompany : public vrk::ge::Company {
+public:
+    std::optional<int32_t> cashFlow;
+    std::optional<int32_t> productQuality;
+    int32_t getCashFlow() const override { return cashFlow.value_or(Company::getCashFlow()); }
+    int32_t getProductQuality() const override { return productQuality.value_or(Company::getProductQuality()); }
+};
+
+// The game's corporations, board and managers as at start-up, and companies that the
+// computer player's reading of the world is tested on.
+class WorldFixture : public worldtest::CorporationGameFixture {
+protected:
+    // A registered company of the corporation with departments of the given types and
+    // product tiles, off the board; under the parent's node, or the headquarters and the
+    // network root without one.
+    FigureCompany* add(vrk::ge::Corporation& corp, std::initializer_list<int32_t> types,
+                       vrk::ge::Company* parent = nullptr, int32_t productTiles = 0) {
+        auto c = std::make_shared<FigureCompany>();
+        c->init();
+        for (int32_t t : types) EXPECT_TRUE(c->addDept(t)) << "type " << t;
+        for (int32_t i = 0; i < productTiles; ++i) c->incrProductTiles();
+        c->setOwner(corp.getIndex());
+        corp.gainOwnershipOf(c.get());
+        auto node = vrk::ge::Node::create();
+        node->comp = c.get();
+        c->setNode(node.get());
+        if (parent) {
+            EXPECT_TRUE(parent->getNode()->addChild(node.get(), nullptr));
+        } else {
+            c->setHQ(true);
+            corp.setNetwork(node.get());
+        }
+        return c.get();
+    }
+    // A company with six departments of the type.
+    FigureCompany* full(vrk::ge::Corporation& corp, int32_t type, vrk::ge::Company* parent = nullptr) {
+        return add(corp, {type, type, type, type, type, type}, parent);
+    }
+};
+
+}  // namespace aitest
