@@ -19,6 +19,7 @@
 #include "vrk/ge/ai/AIBrain.h"
 #include "vrk/ge/ai/AISetup.h"
 #include "vrk/ge/ai/AISetupSource.h"
+#include "vrk/ge/ai/Recon.h"
 
 using platform::Value;
 using vrk::ge::Mgr;
@@ -29,6 +30,7 @@ using vrk::ge::ai::AIBrain;
 using vrk::ge::ai::AIMgr;
 using vrk::ge::ai::AISetup;
 using vrk::ge::ai::AISetupSource;
+using vrk::ge::ai::QLZAIPData;
 using vrk::ge::event::GameEvent;
 
 namespace {
@@ -76,6 +78,7 @@ protected:
         const Served served{AIMgr::getPlayerNum() < players().getNumPlayers() ? AIMgr::getPlayerNum() : -1, phase()};
         iotest::LogCapture quiet;
         mClock.runPass(mNow += AIMgr::REFRESH_RATE);
+        mLog += quiet.text();
         return served;
     }
     // Passes until the phase is reached (at most limit).
@@ -94,6 +97,8 @@ protected:
     vrk::ge::ClockMgr mClock;
     int64_t mNow = 0;
     std::shared_ptr<vrk::ge::Company> mStartup;
+    // What the clock passes logged.
+    std::string mLog;
 };
 
 TEST_P(ComputerGameTest, SixComputerSeatsSetUpOnceThenPlanAndSubmitEveryRound) {
@@ -181,6 +186,38 @@ TEST_P(ComputerGameTest, SixComputerSeatsSetUpOnceThenPlanAndSubmitEveryRound) {
                 if (players().getPlayer(seat)->mIsZombie) continue;
                 EXPECT_EQ(sent[answer][static_cast<size_t>(seat)], 1) << "phase " << p << ", seat " << seat;
             }
+        }
+    }
+}
+
+TEST_P(ComputerGameTest, EveryLiveSeatAssessesItsSituationInTheRound) {
+    runUntil(QLZPhases::ORDER_SUBMISSION);
+    constexpr int32_t STALE = -999;
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        QLZAIPData& d = data(seat);
+        d.mMyStrength = STALE;
+        d.mBigThreatIdx = STALE;
+        for (auto& o : d.mOppData) o.mStrength = o.mConflictRating = STALE;
+    }
+    mLog.clear();
+    while (phase() == QLZPhases::ORDER_SUBMISSION && mNow < 1000000) pass();
+
+    EXPECT_EQ(mLog.find("Exception caught in ordersPhase()"), std::string::npos) << mLog;
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        if (players().getPlayer(seat)->mIsZombie) continue;
+        const QLZAIPData& d = data(seat);
+        for (const auto& c : d.mRecon->mConcerns) {
+            EXPECT_GE(c.mValue, -10) << "seat " << seat;
+            EXPECT_LE(c.mValue, 10) << "seat " << seat;
+        }
+        EXPECT_NE(d.mMyStrength, STALE) << "seat " << seat;
+        EXPECT_GE(d.mBigThreatIdx, -1) << "seat " << seat;
+        EXPECT_LT(d.mBigThreatIdx, SEATS) << "seat " << seat;
+        EXPECT_NE(d.mBigThreatIdx, seat) << "seat " << seat;
+        for (int32_t p = 0; p < SEATS; ++p) {
+            const auto& o = d.mOppData[static_cast<size_t>(p)];
+            EXPECT_EQ(o.mStrength == STALE, p == seat) << "seat " << seat << " about " << p;
+            EXPECT_EQ(o.mConflictRating == STALE, p == seat) << "seat " << seat << " about " << p;
         }
     }
 }
