@@ -37,17 +37,7 @@ protected:
         c->init();
         for (int32_t t : types) EXPECT_TRUE(c->addDept(t)) << "type " << t;
         for (int32_t i = 0; i < productTiles; ++i) c->incrProductTiles();
-        c->setOwner(corp.getIndex());
-        corp.gainOwnershipOf(c.get());
-        auto node = vrk::ge::Node::create();
-        node->comp = c.get();
-        c->setNode(node.get());
-        if (parent) {
-            EXPECT_TRUE(parent->getNode()->addChild(node.get(), nullptr));
-        } else {
-            c->setHQ(true);
-            corp.setNetwork(node.get());
-        }
+        link(corp, *c, parent);
         return c.get();
     }
     // A company with six departments of the type.

@@ -90,11 +90,15 @@ protected:
     // headquarters and the network root.
     vrk::ge::Company* join(vrk::ge::Corporation& corp, std::initializer_list<int32_t> types,
                            vrk::ge::Company* parent = nullptr) {
-        auto c = makeCompany(types);
+        return link(corp, *makeCompany(types), parent);
+    }
+    // The company joins the corporation and its network as join leaves it.
+    static vrk::ge::Company* link(vrk::ge::Corporation& corp, vrk::ge::Company& company, vrk::ge::Company* parent) {
+        vrk::ge::Company* c = &company;
         c->setOwner(corp.getIndex());
-        corp.gainOwnershipOf(c.get());
+        corp.gainOwnershipOf(c);
         auto node = vrk::ge::Node::create();
-        node->comp = c.get();
+        node->comp = c;
         c->setNode(node.get());
         if (parent) {
             EXPECT_TRUE(parent->getNode()->addChild(node.get(), nullptr));
@@ -102,7 +106,7 @@ protected:
             c->setHQ(true);
             corp.setNetwork(node.get());
         }
-        return c.get();
+        return c;
     }
 
     // A registered executive of the level, with the traits.
