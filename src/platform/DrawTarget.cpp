@@ -92,14 +92,13 @@ struct NearestMap {
 #define ROW_LOOP
 #endif
 
-// Blocks of four pixels. Generic vectors, so that each build of a row loop below gets the
-// registers of its instruction set: a block's channels widened to 16 bits fill one AVX2
-// register or two SSE2 ones.
-using Pixels = uint32_t __attribute__((vector_size(16)));
-using PixelBytes = uint8_t __attribute__((vector_size(16)));
-using Channels = uint16_t __attribute__((vector_size(32)));
-using Flags = uint8_t __attribute__((vector_size(4)));
-constexpr int64_t kBlock = 4;
+// Blocks of eight pixels. Generic vectors, so that each build of a row loop below gets the
+// registers of its instruction set (one AVX2 register or two SSE2 ones a block).
+using Pixels = uint32_t __attribute__((vector_size(32)));
+// The same bytes as 16-bit lanes.
+using Pairs = uint16_t __attribute__((vector_size(32)));
+using Flags = uint8_t __attribute__((vector_size(8)));
+constexpr int64_t kBlock = 8;
 
 // The first k (1..kBlock) values from p, the rest zero; k is a constant in the loops'
 // full blocks, so this is one load there.
@@ -114,16 +113,17 @@ template <class Vector, class T>
     std::memcpy(p, &v, static_cast<size_t>(k) * sizeof(uint32_t));
 }
 
-// DrawTarget::blend on a block, one channel per 16-bit lane: s * W + d * (255 - W)
-// + 128 stays below 65536, and (t + (t >> 8)) >> 8 of it is the rounded division by 255.
+// DrawTarget::blend on a block. Each pixel's channels are taken two at a time, one in the
+// low byte of each of its 16-bit lanes: s * W + d * (255 - W) + 128 stays below 65536 there,
+// and (t + (t >> 8)) >> 8 of it is the rounded division by 255.
 [[gnu::always_inline]] inline Pixels blendBlock(Pixels src, Pixels dst, Pixels weight) {
-    const Pixels spread = weight | (weight << 8) | (weight << 16) | (weight << 24);
-    const Channels w = __builtin_convertvector(reinterpret_cast<PixelBytes>(spread), Channels);
-    const Channels s = __builtin_convertvector(reinterpret_cast<PixelBytes>(src | 0xff000000u), Channels);
-    const Channels d = __builtin_convertvector(reinterpret_cast<PixelBytes>(dst), Channels);
-    Channels t = s * w + d * (255 - w) + 128;
-    t = (t + (t >> 8)) >> 8;
-    return reinterpret_cast<Pixels>(__builtin_convertvector(t, PixelBytes));
+    const Pairs w = reinterpret_cast<Pairs>(weight | (weight << 16)), inv = 255 - w;
+    auto pairs = [&](Pixels s, Pixels d) __attribute__((always_inline)) {
+        Pairs t = reinterpret_cast<Pairs>(s & 0x00ff00ffu) * w + reinterpret_cast<Pairs>(d & 0x00ff00ffu) * inv + 128;
+        return reinterpret_cast<Pixels>((t + (t >> 8)) >> 8);
+    };
+    const Pixels s = src | 0xff000000u;
+    return pairs(s, dst) | (pairs(s >> 8, dst >> 8) << 8);
 }
 
 // Blends the n pixels from d block by block: blockSource(i, k) and blockWeight(i, k, src)
