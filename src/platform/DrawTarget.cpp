@@ -38,7 +38,11 @@ int64_t clampToFar(i128 v) {
 
 // (alpha * opacity + 50) / 100, exact for alpha <= 255 and opacity <= 100, without a division
 // so that the row loops vectorise.
-inline uint32_t weightOf(uint32_t alpha, uint32_t opacity) { return ((alpha * opacity + 50) * 5243) >> 19; }
+// Also lane by lane on a vector of alphas.
+template <class T>
+inline T weightOf(T alpha, uint32_t opacity) {
+    return ((alpha * opacity + 50) * 5243) >> 19;
+}
 
 // Nearest-neighbour mapping of dstLen destination pixels onto srcLen source pixels from
 // srcStart: destination k shows srcStart + floor((2k + 1) * srcLen / (2 * dstLen)).
@@ -70,22 +74,6 @@ struct NearestMap {
     }
 };
 
-// A constant colour blended at a constant weight, its share worked out once.
-struct ColorBlend {
-    uint32_t rb, ag, inv;
-    ColorBlend(uint32_t color, uint32_t weight)
-        : rb((color & 0x00ff00ffu) * weight + 0x00800080u),
-          ag((((color >> 8) & 0xffu) | 0x00ff0000u) * weight + 0x00800080u),
-          inv(255 - weight) {}
-    uint32_t operator()(uint32_t d) const {
-        uint32_t x = (d & 0x00ff00ffu) * inv + rb;
-        x = ((x + ((x >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-        uint32_t y = ((d >> 8) & 0x00ff00ffu) * inv + ag;
-        y = ((y + ((y >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-        return x | (y << 8);
-    }
-};
-
 // The row loops below are built twice, for AVX2 and for the baseline instruction set, and
 // the program takes the one the processor runs when it starts (GCC and Clang on x86-64).
 // Sanitizer builds keep one loop: the loader runs the choosing function before the
@@ -104,20 +92,79 @@ struct ColorBlend {
 #define ROW_LOOP
 #endif
 
+// Blocks of eight pixels. Generic vectors, so that each build of a row loop below gets the
+// registers of its instruction set (one AVX2 register or two SSE2 ones a block).
+using Pixels = uint32_t __attribute__((vector_size(32)));
+// The same bytes as 16-bit lanes.
+using Pairs = uint16_t __attribute__((vector_size(32)));
+using Flags = uint8_t __attribute__((vector_size(8)));
+constexpr int64_t kBlock = 8;
+
+// The first k (1..kBlock) values from p, the rest zero; k is a constant in the loops'
+// full blocks, so this is one load there.
+template <class Vector, class T>
+[[gnu::always_inline]] inline Vector loadBlock(const T* p, int64_t k) {
+    Vector v{};
+    std::memcpy(&v, p, static_cast<size_t>(k) * sizeof(T));
+    return v;
+}
+
+[[gnu::always_inline]] inline void storeBlock(uint32_t* p, Pixels v, int64_t k) {
+    std::memcpy(p, &v, static_cast<size_t>(k) * sizeof(uint32_t));
+}
+
+// DrawTarget::blend on a block. Each pixel's channels are taken two at a time, one in the
+// low byte of each of its 16-bit lanes: s * W + d * (255 - W) + 128 stays below 65536 there,
+// and (t + (t >> 8)) >> 8 of it is the rounded division by 255.
+[[gnu::always_inline]] inline Pixels blendBlock(Pixels src, Pixels dst, Pixels weight) {
+    const Pairs w = reinterpret_cast<Pairs>(weight | (weight << 16)), inv = 255 - w;
+    auto pairs = [&](Pixels s, Pixels d) __attribute__((always_inline)) {
+        Pairs t = reinterpret_cast<Pairs>(s & 0x00ff00ffu) * w + reinterpret_cast<Pairs>(d & 0x00ff00ffu) * inv + 128;
+        return reinterpret_cast<Pixels>((t + (t >> 8)) >> 8);
+    };
+    const Pixels s = src | 0xff000000u;
+    return pairs(s, dst) | (pairs(s >> 8, dst >> 8) << 8);
+}
+
+// Blends the n pixels from d block by block: blockSource(i, k) and blockWeight(i, k, src)
+// give the source pixels and weights of the k pixels from d + i.
+template <class Source, class Weight>
+[[gnu::always_inline]] inline void blendRow(uint32_t* d, int64_t n, Source blockSource, Weight blockWeight) {
+    auto block = [&](int64_t i, int64_t k) __attribute__((always_inline)) {
+        const Pixels src = blockSource(i, k);
+        return blendBlock(src, loadBlock<Pixels>(d + i, k), blockWeight(i, k, src));
+    };
+    if (n < kBlock) {
+        if (n > 0) storeBlock(d, block(0, n), n);
+        return;
+    }
+    // A row that does not end on a block ends with a block overlapping the one before it,
+    // worked out from the pixels as they are now and stored last.
+    const int64_t last = n - kBlock;
+    const Pixels tail = block(last, kBlock);
+    for (int64_t i = 0; i < last; i += kBlock) storeBlock(d + i, block(i, kBlock), kBlock);
+    storeBlock(d + last, tail, kBlock);
+}
+
+// The weights where the mask row passes (all of them without a mask), 0 elsewhere.
+[[gnu::always_inline]] inline Pixels masked(Pixels weight, const uint8_t* mask, int64_t i, int64_t k) {
+    if (!mask) return weight;
+    const Pixels pass = reinterpret_cast<Pixels>(__builtin_convertvector(loadBlock<Flags>(mask + i, k), Pixels) != 0);
+    return weight & pass;
+}
+
 // Rows of pixels. The blend is exact at weights 0 and 255 (the pixel kept, the source
-// taken), so the loops need no special cases and vectorise; a mask row (stencil pass flags)
-// selects per pixel.
+// taken), so the loops need no special cases; a mask row (stencil pass flags) selects per
+// pixel.
 ROW_LOOP void fillRow(uint32_t* d, int64_t n, uint32_t color, uint32_t weight, const uint8_t* mask) {
     if (!mask && weight == 255) {
         std::fill_n(d, n, color);
         return;
     }
-    const ColorBlend c(color, weight);
-    if (!mask) {
-        for (int64_t i = 0; i < n; ++i) d[i] = c(d[i]);
-        return;
-    }
-    for (int64_t i = 0; i < n; ++i) d[i] = mask[i] ? c(d[i]) : d[i];
+    const Pixels src = Pixels{} + color, w = Pixels{} + weight;
+    blendRow(
+        d, n, [&](int64_t, int64_t) { return src; },
+        [&](int64_t i, int64_t k, Pixels) { return masked(w, mask, i, k); });
 }
 
 void clearRow(uint32_t* d, int64_t n, const uint8_t* mask) {
@@ -128,59 +175,52 @@ void clearRow(uint32_t* d, int64_t n, const uint8_t* mask) {
     for (int64_t i = 0; i < n; ++i) d[i] = mask[i] ? 0u : d[i];
 }
 
-// Source pixels s[column(i)] onto d[i], each weighed by its alpha and the opacity. Always
-// inlined, so that it is built for the instruction set of the row loop that calls it.
-template <class Column>
-[[gnu::always_inline]] inline void translucentRow(uint32_t* d, const uint32_t* s, Column column, int64_t n, uint32_t opacity,
-                    const uint8_t* mask) {
-    if (!mask && opacity == 100) {
-        // The weight is the alpha itself.
-        for (int64_t i = 0; i < n; ++i) {
-            const uint32_t p = s[column(i)];
-            d[i] = DrawTarget::blend(p, d[i], p >> 24);
-        }
-        return;
-    }
-    if (!mask) {
-        for (int64_t i = 0; i < n; ++i) {
-            const uint32_t p = s[column(i)];
-            d[i] = DrawTarget::blend(p, d[i], weightOf(p >> 24, opacity));
-        }
-        return;
-    }
-    for (int64_t i = 0; i < n; ++i) {
-        const uint32_t p = s[column(i)];
-        d[i] = DrawTarget::blend(p, d[i], mask[i] ? weightOf(p >> 24, opacity) : 0);
-    }
+// Source pixels onto d, each weighed by its alpha and the opacity (at opacity 100 the
+// weight is the alpha itself).
+template <class Source>
+[[gnu::always_inline]] inline void translucentRow(uint32_t* d, int64_t n, Source blockSource, uint32_t opacity,
+                                                  const uint8_t* mask) {
+    blendRow(d, n, blockSource, [&](int64_t i, int64_t k, Pixels src) {
+        const Pixels alpha = src >> 24;
+        return masked(opacity == 100 ? alpha : weightOf(alpha, opacity), mask, i, k);
+    });
 }
 
 ROW_LOOP void imageRow(uint32_t* d, const uint32_t* s, int64_t n, bool opaqueSource, uint32_t opacity,
                        const uint8_t* mask) {
-    auto same = [](int64_t i) { return i; };
+    auto source = [s](int64_t i, int64_t k) { return loadBlock<Pixels>(s + i, k); };
     if (!opaqueSource) {
-        translucentRow(d, s, same, n, opacity, mask);
+        translucentRow(d, n, source, opacity, mask);
     } else if (!mask && opacity == 100) {
         std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
     } else {
-        const uint32_t w = weightOf(255, opacity);
-        if (!mask) {
-            for (int64_t i = 0; i < n; ++i) d[i] = DrawTarget::blend(s[i], d[i], w);
-        } else {
-            for (int64_t i = 0; i < n; ++i) d[i] = DrawTarget::blend(s[i], d[i], mask[i] ? w : 0);
-        }
+        const Pixels w = Pixels{} + weightOf(255u, opacity);
+        blendRow(d, n, source, [&](int64_t i, int64_t k, Pixels) { return masked(w, mask, i, k); });
     }
 }
 
 ROW_LOOP void scaledImageRow(uint32_t* d, const uint32_t* s, const int32_t* columns, int64_t n,
                              uint32_t opacity, const uint8_t* mask) {
-    translucentRow(d, s, [columns](int64_t i) { return columns[i]; }, n, opacity, mask);
+    translucentRow(
+        d, n,
+        [&](int64_t i, int64_t k) {
+            Pixels v{};
+            for (int64_t j = 0; j < k; ++j) v[j] = s[columns[i + j]];
+            return v;
+        },
+        opacity, mask);
 }
 
 // The colour onto d[i], each pixel weighed by its coverage c[i] and the opacity.
 ROW_LOOP void coverageRow(uint32_t* d, const uint8_t* c, int64_t n, uint32_t color, uint32_t opacity,
                           const uint8_t* mask) {
-    for (int64_t i = 0; i < n; ++i)
-        d[i] = DrawTarget::blend(color, d[i], (!mask || mask[i]) ? weightOf(c[i], opacity) : 0);
+    const Pixels src = Pixels{} + color;
+    blendRow(
+        d, n, [&](int64_t, int64_t) { return src; },
+        [&](int64_t i, int64_t k, Pixels) {
+            const Pixels coverage = __builtin_convertvector(loadBlock<Flags>(c + i, k), Pixels);
+            return masked(weightOf(coverage, opacity), mask, i, k);
+        });
 }
 
 uint8_t darker(uint32_t c) { return static_cast<uint8_t>(c * 7 / 10); }
@@ -286,7 +326,7 @@ void DrawTarget::fillBox(const Box& box, uint32_t color, bool clear) {
     const Box b = box.intersect(drawArea());
     if (b.isEmpty()) return;
     const int64_t n = b.x1 - b.x0;
-    const uint32_t weight = weightOf(255, mOpacity);
+    const uint32_t weight = weightOf(255u, mOpacity);
     for (int64_t y = b.y0; y < b.y1; ++y) {
         uint32_t* d = mPicture.row(static_cast<int32_t>(y)) + b.x0;
         if (clear) clearRow(d, n, maskAt(b.x0, y));
@@ -386,7 +426,7 @@ void DrawTarget::line(Point from, Point to, bool skipFirst, bool skipLast) {
     t1 = std::min(t1, firstReaching(oHi + 1) - 1);
     if (t0 > t1) return;
 
-    const uint32_t weight = weightOf(255, mOpacity);
+    const uint32_t weight = weightOf(255u, mOpacity);
     const int64_t den = 2 * std::max<int64_t>(L, 1);
     const i128 num = 2 * i128(t0) * S + L;
     int64_t off = static_cast<int64_t>(num / den), rem = static_cast<int64_t>(num % den);
@@ -472,30 +512,50 @@ void DrawTarget::polygonFill(std::span<const Point> pts) {
         floorDivide(4 * dx, den, e.stepX, e.stepRem);
         mEdges.push_back(e);
     }
-    const uint32_t weight = weightOf(255, mOpacity);
-    for (int64_t y = yFrom; y < yTo; ++y) {
-        mCrossings.clear();
+    const uint32_t weight = weightOf(255u, mOpacity);
+    auto span = [&](int64_t y, int64_t x0, int64_t x1) {
+        if (x0 < x1) fillRow(mPicture.row(static_cast<int32_t>(y)) + x0, x1 - x0, mColor, weight, maskAt(x0, y));
+    };
+    // Bands of rows crossed by the same edges. Most bands of most polygons have two: their
+    // rows are one span each, with no list to sort.
+    for (int64_t y = yFrom; y < yTo;) {
+        int64_t bandEnd = yTo;
+        mActive.clear();
         for (Edge& e : mEdges) {
-            if (y < e.yFrom || y >= e.yTo) continue;
-            mCrossings.push_back(std::clamp<int64_t>(e.x, area.x0, area.x1));
-            e.x += e.stepX;
-            e.rem += e.stepRem;
-            if (e.rem >= e.den) {
-                e.rem -= e.den;
-                ++e.x;
+            if (e.yFrom > y) {
+                bandEnd = std::min(bandEnd, e.yFrom);
+            } else if (e.yTo > y) {
+                mActive.push_back(&e);
+                bandEnd = std::min(bandEnd, e.yTo);
             }
         }
-        if (mCrossings.size() == 2) {
-            if (mCrossings[0] > mCrossings[1]) std::swap(mCrossings[0], mCrossings[1]);
-        } else {
-            std::sort(mCrossings.begin(), mCrossings.end());
+        if (mActive.size() == 2) {
+            Edge& a = *mActive[0];
+            Edge& b = *mActive[1];
+            for (; y < bandEnd; ++y) {
+                const int64_t xa = crossing(a, area), xb = crossing(b, area);
+                span(y, std::min(xa, xb), std::max(xa, xb));
+            }
+            continue;
         }
-        uint32_t* row = mPicture.row(static_cast<int32_t>(y));
-        for (size_t i = 0; i + 1 < mCrossings.size(); i += 2) {
-            const int64_t x0 = mCrossings[i], x1 = mCrossings[i + 1];
-            if (x0 < x1) fillRow(row + x0, x1 - x0, mColor, weight, maskAt(x0, y));
+        for (; y < bandEnd; ++y) {
+            mCrossings.clear();
+            for (Edge* e : mActive) mCrossings.push_back(crossing(*e, area));
+            std::sort(mCrossings.begin(), mCrossings.end());
+            for (size_t i = 0; i + 1 < mCrossings.size(); i += 2) span(y, mCrossings[i], mCrossings[i + 1]);
         }
     }
+}
+
+int64_t DrawTarget::crossing(Edge& e, const Box& area) {
+    const int64_t x = std::clamp<int64_t>(e.x, area.x0, area.x1);
+    e.x += e.stepX;
+    e.rem += e.stepRem;
+    if (e.rem >= e.den) {
+        e.rem -= e.den;
+        ++e.x;
+    }
+    return x;
 }
 
 void DrawTarget::drawDiamond(int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -150,6 +150,9 @@ private:
     void line(Point from, Point to, bool skipFirst, bool skipLast);
     void polyline(std::span<const Point> corners, bool closed);
     void polygonFill(std::span<const Point> corners);
+    // The edge's crossing of its current row, brought into the area's columns; moves the
+    // edge on to the next row.
+    static int64_t crossing(Edge& e, const Box& area);
     size_t corners(std::span<const int32_t> xs, std::span<const int32_t> ys, int32_t count);
     void threeD(int32_t x, int32_t y, int32_t w, int32_t h, bool raised, bool filled);
 
@@ -165,6 +168,7 @@ private:
     // Scratch, kept between calls.
     std::vector<Point> mCorners;
     std::vector<Edge> mEdges;
+    std::vector<Edge*> mActive;
     std::vector<int64_t> mCrossings;
     std::vector<int32_t> mColumns;
     Picture mSelfCopy;

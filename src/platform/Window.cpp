@@ -102,10 +102,12 @@ Window::~Window() {
         registry().windows.erase(mInstance);
     }
     if (!mWindow) return;
-    if (Video::isDisplayThread())
+    if (Video::isDisplayThread()) {
         close();
-    else
+    } else {
+        SDL_DelEventWatch(watchEvent, this);
         logLine(CNAME, "window \"" + getTitle() + "\" destroyed off the display thread; left open");
+    }
 }
 
 void Window::setTitle(const std::string& title) {
@@ -184,7 +186,9 @@ bool Window::show(bool fullScreen) {
     }
     mWindow = window;
     mPresented.reset(width, height, 0xff000000u);
+    mHeldBySurface = false;
     mBrightness = 255;
+    SDL_AddEventWatch(watchEvent, this);
     {
         std::lock_guard<std::mutex> guard(mLock);
         mWindowId = SDL_GetWindowID(window);
@@ -206,8 +210,11 @@ void Window::close() {
         SDL_FreeCursor(mCursor);
         mCursor = nullptr;
     }
+    SDL_DelEventWatch(watchEvent, this);
     SDL_DestroyWindow(mWindow);
     mWindow = nullptr;
+    mSurface = nullptr;
+    mHeldBySurface = false;
     mPresented.clear();
     Video::stop();
 }
@@ -220,11 +227,25 @@ uint32_t Window::getWindowId() const {
 }
 
 void Window::layout() {
-    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
-    if (!surface) {
-        logLine(CNAME, std::string("no window surface: ") + SDL_GetError());
-        return;
+    keepPresented();
+    mSurface = nullptr;
+    if (!surface()) logLine(CNAME, std::string("no window surface: ") + SDL_GetError());
+}
+
+SDL_Surface* Window::surface() {
+    SDL_Surface* s = SDL_GetWindowSurface(mWindow);
+    if (!s || (s == mSurface && s->userdata == this)) return s;
+    if (mHeldBySurface) {
+        logLine(CNAME, "the window surface was remade before its pixels were kept; the last frames show when redrawn");
+        mHeldBySurface = false;
     }
+    s->userdata = this;
+    mSurface = s;
+    place(s);
+    return s;
+}
+
+void Window::place(SDL_Surface* surface) {
     const int64_t sw = surface->w, sh = surface->h, w = mPresented.getWidth(), h = mPresented.getHeight();
     // The largest rectangle of the picture's shape that fits, centred.
     if (sw * h <= sh * w) {
@@ -245,12 +266,37 @@ void Window::layout() {
     SDL_UpdateWindowSurface(mWindow);
 }
 
+void Window::keepPresented() {
+    if (!mHeldBySurface) return;
+    mHeldBySurface = false;
+    // Only unscaled rows of the picture's channel layout were written into mSurface, which
+    // SDL has not freed: it does so only when it makes the next one, in surface(). Their
+    // alpha byte is not the picture's, but the screen shows none and nothing here reads it.
+    const uint8_t* pixels = static_cast<const uint8_t*>(mSurface->pixels);
+    for (int32_t row = 0; row < mPresented.getHeight(); ++row) {
+        const auto* shown = reinterpret_cast<const uint32_t*>(pixels + (mViewY + row) * mSurface->pitch) + mViewX;
+        uint32_t* kept = mPresented.row(row);
+        for (int32_t c = 0; c < mPresented.getWidth(); ++c) kept[c] = shown[c] | 0xff000000u;
+    }
+    mPresented.markChanged();
+}
+
+int Window::watchEvent(void* self, SDL_Event* event) {
+    if (event->type != SDL_WINDOWEVENT || event->window.event != SDL_WINDOWEVENT_SIZE_CHANGED) return 1;
+    auto* window = static_cast<Window*>(self);
+    // SDL's own size changes arrive on the display thread, while it pumps events.
+    if (Video::isDisplayThread() && window->mWindow && event->window.windowID == SDL_GetWindowID(window->mWindow))
+        window->keepPresented();
+    return 1;
+}
+
 void Window::repaintAll() { repaint(0, 0, mPresented.getWidth(), mPresented.getHeight()); }
 
 void Window::repaint(int32_t x, int32_t y, int32_t w, int32_t h) {
+    keepPresented();
     if (isSuspended() || mViewW <= 0 || mViewH <= 0) return;
     if (repaintDirect(nullptr, x, y, int64_t(x) + w, int64_t(y) + h)) return;
-    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    SDL_Surface* surface = this->surface();
     if (!surface) return;
     const int64_t pw = mPresented.getWidth(), ph = mPresented.getHeight();
     // The surface pixels that show the rectangle: every one whose source lies in it.
@@ -275,22 +321,22 @@ void Window::repaint(int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 bool Window::repaintDirect(const Picture* fresh, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    if (mBrightness < 255 || mDirectFormat == 0 || isSuspended()) return false;
-    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
-    if (!surface || surface->format->format != mDirectFormat || SDL_MUSTLOCK(surface)) return false;
+    if (mBrightness < 255 || isSuspended()) return false;
+    SDL_Surface* surface = this->surface();
+    if (!surface || mDirectFormat == 0 || surface->format->format != mDirectFormat || SDL_MUSTLOCK(surface))
+        return false;
     if (x0 >= x1 || y0 >= y1) return true;
     // Unscaled, so surface rows and columns are the picture's shifted by the view's corner.
-    // Each row is one pass that only sets the alpha byte as SDL's conversion would, straight
-    // after the fresh row has been copied in, while it is still in the cache.
+    // Each row is one pass that only sets the alpha byte as SDL's conversion would.
+    const Picture& from = fresh ? *fresh : mPresented;
     const int64_t cols = x1 - x0;
     uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
     for (int64_t row = y0; row < y1; ++row) {
-        uint32_t* presented = mPresented.row(static_cast<int32_t>(row)) + x0;
-        if (fresh) std::copy_n(fresh->row(static_cast<int32_t>(row)) + x0, cols, presented);
+        const uint32_t* source = from.row(static_cast<int32_t>(row)) + x0;
         uint32_t* target = reinterpret_cast<uint32_t*>(pixels + (mViewY + row) * surface->pitch) + mViewX + x0;
-        for (int64_t c = 0; c < cols; ++c) target[c] = (presented[c] & 0x00ffffffu) | mDirectAlpha;
+        for (int64_t c = 0; c < cols; ++c) target[c] = (source[c] & 0x00ffffffu) | mDirectAlpha;
     }
-    if (fresh) mPresented.markChanged();
+    if (fresh) mHeldBySurface = true;
     const SDL_Rect rect{mViewX + static_cast<int>(x0), mViewY + static_cast<int>(y0), static_cast<int>(cols),
                         static_cast<int>(y1 - y0)};
     SDL_UpdateWindowSurfaceRects(mWindow, &rect, 1);
@@ -305,6 +351,7 @@ void Window::present(const Picture& source, int32_t x, int32_t y, int32_t w, int
     if (left >= right || top >= bottom) return;
     const bool shown = !isFadedOut();
     if (shown && repaintDirect(&source, left, top, right, bottom)) return;
+    keepPresented();
     for (int64_t row = top; row < bottom; ++row)
         std::copy_n(source.row(static_cast<int32_t>(row)) + left, right - left,
                     mPresented.row(static_cast<int32_t>(row)) + left);
@@ -316,7 +363,7 @@ void Window::present(const Picture& source, int32_t x, int32_t y, int32_t w, int
 
 bool Window::readPresented(Picture& out) {
     if (!onDisplayThread("readPresented") || !mWindow) return false;
-    SDL_Surface* surface = SDL_GetWindowSurface(mWindow);
+    SDL_Surface* surface = this->surface();
     const int32_t w = mPresented.getWidth(), h = mPresented.getHeight();
     if (!surface || mViewW <= 0 || mViewH <= 0 || !out.reset(w, h)) return false;
     std::vector<uint32_t> shown(static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h));

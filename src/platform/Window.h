@@ -15,6 +15,7 @@
 
 struct SDL_Window;
 struct SDL_Cursor;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace platform {
@@ -113,16 +114,27 @@ private:
     void keyEvent(const KeyEvent& e) override;
     void windowEvent(const WindowEvent& e) override;
     bool onDisplayThread(const char* caller) const;
-    // Places the client picture on the window surface: the view rectangle and the column
-    // map of the scaling.
+    // Places the client picture on the window surface afresh and shows all of it.
     void layout();
+    // The window surface. One that SDL made anew (after the window changed size) is placed
+    // and painted from the presented picture before it is returned; null, logged, when
+    // there is none.
+    SDL_Surface* surface();
+    // Places the client picture on the surface: the view rectangle and the column map of
+    // the scaling, then paints all of it.
+    void place(SDL_Surface* surface);
+    // Copies back into the presented picture what only the surface holds (see present).
+    void keepPresented();
+    // SDL's event watch: a window whose size changed is about to get a new surface, so
+    // its pixels are kept while the old one is still there.
+    static int watchEvent(void* self, SDL_Event* event);
     // Shows a rectangle of the presented picture at the current brightness.
     void repaint(int32_t x, int32_t y, int32_t w, int32_t h);
     void repaintAll();
-    // Shows the pixels [x0, x1) x [y0, y1) of the presented picture, first copied from fresh
-    // when it is given, by writing them straight into the window surface. False, with
-    // nothing done, when the surface needs SDL's conversion (scaled, dimmed, suspended, a
-    // surface of another layout).
+    // Shows the pixels [x0, x1) x [y0, y1) of fresh when it is given, else of the presented
+    // picture, by writing them straight into the window surface; fresh pixels are then held
+    // by the surface only. False, with nothing done, when the surface needs SDL's conversion
+    // (scaled, dimmed, suspended, a surface of another layout).
     bool repaintDirect(const Picture* fresh, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
     void fadeTo(int32_t from, int32_t to);
     template <class L>
@@ -145,7 +157,14 @@ private:
     // The display thread's own.
     SDL_Window* mWindow = nullptr;
     SDL_Cursor* mCursor = nullptr;
+    // The surface last placed, marked as this window's through its userdata, so that one
+    // SDL made anew (blank) is told apart even at the same address.
+    SDL_Surface* mSurface = nullptr;
+    // What the window shows. Frames presented straight into the surface are not copied
+    // here as well: while mHeldBySurface, the surface holds the newer pixels, and they are
+    // copied back before anything else reads this picture or SDL remakes the surface.
     Picture mPresented;
+    bool mHeldBySurface = false;
     InputTranslator mTranslator;
     int32_t mBrightness = 255;
     // Where the client picture lies on the window surface, and the source column of each

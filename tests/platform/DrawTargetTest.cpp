@@ -372,6 +372,97 @@ TEST(DrawTargetImages, AlphaAndOpacityWeighTogether) {
     }
 }
 
+TEST(DrawTargetImages, EveryRowLoopBlendsEachPixelByTheRule) {
+    // Rows of every length up to a few blocks, at an odd start, on random pixels: each pixel
+    // of the row is DrawTarget::blend of its source at its weight, every other pixel is kept.
+    constexpr int32_t kWidth = 40, kAt = 3;
+    Lcg random{11};
+    auto randomPixels = [&](int32_t n, bool opaque) {
+        Picture p;
+        p.reset(n, 1);
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t alpha = opaque ? 255u : std::vector<uint32_t>{0, 1, 127, 128, 254, 255}[i % 6] ^
+                                                       static_cast<uint32_t>(random.next(0, 1));
+            p.row(0)[i] = (alpha << 24) | static_cast<uint32_t>(random.next(0, 0xffffff));
+        }
+        p.markChanged();
+        return p;
+    };
+    auto weight = [](uint32_t alpha, uint32_t opacity) { return (alpha * opacity + 50) / 100; };
+    const uint32_t color = 0xffc86432u;
+    std::vector<uint8_t> coverage(kWidth);
+    for (uint8_t& c : coverage) c = static_cast<uint8_t>(random.next(0, 255));
+    const Picture translucent = randomPixels(kWidth, false), opaque = randomPixels(kWidth, true);
+
+    struct Case {
+        const char* name;
+        bool stencil;
+        // Draws n pixels from (kAt, 0); the source pixel and weight of the i-th of them.
+        std::function<void(DrawTarget&, int32_t n)> draw;
+        std::function<uint32_t(int32_t i, int32_t n)> source;
+        std::function<uint32_t(int32_t i)> weight;
+    };
+    auto fill = [&](DrawTarget& t, int32_t n) {
+        t.setColor(0xc8, 0x64, 0x32);
+        t.setOpacity(75);
+        t.fillRect(kAt, 0, n, 1);
+    };
+    auto image = [&](const Picture& source, int32_t opacity) {
+        return [&source, opacity](DrawTarget& t, int32_t n) {
+            t.setOpacity(opacity);
+            t.drawImage(source, kAt, 0, kAt + n, 1, 0, 0, n, 1);
+        };
+    };
+    // Half as many source columns, stretched over the row.
+    auto halfWidth = [](int32_t n) { return (n + 1) / 2; };
+    const std::vector<Case> cases = {
+        {"blended fill", false, fill, [&](int32_t, int32_t) { return color; }, [&](int32_t) { return weight(255, 75); }},
+        {"blended fill through a stencil", true, fill, [&](int32_t, int32_t) { return color; },
+         [&](int32_t) { return weight(255, 75); }},
+        {"translucent image", false, image(translucent, 100),
+         [&](int32_t i, int32_t) { return translucent.row(0)[i]; },
+         [&](int32_t i) { return translucent.row(0)[i] >> 24; }},
+        {"translucent image at 60 % through a stencil", true, image(translucent, 60),
+         [&](int32_t i, int32_t) { return translucent.row(0)[i]; },
+         [&](int32_t i) { return weight(translucent.row(0)[i] >> 24, 60); }},
+        {"opaque image at 60 %", false, image(opaque, 60), [&](int32_t i, int32_t) { return opaque.row(0)[i]; },
+         [&](int32_t) { return weight(255, 60); }},
+        {"opaque image at 60 % through a stencil", true, image(opaque, 60),
+         [&](int32_t i, int32_t) { return opaque.row(0)[i]; }, [&](int32_t) { return weight(255, 60); }},
+        {"stretched translucent image", false,
+         [&](DrawTarget& t, int32_t n) { t.drawImage(translucent, kAt, 0, kAt + n, 1, 0, 0, halfWidth(n), 1); },
+         [&](int32_t i, int32_t n) { return translucent.row(0)[(2 * i + 1) * halfWidth(n) / (2 * n)]; },
+         nullptr},
+        {"coverage at 80 % through a stencil", true,
+         [&](DrawTarget& t, int32_t n) {
+             t.setColor(0xc8, 0x64, 0x32);
+             t.setOpacity(80);
+             t.drawCoverage(coverage, n, 1, kWidth, kAt, 0);
+         },
+         [&](int32_t, int32_t) { return color; }, [&](int32_t i) { return weight(coverage[i], 80); }},
+    };
+    const Picture stencil = randomPixels(kWidth, false);
+    for (const Case& c : cases) {
+        for (int32_t n = 1; n <= kWidth - kAt; ++n) {
+            const Picture before = randomPixels(kWidth, false);
+            Picture p = before;
+            DrawTarget t(p);
+            if (c.stencil) t.setStencil(stencil, 0, 0);
+            c.draw(t, n);
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const uint32_t dst = before.row(0)[x];
+                uint32_t expected = dst;
+                const int32_t i = x - kAt;
+                if (i >= 0 && i < n && (!c.stencil || (stencil.row(0)[x] >> 24) >= 128)) {
+                    const uint32_t src = c.source(i, n);
+                    expected = DrawTarget::blend(src, dst, c.weight ? c.weight(i) : src >> 24);
+                }
+                ASSERT_EQ(p.row(0)[x], expected) << c.name << ", " << n << " pixels, at " << x;
+            }
+        }
+    }
+}
+
 // ---- Painter state -----------------------------------------------------------------------
 
 TEST(DrawTargetState, OpacityIsBroughtInto0To100AndWeighsTheColour) {

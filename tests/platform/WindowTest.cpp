@@ -246,3 +246,54 @@ TEST_F(WindowFixture, SurfaceHoldsThePresentedPixelsAsSdlWouldConvertThemOpaque)
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), row + 3)) << "row " << y;
     }
 }
+
+TEST_F(WindowFixture, PresentedFramesSurviveFadesSuspendAndSizeChanges) {
+    // Frames presented straight into the window surface must still show after everything
+    // that repaints the window: a fade, a suspend with frames presented meanwhile, and SDL
+    // remaking the surface when the window changes size (scaled twice, then back).
+    auto pattern = [](uint32_t seed) {
+        Picture p;
+        p.reset(800, 600);
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x) p.row(y)[x] = (uint32_t(x) * 2654435761u) ^ (uint32_t(y) * seed);
+        p.markChanged();
+        return p;
+    };
+    Picture expected = pattern(40503u);
+    const Picture second = pattern(97u), third = pattern(7919u), fourth = pattern(31u);
+    auto presentPart = [&](const Picture& frame, int32_t x, int32_t y, int32_t w, int32_t h) {
+        window.present(frame, x, y, w, h);
+        for (int32_t row = y; row < y + h; ++row) std::copy_n(frame.row(row) + x, w, expected.row(row) + x);
+    };
+    auto shows = [&](const char* after) {
+        Picture shown;
+        ASSERT_TRUE(window.readPresented(shown)) << after;
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x)
+                ASSERT_EQ(shown.row(y)[x], expected.row(y)[x] | 0xff000000u) << after << " at " << x << "," << y;
+    };
+    SDL_Window* sdl = SDL_GetWindowFromID(window.getWindowId());
+
+    window.present(expected, 0, 0, 800, 600);
+    presentPart(second, 100, 50, 300, 20);
+    window.fadeOut();
+    window.fadeIn();
+    shows("a fade");
+
+    presentPart(third, 0, 300, 800, 10);
+    window.suspend();
+    presentPart(second, 10, 10, 10, 10);
+    window.resume();
+    shows("a suspend");
+
+    presentPart(fourth, 700, 500, 100, 100);
+    SDL_SetWindowSize(sdl, 1600, 1200);
+    presentPart(third, 5, 5, 50, 50);  // before the window has heard of the new size
+    Video::pumpEvents();
+    shows("doubling the size");
+    SDL_SetWindowSize(sdl, 800, 600);
+    Video::pumpEvents();
+    shows("the size back");
+    presentPart(fourth, 0, 0, 20, 600);
+    shows("a frame after the size changes");
+}
