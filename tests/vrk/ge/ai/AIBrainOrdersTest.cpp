@@ -232,6 +232,22 @@ TEST_F(AIBrainOrdersTest, ADealOfferedToAComputerSeatSetsWhetherItMakesOffersToT
     EXPECT_TRUE(data(SEAT).mOppData[0].mCanSendPropsTo);
 }
 
+TEST_F(AIBrainOrdersTest, ASeatTakenOverMidGameGetsPlanningDataForItsCorporationAndSubmits) {
+    // Seat 2 was handed to the computer after the set-up: it has no planning data.
+    ai(2).mData.reset();
+    corp(2).setCultureId(1);
+    driver().reset();
+    events();
+    // Seats 0..2 and the idle tick: each seat is served every fourth tick.
+    ticks(4 * 4);
+    ASSERT_NE(dynamic_cast<QLZAIPData*>(ai(2).mData.get()), nullptr);
+    EXPECT_EQ(data(2).getTraits(), QLZAIPData::AGGRESSIVE_ARR);
+    std::vector<int32_t> senders;
+    for (const auto& [sender, set] : submissions()) senders.push_back(sender);
+    EXPECT_EQ(senders, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(data(2).mPlanningStatus, AIBrain::COMPLETE);
+}
+
 TEST_F(AIBrainOrdersTest, AComputerSeatsEventsPassOnlyWhereItIsDrivenAndNeverFromAPeer) {
     networked(true);
     // Seat 2 is a human peer here.
