@@ -53,6 +53,14 @@ namespace {
 
 void log(int level, const std::string& message) { VRK_DEBUG(QLZRules::CNAME, level, message); }
 
+// Whether the event may act for its sender's seat: a human's seat, or a computer seat that
+// this machine drives, and then only by an event raised here. A peer's event carries the
+// seat its connection proves, which may have been handed to the computer since.
+bool actsForOwnSeat(const event::GameEvent& e, const PlayerMgr& p) {
+    const int32_t sender = e.getSenderPlayerNum();
+    return !p.isAI(sender) || (p.IControlAI(sender) && !e.getOrigin());
+}
+
 util::Dice& gameDice() {
     const GameMgr* game = Mgr::getGameMgr();
     util::Dice* dice = game ? game->getDice() : nullptr;
@@ -612,7 +620,7 @@ bool QLZRules::checkSubmission(const char* method, std::initializer_list<int32_t
                                std::initializer_list<Condition> extra, const char* activeName, bool forComputer) const {
     const int32_t sender = e.getSenderPlayerNum();
     const PlayerMgr& p = players();
-    const bool seat = sender >= 0 && sender < p.getNumPlayers() && (!p.isAI(sender) || p.IControlAI(sender) || forComputer);
+    const bool seat = sender >= 0 && sender < p.getNumPlayers() && (actsForOwnSeat(e, p) || forComputer);
     std::vector<Condition> conditions = {
         {"Correct phase", mPhaseMgr && std::find(phases.begin(), phases.end(), mPhaseMgr->getCurrentPhase()) != phases.end()},
         {activeName, mPhaseMgr && mPhaseMgr->isPlayerActive(sender)},
@@ -816,7 +824,7 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
             "diplomacy",
             {{"Deal with both terms", terms},
              {"Registered deal", deal && deal->getID() != GameObjectImpl::NO_ID},
-             {"Mover's machine", mover == sender || (isFromCreator(*e) && mover >= 0 && p.isAI(mover))},
+             {"Mover's machine", (mover == sender && actsForOwnSeat(*e, p)) || (isFromCreator(*e) && mover >= 0 && p.isAI(mover))},
              {"Mover's step", mover != PlayerMgr::NO_PLAYER && mover == stepper},
              {"Two players in the game", parties && c0 && c1},
              {"Valid terms", terms && validTerm(*from) && validTerm(*to)},

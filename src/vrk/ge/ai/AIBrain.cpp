@@ -528,6 +528,7 @@ int32_t AIBrain::selectSpecialDept(int32_t seat, int32_t deptType) {
 void AIBrain::ordersPhase(int32_t seat) {
     AIPlayer& player = aiPlayer(seat);
     if (!mayPlan(player, seat)) return;
+    if (!player.mData) takeOver(seat);
     QLZAIPData& data = seatData(player);
     std::string stage = "None";
     try {
@@ -543,6 +544,17 @@ void AIBrain::ordersPhase(int32_t seat) {
             std::to_string(seat));
     }
     ++data.mPlanningStatus;
+}
+
+void AIBrain::takeOver(int32_t seat) {
+    AIPlayer& player = aiPlayer(seat);
+    const Corporation& corp = seatCorp(seat);
+    auto data = std::make_shared<QLZAIPData>();
+    data->init();
+    setPersonality(*data, corp.getCultureId());
+    player.mData = data;
+    setConcernPriorities(seat);
+    log("Seat " + std::to_string(seat) + " taken over by the computer: planning data made for its corporation");
 }
 
 void AIBrain::setConcernValues(int32_t seat) {

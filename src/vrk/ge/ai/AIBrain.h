@@ -106,8 +106,12 @@ public:
     // phase: concerns, goals, plans, then the orders, which are submitted. A failed stage is
     // logged and the seat moves on to the next stage all the same; a seat that has submitted
     // (COMPLETE) waits for resetPlanning. IllegalStateException and friends for a seat that
-    // holds no computer player or no planning data (the caller logs them).
+    // holds no computer player or no corporation (the caller logs them).
     static void ordersPhase(int32_t seat);
+    // A seat handed to the computer after the set-up (a player who left mid-game) has no
+    // planning data: ordersPhase makes it here, fresh, with the personality of the culture
+    // of the corporation the seat has, so that the seat plans and submits like any other.
+    static void takeOver(int32_t seat);
     // Stage 0: the seat's assessment of its situation.
     static void setConcernValues(int32_t seat);
     // Stage 1: the weights of the seat's goals.

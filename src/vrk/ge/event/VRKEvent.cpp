@@ -51,6 +51,7 @@ void VRKEvent::reset() {
     mSenderPlayerNum = 0;
     mReceiverPlayerMask.store(0);
     mCarriedCreatorEventNumber.reset();
+    mOrigin.reset();
     {
         std::lock_guard<std::mutex> lock(mLock);
         mReferenceCount.store(1);
@@ -126,6 +127,7 @@ bool VRKEvent::copy(const io::Copyable& otherCopyable) {
         if (other->hasTimestamp()) setTimestamp(other->getTimestamp());
         setSenderPlayerNum(other->getSenderPlayerNum());
         setReceiverMask(other->getReceiverPlayerMask());
+        mOrigin = other->mOrigin;
         return true;
     } catch (const std::exception&) {
         VRK_DEBUG(CNAME, 0, "Exception in copy(Copyable)");
@@ -431,6 +433,7 @@ void VRKEvent::read(io::VRKDataInputStream& in) {
 
 void VRKEvent::applyOrigin(const Origin& origin) {
     mSenderPlayerNum = origin.senderPlayerNum;
+    mOrigin = origin;
     if (mCarriedCreatorEventNumber && origin.fromCreator && !sessionIsCreator())
         setCreatorEventNumber(*mCarriedCreatorEventNumber);
 }

@@ -152,6 +152,9 @@ public:
     // connection proves, and a non-creator takes over the carried number only from the
     // creator.
     void applyOrigin(const Origin& origin);
+    // The origin a received event was given; none for an event raised on this machine. A
+    // copy keeps it.
+    const std::optional<Origin>& getOrigin() const { return mOrigin; }
 
     // The receiver mask of a serialized event, read without decoding it (bytes 2..5);
     // IndexOutOfBoundsException when the bytes are too short.
@@ -194,6 +197,7 @@ private:
     int32_t mPayloadInt = INT32_MIN;
     platform::Object* mSource = nullptr;  // never written to the wire; not owned
     std::optional<int32_t> mCarriedCreatorEventNumber;
+    std::optional<Origin> mOrigin;  // never written to the wire
 
     mutable std::mutex mLock;  // guards changes of the reference count
     std::atomic<int32_t> mReferenceCount{1};

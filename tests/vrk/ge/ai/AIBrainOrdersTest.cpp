@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AIFixture.h"
+#include "vrk/ge/CompBid.h"
 #include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderSet.h"
@@ -18,6 +20,7 @@
 
 using vrk::ge::DiplomacyObject;
 using vrk::ge::Order;
+using vrk::ge::QLZPhases;
 using vrk::ge::OrderSet;
 using vrk::ge::QLZRules;
 using vrk::ge::ai::AIAction;
@@ -61,6 +64,13 @@ protected:
         auto plan = std::make_shared<AIPlan>();
         plan->mActions.push_back(action);
         return plan;
+    }
+    // What the call returns, its log kept out of the output (and handed back in text).
+    static bool quietly(const std::function<bool()>& call, std::string* text = nullptr) {
+        iotest::LogCapture log;
+        const bool result = call();
+        if (text) *text = log.text();
+        return result;
     }
     static std::string stepLog(void (*step)(int32_t), int32_t seat) {
         iotest::LogCapture log;
@@ -222,20 +232,88 @@ TEST_F(AIBrainOrdersTest, ADealOfferedToAComputerSeatSetsWhetherItMakesOffersToT
     EXPECT_TRUE(data(SEAT).mOppData[0].mCanSendPropsTo);
 }
 
-TEST_F(AIBrainOrdersTest, AComputerSeatsSubmissionPassesOnlyWhereItIsDriven) {
-    const std::shared_ptr<OrderSet> set = data(SEAT).mOrders;
-    auto submit = [&] { return eventOf(QLZRules::SUBMIT_ORDERS, SEAT, std::nullopt, platform::Value(set)); };
-    {
-        iotest::LogCapture quiet;
-        EXPECT_TRUE(execute(submit(), false));
+TEST_F(AIBrainOrdersTest, ASeatTakenOverMidGameGetsPlanningDataForItsCorporationAndSubmits) {
+    // Seat 2 was handed to the computer after the set-up: it has no planning data.
+    ai(2).mData.reset();
+    corp(2).setCultureId(1);
+    driver().reset();
+    events();
+    // Seats 0..2 and the idle tick: each seat is served every fourth tick.
+    ticks(4 * 4);
+    ASSERT_NE(dynamic_cast<QLZAIPData*>(ai(2).mData.get()), nullptr);
+    EXPECT_EQ(data(2).getTraits(), QLZAIPData::AGGRESSIVE_ARR);
+    std::vector<int32_t> senders;
+    for (const auto& [sender, set] : submissions()) senders.push_back(sender);
+    EXPECT_EQ(senders, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(data(2).mPlanningStatus, AIBrain::COMPLETE);
+}
+
+TEST_F(AIBrainOrdersTest, AComputerSeatsEventsPassOnlyWhereItIsDrivenAndNeverFromAPeer) {
+    networked(true);
+    // Seat 2 is a human peer here.
+    players().getPlayer(2)->mIsAI = false;
+    auto offer = std::make_shared<DiplomacyObject>();
+    offer->init();
+    offer->mProposal = {std::make_shared<vrk::ge::Proposal>(), std::make_shared<vrk::ge::Proposal>()};
+    for (int32_t slot : {0, 1}) {
+        offer->getProposal(slot)->mSrcPlayerIdx = static_cast<int8_t>(slot == 0 ? SEAT : 0);
+        offer->getProposal(slot)->mDestPlayerIdx = static_cast<int8_t>(slot == 0 ? 0 : SEAT);
+        offer->getProposal(slot)->mAction = vrk::ge::Proposal::LEGAL_ATTACK;
+        offer->getProposal(slot)->mValue = 0;
     }
-    // A client does not drive the computer seats (it holds them as plain players): the same
-    // event is refused there.
+    offer->mAgreeValue = DiplomacyObject::INITIAL_OFFER;
+    const std::shared_ptr<OrderSet> set = data(SEAT).mOrders;
+    using Make = std::function<std::shared_ptr<vrk::ge::event::GameEvent>(int32_t sender)>;
+    struct Case {
+        const char* name;
+        int32_t phase;
+        Make make;
+        const char* refused;  // the condition a peer's event fails
+        bool namesSeat = false;
+    } cases[] = {
+        {"orders", QLZPhases::ORDER_SUBMISSION,
+         [&](int32_t s) { return eventOf(QLZRules::SUBMIT_ORDERS, s, std::nullopt, platform::Value(set)); },
+         "--->Sender's seat"},
+        {"idea bid", QLZPhases::BID_IDEA, [&](int32_t s) { return eventOf(QLZRules::SUBMIT_IDEA_BID, s, 100); }, "--->Sender's seat"},
+        {"company bid", QLZPhases::BID_COMPANY, [&](int32_t s) { return eventOf(QLZRules::SUBMIT_COMP_BID, s, -1); },
+         "--->Sender's seat"},
+        {"deal", QLZPhases::ORDER_SUBMISSION,
+         [&](int32_t s) { return eventOf(QLZRules::DIPLOMACY, s, SEAT, platform::Value(offer)); }, "--->Mover's machine", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An auction of the seat's headquarters, without bids.
+        auto bid = std::make_shared<vrk::ge::CompBid>();
+        bid->mCompId = hq[SEAT]->getID();
+        bid->mOwner = SEAT;
+        bid->init();
+        vrk::ge::QLZStateProbe::compsBidOn(state()) = {bid};
+        {
+            iotest::LogCapture quiet;
+            phaseMgr().setPhase(c.phase);
+        }
+        // Raised here for the seat this machine drives.
+        std::string why;
+        EXPECT_TRUE(quietly([&] { return execute(c.make(SEAT), false); }, &why)) << why;
+        // From the peer whose connection maps to the seat, since handed to the computer, and
+        // (where the event names the seat in its payload) from a human peer.
+        for (int32_t peer : {SEAT, 2}) {
+            if (peer != SEAT && !c.namesSeat) continue;
+            auto e = fromPeer(c.make(peer), peer);
+            ASSERT_NE(e, nullptr);
+            std::string text;
+            EXPECT_FALSE(quietly([&] { return execute(e, false); }, &text)) << peer;
+            EXPECT_NE(text.find(c.refused), std::string::npos) << peer;
+        }
+    }
+
+    // A client does not drive the computer seats (it holds them as plain players): the
+    // seat's own submission is refused there.
     networked(false);
     seatPlayers(3);
     players().getPlayer(SEAT)->mIsAI = true;
     iotest::LogCapture log;
-    EXPECT_FALSE(execute(submit(), false));
+    EXPECT_FALSE(execute(cases[0].make(SEAT), false));
     EXPECT_EQ(log.count("Sender's seat"), 1);
 }
 

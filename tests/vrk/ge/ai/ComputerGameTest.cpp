@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/GameMgr.h"
+#include "vrk/ge/OrderSet.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/ai/AIBrain.h"
@@ -219,6 +221,84 @@ TEST_P(ComputerGameTest, EveryLiveSeatAssessesItsSituationInTheRound) {
             EXPECT_EQ(o.mStrength == STALE, p == seat) << "seat " << seat << " about " << p;
             EXPECT_EQ(o.mConflictRating == STALE, p == seat) << "seat " << seat << " about " << p;
         }
+    }
+}
+
+TEST_P(ComputerGameTest, BesideAHumanSeatTheComputerSeatsSubmitAndAreReArmedEveryRound) {
+    // Seat 0 is the human player of this machine, played by the test: with a human left, the
+    // game goes on past its win checks.
+    constexpr int32_t HUMAN = 0;
+    constexpr int ROUNDS = 3;
+    players().getPlayer(HUMAN)->mIsAI = false;
+    const auto hand = [](int32_t id, std::optional<int32_t> value = std::nullopt, const Value& object = Value()) {
+        Mgr::getGameMgr()->injectGameEvent(eventOf(id, HUMAN, value, object));
+    };
+    // What the human hands in when the phase waits for it: a chief executive, one company
+    // placed on the first free tile of its home region, no bids, no orders.
+    const auto human = [&] {
+        if (!phaseMgr().isPlayerActive(HUMAN)) return;
+        iotest::LogCapture quiet;
+        switch (phase()) {
+            case QLZPhases::SELECT_CEO: hand(QLZRules::SELECT_CEO_COMPLETE); break;
+            case QLZPhases::CORP_SETUP:
+                hand(QLZRules::CREATE_COMPANY);
+                hand(QLZRules::CORP_SETUP_COMPLETE, std::nullopt, Value(corp(HUMAN).shared_from_this()));
+                break;
+            case QLZPhases::INITIAL_PLACEMENT: {
+                const QLZState::PlacementMask home = state().getPlacementInfo(HUMAN);
+                for (vrk::ge::Company* company : corp(HUMAN).getCompVector()) {
+                    bool placed = false;
+                    for (int32_t x = 0; x < QLZState::GRID_SIZE && !placed; ++x)
+                        for (int32_t y = 0; y < QLZState::GRID_SIZE && !placed; ++y)
+                            placed = home[static_cast<size_t>(x)][static_cast<size_t>(y)] &&
+                                     state().placeCompany(HUMAN, x, y, company);
+                }
+                hand(QLZRules::PLACEMENT_COMPLETE);
+                break;
+            }
+            case QLZPhases::BID_IDEA: hand(QLZRules::SUBMIT_IDEA_BID, 0); break;
+            case QLZPhases::IDEA_RESULTS: hand(QLZRules::IDEA_PROCEED); break;
+            case QLZPhases::BID_COMPANY: hand(QLZRules::SUBMIT_COMP_BID, -1); break;
+            case QLZPhases::ORDER_SUBMISSION:
+                hand(QLZRules::SUBMIT_ORDERS, std::nullopt, Value(std::make_shared<vrk::ge::OrderSet>()));
+                break;
+            default: break;
+        }
+    };
+    const auto until = [&](int32_t target) {
+        for (int i = 0; i < 2000 && phase() != target; ++i) {
+            pass();
+            human();
+        }
+        ASSERT_EQ(phase(), target);
+    };
+
+    for (int round = 1; round <= ROUNDS; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(until(QLZPhases::ORDER_SUBMISSION));
+        EXPECT_EQ(phaseMgr().getCurrentRound(), round);
+        // Every computer seat still playing (the rival's corporation is broken up at the
+        // placement) submits on its fourth turn of service in the phase.
+        std::vector<int32_t> playing;
+        for (int32_t seat = HUMAN + 1; seat < SEATS; ++seat)
+            if (phaseMgr().isPlayerActive(seat)) playing.push_back(seat);
+        EXPECT_EQ(playing.size(), SEATS - 2u);
+        std::array<int, SEATS> served{};
+        std::array<int, SEATS> submittedAt{};
+        while (phase() == QLZPhases::ORDER_SUBMISSION && mNow < 10000000) {
+            const Served s = pass();
+            if (s.seat > HUMAN && s.phase == QLZPhases::ORDER_SUBMISSION) {
+                const auto seat = static_cast<size_t>(s.seat);
+                ++served[seat];
+                if (submittedAt[seat] == 0 && !phaseMgr().isPlayerActive(s.seat)) submittedAt[seat] = served[seat];
+            }
+            human();
+        }
+        for (int32_t seat : playing) EXPECT_EQ(submittedAt[static_cast<size_t>(seat)], 4) << "seat " << seat;
+        // Re-armed once the orders were processed.
+        ASSERT_NO_FATAL_FAILURE(until(QLZPhases::EVENT_GEN));
+        for (int32_t seat : playing)
+            EXPECT_EQ(data(seat).mPlanningStatus, AIBrain::SET_CONCERNS) << "seat " << seat;
     }
 }
 

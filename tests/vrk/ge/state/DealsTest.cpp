@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -119,6 +120,36 @@ protected:
         phases().setRound(round);
         phases().setPhase(vrk::ge::QLZPhases::CORP_OPS);
         rules().animate();
+    }
+    // A legal order (research or suit) of the seat's executive, by its legal department,
+    // against the headquarters of the defendant seat.
+    std::shared_ptr<Order> legalOrder(int32_t id, int32_t seat, int32_t defendant) const {
+        auto o = orderOf(seat, id, 2);
+        o->mParams->addWithKey(platform::Value("enemyCompId"), hq[static_cast<size_t>(defendant)]->getID());
+        return o;
+    }
+    // A round's orders as the host takes and resolves them: each seat's set (of the one order
+    // given, or none) arrives, the peers' from their machines, and the order processing
+    // carries them out.
+    void ordersRound(int32_t round, const std::array<std::shared_ptr<Order>, 3>& orders) {
+        {
+            iotest::LogCapture quiet;
+            phases().setRound(round);
+            phases().setPhase(vrk::ge::QLZPhases::ORDER_SUBMISSION);
+        }
+        for (int32_t seat = 0; seat < 3; ++seat) {
+            const std::shared_ptr<Order>& o = orders[static_cast<size_t>(seat)];
+            auto e = eventOf(QLZRules::SUBMIT_ORDERS, seat, std::nullopt, platform::Value(o ? setOf({o}) : setOf({})));
+            iotest::LogCapture quiet;
+            const bool taken = execute(seat == 0 ? e : fromPeer(e, seat));
+            EXPECT_TRUE(taken) << "round " << round << ", seat " << seat;
+        }
+        // The orders' modification, then their processing.
+        iotest::LogCapture quiet;
+        for (int32_t phase : {vrk::ge::QLZPhases::ORDER_MODIFICATION, vrk::ge::QLZPhases::ORDER_PROCESSING}) {
+            EXPECT_EQ(phases().getCurrentPhase(), phase) << "round " << round;
+            rules().animate();
+        }
     }
     // The research points of the seat's suit against the headquarters of another seat.
     int32_t suitPts(int32_t plaintiff, int32_t defendant) const {
@@ -395,54 +426,56 @@ TEST_F(DealsTest, AnAgreedDealIsTheSameOnEveryMachineAndItsBrokenPromiseEndsInAJ
     };
     networked(false, 1);
     receive(1);
-    const statetest::Bytes clientRegistry = withoutIdCounter(registryBytes());
+    const statetest::Bytes clientRegistry = registryBytes();
     const statetest::Bytes clientState = stateBytes();
 
     TearDown();
     SetUp();
     networked(true);
     receive(-1);
-    EXPECT_EQ(withoutIdCounter(registryBytes()), clientRegistry);
+    EXPECT_EQ(registryBytes(), clientRegistry);
     EXPECT_EQ(stateBytes(), clientState);
     ASSERT_EQ(state().getAllContracts().size(), 1u);
     EXPECT_EQ(state().getAllContracts()[0]->getID(), offer->getID());
     EXPECT_EQ(corp(1).getProposalWith(2), nullptr);
     EXPECT_EQ(corp(2).getProposalWith(1), nullptr);
 
-    // Seat 1 sues seat 2 in the round: the corporate operations find the promise broken, and
-    // seat 2's research against seat 1's headquarters gains the points.
-    auto research = std::make_shared<Lawsuit>();
-    research->mTargetCompany = hq[1]->getID();
-    research->mResearchPts = 500;
-    corp(2).addLawsuit(research);
-    record({1, 1, Order::SUE, 2});
+    // The rest of the game on the host. Seats 1 and 2 research suits against each other's
+    // headquarters, which the promises do not forbid.
+    for (int32_t seat : {1, 2}) corp(seat).setCash(20000);
+    ordersRound(1, {nullptr, legalOrder(Order::RESEARCH_LAWSUIT, 1, 2), legalOrder(Order::RESEARCH_LAWSUIT, 2, 1)});
+    ASSERT_TRUE(corp(1).hasSuitAgainst(hq[2]->getID()));
+    ASSERT_TRUE(corp(2).hasSuitAgainst(hq[1]->getID()));
     breaks();
     corporateOperations(1);
+    EXPECT_TRUE(breaks().empty());
+    ASSERT_EQ(state().getAllContracts().size(), 1u);
+    // Further rounds of research make the suit ready.
+    corp(1).addPtsToSuit(hq[2]->getID(), Corporation::SUIT_READY_PTS - corp(1).getPtsInSuit(hq[2]->getID()));
+
+    // Seat 1 sues seat 2 while it promised not to: the corporate operations find the promise
+    // broken, and seat 2 is granted a suit against seat 1's headquarters.
+    ordersRound(2, {nullptr, legalOrder(Order::SUE, 1, 2), nullptr});
+    EXPECT_TRUE(corp(1).getSuitAgainst(hq[2]->getID())->mInProgress);
+    const int32_t researched = suitPts(2, 1);
+    corporateOperations(2);
     EXPECT_EQ(breaks(), (Breaks{{2, 1}}));
-    EXPECT_EQ(suitPts(2, 1), 1500);
+    // The round's research goes on besides.
+    EXPECT_EQ(suitPts(2, 1), researched + hq[2]->generateLegalPts() + Contracts::BROKEN_DEAL_PTS);
     EXPECT_TRUE(state().getAllContracts().empty());
 
     // Seat 2 files the suit it was granted; the lawsuit pass judges it the round after.
-    corp(2).setCash(20000);
-    phases().setRound(2);
-    auto sue = std::make_shared<Order>(Order::SUE);
-    sue->mExecId = execs[2];
-    sue->mTargetCompId = hq[2]->getID();
-    sue->mParams->addWithKey(platform::Value("enemyCompId"), hq[1]->getID());
-    {
-        iotest::LogCapture quiet;
-        ASSERT_TRUE(Order::testAndExecuteOrder(sue, true));
-    }
+    ordersRound(3, {nullptr, nullptr, legalOrder(Order::SUE, 2, 1)});
     ASSERT_TRUE(corp(2).hasSuitAgainst(hq[1]->getID()));
     EXPECT_TRUE(corp(2).getSuitAgainst(hq[1]->getID())->mInProgress);
     headlines();
-    corporateOperations(2);
-    EXPECT_TRUE(corp(2).hasSuitAgainst(hq[1]->getID()));
     corporateOperations(3);
+    EXPECT_TRUE(corp(2).hasSuitAgainst(hq[1]->getID()));
+    corporateOperations(4);
     EXPECT_FALSE(corp(2).hasSuitAgainst(hq[1]->getID()));
     int judgements = 0;
     for (const auto& h : headlines())
-        judgements += h->mEventId >= Headline::SUIT_THROWN_OUT && h->mEventId <= Headline::SUIT_SEVERANCE;
+        judgements += h->mSrcCorpIdx == 2 && h->mEventId >= Headline::SUIT_THROWN_OUT && h->mEventId <= Headline::SUIT_SEVERANCE;
     EXPECT_EQ(judgements, 1);
 }
 
