@@ -472,7 +472,9 @@ TEST_F(DealsTest, AStepThatIsNotThePeersOwnOrNotAgreedIsRefusedAndChangesNothing
              d.mIsContract = false;
          }},
         {"an unknown stage", "Mover's step", [](DiplomacyObject& d, int32_t&) { d.mAgreeValue = 4; }},
-        {"terms not between the same two", "Two players in the game", [&](DiplomacyObject& d, int32_t&) { to(d)->mDestPlayerIdx = 2; }},
+        {"a term aimed at a seat outside the game", "Two players in the game", [&](DiplomacyObject& d, int32_t&) { to(d)->mDestPlayerIdx = 7; }},
+        {"a term aimed at its own promiser", "Two players in the game", [&](DiplomacyObject& d, int32_t&) { to(d)->mDestPlayerIdx = 1; }},
+        {"a term aimed at a third player that was not agreed", "Agreed terms", [&](DiplomacyObject& d, int32_t&) { to(d)->mDestPlayerIdx = 2; }},
         {"a player with himself", "Two players in the game", [&](DiplomacyObject& d, int32_t&) {
              d.setID(4998);  // the offer's id names a deal of other players
              from(d)->mSrcPlayerIdx = 1;
