@@ -27,7 +27,6 @@
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/util/Debug.h"
-#include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/DistList.h"
 #include "vrk/ge/util/HashVector.h"
 
@@ -53,11 +52,11 @@ PlayerMgr& players() {
     return *p;
 }
 
-util::Dice& dice() {
+// One die of the sides, from the game's dice.
+int32_t roll(int32_t sides) {
     GameMgr* g = Mgr::getGameMgr();
-    util::Dice* d = g ? g->getDice() : nullptr;
-    if (!d) throw platform::IllegalStateException("the game has no dice");
-    return *d;
+    if (!g) throw platform::IllegalStateException("no game manager");
+    return g->getRandom(1, sides);
 }
 
 Corporation& corpOf(int32_t seat) {
@@ -215,7 +214,7 @@ void fillOption(Proposal& p, int32_t option, int32_t receiver, int32_t victim, i
 }
 
 int32_t drawOption(util::DistList& options) {
-    const int32_t slot = options.selectIndex(dice());
+    const int32_t slot = options.selectIndex();
     return slot >= 0 && slot < AIDiplomacy::NUM_OPTIONS && slot != AIDiplomacy::NOT_TO - 1 ? slot : util::DistList::NO_INDEX;
 }
 
@@ -347,7 +346,7 @@ std::shared_ptr<DiplomacyObject> AIDiplomacy::respondToOffer(int32_t seat, Diplo
     }
     partnerView.mOpinion += 1;
     // Accepted with a chance of (total + 10) / 20.
-    if (total >= dice().roll(1, 20) - 10) return reply(DiplomacyObject::CONTRACT);
+    if (total >= roll(20) - 10) return reply(DiplomacyObject::CONTRACT);
 
     // A counter-offer that makes the deal better for the seat: on the side that the seat
     // values less, one step of the term or a new term.
@@ -604,7 +603,7 @@ int32_t AIDiplomacy::pickOfferTarget(int32_t seat, int32_t wanted) {
     for (int32_t other = 0; other < p.getNumPlayers(); ++other) {
         if (other == seat || !p.isStillInGame(other) || corpOf(other).getNumCompanies() == 0) continue;
         const Opponent& o = opponent(data, other);
-        int32_t score = o.mOpinion + o.mTrustworthiness + dice().roll(1, 4);
+        int32_t score = o.mOpinion + o.mTrustworthiness + roll(4);
         if (other == data.mBigThreatIdx) score -= 3;
         if (wanted == Proposal::TRANSFER_LEGAL_POINTS) score += o.mLegalStrength;
         if (wanted == Proposal::VIRUS_SCAN) score += o.mHackingStrength;
@@ -645,13 +644,13 @@ std::shared_ptr<DiplomacyObject> AIDiplomacy::buildNewOffer(int32_t seat, int32_
             asked->mAction = static_cast<int16_t>(wanted);
             asked->mAgreesTo = true;
             asked->mRounds = 1;
-            asked->mValue = static_cast<int16_t>(wanted == Proposal::TRANSFER_LEGAL_POINTS ? 100 * dice().roll(1, 6) + 400 : 0);
+            asked->mValue = static_cast<int16_t>(wanted == Proposal::TRANSFER_LEGAL_POINTS ? 100 * roll(6) + 400 : 0);
             section = "C";
         } else {
             section = "D";
-            for (int i = 0; i < 6; ++i) n += dice().roll(1, 3) - 1;
+            for (int i = 0; i < 6; ++i) n += roll(3) - 1;
             if (limit >= 0) n = std::min(n, left);
-            const int32_t w = 5 * dice().roll(1, 12) + 30;
+            const int32_t w = 5 * roll(12) + 30;
             asked = buildReceive(seat, partner, w, n);
             section = "E";
         }
@@ -676,16 +675,16 @@ void AIDiplomacy::overtures(int32_t seat) {
     const Corporation& c = corpOf(seat);
     int32_t wanted = NOTHING;
     if (c.isBeingSued()) {
-        if (dice().roll(1, 100) <= 40) wanted = Proposal::TRANSFER_LEGAL_POINTS;
+        if (roll(100) <= 40) wanted = Proposal::TRANSFER_LEGAL_POINTS;
     } else if (c.hasViruses() && !hasCCsToUse(c)) {
-        if (dice().roll(1, 100) <= 40) wanted = Proposal::VIRUS_SCAN;
+        if (roll(100) <= 40) wanted = Proposal::VIRUS_SCAN;
     }
     std::shared_ptr<DiplomacyObject> offer;
     if (wanted != NOTHING) {
         offer = buildNewOffer(seat, wanted);
     } else {
         const int32_t standing = static_cast<int32_t>(s.getContractsFor(seat).size());
-        if (dice().roll(1, 100) <= 2 * seatData(seat).mDiplomacy - standing) offer = buildNewOffer(seat, NOTHING);
+        if (roll(100) <= 2 * seatData(seat).mDiplomacy - standing) offer = buildNewOffer(seat, NOTHING);
     }
     if (!offer) return;
     const std::shared_ptr<Proposal> from = offer->getProposal(DiplomacyObject::FROM);

@@ -84,8 +84,8 @@ public:
     // the seat's data or the world are raised.
     static std::shared_ptr<DiplomacyObject> respondToOffer(int32_t seat, DiplomacyObject& offer, int32_t offering);
     // One step of the term's amount or length: heavier asks more of the term's actor,
-    // lighter less. Never steps past MAX_FIELD; an action outside 4..6's transfers and the
-    // four attacks and the scan is left alone.
+    // lighter less. A step that the actor cannot afford, that would pass MAX_FIELD or go
+    // below one step is not taken; an action outside 0..7 is left alone.
     static void modifyProp(Proposal& term, bool heavier);
 
     // ---- Promises ---------------------------------------------------------------------------

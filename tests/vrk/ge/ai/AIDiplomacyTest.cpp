@@ -201,7 +201,9 @@ TEST_F(AIDiplomacyTest, TheTotalDecidesTheAnswerAndTheBandIsRolled) {
         EXPECT_NE(answer->getID(), deal->getID());
         // The die was taken only in the band.
         vrk::ge::util::Dice fresh(seed);
-        if (!c.rolled) EXPECT_EQ(dice().roll(1, 1000), fresh.roll(1, 1000));
+        if (!c.rolled) {
+            EXPECT_EQ(dice().roll(1, 1000), fresh.roll(1, 1000));
+        }
         if (c.stage == DiplomacyObject::COUNTER) continue;
         // An answer in kind carries copies of the offer's terms, in order, running the deal.
         EXPECT_EQ(answer->mRound, 1);

@@ -364,6 +364,17 @@ TEST_F(DealsTest, ANegotiationIsPendingOnBothSidesUntilItBecomesAContract) {
     EXPECT_EQ(events().wire().size(), 1u);
 }
 
+TEST_F(DealsTest, ATermMayAimAtAThirdPlayer) {
+    networked(true);
+    // This player promises seat 1 to sue seat 2; seat 1 promises not to hack this player.
+    const Deal offer = dealOf(0, 1, {Proposal::LEGAL_ATTACK, true, 2}, {Proposal::HACKER_ATTACK, false, 2});
+    offer->getProposal(DiplomacyObject::FROM)->mDestPlayerIdx = 2;
+    const Deal contract = agree(offer);
+    ASSERT_NE(contract, nullptr);
+    EXPECT_EQ(contract->getProposal(DiplomacyObject::FROM)->mDestPlayerIdx, 2);
+    EXPECT_TRUE(state().isContractTo(0, 2, Proposal::LEGAL_ATTACK, true));
+}
+
 TEST_F(DealsTest, AComputerSeatsStepIsPassedOnAndShownToAParty) {
     Mgr::getPlayerMgr()->getPlayer(2)->mIsAI = true;
     networked(true);
