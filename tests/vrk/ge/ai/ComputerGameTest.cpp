@@ -75,6 +75,25 @@ protected:
 
     static int32_t phase() { return phaseMgr().getCurrentPhase(); }
 
+    // What this machine's human player hands in when the phase waits for it: empty orders, no
+    // bids.
+    static void humanStep() {
+        const vrk::ge::PhaseMgr& phases = *Mgr::getPhaseMgr();
+        if (!phases.isPlayerActive(0)) return;
+        std::shared_ptr<GameEvent> e;
+        switch (phases.getCurrentPhase()) {
+            case QLZPhases::ORDER_SUBMISSION:
+                e = eventOf(QLZRules::SUBMIT_ORDERS, 0, std::nullopt, Value(std::make_shared<vrk::ge::OrderSet>()));
+                break;
+            case QLZPhases::BID_IDEA: e = eventOf(QLZRules::SUBMIT_IDEA_BID, 0, 0); break;
+            case QLZPhases::IDEA_RESULTS: e = eventOf(QLZRules::IDEA_PROCEED, 0); break;
+            case QLZPhases::BID_COMPANY: e = eventOf(QLZRules::SUBMIT_COMP_BID, 0, -1); break;
+            default: return;
+        }
+        iotest::LogCapture quiet;
+        Mgr::getGameMgr()->injectGameEvent(e);
+    }
+
     // One clock pass; which seat the driver served in it (-1 for the idle tick), and in which
     // phase.
     struct Served {
@@ -229,26 +248,6 @@ TEST_P(ComputerGameTest, EveryLiveSeatAssessesItsSituationInTheRound) {
     }
 }
 
-// What this machine's human player hands in when the phase waits for it: empty orders, no
-// bids.
-void humanStep() {
-    const vrk::ge::PhaseMgr& phases = *Mgr::getPhaseMgr();
-    if (!phases.isPlayerActive(0)) return;
-    std::shared_ptr<GameEvent> e;
-    switch (phases.getCurrentPhase()) {
-        case QLZPhases::ORDER_SUBMISSION:
-            e = statetest::StateFixture::eventOf(QLZRules::SUBMIT_ORDERS, 0, std::nullopt,
-                                                 Value(std::make_shared<vrk::ge::OrderSet>()));
-            break;
-        case QLZPhases::BID_IDEA: e = statetest::StateFixture::eventOf(QLZRules::SUBMIT_IDEA_BID, 0, 0); break;
-        case QLZPhases::IDEA_RESULTS: e = statetest::StateFixture::eventOf(QLZRules::IDEA_PROCEED, 0); break;
-        case QLZPhases::BID_COMPANY: e = statetest::StateFixture::eventOf(QLZRules::SUBMIT_COMP_BID, 0, -1); break;
-        default: return;
-    }
-    iotest::LogCapture quiet;
-    Mgr::getGameMgr()->injectGameEvent(e);
-}
-
 // What the deal steps of a game came to: per seat the offers and counter-offers it was
 // handed and the answers it gave, the computer seats' own new offers, and the log lines of
 // steps that went wrong.
@@ -287,8 +286,9 @@ TEST_P(ComputerGameTest, FiveComputerSeatsAnswerEveryDealOfferedToThemAndTheRule
     statetest::EventLog events;
     runUntil(QLZPhases::ORDER_SUBMISSION);
     // From here seat 0 is this machine's human player: it hands in empty orders, bids
-    // nothing and offers a computer seat a deal each round. The computer seats make their overtures once a
-    // round, at the start of the order submission.
+    // nothing and offers a computer seat a deal each round. The computer seats make their
+    // overtures once a round, at the start of the order submission, one after the other as
+    // the driver serves them, a turn of the driver apart.
     players().getPlayer(0)->mIsAI = false;
     vrk::ge::QLZStateProbe::instantWin(state()) = QLZState::NONE;  // the rounds are played out
     for (int32_t seat = 1; seat < SEATS; ++seat) data(seat).mDiplomacy = 10;
@@ -298,8 +298,13 @@ TEST_P(ComputerGameTest, FiveComputerSeatsAnswerEveryDealOfferedToThemAndTheRule
         SCOPED_TRACE(round);
         {
             iotest::LogCapture log;
-            for (int32_t seat = 1; seat < SEATS; ++seat)
+            for (int32_t seat = 1; seat < SEATS; ++seat) {
                 if (players().isStillInGame(seat)) AIDiplomacy::overtures(seat);
+                for (int i = 0; i < SEATS + 1; ++i) {
+                    mClock.runPass(mNow += AIMgr::REFRESH_RATE);
+                    deals.see(events.local());
+                }
+            }
             const int32_t partner = 1 + round % (SEATS - 1);
             auto deal = std::make_shared<DiplomacyObject>();
             deal->init();
@@ -313,7 +318,8 @@ TEST_P(ComputerGameTest, FiveComputerSeatsAnswerEveryDealOfferedToThemAndTheRule
                 p->mRounds = 2;
                 return p;
             };
-            if (round % 2 == 0) {
+            // Cash only while the human can pay it.
+            if (round % 2 == 0 && corp(0).howMuchCanISpend() >= 500) {
                 deal->setProposal(term(0, partner, Proposal::TRANSFER_CASH, true, 500), DiplomacyObject::FROM);
                 deal->setProposal(term(partner, 0, Proposal::LEGAL_ATTACK, false, 0), DiplomacyObject::TO);
             } else {
