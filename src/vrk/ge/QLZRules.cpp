@@ -805,7 +805,10 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
     const int32_t a = terms ? from->mSrcPlayerIdx : PlayerMgr::NO_PLAYER;
     const int32_t b = terms ? to->mSrcPlayerIdx : PlayerMgr::NO_PLAYER;
     const auto seated = [&](int32_t seat) { return seat >= 0 && seat < QLZState::MAX_PLAYERS && p.isStillInGame(seat); };
-    const bool parties = terms && a != b && from->mDestPlayerIdx == b && to->mDestPlayerIdx == a && seated(a) && seated(b);
+    // Two players promise each other; a term may aim at a third player (an attack on a
+    // rival, a transfer withheld from one), never at its own promiser.
+    const auto aimed = [&](const Proposal& t) { return t.mDestPlayerIdx != t.mSrcPlayerIdx && seated(t.mDestPlayerIdx); };
+    const bool parties = terms && a != b && seated(a) && seated(b) && aimed(*from) && aimed(*to);
     int32_t stepper = PlayerMgr::NO_PLAYER;  // whose step the stage is
     if (terms) {
         switch (deal->mAgreeValue) {

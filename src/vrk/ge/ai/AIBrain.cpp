@@ -28,6 +28,7 @@
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/Tile.h"
+#include "vrk/ge/ai/AIDiplomacy.h"
 #include "vrk/ge/ai/AIPlan.h"
 #include "vrk/ge/ai/AIPlayer.h"
 #include "vrk/ge/ai/AISetup.h"
@@ -178,11 +179,6 @@ std::vector<int32_t> fitOrders(int32_t /*seat*/, const Corporation& corp, const 
 bool completeOrder(int32_t /*seat*/, Order& /*order*/) {
     AIBrain::notAvailable("order departments and parameters");
     return false;
-}
-
-std::shared_ptr<DiplomacyObject> respondToOffer(int32_t /*seat*/, DiplomacyObject& /*deal*/) {
-    AIBrain::notAvailable("deal answers");
-    return nullptr;
 }
 
 // ---- Corporation set-up ------------------------------------------------------------------------
@@ -659,16 +655,10 @@ void AIBrain::newProposal(int32_t seat, int32_t offering) {
         case DiplomacyObject::NEVER: opponent.mCanSendPropsTo = false; return;
         default: opponent.mCanSendPropsTo = true; break;
     }
-    std::shared_ptr<DiplomacyObject> answer = respondToOffer(seat, *deal);
+    std::shared_ptr<DiplomacyObject> answer = AIDiplomacy::respondToOffer(seat, *deal, offering);
     if (!answer) return;
     try {
-        std::shared_ptr<GameEvent> e = GameEvent::create(QLZRules::DIPLOMACY);
-        e->setPayload(platform::Value(answer));
-        e->setPayload(seat);
-        e->setInternal();
-        e->setInput();
-        e->setSenderPlayerNum(p.getMyPlayerIndex());
-        send(e);
+        AIDiplomacy::sendDeal(answer, seat);
     } catch (const std::exception&) {
         // The answer is lost; the offering player may ask again.
     }

@@ -14,21 +14,27 @@
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
+#include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/OrderSet.h"
+#include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/ai/AIBrain.h"
+#include "vrk/ge/ai/AIDiplomacy.h"
 #include "vrk/ge/ai/AISetup.h"
 #include "vrk/ge/ai/AISetupSource.h"
 #include "vrk/ge/ai/Recon.h"
 
 using platform::Value;
+using vrk::ge::DiplomacyObject;
 using vrk::ge::Mgr;
+using vrk::ge::Proposal;
 using vrk::ge::QLZPhases;
 using vrk::ge::QLZRules;
 using vrk::ge::QLZState;
 using vrk::ge::ai::AIBrain;
+using vrk::ge::ai::AIDiplomacy;
 using vrk::ge::ai::AIMgr;
 using vrk::ge::ai::AISetup;
 using vrk::ge::ai::AISetupSource;
@@ -69,6 +75,25 @@ protected:
     }
 
     static int32_t phase() { return phaseMgr().getCurrentPhase(); }
+
+    // What this machine's human player hands in when the phase waits for it: empty orders, no
+    // bids.
+    static void humanStep() {
+        const vrk::ge::PhaseMgr& phases = *Mgr::getPhaseMgr();
+        if (!phases.isPlayerActive(0)) return;
+        std::shared_ptr<GameEvent> e;
+        switch (phases.getCurrentPhase()) {
+            case QLZPhases::ORDER_SUBMISSION:
+                e = eventOf(QLZRules::SUBMIT_ORDERS, 0, std::nullopt, Value(std::make_shared<vrk::ge::OrderSet>()));
+                break;
+            case QLZPhases::BID_IDEA: e = eventOf(QLZRules::SUBMIT_IDEA_BID, 0, 0); break;
+            case QLZPhases::IDEA_RESULTS: e = eventOf(QLZRules::IDEA_PROCEED, 0); break;
+            case QLZPhases::BID_COMPANY: e = eventOf(QLZRules::SUBMIT_COMP_BID, 0, -1); break;
+            default: return;
+        }
+        iotest::LogCapture quiet;
+        Mgr::getGameMgr()->injectGameEvent(e);
+    }
 
     // One clock pass; which seat the driver served in it (-1 for the idle tick), and in which
     // phase.
@@ -300,6 +325,115 @@ TEST_P(ComputerGameTest, BesideAHumanSeatTheComputerSeatsSubmitAndAreReArmedEver
         for (int32_t seat : playing)
             EXPECT_EQ(data(seat).mPlanningStatus, AIBrain::SET_CONCERNS) << "seat " << seat;
     }
+}
+
+// What the deal steps of a game came to: per seat the offers and counter-offers it was
+// handed and the answers it gave, the computer seats' own new offers, and the log lines of
+// steps that went wrong.
+struct DealCount {
+    std::array<int, SEATS> offered{};
+    std::array<int, SEATS> answered{};
+    int overtures = 0;
+    int human = 0;
+    int contracts = 0;
+    int failures = 0;
+
+    void see(const std::vector<statetest::EventLog::Seen>& seen) {
+        for (const auto& e : seen) {
+            if (e.id != QLZRules::DIPLOMACY || !e.input || !e.payloadInt) continue;
+            const auto deal = e.payload.tryAs<DiplomacyObject>();
+            ASSERT_NE(deal, nullptr);
+            const int32_t mover = *e.payloadInt;
+            const int32_t a = deal->getProposal(DiplomacyObject::FROM)->mSrcPlayerIdx;
+            const int32_t b = deal->getProposal(DiplomacyObject::TO)->mSrcPlayerIdx;
+            const int32_t other = mover == a ? b : a;
+            const bool offer = deal->mAgreeValue == DiplomacyObject::INITIAL_OFFER || deal->mAgreeValue == DiplomacyObject::COUNTER;
+            if (offer) ++offered[static_cast<size_t>(other)];
+            if (deal->mAgreeValue != DiplomacyObject::INITIAL_OFFER) ++answered[static_cast<size_t>(mover)];
+            if (deal->mAgreeValue == DiplomacyObject::INITIAL_OFFER) ++(mover == 0 ? human : overtures);
+            contracts += deal->mAgreeValue == DiplomacyObject::CONTRACT;
+        }
+    }
+    void read(iotest::LogCapture& log) {
+        for (const char* line : {"Failed condition(s) in QLZRules.diplomacy()", "respondToOffer()", "newProposal() Exception",
+                                 "Exception in buildGive()", "Exception caught in buildNewOffer()", "contractXfer():"})
+            failures += log.count(line);
+    }
+};
+
+TEST_P(ComputerGameTest, FiveComputerSeatsAnswerEveryDealOfferedToThemAndTheRulesTakeEveryStep) {
+    statetest::EventLog events;
+    runUntil(QLZPhases::ORDER_SUBMISSION);
+    // From here seat 0 is this machine's human player: it hands in empty orders, bids
+    // nothing and offers a computer seat a deal each round. The computer seats make their
+    // overtures once a round, at the start of the order submission, one after the other as
+    // the driver serves them, a turn of the driver apart.
+    players().getPlayer(0)->mIsAI = false;
+    vrk::ge::QLZStateProbe::instantWin(state()) = QLZState::NONE;  // the rounds are played out
+    for (int32_t seat = 1; seat < SEATS; ++seat) data(seat).mDiplomacy = 10;
+    DealCount deals;
+    const int ROUNDS = 10;
+    for (int round = 0; round < ROUNDS && phase() == QLZPhases::ORDER_SUBMISSION; ++round) {
+        SCOPED_TRACE(round);
+        {
+            iotest::LogCapture log;
+            for (int32_t seat = 1; seat < SEATS; ++seat) {
+                if (players().isStillInGame(seat)) AIDiplomacy::overtures(seat);
+                for (int i = 0; i < SEATS + 1; ++i) {
+                    mClock.runPass(mNow += AIMgr::REFRESH_RATE);
+                    deals.see(events.local());
+                }
+            }
+            const int32_t partner = 1 + round % (SEATS - 1);
+            auto deal = std::make_shared<DiplomacyObject>();
+            deal->init();
+            auto term = [](int32_t actor, int32_t target, int16_t action, bool agreesTo, int16_t value) {
+                auto p = std::make_shared<Proposal>();
+                p->mSrcPlayerIdx = static_cast<int8_t>(actor);
+                p->mDestPlayerIdx = static_cast<int8_t>(target);
+                p->mAction = action;
+                p->mAgreesTo = agreesTo;
+                p->mValue = value;
+                p->mRounds = 2;
+                return p;
+            };
+            // Cash only while the human can pay it.
+            if (round % 2 == 0 && corp(0).howMuchCanISpend() >= 500) {
+                deal->setProposal(term(0, partner, Proposal::TRANSFER_CASH, true, 500), DiplomacyObject::FROM);
+                deal->setProposal(term(partner, 0, Proposal::LEGAL_ATTACK, false, 0), DiplomacyObject::TO);
+            } else {
+                deal->setProposal(term(0, partner, Proposal::CRIMINAL_ATTACK, false, 0), DiplomacyObject::FROM);
+                deal->setProposal(term(partner, 0, Proposal::HACKER_ATTACK, false, 0), DiplomacyObject::TO);
+            }
+            deal->mRound = 2;
+            if (players().isStillInGame(partner)) AIDiplomacy::sendDeal(deal, 0);
+            deals.see(events.local());
+            deals.read(log);
+        }
+        // The round runs to the next order submission.
+        bool left = false;
+        for (int i = 0; i < 2000 && !(left && phase() == QLZPhases::ORDER_SUBMISSION); ++i) {
+            left = left || phase() != QLZPhases::ORDER_SUBMISSION;
+            {
+                iotest::LogCapture log;
+                mClock.runPass(mNow += AIMgr::REFRESH_RATE);
+                deals.see(events.local());
+                deals.read(log);
+            }
+            humanStep();
+        }
+    }
+    EXPECT_GT(deals.human, 0);
+    EXPECT_GT(deals.overtures, 0);
+    EXPECT_GT(deals.contracts, 0);
+    EXPECT_EQ(phaseMgr().getCurrentRound(), 1 + ROUNDS);
+    EXPECT_EQ(deals.failures, 0);
+    int offeredToComputers = 0;
+    for (int32_t seat = 1; seat < SEATS; ++seat) {
+        EXPECT_EQ(deals.answered[static_cast<size_t>(seat)], deals.offered[static_cast<size_t>(seat)]) << "seat " << seat;
+        offeredToComputers += deals.offered[static_cast<size_t>(seat)];
+    }
+    EXPECT_GE(offeredToComputers, deals.human);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSetUpStyle, ComputerGameTest, testing::Values(0, 1, 2));

@@ -395,6 +395,17 @@ TEST_F(DealsTest, ANegotiationIsPendingOnBothSidesUntilItBecomesAContract) {
     EXPECT_EQ(events().wire().size(), 1u);
 }
 
+TEST_F(DealsTest, ATermMayAimAtAThirdPlayer) {
+    networked(true);
+    // This player promises seat 1 to sue seat 2; seat 1 promises not to hack this player.
+    const Deal offer = dealOf(0, 1, {Proposal::LEGAL_ATTACK, true, 2}, {Proposal::HACKER_ATTACK, false, 2});
+    offer->getProposal(DiplomacyObject::FROM)->mDestPlayerIdx = 2;
+    const Deal contract = agree(offer);
+    ASSERT_NE(contract, nullptr);
+    EXPECT_EQ(contract->getProposal(DiplomacyObject::FROM)->mDestPlayerIdx, 2);
+    EXPECT_TRUE(state().isContractTo(0, 2, Proposal::LEGAL_ATTACK, true));
+}
+
 TEST_F(DealsTest, AComputerSeatsStepIsPassedOnAndShownToAParty) {
     Mgr::getPlayerMgr()->getPlayer(2)->mIsAI = true;
     networked(true);
@@ -505,7 +516,9 @@ TEST_F(DealsTest, AStepThatIsNotThePeersOwnOrNotAgreedIsRefusedAndChangesNothing
              d.mIsContract = false;
          }},
         {"an unknown stage", "Mover's step", [](DiplomacyObject& d, int32_t&) { d.mAgreeValue = 4; }},
-        {"terms not between the same two", "Two players in the game", [&](DiplomacyObject& d, int32_t&) { to(d)->mDestPlayerIdx = 2; }},
+        {"a term aimed at a seat outside the game", "Two players in the game", [&](DiplomacyObject& d, int32_t&) { to(d)->mDestPlayerIdx = 7; }},
+        {"a term aimed at its own promiser", "Two players in the game", [&](DiplomacyObject& d, int32_t&) { to(d)->mDestPlayerIdx = 1; }},
+        {"a term aimed at a third player that was not agreed", "Agreed terms", [&](DiplomacyObject& d, int32_t&) { to(d)->mDestPlayerIdx = 2; }},
         {"a player with himself", "Two players in the game", [&](DiplomacyObject& d, int32_t&) {
              d.setID(4998);  // the offer's id names a deal of other players
              from(d)->mSrcPlayerIdx = 1;
