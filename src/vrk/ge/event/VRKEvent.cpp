@@ -51,6 +51,7 @@ void VRKEvent::reset() {
     mSenderPlayerNum = 0;
     mReceiverPlayerMask.store(0);
     mCarriedCreatorEventNumber.reset();
+    mFromPeer = false;
     {
         std::lock_guard<std::mutex> lock(mLock);
         mReferenceCount.store(1);
@@ -126,6 +127,7 @@ bool VRKEvent::copy(const io::Copyable& otherCopyable) {
         if (other->hasTimestamp()) setTimestamp(other->getTimestamp());
         setSenderPlayerNum(other->getSenderPlayerNum());
         setReceiverMask(other->getReceiverPlayerMask());
+        mFromPeer = other->mFromPeer;
         return true;
     } catch (const std::exception&) {
         VRK_DEBUG(CNAME, 0, "Exception in copy(Copyable)");
@@ -431,6 +433,7 @@ void VRKEvent::read(io::VRKDataInputStream& in) {
 
 void VRKEvent::applyOrigin(const Origin& origin) {
     mSenderPlayerNum = origin.senderPlayerNum;
+    mFromPeer = true;
     if (mCarriedCreatorEventNumber && origin.fromCreator && !sessionIsCreator())
         setCreatorEventNumber(*mCarriedCreatorEventNumber);
 }

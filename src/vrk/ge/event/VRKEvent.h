@@ -150,8 +150,11 @@ public:
     std::optional<int32_t> getCarriedCreatorEventNumber() const { return mCarriedCreatorEventNumber; }
     // Applies what the bytes of a received event may decide: the sender becomes the one the
     // connection proves, and a non-creator takes over the carried number only from the
-    // creator.
+    // creator. The event is marked as a peer's from then on.
     void applyOrigin(const Origin& origin);
+    // Whether the event was decoded from bytes that another machine sent (or copied from
+    // such an event), as opposed to made on this machine. Never on the wire.
+    bool isFromPeer() const { return mFromPeer; }
 
     // The receiver mask of a serialized event, read without decoding it (bytes 2..5);
     // IndexOutOfBoundsException when the bytes are too short.
@@ -194,6 +197,7 @@ private:
     int32_t mPayloadInt = INT32_MIN;
     platform::Object* mSource = nullptr;  // never written to the wire; not owned
     std::optional<int32_t> mCarriedCreatorEventNumber;
+    bool mFromPeer = false;
 
     mutable std::mutex mLock;  // guards changes of the reference count
     std::atomic<int32_t> mReferenceCount{1};
