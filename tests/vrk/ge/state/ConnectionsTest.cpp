@@ -365,27 +365,10 @@ TEST_F(ConnectionsTest, ForgedEventsFromAPeerAreRefusedAndChangeNothing) {
         phases().setRound(3);
         phases().setPhase(QLZPhases::ORDER_SUBMISSION);
     }
-    // A deal made here (registered), or another machine's copy of the deal of that id.
-    auto deal = [](int8_t a, int8_t b, int32_t id = vrk::ge::GameObjectImpl::NO_ID) {
-        auto d = std::make_shared<DiplomacyObject>();
-        if (id == vrk::ge::GameObjectImpl::NO_ID) {
-            d->init();
-        } else {
-            d->setID(id);
-        }
-        auto term = [](int8_t src, int8_t dest, int16_t action, int16_t value) {
-            auto p = std::make_shared<Proposal>();
-            p->mSrcPlayerIdx = src;
-            p->mDestPlayerIdx = dest;
-            p->mAction = action;
-            p->mValue = value;
-            p->mAgreesTo = value > 0;
-            p->mRounds = 2;
-            return p;
-        };
-        d->mProposal = {term(a, b, Proposal::TRANSFER_CASH, 100), term(b, a, Proposal::LEGAL_ATTACK, 0)};
-        d->mRound = 2;
-        return d;
+    // Seat a offers seat b 100 cash for a promise not to sue: made here (registered), or
+    // another machine's copy of the deal of that id.
+    const auto deal = [](int8_t a, int8_t b, int32_t id = vrk::ge::GameObjectImpl::NO_ID) {
+        return dealOf(a, b, {Proposal::TRANSFER_CASH, true, 2, 100}, {Proposal::LEGAL_ATTACK, false, 2}, id);
     };
     const auto diplomacy = [](const std::shared_ptr<DiplomacyObject>& d, int16_t stage, int32_t mover, int32_t sender = 2) {
         d->mAgreeValue = stage;
