@@ -263,7 +263,9 @@ TEST_F(ConnectionsTest, TheSessionsEventsAsTheHostAndAClientAnswerThem) {
         EXPECT_EQ(wire, c.wire);
         EXPECT_EQ(local, c.local);
         for (int32_t seat = 0; seat < 3; ++seat) EXPECT_EQ(player(seat).mIsZombie, c.zombies[static_cast<size_t>(seat)]) << seat;
-        if (*c.line) EXPECT_EQ(log.count(c.line), c.lines) << c.line;
+        if (*c.line) {
+            EXPECT_EQ(log.count(c.line), c.lines) << c.line;
+        }
         if (c.check) c.check();
     }
 }
