@@ -170,6 +170,13 @@ bool GameMgr::flushEvents() {
 
 void GameMgr::handleSysEvent() {
     runFirst(mSysEventQueue, "handleSysEvent", [&](const std::shared_ptr<SystemEvent>& e) {
+        // Connections and the session's re-forming are this machine's session layer's word
+        // alone: what a peer's bytes claim about them is dropped.
+        if (e->isFromPeer()) {
+            log(DEBUG_LEVEL, "handleSysEvent(): system event " + std::to_string(e->getID()) + " from player #" +
+                                 std::to_string(e->getSenderPlayerNum()) + " refused: only this machine's session posts them");
+            return;
+        }
         switch (e->getID()) {
             case SystemEvent::CLIENT_CONNECT: clientConnect(e, true); break;
             case SystemEvent::CLIENT_RECONNECT: clientReconnect(e, true); break;
@@ -191,19 +198,8 @@ void GameMgr::handleNextEvent() {
 
 bool GameMgr::testAndExecuteGameEvent(const std::shared_ptr<GameEvent>& e, bool execute) {
     if (!e) return false;
-    switch (e->getID()) {
-        case GameEvent::START_PHASE:
-        case GameEvent::END_PHASE:
-        case GameEvent::GAME_SETUP:
-            // Phase starts and ends and the host's set-up are the creator's alone.
-            if (!GameRules::isFromCreator(*e)) {
-                log(DEBUG_LEVEL, "Failed condition(s) in GameMgr.testAndExecuteGameEvent():");
-                log(DEBUG_LEVEL, "--->From creator");
-                return false;
-            }
-            break;
-        default: break;
-    }
+    if (isCreatorOnly(e->getID()) && !conditionsHold("testAndExecuteGameEvent", {{"From creator", GameRules::isFromCreator(*e)}}))
+        return false;
     switch (e->getID()) {
         case GameEvent::NO_OP: return true;
         case GameEvent::START_GAME: return startGameEvt(execute);
@@ -220,6 +216,8 @@ bool GameMgr::testAndExecuteGameEvent(const std::shared_ptr<GameEvent>& e, bool 
         default: return required(mGameRules, "rules").testAndExecuteGameEvent(e, execute);
     }
 }
+
+bool GameMgr::isCreatorOnly(int32_t id) { return id > GameEvent::NO_OP && id <= GameEvent::CREATE_GAME; }
 
 bool GameMgr::injectGameEvent(const std::shared_ptr<GameEvent>& e) { return testAndExecuteGameEvent(e, true); }
 

@@ -107,8 +107,15 @@ public:
     // is logged and dropped. Always true.
     bool flushEvents() override;
     // Dispatch by id: the engine's ids here, every other id to the rules. The handler's
-    // result.
+    // result. An engine id other than NO_OP is the creator's alone (isCreatorOnly): from
+    // anybody else, by the sender that the connection proved, it is refused ("From
+    // creator") before any handler sees it.
     bool testAndExecuteGameEvent(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // The engine's ids START_GAME (1) to CREATE_GAME (15): creating, starting and ending the
+    // game, rounds and phases, the host's set-up, the players' table and the game's end.
+    // Only the host's screens, phase manager, phase table, game manager, rules and state
+    // send them.
+    static bool isCreatorOnly(int32_t id);
     // testAndExecuteGameEvent at once with execute true, bypassing the queue.
     bool injectGameEvent(const std::shared_ptr<event::GameEvent>& e);
     // testAndExecuteGameEvent with execute false.
@@ -154,6 +161,8 @@ public:
     bool isKnownPhase(int32_t phase) const;
 
     // ---- Session events, passed to the rules --------------------------------------------------
+    // The system events come from this machine's session layer: one decoded from a peer's
+    // bytes (VRKEvent::isFromPeer) is taken off the queue and dropped, logged.
     bool clientConnect(const std::shared_ptr<event::SystemEvent>& e, bool execute);
     bool clientReconnect(const std::shared_ptr<event::SystemEvent>& e, bool execute);
     bool clientDisconnect(const std::shared_ptr<event::SystemEvent>& e, bool execute);

@@ -54,7 +54,8 @@ bool GameRules::isFromCreator(const event::GameEvent& e) {
     const PlayerMgr* players = Mgr::getPlayerMgr();
     const int32_t me = players ? players->getMyPlayerIndex() : 0;
     const int32_t sender = e.getSenderPlayerNum();
-    if (session->isCreator()) return sender == me;
+    // On the creator no peer speaks for it, whatever seat its connection holds.
+    if (session->isCreator()) return sender == me && !e.isFromPeer();
     return sender != me && session->isCreatorIndex(sender);
 }
 

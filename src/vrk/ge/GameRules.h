@@ -49,8 +49,9 @@ public:
     virtual bool testAndExecuteGameEvent(const std::shared_ptr<event::GameEvent>& e, bool execute);
 
     // Whether the event comes from the session's creator: in a single-player game every
-    // event does; on the creator, the events made on this machine; on a client, those that
-    // the connection of the creator delivered (the sender the transport proved).
+    // event does; on the creator, the events made on this machine (never one decoded from a
+    // peer's bytes); on a client, those that the connection of the creator delivered (the
+    // sender the transport proved).
     static bool isFromCreator(const event::GameEvent& e);
 
     // The session's connection events, passed on by the game manager. Base: true.

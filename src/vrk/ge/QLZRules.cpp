@@ -17,6 +17,7 @@
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/GamePhases.h"
 #include "vrk/ge/GameSetupTable.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
@@ -262,16 +263,9 @@ std::string QLZRules::eventName(int32_t id) {
 }
 
 bool QLZRules::isHostOnlyEvent(int32_t id) {
-    switch (id) {
-        case event::GameEvent::START_PHASE:
-        case event::GameEvent::END_PHASE:
-        case event::GameEvent::GAME_SETUP:
-            return true;
-        default: {
-            const Route* route = findRoute(id);
-            return route && route->hostOnly;
-        }
-    }
+    if (GameMgr::isCreatorOnly(id)) return true;
+    const Route* route = findRoute(id);
+    return route && route->hostOnly;
 }
 
 
@@ -1158,6 +1152,154 @@ void QLZRules::postCreate() {
         log(1, "Exception setting payload in clientConnect(): " + platform::describe(ex));
     }
     send(e);
+}
+
+// ---- Connections, creatorship, reform and restart ------------------------------------------------
+
+bool QLZRules::clientConnect(const std::shared_ptr<event::SystemEvent>& e, bool /*execute*/) {
+    try {
+        SessionMgr& s = session();
+        // A late connection is not taken into the game here.
+        if (s.isGameStarted()) return false;
+        const std::optional<std::string> name = e->getPayloadString();
+        if (name != s.getMyUniversalName() && s.isCreator()) {
+            std::shared_ptr<event::GameEvent> connect = event::GameEvent::create(SESS_MGR_CONNECT);
+            connect->setExternal();
+            connect->setOutput();
+            connect->setPayload(name);
+            try {
+                auto settings = std::make_shared<util::HashVector>();
+                for (const Setting& setting : HOST_SETTINGS)
+                    settings->addWithKey(Value(setting.key), s.getParameterInt(setting.key));
+                connect->addPayload(Value(settings));
+            } catch (const std::exception& ex) {
+                log(DEBUG_LEVEL, "Exception setting payload in clientConnect(): " + platform::describe(ex));
+            }
+            send(connect);
+            try {
+                std::shared_ptr<event::GameEvent> skin = event::GameEvent::create(GET_SKIN);
+                skin->setInternal();
+                skin->setOutput();
+                skin->setPayload(name);
+                if (e->hasPayload()) skin->addPayload(e->getPayload(0));
+                send(skin);
+            } catch (const std::exception& ex) {
+                log(DEBUG_LEVEL, "Exception trying to send getSkin event:" + platform::describe(ex));
+            }
+        }
+        return true;
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception in clientConnect(): " + platform::describe(ex) + ", sec. - start");
+        return false;
+    }
+}
+
+bool QLZRules::clientReconnect(const std::shared_ptr<event::SystemEvent>& /*e*/, bool /*execute*/) { return true; }
+
+bool QLZRules::clientDisconnect(const std::optional<std::string>& name) {
+    SessionMgr& s = session();
+    if (!s.isGameStarted()) {
+        state().freeSkin(name);
+        return true;
+    }
+    const std::shared_ptr<util::HashVector>& clients = s.getClientTable();
+    const int32_t index = name && clients ? clients->indexOfKey(Value(*name)) : -1;
+    Player* player = index >= 0 && index < QLZState::MAX_PLAYERS ? players().getPlayer(index) : nullptr;
+    if (!player) {
+        log(DEBUG_LEVEL, "clientDisconnect(): " + name.value_or("<no name>") + " holds no seat; nothing changes");
+        return true;
+    }
+    player->mIsDisconnected = true;
+    if (player->mIsZombie) return true;
+    if (mPhaseMgr && mPhaseMgr->getCurrentPhase() == QLZPhases::INITIAL_PLACEMENT && isHost())
+        placeLeavingCompanies(index);
+    if (bool* complete = completeFlag(index)) *complete = true;
+    player->mIsZombie = true;
+    state().removeContractsFor(index);
+    log(0, "Set player #" + std::to_string(index) + " to zombie");
+    try {
+        std::shared_ptr<event::GameEvent> left = event::GameEvent::create(event::GameEvent::PLAYER_DISCONNECT);
+        left->setInternal();
+        left->setOutput();
+        left->setPayload(player->mUniversalName + "|" + player->mName);
+        send(left);
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception in QLZRules.clientDisconnect()" + platform::describe(ex));
+    }
+    return true;
+}
+
+void QLZRules::placeLeavingCompanies(int32_t seat) {
+    QLZState& s = state();
+    Corporation* corp = s.getCorp(seat);
+    Market* market = s.getMarket();
+    if (!corp || !market) return;
+    const QLZState::PlacementMask allowed = s.getPlacementInfo(seat);
+    std::vector<std::pair<int32_t, int32_t>> squares;
+    for (int32_t x = 0; x < QLZState::GRID_SIZE; ++x)
+        for (int32_t y = 0; y < QLZState::GRID_SIZE; ++y)
+            if (allowed[static_cast<size_t>(x)][static_cast<size_t>(y)]) squares.emplace_back(x, y);
+    util::Dice& dice = gameDice();
+    for (size_t i = squares.size(); i > 1; --i)
+        std::swap(squares[i - 1], squares[static_cast<size_t>(dice.roll(1, static_cast<int32_t>(i)) - 1)]);
+    for (Company* company : corp->getCompanies()) {
+        if (company->getNode()) continue;
+        const auto taken = std::find_if(squares.begin(), squares.end(), [&](const std::pair<int32_t, int32_t>& at) {
+            return market->canAddCompany(seat, at.first, at.second) && s.placeCompany(seat, at.first, at.second, company);
+        });
+        if (taken == squares.end())
+            log(0, "clientDisconnect(): no allowed square takes company #" + std::to_string(company->getID()) +
+                       " of player #" + std::to_string(seat) + "; it stays off the board");
+    }
+}
+
+bool QLZRules::isGameUnderWay() const {
+    if (!mPhaseMgr || mPhaseMgr->isGameOver()) return false;
+    const int32_t phase = mPhaseMgr->getCurrentPhase();
+    return phase != PhaseMgr::NO_PHASE && phase != PhaseMgr::GAME_OVER;
+}
+
+bool* QLZRules::completeFlag(int32_t seat) const {
+    GamePhases* table = mPhaseMgr ? mPhaseMgr->getGamePhases() : nullptr;
+    platform::BooleanArray* complete = table ? table->getPlayerComplete().get() : nullptr;
+    if (!complete || seat < 0 || seat >= complete->length()) return nullptr;
+    return &(*complete)[seat];
+}
+
+void QLZRules::markMyPlayerComplete() {
+    if (bool* complete = completeFlag(players().getMyPlayerIndex())) *complete = true;
+}
+
+bool QLZRules::reformGame() {
+    if (!checkConditions("reformGame", {{"Game under way", isGameUnderWay()}})) return false;
+    mPhaseMgr->setPhase(PhaseMgr::GAME_REFORMING);
+    markMyPlayerComplete();
+    return true;
+}
+
+bool QLZRules::assumeCreatorship() {
+    const int32_t phase = mPhaseMgr ? mPhaseMgr->getCurrentPhase() : PhaseMgr::NO_PHASE;
+    if (phase != QLZPhases::ORDER_SUBMISSION && phase != QLZPhases::TURN_PROCESSING) return true;
+    log(1, "assumeCreator(): my index = " + std::to_string(players().getMyPlayerIndex()));
+    mPhaseMgr->setPhase(PhaseMgr::GAME_REFORMING);
+    markMyPlayerComplete();
+    return true;
+}
+
+bool QLZRules::restartGame(int32_t round) {
+    if (!checkConditions("restartGame", {{"Game under way", isGameUnderWay()}})) return false;
+    mPhaseMgr->setRound(round);
+    for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
+        const bool* complete = completeFlag(seat);
+        if (!complete) break;
+        if (*complete) {
+            VRK_DEBUG("", 0, "Player #" + std::to_string(seat) + " is still here");
+        } else if (const Player* player = players().getPlayer(seat)) {
+            clientDisconnect(player->mUniversalName);
+        }
+    }
+    mPhaseMgr->nextPhase();
+    return true;
 }
 
 bool QLZRules::setSkin(const std::shared_ptr<event::GameEvent>& e, bool execute) {

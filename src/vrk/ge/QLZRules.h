@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -111,8 +112,8 @@ public:
 
     // The display name of an id for log lines ("<Unknown " id ">" for most ids).
     static std::string eventName(int32_t id);
-    // Whether only the session's creator sends events of this id: the host's set-up, phase
-    // starts and ends, results, phase messages, the turn timer, the idea bids, the
+    // Whether only the session's creator sends events of this id: the engine's own ids
+    // (GameMgr::isCreatorOnly), results, phase messages, the turn timer, the idea bids, the
     // submission announcements, the startups' placement and the session settings.
     static bool isHostOnlyEvent(int32_t id);
 
@@ -140,6 +141,37 @@ public:
     // Set-up of a new game, on the host: GAME_SETUP with the settings and the placement grid
     // to every other machine (GameSetupTable).
     void postCreate() override;
+
+    // ---- Connections, creatorship, reform and restart -----------------------------------------
+    // The session's system events, which the game manager takes only from this machine's
+    // session layer.
+    //
+    // CLIENT_CONNECT: false once the game has started. On the host, for another machine's
+    // universal name (the string payload): SESS_MGR_CONNECT with the host's "scenario",
+    // "difficulty", "ai_setting" and "game_length" to the network, GET_SKIN with the name
+    // and the event's first payload object to this machine's screens. True.
+    bool clientConnect(const std::shared_ptr<event::SystemEvent>& e, bool execute) override;
+    // CLIENT_RECONNECT: nothing; true.
+    bool clientReconnect(const std::shared_ptr<event::SystemEvent>& e, bool execute) override;
+    // CLIENT_DISCONNECT. Before the start the name's skin becomes free. After it the player
+    // at the name's position in the client table (a position outside the seats, or one
+    // without a player, changes nothing) is marked disconnected; unless already a zombie it
+    // no longer holds up the current phase, becomes a zombie and loses its deals, and the
+    // screens hear PLAYER_DISCONNECT ("<universal name>|<name>"). On the host in
+    // INITIAL_PLACEMENT its companies still off the board are placed first
+    // (placeLeavingCompanies). True.
+    bool clientDisconnect(const std::optional<std::string>& name) override;
+    // RECREATE_START: GAME_REFORMING, this machine's player present. False, nothing done, once
+    // the game is over (or there is none).
+    bool reformGame() override;
+    // RECREATE_START_CREATOR: as reformGame, but only in ORDER_SUBMISSION and
+    // TURN_PROCESSING; true.
+    bool assumeCreatorship() override;
+    // RECREATE_END: the round set again, every seat not marked present and holding a player
+    // disconnected (a zombie), each present one logged ("Player #<n> is still here"), the
+    // next phase (ORDER_SUBMISSION after GAME_REFORMING). False, nothing done, once the game
+    // is over (or there is none).
+    bool restartGame(int32_t round) override;
 
     // The clock hook (every 100 ms, on every machine): the current phase's share of work.
     // An engine phase does all its work in one tick: its opening line ("<PHASE> IN"), a
@@ -238,6 +270,18 @@ protected:
     void completeSetUpStep(const char* method, int32_t phase, const std::shared_ptr<event::GameEvent>& e);
     // Single player, or the creator of a networked game.
     static bool isHost();
+
+    // The leaving seat's companies without a node, each on one of the seat's allowed squares
+    // that the board still takes: the squares in one order shuffled on the game's dice, each
+    // tried at most once per company. A company that no square takes stays off the board,
+    // logged.
+    void placeLeavingCompanies(int32_t seat);
+    // A game is under way: there is one, and it is not over.
+    bool isGameUnderWay() const;
+    // This machine's player no longer holds up the current phase.
+    void markMyPlayerComplete();
+    // The seat's entry of the phase table's completion flags; null outside the table.
+    bool* completeFlag(int32_t seat) const;
 
     // ---- Handlers ----------------------------------------------------------------------------
     // SUBMIT_ORDERS: the sender's order set (at most MAX_ORDERS + 1 orders). The host keeps

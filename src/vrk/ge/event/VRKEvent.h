@@ -150,11 +150,14 @@ public:
     std::optional<int32_t> getCarriedCreatorEventNumber() const { return mCarriedCreatorEventNumber; }
     // Applies what the bytes of a received event may decide: the sender becomes the one the
     // connection proves, and a non-creator takes over the carried number only from the
-    // creator.
+    // creator. The event is marked as a peer's from then on.
     void applyOrigin(const Origin& origin);
     // The origin a received event was given; none for an event raised on this machine. A
     // copy keeps it.
     const std::optional<Origin>& getOrigin() const { return mOrigin; }
+    // Whether the event was decoded from bytes that another machine sent (or copied from
+    // such an event), as opposed to made on this machine.
+    bool isFromPeer() const { return mOrigin.has_value(); }
 
     // The receiver mask of a serialized event, read without decoding it (bytes 2..5);
     // IndexOutOfBoundsException when the bytes are too short.

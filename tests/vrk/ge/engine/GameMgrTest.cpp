@@ -165,7 +165,10 @@ TEST_F(EngineTest, HandlersCalledOnlyToTestDoNotAct) {
     EXPECT_TRUE(game().testGameEvent(announced));
     announced->destroy();
     EXPECT_EQ(phases().getCurrentPhase(), GamePhases::PHASE_1);
-    EXPECT_TRUE(test(GameEvent::GAME_STARTED, 3));
+    EXPECT_FALSE(test(GameEvent::GAME_STARTED, 3));  // made on this client
+    std::shared_ptr<GameEvent> hostStarted = fromCreator(GameEvent::create(GameEvent::GAME_STARTED, 3));
+    EXPECT_TRUE(game().testGameEvent(hostStarted));
+    hostStarted->destroy();
     EXPECT_FALSE(session().isGameStarted());
     std::shared_ptr<GameEvent> setup = fromCreator(GameEvent::create(GameEvent::GAME_SETUP, platform::Value(std::make_shared<vrk::ge::util::HashVector>())));
     EXPECT_TRUE(game().testGameEvent(setup));
@@ -219,7 +222,7 @@ TEST_F(EngineTest, CreatorAndClientTakeTheirPartsOfTheLifeCycle) {
     EXPECT_EQ(calls(), (Lines{"gameSetup", "gameInit", "postCreate"}));
     EXPECT_EQ(phases().getCurrentPhase(), PhaseMgr::GAME_SETUP);
 
-    std::shared_ptr<GameEvent> started = GameEvent::create(GameEvent::GAME_STARTED, 3);
+    std::shared_ptr<GameEvent> started = fromCreator(GameEvent::create(GameEvent::GAME_STARTED, 3));
     EXPECT_TRUE(game().injectGameEvent(started));
     EXPECT_TRUE(session().isGameStarted());
     EXPECT_EQ(session().getParameterInt("number_of_players"), 3);

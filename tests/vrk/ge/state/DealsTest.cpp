@@ -29,13 +29,7 @@ using Deal = std::shared_ptr<DiplomacyObject>;
 // (wronged, breaker) pairs.
 using Breaks = std::vector<std::pair<int32_t, int32_t>>;
 
-// One term: what its player promises the other, for how many rounds.
-struct DealTerm {
-    int16_t action;
-    bool agreesTo;
-    int16_t rounds = 2;
-    int16_t value = 0;
-};
+using statetest::DealTerm;
 
 // What an executive of a seat did in a round of the contract checks.
 struct DealAct {
@@ -54,29 +48,6 @@ protected:
         events();
     }
 
-    // A deal in which a promises b the first term and b promises a the second; registered
-    // (a deal made on this machine) unless given an id.
-    static Deal dealOf(int8_t a, int8_t b, DealTerm first, DealTerm second, int32_t id = GameObjectImpl::NO_ID) {
-        auto d = std::make_shared<DiplomacyObject>();
-        if (id == GameObjectImpl::NO_ID) {
-            d->init();
-        } else {
-            d->setID(id);
-        }
-        auto term = [](int8_t src, int8_t dest, const DealTerm& t) {
-            auto p = std::make_shared<Proposal>();
-            p->mSrcPlayerIdx = src;
-            p->mDestPlayerIdx = dest;
-            p->mAction = t.action;
-            p->mAgreesTo = t.agreesTo;
-            p->mRounds = t.rounds;
-            p->mValue = t.value;
-            return p;
-        };
-        d->mProposal = {term(a, b, first), term(b, a, second)};
-        d->mRound = std::max(first.rounds, second.rounds);
-        return d;
-    }
     // The same deal as another machine holds it (a copy under its id) at the stage.
     static Deal answer(const Deal& d, int16_t stage) {
         auto copy = dealOf(d->getProposal(0)->mSrcPlayerIdx, d->getProposal(1)->mSrcPlayerIdx, {}, {}, d->getID());

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "StateFixture.h"
 #include "vrk/ge/CompanyConstants.h"
+#include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/PhaseMgr.h"
+#include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZPhases.h"
 #include "vrk/ge/event/EventConduitImpl.h"
 #include "vrk/ge/event/EventMgr.h"
@@ -93,6 +96,14 @@ private:
     std::vector<Bytes> mWire;
 };
 
+// One term: what its player promises the other, for how many rounds.
+struct DealTerm {
+    int16_t action;
+    bool agreesTo;
+    int16_t rounds = 2;
+    int16_t value = 0;
+};
+
 // A game in its first ORDER_SUBMISSION with three seats (this machine's is 0), each
 // corporation with one company of a product, a marketing, a legal department and a computer
 // core, run by an executive of the seat.
@@ -119,6 +130,31 @@ protected:
     void TearDown() override {
         log.reset();
         StateFixture::TearDown();
+    }
+
+    // A deal in which a promises b the first term and b promises a the second; registered
+    // (a deal made on this machine) unless given an id.
+    static std::shared_ptr<vrk::ge::DiplomacyObject> dealOf(int8_t a, int8_t b, DealTerm first, DealTerm second,
+                                                            int32_t id = vrk::ge::GameObjectImpl::NO_ID) {
+        auto d = std::make_shared<vrk::ge::DiplomacyObject>();
+        if (id == vrk::ge::GameObjectImpl::NO_ID) {
+            d->init();
+        } else {
+            d->setID(id);
+        }
+        auto term = [](int8_t src, int8_t dest, const DealTerm& t) {
+            auto p = std::make_shared<vrk::ge::Proposal>();
+            p->mSrcPlayerIdx = src;
+            p->mDestPlayerIdx = dest;
+            p->mAction = t.action;
+            p->mAgreesTo = t.agreesTo;
+            p->mRounds = t.rounds;
+            p->mValue = t.value;
+            return p;
+        };
+        d->mProposal = {term(a, b, first), term(b, a, second)};
+        d->mRound = std::max(first.rounds, second.rounds);
+        return d;
     }
 
     static vrk::ge::PhaseMgr& phases() { return *vrk::ge::Mgr::getPhaseMgr(); }
