@@ -131,7 +131,11 @@ void ClockMgr::stop() {
 
 void ClockMgr::join() {
     std::lock_guard<std::mutex> guard(mThreadLock);
-    if (mThread.joinable() && mThread.get_id() != std::this_thread::get_id()) mThread.join();
+    if (mThread.joinable() && mThread.get_id() != std::this_thread::get_id()) {
+        mThread.join();
+        // The stop has ended the thread it was meant for.
+        mDone.store(false);
+    }
 }
 
 bool ClockMgr::isRunning() const { return mRunning.load(); }

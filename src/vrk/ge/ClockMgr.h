@@ -70,6 +70,7 @@ public:
     // listener takes.
     void stop();
     // Waits until the clock thread has ended (after stop). Does nothing on the clock thread.
+    // Once the thread has ended, the clock is as one never started: runPass ticks again.
     void join();
     bool isRunning() const;
 
@@ -80,7 +81,8 @@ public:
     bool isSuspended() const { return mSuspended.load(); }
 
     // One pass of the clock at the given time. The clock thread calls it with the wall-clock
-    // time; tests call it on a clock that was not started, to drive listeners without waiting.
+    // time; tests call it on a clock that was not started (or was stopped and joined), to
+    // drive listeners without waiting.
     void runPass(int64_t now);
 
     // Stops the clock thread.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 #include "platform/ClassRegistry.h"
 #include "platform/Exceptions.h"
@@ -524,6 +525,32 @@ void Mgr::destroy() {
     mClockMgr.reset();
     mSessionMgr.reset();
     mMain = nullptr;
+}
+
+void Mgr::swapContents(Contents& other) {
+    std::lock_guard<std::recursive_mutex> guard(registryLock());
+    std::swap(mMain, other.main);
+    mSessionMgr.swap(other.sessionMgr);
+    mClockMgr.swap(other.clockMgr);
+    mResourceMgr.swap(other.resourceMgr);
+    mGameMgr.swap(other.gameMgr);
+    mPhaseMgr.swap(other.phaseMgr);
+    mPlayerMgr.swap(other.playerMgr);
+    mGameObjMgr.swap(other.gameObjMgr);
+    mGamePhases.swap(other.gamePhases);
+    mGameState.swap(other.gameState);
+    mGameRules.swap(other.gameRules);
+    mEventMgr.swap(other.eventMgr);
+    mNetworkMgr.swap(other.networkMgr);
+    mChatMgr.swap(other.chatMgr);
+    mImageMgr.swap(other.imageMgr);
+    mSoundMgr.swap(other.soundMgr);
+    mFontMgr.swap(other.fontMgr);
+    mSerialMgr.swap(other.serialMgr);
+    mUIMgr.swap(other.uiMgr);
+    mShutdownListeners.swap(other.shutdownListeners);
+    std::swap(mIsShutdown, other.isShutdown);
+    mResetListeners.swap(other.resetListeners);
 }
 
 }  // namespace vrk::ge

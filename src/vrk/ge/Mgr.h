@@ -166,6 +166,37 @@ public:
     // every manager and forgets the application object. create may follow.
     static void destroy();
 
+    // Everything the registry holds: the application object, every manager, both listener
+    // lists and the shut-down flag. A process that keeps two worlds side by side (a host and
+    // a client in one test) holds the world it is not serving in a Contents, empty at first,
+    // and swaps it in to serve it: create and init then fill the registry for that world.
+    // Swap only while no clock thread runs.
+    struct Contents {
+        Main* main = nullptr;
+        std::shared_ptr<SessionMgr> sessionMgr;
+        std::shared_ptr<ClockMgr> clockMgr;
+        std::shared_ptr<gui::ResourceMgr> resourceMgr;
+        std::shared_ptr<GameMgr> gameMgr;
+        std::shared_ptr<PhaseMgr> phaseMgr;
+        std::shared_ptr<PlayerMgr> playerMgr;
+        std::shared_ptr<GameObjMgr> gameObjMgr;
+        std::shared_ptr<GamePhases> gamePhases;
+        std::shared_ptr<GameState> gameState;
+        std::shared_ptr<GameRules> gameRules;
+        std::shared_ptr<event::EventMgr> eventMgr;
+        std::shared_ptr<net::NetworkMgr> networkMgr;
+        std::shared_ptr<ChatMgr> chatMgr;
+        std::shared_ptr<gui::ImageMgr> imageMgr;
+        std::shared_ptr<gui::SoundMgr> soundMgr;
+        std::shared_ptr<gui::FontMgr> fontMgr;
+        std::shared_ptr<io::SerialMgr> serialMgr;
+        std::shared_ptr<gui::DisplayBuffer> uiMgr;
+        std::vector<ShutdownListener*> shutdownListeners;
+        bool isShutdown = false;
+        std::vector<ResetListener*> resetListeners;
+    };
+    static void swapContents(Contents& other);
+
 private:
     template <class Listener>
     static void walkBackwards(const std::vector<Listener*>& listeners, void (Listener::*operation)(),

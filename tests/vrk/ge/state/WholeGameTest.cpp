@@ -8,20 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "RoundFixture.h"
-#include "vrk/ge/Company.h"
-#include "vrk/ge/CompanyConstants.h"
-#include "vrk/ge/Dept.h"
-#include "vrk/ge/Executive.h"
-#include "vrk/ge/Headline.h"
-#include "vrk/ge/Node.h"
-#include "vrk/ge/Order.h"
-#include "vrk/ge/OrderSet.h"
-#include "vrk/ge/PhaseMgr.h"
-#include "vrk/ge/Player.h"
-#include "vrk/ge/PlayerMgr.h"
-#include "vrk/ge/QLZPhases.h"
-#include "vrk/ge/event/EventMgr.h"
+#include "ScriptedGame.h"
 #include "vrk/ge/io/VRKSerialTypes.h"
 
 using platform::Value;
@@ -39,239 +26,8 @@ using vrk::ge::event::GameEvent;
 
 namespace {
 
-constexpr int32_t RIVAL = 5;
-constexpr int32_t COMPANIES = 3;
-// The seat that buys a rival's company and builds a new one in the round of expansion.
-constexpr int32_t EXPANDING = 1;
-constexpr int32_t EXPANSION_ROUND = 2;
-constexpr int32_t TAKEOVER_BID = 2000;
-constexpr int32_t EXPANSION_CASH = 15000;
-
-// A single-player game of the built-in scenario played from CREATE_GAME to its end on the
-// host: this machine's seat and the computer seats are scripted, each acting in every
-// input phase in which it is still to act, as the screens and the computer players would;
-// the clock's ticks run the engine. One seat grows in one round: a takeover through an
-// auction and a new company.
-class WholeGameTest : public statetest::StateFixture {
-protected:
-    static vrk::ge::PhaseMgr& phases() { return *Mgr::getPhaseMgr(); }
-    static bool inject(const std::shared_ptr<GameEvent>& e) { return Mgr::getGameMgr()->injectGameEvent(e); }
-    static bool submit(int32_t id, int32_t seat, std::optional<int32_t> i = std::nullopt, const Value& v = Value()) {
-        return inject(eventOf(id, seat, i, v));
-    }
-
-    // The expanding seat's companies once its round of growth has closed; -1 before.
-    static void noteExpansion(int32_t& companies) {
-        if (companies < 0 && phases().getCurrentRound() > EXPANSION_ROUND) companies = corp(EXPANDING).getNumCompanies();
-    }
-    // The takeovers that this machine's screens heard of.
-    static int takeovers(const std::vector<statetest::EventLog::Seen>& seen) {
-        int n = 0;
-        for (const auto& e : seen)
-            if (const auto h = e.id == QLZRules::HEADLINE ? e.payload.tryAs<vrk::ge::Headline>() : nullptr)
-                n += h->mEventId == vrk::ge::Headline::TAKEOVER;
-        return n;
-    }
-
-    // The test's own failures that a log capture took in, each with the log lines before.
-    static std::string failuresIn(const std::string& log) {
-        std::string found;
-        for (size_t at = log.find("Failure\n"); at != std::string::npos; at = log.find("Failure\n", at + 1))
-            found += log.substr(at > 400 ? at - 400 : 0, 600) + "\n";
-        return found;
-    }
-
-    // The seat's part of the corporations' set-up: its companies founded and handed in.
-    static void setUpCorporation(int32_t seat) {
-        for (int32_t i = 0; i < COMPANIES; ++i) ASSERT_TRUE(submit(QLZRules::CREATE_COMPANY, seat));
-        Corporation& c = corp(seat);
-        c.setName("Corp " + std::to_string(seat));
-        if (seat == EXPANDING) c.setCash(EXPANSION_CASH);  // the seat's funds for its growth
-        c.setTicker("CO" + std::to_string(seat));
-        for (Company* company : c.getCompanies()) {
-            company->addDept(CompanyConstants::PRODUCT);
-            // The expanding seat's headquarters can buy companies.
-            company->addDept(seat == EXPANDING && company == c.getCompany(0) ? CompanyConstants::ACQUISITIONS
-                                                                              : CompanyConstants::MARKETING);
-            company->addExecutive(makeExec(3).get());
-        }
-        ASSERT_TRUE(submit(QLZRules::CORP_SETUP_COMPLETE, seat, std::nullopt, Value(c.shared_from_this())));
-    }
-
-    // The seat's companies on the first cells of its home region that take them.
-    static void place(int32_t seat) {
-        const QLZState::PlacementMask home = state().getPlacementInfo(seat);
-        for (Company* company : corp(seat).getCompVector()) {
-            bool placed = false;
-            for (int32_t x = 0; x < QLZState::GRID_SIZE && !placed; ++x)
-                for (int32_t y = 0; y < QLZState::GRID_SIZE && !placed; ++y)
-                    placed = home[static_cast<size_t>(x)][static_cast<size_t>(y)] &&
-                             state().placeCompany(seat, x, y, company);
-            EXPECT_TRUE(placed) << "seat " << seat;
-        }
-    }
-
-    // What the seat hands in for an input phase of a round, as its screens or its computer
-    // player make it; null in the other phases.
-    static std::shared_ptr<GameEvent> roundEvent(int32_t phase, int32_t seat) {
-        switch (phase) {
-            case QLZPhases::ORDER_SUBMISSION: {
-                auto set = std::make_shared<OrderSet>();
-                if (seat == EXPANDING && phases().getCurrentRound() == EXPANSION_ROUND) expand(*set);
-                std::set<int32_t> busy;  // executives with an order already
-                for (int32_t i = 0; i < set->getNumOrders(); ++i) busy.insert(set->getOrderAt(i)->mExecId);
-                for (Company* company : corp(seat).getCompanies()) {
-                    const vrk::ge::Executive* exec = company->getExecutive();
-                    const vrk::ge::Dept* marketing = deptOf(*company, CompanyConstants::MARKETING);
-                    if (!exec || !marketing || busy.count(exec->getID())) continue;
-                    auto o = orderBy(*company, Order::CORPORATE_PR);
-                    o->mParams->addWithKey(Value("numPct"), 5);
-                    o->mParams->addWithKey(Value("deptId"), marketing->getID());
-                    set->addOrder(o);
-                }
-                return eventOf(QLZRules::SUBMIT_ORDERS, seat, std::nullopt, Value(set));
-            }
-            case QLZPhases::BID_IDEA: return eventOf(QLZRules::SUBMIT_IDEA_BID, seat, 10 * (seat + 1));
-            case QLZPhases::IDEA_RESULTS: return eventOf(QLZRules::IDEA_PROCEED, seat);
-            case QLZPhases::BID_COMPANY: {
-                // The owner takes the first bid it may take.
-                const auto bid = state().getCurrentBid();
-                int32_t taken = -1;
-                for (int32_t bidder = 0; bid && taken < 0 && bidder < vrk::ge::CompBid::NUM_SEATS; ++bidder)
-                    if (bid->mBids[static_cast<size_t>(bidder)] > 0 && bid->mOrders[static_cast<size_t>(bidder)]) taken = bidder;
-                return eventOf(QLZRules::SUBMIT_COMP_BID, seat, taken);
-            }
-            default: return nullptr;
-        }
-    }
-
-    static const vrk::ge::Dept* deptOf(const Company& company, int32_t type) {
-        for (int32_t i = 0; i < company.getNumDepts(); ++i)
-            if (company.getDeptTypeAt(i) == type) return company.getDeptAt(i);
-        return nullptr;
-    }
-
-    static std::shared_ptr<Order> orderBy(const Company& company, int32_t id) {
-        auto o = std::make_shared<Order>(id);
-        o->mExecId = company.getExecutive()->getID();
-        o->mTargetCompId = company.getID();
-        return o;
-    }
-
-    // The expanding seat's round of growth, as its player picks what the order editor lets
-    // through: its headquarters bids for the first rival branch at the end of a line that
-    // it can reach, another of its companies builds a company on the first free tile near
-    // it.
-    static void expand(OrderSet& set) {
-        Corporation& own = corp(EXPANDING);
-        Company& hq = *own.getCompany(0);
-        bool bid = false;
-        for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS && !bid; ++seat) {
-            if (seat == EXPANDING) continue;
-            for (Company* target : corp(seat).getCompanies()) {
-                const vrk::ge::Node* node = target->getNode();
-                if (bid || !node || !node->parent || node->getNumChildren() > 0) continue;
-                auto o = orderBy(hq, Order::ACQUIRE_COMPANY);
-                o->mParams->addWithKey(Value("enemyCompId"), target->getID());
-                o->mParams->addWithKey(Value("bid"), TAKEOVER_BID);
-                o->mParams->addWithKey(Value("deptId"), deptOf(hq, CompanyConstants::ACQUISITIONS)->getID());
-                if ((bid = Order::testOrder(o))) set.addOrder(o);
-            }
-        }
-        EXPECT_TRUE(bid) << "no rival company within reach";
-        for (Company* builder : own.getCompanies()) {
-            if (builder == &hq || !builder->getExecutive()) continue;
-            for (int32_t d = 1; d <= 3; ++d) {
-                for (const auto& [dx, dy] : {std::pair{d, 0}, {0, d}, {-d, 0}, {0, -d}, {d, d}, {-d, -d}, {d, -d}, {-d, d}}) {
-                    auto o = orderBy(*builder, Order::BUILD_NEW_COMPANY);
-                    o->mParams->addWithKey(Value("deptType"), CompanyConstants::PRODUCT);
-                    o->mParams->addWithKey(Value("destX"), builder->getX() + dx);
-                    o->mParams->addWithKey(Value("destY"), builder->getY() + dy);
-                    if (Order::testOrder(o)) {
-                        set.addOrder(o);
-                        return;
-                    }
-                }
-            }
-        }
-        ADD_FAILURE() << "no free tile near the seat's companies";
-    }
-
-    // What the seat hands in for the input phase.
-    static void act(int32_t phase, int32_t seat) {
-        switch (phase) {
-            case QLZPhases::SELECT_CEO: EXPECT_TRUE(submit(QLZRules::SELECT_CEO_COMPLETE, seat)); break;
-            case QLZPhases::CORP_SETUP: setUpCorporation(seat); break;
-            case QLZPhases::INITIAL_PLACEMENT:
-                place(seat);
-                if (seat == RIVAL) shatterRival();
-                EXPECT_TRUE(submit(QLZRules::PLACEMENT_COMPLETE, seat));
-                break;
-            default:
-                if (auto e = roundEvent(phase, seat)) {
-                    EXPECT_TRUE(inject(e)) << "phase " << phase << ", seat " << seat;
-                }
-                break;
-        }
-    }
-
-    // The computer player breaks the rival up as soon as it stands, and tells the others.
-    static void shatterRival() {
-        corp(RIVAL).getNetwork()->comp->removeExecutive();
-        state().shatterCorp(RIVAL);
-        if (state().isSinglePlayer()) return;
-        auto e = GameEvent::create(QLZRules::SHATTER_CORP, RIVAL);
-        e->setExternal();
-        e->setBroadcast();
-        e->setOutput();
-        Mgr::getEventMgr()->processGameEvent(e);
-        e->destroy();
-    }
-
-    static bool isInputPhase(int32_t phase) {
-        switch (phase) {
-            case QLZPhases::SELECT_CEO:
-            case QLZPhases::CORP_SETUP:
-            case QLZPhases::INITIAL_PLACEMENT:
-            case QLZPhases::ORDER_SUBMISSION:
-            case QLZPhases::BID_IDEA:
-            case QLZPhases::IDEA_RESULTS:
-            case QLZPhases::BID_COMPANY: return true;
-            default: return false;
-        }
-    }
-
-    // CREATE_GAME, START_GAME, then every seat acts in each input phase it is still to act
-    // in and the clock ticks the rest, until the game rests. The seats this machine plays act
-    // through act; seatActs hands in for the seat (false: the run stops here). after runs
-    // after every step.
-    using SeatActs = std::function<bool(int32_t phase, int32_t seat)>;
-    static void play(const SeatActs& seatActs = {}, const std::function<void()>& after = {}) {
-        ASSERT_TRUE(inject(GameEvent::create(GameEvent::CREATE_GAME)));
-        corp(RIVAL).setEvilSoft(true);  // the computer player takes the rival's seat
-        ASSERT_TRUE(inject(GameEvent::create(GameEvent::START_GAME)));
-        ASSERT_EQ(phases().getCurrentPhase(), QLZPhases::SELECT_CEO);
-        for (int step = 0; step < 20000 && phases().getCurrentPhase() != PhaseMgr::NO_PHASE; ++step) {
-            const int32_t phase = phases().getCurrentPhase();
-            bool acted = false;
-            if (isInputPhase(phase)) {
-                for (int32_t seat = 0; seat < Mgr::getPlayerMgr()->getNumPlayers() && phases().getCurrentPhase() == phase;
-                     ++seat) {
-                    if (!phases().isPlayerActive(seat)) continue;
-                    if (seatActs) {
-                        if (!seatActs(phase, seat)) return;
-                    } else {
-                        act(phase, seat);
-                    }
-                    acted = true;
-                }
-            }
-            if (!acted) rules().animate();
-            if (after) after();
-            ASSERT_FALSE(testing::Test::HasFatalFailure());
-        }
-    }
-};
+// A single-player game on the host.
+class WholeGameTest : public statetest::ScriptedGame {};
 
 TEST_F(WholeGameTest, TheHostPlaysTheScenarioFromItsCreationToItsEndAndRests) {
     statetest::EventLog events;
@@ -316,9 +72,6 @@ TEST_F(WholeGameTest, TheHostPlaysTheScenarioFromItsCreationToItsEndAndRests) {
 }
 
 
-constexpr int32_t HOST = 0;
-constexpr int32_t CLIENT = 1;
-
 // The scenario as a networked game: the host in seat 0, a client in seat 1, the computer
 // seats driven on the host. One process holds one world at a time, so each machine plays on
 // a fresh world fed the other's events as bytes. The host's run goes as far as the client's
@@ -344,74 +97,13 @@ protected:
         std::string log;
     };
 
-    // The log of a run, captured but for the moments in which the state's record is taken
-    // (which captures on its own).
-    class RunLog {
-    public:
-        RunLog() { mCapture.emplace(); }
-        ~RunLog() { text(); }
-        statetest::Bytes record() {
-            text();
-            statetest::Bytes bytes = sharedStateBytes();
-            mCapture.emplace();
-            return bytes;
-        }
-        const std::string& text() {
-            if (mCapture) mText += mCapture->text();
-            mCapture.reset();
-            return mText;
-        }
-
-    private:
-        std::optional<iotest::LogCapture> mCapture;
-        std::string mText;
-    };
-
-    // The state's record as every machine of the game holds it: without the scenario's
-    // settings that only the host loads (the seat limit, whether a rival plays), this
-    // machine's own skin and the names of the skins' holders that this machine knows.
-    static statetest::Bytes sharedStateBytes() {
-        using Probe = vrk::ge::QLZStateProbe;
-        QLZState& s = state();
-        const auto maxPlayers = Probe::maxPlayers(s);
-        const bool rival = Probe::evilSoftExists(s);
-        const auto mySkin = Probe::mySkin(s);
-        const auto taken = Probe::skinsTaken(s);
-        Probe::maxPlayers(s) = 0;
-        Probe::evilSoftExists(s) = false;
-        Probe::mySkin(s) = 0;
-        Probe::skinsTaken(s).fill(std::string());
-        statetest::Bytes bytes = stateBytes();
-        Probe::maxPlayers(s) = maxPlayers;
-        Probe::evilSoftExists(s) = rival;
-        Probe::mySkin(s) = mySkin;
-        Probe::skinsTaken(s) = taken;
-        return bytes;
-    }
-
-    static std::string nameOf(int32_t seat) { return "10.0.0." + std::to_string(seat) + ":2346"; }
-
-    // The session as the network layer leaves it on the machine of the seat: two players
-    // connected, the host's name known, no seat taken before the game starts.
-    static void joinSession(int32_t me) {
-        Mgr::getPlayerMgr()->reset();
-        session().putParameter("single_player", false);
-        session().notifyAllObservers("single_player");
-        session().setIsCreator(me == HOST);
-        session().setLocalIPAddress("10.0.0." + std::to_string(me));
-        auto& clients = *session().getClientTable();
-        clients.clear();
-        for (int32_t seat : {HOST, CLIENT}) clients.addWithKey(Value(nameOf(seat)), Value(nameOf(seat)));
-        session().setCreatorName(nameOf(HOST));
-    }
-
     Run host(const std::vector<Act>& clientActs) {
         TearDown();
         SetUp();
         joinSession(HOST);
         Run run;
         statetest::EventLog events;
-        RunLog log;
+        statetest::RunLog log;
         size_t next = 0;  // the client's next hand-in
         bool stopped = false;
         int32_t lastPhase = -1;
@@ -436,7 +128,8 @@ protected:
         const auto after = [&] {
             for (auto& b : events.wireBytes()) run.wire.push_back(std::move(b));
             const int32_t phase = phases().getCurrentPhase();
-            if (lastPhase == QLZPhases::UPDATE && phase != QLZPhases::UPDATE) run.states.push_back(log.record());
+            if (lastPhase == QLZPhases::UPDATE && phase != QLZPhases::UPDATE)
+                run.states.push_back(log.record(sharedStateBytes));
             lastPhase = phase;
             noteExpansion(run.grown);
         };
@@ -445,7 +138,7 @@ protected:
         run.finished = !stopped && phases().getCurrentPhase() == PhaseMgr::NO_PHASE;
         run.takeovers = takeovers(events.local());
         run.clientActs = next;
-        run.states.push_back(log.record());
+        run.states.push_back(log.record(sharedStateBytes));
         run.log = log.text();
         return run;
     }
@@ -458,7 +151,7 @@ protected:
         joinSession(CLIENT);
         Run run;
         statetest::EventLog events;
-        RunLog log;
+        statetest::RunLog log;
         int32_t actedIn = -1;
         const auto actIfDue = [&] {
             const int32_t phase = phases().getCurrentPhase();
@@ -475,14 +168,14 @@ protected:
             const int32_t id = e->getID();
             const int32_t before = phases().getCurrentPhase();
             EXPECT_TRUE(inject(e)) << "event " << id << " in phase " << before;
-            if (id == QLZRules::TURN_RESULTS) run.states.push_back(log.record());
+            if (id == QLZRules::TURN_RESULTS) run.states.push_back(log.record(sharedStateBytes));
             noteExpansion(run.grown);
             rules().animate();  // the clock ticks between two events
             events.wireBytes();
         }
         actIfDue();
         rules().animate();
-        run.states.push_back(log.record());
+        run.states.push_back(log.record(sharedStateBytes));
         run.takeovers = takeovers(events.local());
         run.log = log.text();
         return run;
@@ -519,5 +212,3 @@ TEST_F(NetworkedGameTest, AClientFedTheHostsEventsHoldsTheHostsStateAfterEveryRo
 }
 
 }  // namespace
-
-
