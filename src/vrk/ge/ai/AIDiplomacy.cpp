@@ -409,8 +409,9 @@ void AIDiplomacy::modifyProp(Proposal& term, bool heavier) {
 
 // ---- Promises -----------------------------------------------------------------------------------------
 
-void AIDiplomacy::setDiplomacyFlags(int32_t seat) {
-    QLZAIPData& data = seatData(seat);
+void AIDiplomacy::setDiplomacyFlags(int32_t seat) { setDiplomacyFlags(seat, seatData(seat)); }
+
+void AIDiplomacy::setDiplomacyFlags(int32_t seat, QLZAIPData& data) {
     for (Opponent& o : data.mOppData) {
         o.mObligatedTo.fill(false);
         o.mObligatedNotTo.fill(false);

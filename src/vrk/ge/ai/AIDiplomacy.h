@@ -11,6 +11,8 @@ class Proposal;
 
 namespace vrk::ge::ai {
 
+class QLZAIPData;
+
 // A computer seat's deal-making: how it values one term of a deal, how it answers an offer
 // that reaches it, which promises it still has to keep, and the offers it starts itself.
 // Static operations only; the only state they touch is the seat's planning data (opinion
@@ -93,6 +95,8 @@ public:
     // contracts: flag [action] of the term's target, for every unfulfilled term the seat
     // promised.
     static void setDiplomacyFlags(int32_t seat);
+    // The same for the seat's data at hand (the end of the seat's assessment).
+    static void setDiplomacyFlags(int32_t seat, QLZAIPData& data);
 
     // ---- Terms and new offers ---------------------------------------------------------------
     // A new term of the seat towards the partner, drawn from a 16-option list weighed by

@@ -27,6 +27,7 @@
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/RecordReader.h"
 #include "vrk/ge/Tile.h"
+#include "vrk/ge/ai/AIDiplomacy.h"
 #include "vrk/ge/ai/QLZAIPData.h"
 #include "vrk/ge/io/QLZSerial.h"
 #include "vrk/ge/io/SerialMgr.h"
@@ -548,7 +549,7 @@ void Recon::setConcernValues(Corporation& corp, QLZAIPData& data) {
     }
     data.mBigThreatIdx = biggest;
 
-    // diplomacy flags are set here
+    AIDiplomacy::setDiplomacyFlags(me, data);
 }
 
 }  // namespace vrk::ge::ai
