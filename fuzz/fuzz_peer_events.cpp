@@ -13,6 +13,10 @@
 // checked:
 // testing one changes nothing, and one whose preconditions fail changes nothing but history.
 // The host's settings (GAME_SETUP) go to the game state as a client takes them.
+// The game events go to the host's game manager, which refuses the engine's own ids
+// (creating, starting and ending the game, rounds and phases) from anybody but the
+// creator; bytes of a system event (connections, the session's re-forming) reach the game
+// manager's queue as a peer's and must change nothing at all.
 //
 // Later events and order kinds join this target: a seed maker in seedMakers() and, where
 // they need more of the world, a step in buildWorld(). With the environment variable
@@ -67,6 +71,7 @@
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/HashVector.h"
@@ -83,6 +88,8 @@ constexpr int32_t SEATS = 3;
 constexpr int32_t PEER = 2;
 // Events a handler may queue for this machine's game manager, run after the peer's.
 constexpr int32_t MAX_FOLLOW_UPS = 8;
+// Events still queued on this machine after them, run before the world is built again.
+constexpr int32_t MAX_LEFTOVERS = 64;
 
 QLZState& state() { return *dynamic_cast<QLZState*>(Mgr::getGameState()); }
 
@@ -516,6 +523,19 @@ std::shared_ptr<DiplomacyObject> pendingOffer() {
     return copy;
 }
 
+Bytes engineEvent(int32_t id, std::optional<int32_t> value = std::nullopt) {
+    auto e = event::GameEvent::create(id);
+    e->setSenderPlayerNum(PEER);
+    if (value) e->setPayload(*value);
+    return *e->serialize();
+}
+
+Bytes systemEvent(int32_t id, const std::string& text) {
+    auto e = event::SystemEvent::create(id, text);
+    e->setSenderPlayerNum(PEER);
+    return *e->serialize();
+}
+
 struct SeedMaker {
     std::string name;
     Stage stage;  // the world the seed is made on
@@ -798,6 +818,20 @@ std::vector<SeedMaker> seedMakers() {
                  move(me.branch, 12, 11, 2, ints({me.depts[1], rival.depts[1]})),
              });
          }},
+        // The engine's own ids and the session's system events, which a peer may not send.
+        {"engine_start_round", Stage::ORDERS, [] { return engineEvent(event::GameEvent::START_ROUND, 1); }},
+        {"engine_create_game", Stage::ORDERS, [] { return engineEvent(event::GameEvent::CREATE_GAME); }},
+        {"engine_end_game", Stage::ORDERS, [] { return engineEvent(event::GameEvent::END_GAME); }},
+        {"engine_start_game", Stage::ORDERS, [] { return engineEvent(event::GameEvent::START_GAME); }},
+        {"engine_game_started", Stage::ORDERS, [] { return engineEvent(event::GameEvent::GAME_STARTED, 5); }},
+        {"engine_start_phase", Stage::ORDERS, [] { return engineEvent(event::GameEvent::START_PHASE, QLZPhases::STOCK); }},
+        {"engine_end_phase", Stage::ORDERS, [] { return engineEvent(event::GameEvent::END_PHASE, QLZPhases::INITIAL_PLACEMENT); }},
+        {"system_client_disconnect", Stage::ORDERS, [] { return systemEvent(event::SystemEvent::CLIENT_DISCONNECT, "10.0.0.1:2346"); }},
+        {"system_client_connect", Stage::ORDERS, [] { return systemEvent(event::SystemEvent::CLIENT_CONNECT, Mgr::getSessionMgr()->getMyUniversalName()); }},
+        {"system_recreate_start", Stage::ORDERS, [] { return systemEvent(event::SystemEvent::RECREATE_START, ""); }},
+        {"system_recreate_start_creator", Stage::ORDERS,
+         [] { return systemEvent(event::SystemEvent::RECREATE_START_CREATOR, ""); }},
+        {"system_recreate_end", Stage::ORDERS, [] { return systemEvent(event::SystemEvent::RECREATE_END, ""); }},
     };
 }
 
@@ -843,34 +877,84 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::shared_ptr<event::GameEvent> e;
-    try {
-        e = event::GameEvent::create(Bytes(data, data + size), event::VRKEvent::Origin{PEER, false});
-    } catch (const std::exception&) {
-        return 0;
-    }
-    if (!e) return 0;
-    const int32_t id = e->getID();
-    const Stage stage = stageOf(id);
+namespace {
+
+// Builds the stage's world again when the last event may have changed it, or another
+// stage's world stands.
+void standIn(Stage stage) {
     if (dirty || stage != current) {
+        // What an accepted event left queued on this machine runs before the world goes.
+        GameMgr& game = *Mgr::getGameMgr();
+        for (int32_t i = 0; i < MAX_LEFTOVERS && game.getQueuedGameEvents() > 0; ++i) game.flushEvents();
         buildWorld(stage);
         // What an earlier event changed must not outlive the rebuilding.
         expectSame(save(), freshSaves[stage], "an earlier event outlived the rebuilding");
     }
     current = stage;
     dirty = false;
-    // The host's settings reach the state of a client; every other event the host's rules.
+}
+
+// A system event from the peer: the game manager takes it off its queue and drops it.
+void feedSystemEvent(const std::shared_ptr<event::SystemEvent>& e) {
+    standIn(Stage::ORDERS);
+    GameMgr& game = *Mgr::getGameMgr();
+    game.processSystemEvent(e);
+    game.flushEvents();
+    if (game.getQueuedSystemEvents() != 0) {
+        std::fprintf(stderr, "fuzz_peer_events: a peer's system event stayed queued\n");
+        std::abort();
+    }
+    expectSame(save(), freshSaves[Stage::ORDERS], "a peer's system event changed the game");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const Bytes bytes(data, data + size);
+    const event::VRKEvent::Origin origin{PEER, false};
+    std::shared_ptr<event::GameEvent> e;
+    try {
+        e = event::GameEvent::create(bytes, origin);
+    } catch (const std::exception&) {
+        // Bytes of another kind of event: a system event is the other one a peer may send.
+        std::shared_ptr<event::SystemEvent> system;
+        try {
+            system = event::SystemEvent::create(bytes, origin);
+        } catch (const std::exception&) {
+            return 0;
+        }
+        if (system) {
+            feedSystemEvent(system);
+            system->destroy();
+        }
+        return 0;
+    }
+    if (!e) return 0;
+    const int32_t id = e->getID();
+    standIn(stageOf(id));
+    const Stage stage = current;
+    GameMgr& game = *Mgr::getGameMgr();
+    // Every game event goes to the host's game manager, which keeps the engine's ids from
+    // anybody but the creator and hands the rest to the rules. The host's settings also
+    // reach the game state as a client takes them.
+    bool accepted = game.testAndExecuteGameEvent(e, true);
+    const bool engine = GameMgr::isCreatorOnly(id);
+    if (accepted && engine) {
+        std::fprintf(stderr, "fuzz_peer_events: the host took the engine's id %d from a peer\n", id);
+        std::abort();
+    }
     const bool setup = id == event::GameEvent::GAME_SETUP;
-    const bool accepted = setup ? state().gameSetup(e) : Mgr::getGameRules()->testAndExecuteGameEvent(e, true);
-    // Ids outside the rules' groups are refused before any handler; every other refusal is
-    // checked against the whole save.
-    const bool checked = setup || (id >= QLZRules::GROUP_1 && id < QLZRules::GROUP_4);
+    if (setup) {
+        expectSame(save(), freshSaves[stage], "a refused GAME_SETUP changed the game");
+        accepted = state().gameSetup(e);
+    }
+    // Ids outside the engine's and the rules' groups are refused before any handler; every
+    // other refusal is checked against the whole save.
+    const bool checked = setup || engine || (id >= QLZRules::GROUP_1 && id < QLZRules::GROUP_4);
     if (!accepted && checked) expectSame(save(), freshSaves[stage], "a refused event changed the game");
     if (accepted) {
         dirty = true;
         Mgr::getEventMgr()->flushGameEvents();
-        GameMgr& game = *Mgr::getGameMgr();
         for (int32_t i = 0; i < MAX_FOLLOW_UPS; ++i) game.flushEvents();
         if (id == QLZRules::SUBMIT_ORDERS) resolveOrders();
         Mgr::getEventMgr()->flushGameEvents();
