@@ -1,9 +1,15 @@
 #include "vrk/ge/ai/TacticalEval.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "platform/Exceptions.h"
+#include "platform/Numeric.h"
+#include "vrk/ge/GameMgr.h"
 #include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/Proposal.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
@@ -11,6 +17,7 @@
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/ai/QLZAIPData.h"
 #include "vrk/ge/util/Debug.h"
+#include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/VRKPoint.h"
 
 namespace vrk::ge::ai {
@@ -22,6 +29,28 @@ constexpr int32_t HQ_PROXIMITY = 10;
 constexpr int32_t QUALITY_MARGIN = 100;
 
 int32_t products(const Company& c) { return c.getNumDepts(Company::PRODUCT); }
+
+int32_t clampToInt(int64_t v) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// Money that buys a buy-back multiple or a PR percentage point.
+constexpr int64_t BUY_BACK_SHARE_DIVISOR = 5;
+constexpr int64_t BUY_BACK_LOT = 100;
+constexpr int32_t PR_MONEY_PER_POINT = 2500;
+constexpr int32_t PR_MAX_PCT = 10;
+// Acquisitions.
+constexpr int32_t ACQUIRE_REACH = 20;
+constexpr int32_t ACQUIRE_RICH_CASH = 5000;
+constexpr int32_t ACQUIRE_PRODUCT_BIAS = 5;
+constexpr int32_t ACQUIRE_PROMISE = 60;
+constexpr int64_t WORTH_PER_DEPT = 100;
+constexpr int32_t MIN_WORTH = 10;
+constexpr int32_t BASE_BID_FACTOR = 10;
+constexpr int32_t RIVAL_BID_FACTOR = 20;
+constexpr int32_t RIVAL_BID_FACTOR_FROM = 22;
+constexpr int32_t MAX_BID_FACTOR = 30;
 }  // namespace
 
 // ---- Shared rules -----------------------------------------------------------------------------
@@ -41,6 +70,19 @@ Market& TacticalEval::market() {
     Market* m = state().getMarket();
     if (!m) throw platform::IllegalStateException("the game has no board");
     return *m;
+}
+
+util::Dice& TacticalEval::dice() {
+    const GameMgr* game = Mgr::getGameMgr();
+    util::Dice* d = game ? game->getDice() : nullptr;
+    if (!d) throw platform::IllegalStateException("the game has no dice");
+    return *d;
+}
+
+int32_t TacticalEval::rollUpTo(int32_t sides) { return sides > 1 ? dice().roll(1, sides) : 1; }
+
+int32_t TacticalEval::distance(const Company& a, const Company& b) {
+    return platform::num::roundf(Market::getDistance(&a, &b));
 }
 
 template <class Visit>
@@ -255,6 +297,100 @@ bool TacticalEval::worthRepositioning(const Corporation& corp) {
         return worth;
     });
     return worth;
+}
+
+// ---- Money, bids and acquisitions -------------------------------------------------------------------
+
+int32_t TacticalEval::selectBuyBackMult(const Corporation& corp) {
+    const int64_t lot = static_cast<int64_t>(corp.getStockPrice()) * BUY_BACK_LOT;
+    if (lot <= 0) return 1;
+    return rollUpTo(clampToInt((corp.howMuchCanISpend() / BUY_BACK_SHARE_DIVISOR) / lot));
+}
+
+int32_t TacticalEval::selectPRPct(const Corporation& corp) {
+    return rollUpTo(std::min(corp.howMuchCanISpend() / PR_MONEY_PER_POINT, PR_MAX_PCT));
+}
+
+int32_t TacticalEval::selectCompToAcquire(const QLZAIPData& data, const Corporation& corp) {
+    const Company* hq = corp.getHQ();
+    if (!hq) return -1;
+    const PlayerMgr* players = Mgr::getPlayerMgr();
+    const int32_t numPlayers = players ? std::min(players->getNumPlayers(), Corporation::NUM_PLAYERS) : 0;
+    const int32_t cash = corp.getCash();
+    const bool rich = numPlayers > 0 && cash >= ACQUIRE_RICH_CASH && corp.getMarketSharePct() >= 100 / numPlayers;
+    const int32_t k = rich ? -ACQUIRE_PRODUCT_BIAS : ACQUIRE_PRODUCT_BIAS;
+
+    Best best(0);
+    for (Company* s : state().getStartups()) {
+        if (!s) continue;
+        const int32_t d = distance(*hq, *s);
+        best.offer(2 * (ACQUIRE_REACH - d + (products(*s) > 0 ? k : -ACQUIRE_PRODUCT_BIAS)), s->getID());
+    }
+    for (int32_t p = 0; p < numPlayers; ++p) {
+        const Corporation* rival = p == corp.getIndex() ? nullptr : state().getCorp(p);
+        if (!rival) continue;
+        const auto& record = data.mOppData[static_cast<size_t>(p)];
+        const int64_t price = rival->getStockPrice();
+        for (Company* c : rival->getCompVector()) {
+            if (!c) continue;
+            int64_t score = ACQUIRE_REACH - distance(*hq, *c) + (products(*c) > 0 ? k : -k);
+            score = score * (100 - price) / 100;
+            if (record.mObligatedTo[Proposal::ACQUIRE_BUILDING]) score += ACQUIRE_PROMISE;
+            if (record.mObligatedNotTo[Proposal::ACQUIRE_BUILDING]) score -= ACQUIRE_PROMISE;
+            const int64_t m = price * c->getNumDepts();
+            if (cash < 100 * m)
+                score = 0;
+            else if (cash < 200 * m)
+                score /= 2;
+            best.offer(clampToInt(score), c->getID());
+        }
+    }
+    return best.id();
+}
+
+int32_t TacticalEval::generateBid(const QLZAIPData&, const Corporation& corp, int32_t companyId) {
+    const Company* company = companyById(companyId);
+    if (!company) return -1;
+    const bool startup = company->getOwner() == Corporation::STARTUP;
+    int64_t worth = company->getNumDepts() * WORTH_PER_DEPT;
+    if (!startup) {
+        const Corporation* owner = company->getCorp();
+        worth = owner ? worth * owner->getStockPrice() : 0;
+    }
+    if (worth < MIN_WORTH) return -1;
+    const int64_t spend = corp.howMuchCanISpend();
+    const int64_t maxFactor = spend / (worth / 10);
+    int64_t factor = howManyPlayersCanAfford(corp.getIndex(), clampToInt(worth)) + BASE_BID_FACTOR;
+    if (startup) {
+        // A startup nobody else bids on is counted as one of one.
+        const int32_t pairs = std::max(1, (state().getNumActiveStartups() + 1) / 2);
+        factor += state().getActivePlayerCount() / pairs;
+    } else if (maxFactor >= RIVAL_BID_FACTOR_FROM && factor < RIVAL_BID_FACTOR) {
+        factor = RIVAL_BID_FACTOR;
+    }
+    if (maxFactor > MAX_BID_FACTOR) factor += (maxFactor - 10) / 5;
+    if (factor > maxFactor) factor = maxFactor - 1;
+    factor = std::min<int64_t>(factor, MAX_BID_FACTOR);
+    const int64_t bid = (worth * factor / 1000) * 100;
+    const int32_t result = bid < worth ? -1 : clampToInt(bid);
+    if constexpr (DB) {
+        VRK_DEBUG(CNAME, -1, corp.getName() + " bid generation: (" + std::to_string(spend) + " cash)");
+        VRK_DEBUG(CNAME, -1, "--->target: " + company->getName() + ", worth = " + std::to_string(worth));
+        VRK_DEBUG(CNAME, -1, "--->Max bid factor: " + std::to_string(maxFactor));
+        VRK_DEBUG(CNAME, -1, "--->Actual factor: " + std::to_string(factor));
+        VRK_DEBUG(CNAME, -1, "--->Bid amount: " + std::to_string(result));
+    }
+    return result;
+}
+
+int32_t TacticalEval::howManyPlayersCanAfford(int32_t leftOut, int32_t amount) {
+    int32_t n = 0;
+    for (int32_t s = 0; s < Corporation::NUM_PLAYERS; ++s) {
+        if (s == leftOut) continue;
+        const Corporation* corp = state().getCorp(s);
+        if (corp && corp->howMuchCanISpend() >= amount) ++n;
+    }
+    return n;
 }
 
 }  // namespace vrk::ge::ai

@@ -13,6 +13,7 @@ namespace vrk::ge {
 class Market;
 class QLZState;
 namespace util {
+class Dice;
 class VRKPoint;
 }
 }  // namespace vrk::ge
@@ -98,6 +99,22 @@ public:
     // Whether moving some product company by one square would gain product tiles.
     static bool worthRepositioning(const Corporation& corp);
 
+    // ---- Money, bids and acquisitions ------------------------------------------------------------
+    // The multiplier of a stock buy-back: a draw of 1..x for x = (spendable / 5) / (stock
+    // price * 100) above 1, else 1 without a draw (so also at a stock price of 0 or less).
+    static int32_t selectBuyBackMult(const Corporation& corp);
+    // The percentage of a PR campaign: a draw of 1..x for x = spendable / 2500 (at most 10)
+    // above 1, else 1 without a draw.
+    static int32_t selectPRPct(const Corporation& corp);
+    // The startup or rival company most worth acquiring (near the headquarters, with a
+    // product department, cheap, promised), or -1; -1 without a headquarters.
+    static int32_t selectCompToAcquire(const QLZAIPData& data, const Corporation& corp);
+    // The bid for the company (by id), or -1 for no bid: when the id names no company, the
+    // company is worth below 10 or the bid would stay below its worth.
+    static int32_t generateBid(const QLZAIPData& data, const Corporation& corp, int32_t companyId);
+    // The seats 0..5 other than leftOut whose corporation can spend at least amount.
+    static int32_t howManyPlayersCanAfford(int32_t leftOut, int32_t amount);
+
 private:
     // ---- The rules every chooser shares ----------------------------------------------------------
     // A candidate's score, or none when the candidate takes no part.
@@ -145,6 +162,12 @@ private:
     static Company* companyById(int32_t id);
     static QLZState& state();
     static Market& market();
+    // The game's dice; IllegalStateException without them.
+    static util::Dice& dice();
+    // One draw of 1..sides when sides is above 1, else 1 without a draw.
+    static int32_t rollUpTo(int32_t sides);
+    // The board distance between two companies, rounded half up.
+    static int32_t distance(const Company& a, const Company& b);
 
     // Calls visit(company, dx, dy, gain) for every company with a product department and
     // every offset of one square (the company's own square included, with gain 0), dx
