@@ -15,6 +15,7 @@
 #include "vrk/ge/Node.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/Tile.h"
+#include "vrk/ge/Trait.h"
 #include "vrk/ge/ai/QLZAIPData.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
@@ -35,6 +36,12 @@ int32_t clampToInt(int64_t v) {
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// Personnel.
+constexpr int32_t PROSPECT_CASH = 5000;
+constexpr int32_t MAX_PROSPECTS = 5;
+constexpr int32_t GREED_PENALTY = 10;
+constexpr int32_t FIRE_BASE = 15;
+constexpr int32_t INFILTRATED_EXPOSURE = 5;
 // Money that buys a buy-back multiple or a PR percentage point.
 constexpr int64_t BUY_BACK_SHARE_DIVISOR = 5;
 constexpr int64_t BUY_BACK_LOT = 100;
@@ -55,9 +62,30 @@ constexpr int32_t MAX_BID_FACTOR = 30;
 
 // ---- Shared rules -----------------------------------------------------------------------------
 
-Company* TacticalEval::companyById(int32_t id) {
+namespace {
+template <class T>
+T* objectById(int32_t id) {
     const GameObjMgr* objects = Mgr::getGameObjMgr();
-    return objects ? dynamic_cast<Company*>(objects->getObject(id)) : nullptr;
+    return objects ? dynamic_cast<T*>(objects->getObject(id)) : nullptr;
+}
+}  // namespace
+
+Company* TacticalEval::companyById(int32_t id) { return objectById<Company>(id); }
+
+Executive* TacticalEval::execById(int32_t id) { return objectById<Executive>(id); }
+
+int32_t TacticalEval::numPlayers() {
+    const PlayerMgr* players = Mgr::getPlayerMgr();
+    return players ? std::clamp(players->getNumPlayers(), 0, Corporation::NUM_PLAYERS) : 0;
+}
+
+template <class Visit>
+void TacticalEval::forEachPlayerExec(Visit&& visit) {
+    const int32_t n = numPlayers();
+    for (int32_t p = 0; p < n; ++p)
+        if (const Corporation* corp = state().getCorp(p))
+            for (Executive* e : corp->getExecs())
+                if (e) visit(p, *e);
 }
 
 QLZState& TacticalEval::state() {
@@ -299,6 +327,96 @@ bool TacticalEval::worthRepositioning(const Corporation& corp) {
     return worth;
 }
 
+// ---- Personnel -------------------------------------------------------------------------------------
+
+int32_t TacticalEval::addExecTo(const Corporation& corp) {
+    return bestCompany(corp, -1, [](const Company& c) -> Score { return c.canPlaceExec() ? proxToHQ(c) : 0; });
+}
+
+int32_t TacticalEval::numProspectsToFind(const Corporation& corp) {
+    const int32_t cash = corp.getCash();
+    return cash < 0 ? 1 : std::min(cash / PROSPECT_CASH + 1, MAX_PROSPECTS);
+}
+
+int32_t TacticalEval::chooseExecToHire(const Corporation& corp) {
+    Best best(-1);
+    for (Executive* e : state().getVisibleExecs(corp.getIndex()))
+        if (e)
+            best.offer(e->getLevel() + 2 * e->getNumTraits() - (e->hasTrait(Executive::GREEDY) ? GREED_PENALTY : 0),
+                       e->getID());
+    return best.id();
+}
+
+int32_t TacticalEval::chooseExecToSteal(const QLZAIPData& data, const Corporation& corp) {
+    Best best(-1);
+    forEachPlayerExec([&](int32_t p, const Executive& e) {
+        if (p != corp.getIndex()) best.offer(e.getLevel() + (p == data.mBigThreatIdx ? 2 : 0), e.getID());
+    });
+    return best.id();
+}
+
+int32_t TacticalEval::amountToOffer(const QLZAIPData&, int32_t execId) {
+    const Executive* e = execById(execId);
+    if (!e) return 0;
+    const int64_t salary = e->getSalary();
+    return clampToInt(2 * salary - salary / 4);
+}
+
+int32_t TacticalEval::selectExecLocToFire(const QLZAIPData&, const Corporation& corp) {
+    return bestCompany(corp, 0, [](const Company& c) -> Score {
+        const Executive* e = c.getExecutive();
+        if (!e || c.isHQ()) return std::nullopt;
+        return FIRE_BASE - e->getLevel() - e->getNumTraits();
+    });
+}
+
+int32_t TacticalEval::mostVulnerableExec(const Corporation& corp, int32_t player) {
+    const Company* hq = corp.getHQ();
+    const Executive* hqExec = hq ? hq->getExecutive() : nullptr;
+    Best best(0, hqExec ? hqExec->getID() : -1);
+    for (Executive* e : corp.getExecs()) {
+        if (!e) continue;
+        int32_t score = e->getLevel() * e->getNumTraits();
+        if (const Company* at = e->getCompany()) {
+            if (player == corp.getIndex())
+                score -= 2 * at->getNumBodyguards();
+            else if (at->isInfilGuards(player))
+                score += INFILTRATED_EXPOSURE;
+        }
+        best.offer(score, e->getID());
+    }
+    return best.id();
+}
+
+int32_t TacticalEval::selectExecToNullify(const QLZAIPData& data, int32_t ownIndex) {
+    Best best(-1);
+    forEachPlayerExec([&](int32_t p, const Executive& e) {
+        if (p != ownIndex) best.offer(e.getLevel() + (p == data.mBigThreatIdx ? 5 : 0), e.getID());
+    });
+    return best.id();
+}
+
+int32_t TacticalEval::investigateWho(const QLZAIPData& data, const Corporation& corp) {
+    const int32_t a = data.mAggressive - 5;
+    Best best(0);
+    forEachPlayerExec([&](int32_t p, const Executive& e) {
+        const int32_t lean = p == corp.getIndex() ? -a : a;
+        best.offer(e.getLevel() + lean + (p == data.mBigThreatIdx ? 2 : 0), e.getID());
+    });
+    return best.id();
+}
+
+int32_t TacticalEval::selectFlawToFrame(const Corporation& corp, int32_t execId) {
+    const Executive* e = execById(execId);
+    if (!e) return -1;
+    int32_t flaw = -1;
+    for (const auto& t : e->getTraits())
+        if (t && t->isFlaw() && t->isVisibleTo(corp.getIndex())) flaw = t->getTraitNum();
+    if (flaw >= 0) return flaw;
+    static constexpr int32_t FRAMED_FLAWS[] = {Executive::NAUGHTY, Executive::DEBAUCHED, Executive::FELONIOUS};
+    return FRAMED_FLAWS[dice().roll(1, 3) - 1];
+}
+
 // ---- Money, bids and acquisitions -------------------------------------------------------------------
 
 int32_t TacticalEval::selectBuyBackMult(const Corporation& corp) {
@@ -314,10 +432,9 @@ int32_t TacticalEval::selectPRPct(const Corporation& corp) {
 int32_t TacticalEval::selectCompToAcquire(const QLZAIPData& data, const Corporation& corp) {
     const Company* hq = corp.getHQ();
     if (!hq) return -1;
-    const PlayerMgr* players = Mgr::getPlayerMgr();
-    const int32_t numPlayers = players ? std::min(players->getNumPlayers(), Corporation::NUM_PLAYERS) : 0;
+    const int32_t players = numPlayers();
     const int32_t cash = corp.getCash();
-    const bool rich = numPlayers > 0 && cash >= ACQUIRE_RICH_CASH && corp.getMarketSharePct() >= 100 / numPlayers;
+    const bool rich = players > 0 && cash >= ACQUIRE_RICH_CASH && corp.getMarketSharePct() >= 100 / players;
     const int32_t k = rich ? -ACQUIRE_PRODUCT_BIAS : ACQUIRE_PRODUCT_BIAS;
 
     Best best(0);
@@ -326,7 +443,7 @@ int32_t TacticalEval::selectCompToAcquire(const QLZAIPData& data, const Corporat
         const int32_t d = distance(*hq, *s);
         best.offer(2 * (ACQUIRE_REACH - d + (products(*s) > 0 ? k : -ACQUIRE_PRODUCT_BIAS)), s->getID());
     }
-    for (int32_t p = 0; p < numPlayers; ++p) {
+    for (int32_t p = 0; p < players; ++p) {
         const Corporation* rival = p == corp.getIndex() ? nullptr : state().getCorp(p);
         if (!rival) continue;
         const auto& record = data.mOppData[static_cast<size_t>(p)];

@@ -7,6 +7,7 @@
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Dept.h"
+#include "vrk/ge/Executive.h"
 #include "vrk/ge/ai/AIConstants.h"
 
 namespace vrk::ge {
@@ -99,6 +100,32 @@ public:
     // Whether moving some product company by one square would gain product tiles.
     static bool worthRepositioning(const Corporation& corp);
 
+    // ---- Personnel ---------------------------------------------------------------------------------
+    // Where a new executive goes: the company nearest the headquarters that can take one,
+    // else the first company; -1 without companies.
+    static int32_t addExecTo(const Corporation& corp);
+    // 1 in debt, else cash / 5000 + 1, at most 5.
+    static int32_t numProspectsToFind(const Corporation& corp);
+    // The visible prospect of the best level and traits (greed counts against), or -1.
+    static int32_t chooseExecToHire(const Corporation& corp);
+    // The rivals' executive of the highest level (the biggest threat's count 2 more), or -1.
+    static int32_t chooseExecToSteal(const QLZAIPData& data, const Corporation& corp);
+    // One and three quarters of the executive's salary; 0 for an id naming no executive.
+    static int32_t amountToOffer(const QLZAIPData& data, int32_t execId);
+    // The company (not the headquarters) whose executive is least worth keeping, or -1.
+    static int32_t selectExecLocToFire(const QLZAIPData& data, const Corporation& corp);
+    // The corporation's executive most exposed to player (own guards protect, that player's
+    // infiltration exposes); at first the headquarters' executive, -1 when there is none.
+    static int32_t mostVulnerableExec(const Corporation& corp, int32_t player);
+    // The rivals' executive of the highest level (the biggest threat's count 5 more), or -1.
+    static int32_t selectExecToNullify(const QLZAIPData& data, int32_t ownIndex);
+    // The executive to investigate: an aggressive seat leans to rivals', a cautious one to
+    // its own; -1 when none scores above 0.
+    static int32_t investigateWho(const QLZAIPData& data, const Corporation& corp);
+    // The last flaw of the executive the corporation's player can see; without one a draw
+    // of NAUGHTY, DEBAUCHED or FELONIOUS. -1 for an id naming no executive.
+    static int32_t selectFlawToFrame(const Corporation& corp, int32_t execId);
+
     // ---- Money, bids and acquisitions ------------------------------------------------------------
     // The multiplier of a stock buy-back: a draw of 1..x for x = (spendable / 5) / (stock
     // price * 100) above 1, else 1 without a draw (so also at a stock price of 0 or less).
@@ -123,7 +150,7 @@ private:
     // The best-of rule: the best score so far (starting at the floor) and its candidate.
     class Best {
     public:
-        explicit Best(int32_t floor) : mScore(floor) {}
+        explicit Best(int32_t floor, int32_t noneId = -1) : mScore(floor), mId(noneId) {}
         // Takes the candidate when its score is strictly above the best so far.
         bool offer(Score score, int32_t id) {
             if (!score || *score <= mScore) return false;
@@ -135,7 +162,7 @@ private:
 
     private:
         int32_t mScore;
-        int32_t mId = -1;
+        int32_t mId;
     };
 
     // The company scan: the id of the best company of the corporation by score (a
@@ -160,6 +187,13 @@ private:
     // Registry look-ups: the company with the id, null when the id names none (or names
     // something else); the game state and its board, IllegalStateException without them.
     static Company* companyById(int32_t id);
+    static Executive* execById(int32_t id);
+    // The number of players, at most the six seats.
+    static int32_t numPlayers();
+    // Calls visit(player, executive) for every executive of every player's corporation,
+    // players in rising order, executives in their corporation's order.
+    template <class Visit>
+    static void forEachPlayerExec(Visit&& visit);
     static QLZState& state();
     static Market& market();
     // The game's dice; IllegalStateException without them.

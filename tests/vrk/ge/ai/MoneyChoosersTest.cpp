@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "WorldFixture.h"
-#include "vrk/ge/GameMgr.h"
-#include "vrk/ge/Mgr.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/ai/QLZAIPData.h"
 #include "vrk/ge/ai/TacticalEval.h"
-#include "vrk/ge/util/Dice.h"
 
 using vrk::ge::Company;
 using vrk::ge::Corporation;
@@ -21,17 +18,6 @@ namespace {
 
 constexpr int32_t P = Company::PRODUCT, M = Company::MARKETING, L = Company::LEGAL;
 
-// Dice that show their top face and remember the sides of every draw.
-class TopFaceDice : public vrk::ge::util::Dice {
-public:
-    TopFaceDice() : Dice(1) {}
-    int32_t roll(int32_t count, int32_t sides) override {
-        for (int32_t i = 0; i < count; ++i) draws.push_back(sides);
-        return count * sides;
-    }
-    std::vector<int32_t> draws;
-};
-
 class MoneyChoosersTest : public aitest::WorldFixture {
 protected:
     void SetUp() override {
@@ -39,7 +25,7 @@ protected:
         mine = seat(0, "MINE");
         rival = seat(1, "RIVL");
         for (int32_t s = 0; s < 6; ++s) spendable(*state->getCorp(s), 0);
-        loan = std::make_unique<vrk::ge::GameMgr::DiceLoan>(*vrk::ge::Mgr::getGameMgr(), dice);
+        loan = dice.lend();
     }
     void TearDown() override {
         loan.reset();
@@ -66,7 +52,7 @@ protected:
     Corporation* mine = nullptr;
     Corporation* rival = nullptr;
     QLZAIPData data;
-    TopFaceDice dice;
+    aitest::TopFaceDice dice;
     std::unique_ptr<vrk::ge::GameMgr::DiceLoan> loan;
     std::vector<std::shared_ptr<Company>> held;
 };
