@@ -12,7 +12,9 @@
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/Lawsuit.h"
 #include "vrk/ge/Node.h"
+#include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/Trait.h"
@@ -42,6 +44,48 @@ constexpr int32_t MAX_PROSPECTS = 5;
 constexpr int32_t GREED_PENALTY = 10;
 constexpr int32_t FIRE_BASE = 15;
 constexpr int32_t INFILTRATED_EXPOSURE = 5;
+// Legal.
+constexpr int32_t ALT_COLUMNS = 23;
+constexpr int32_t ALT_ROWS = 9;
+constexpr int32_t LP_PER_PATENT = 50;
+constexpr int32_t MAX_PATENTS = 2;
+constexpr int32_t FIRM_LP_PRICE = 100;
+constexpr int32_t SUE_THREAT_BONUS = 10;
+constexpr int32_t SUE_PENDING_BONUS = 10;
+constexpr int32_t SUE_PROMISE = 30;
+constexpr int32_t TRIAL_SURE_POINTS = 3000;
+constexpr int32_t TRIAL_BASE = 1000;
+constexpr int32_t TRIAL_PROMISE = 60;
+constexpr int32_t DISPUTE_THREAT_BONUS = 5;
+
+// The n best-scoring squares so far; a score of 0 or less never enters. A newcomer goes
+// down the list swapping itself into every entry it beats strictly, carrying the displaced
+// entry on; so an equal entry further down keeps its place against a displaced one.
+class RankedSquares {
+public:
+    explicit RankedSquares(int32_t n) : mEntries(static_cast<size_t>(std::max(n, 0))) {}
+    void offer(int32_t score, int32_t x, int32_t y) {
+        Entry carried{score, x, y, true};
+        for (Entry& e : mEntries)
+            if (carried.score > e.score) std::swap(carried, e);
+    }
+    TacticalEval::Tiles points() const {
+        TacticalEval::Tiles out;
+        for (const Entry& e : mEntries)
+            if (e.filled) out.push_back(util::VRKPoint::create(e.x, e.y));
+        return out;
+    }
+
+private:
+    struct Entry {
+        int32_t score = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        bool filled = false;
+    };
+    std::vector<Entry> mEntries;
+};
+
 // Money that buys a buy-back multiple or a PR percentage point.
 constexpr int64_t BUY_BACK_SHARE_DIVISOR = 5;
 constexpr int64_t BUY_BACK_LOT = 100;
@@ -111,6 +155,14 @@ int32_t TacticalEval::rollUpTo(int32_t sides) { return sides > 1 ? dice().roll(1
 
 int32_t TacticalEval::distance(const Company& a, const Company& b) {
     return platform::num::roundf(Market::getDistance(&a, &b));
+}
+
+template <class Visit>
+void TacticalEval::forEachAltTile(Visit&& visit) {
+    const Market& board = market();
+    for (int32_t col = 0; col < ALT_COLUMNS; ++col)
+        for (int32_t row = 0; row < ALT_ROWS; ++row)
+            if (const auto point = board.getAltPoint(col, row)) visit(point->x, point->y);
 }
 
 template <class Visit>
@@ -415,6 +467,104 @@ int32_t TacticalEval::selectFlawToFrame(const Corporation& corp, int32_t execId)
     if (flaw >= 0) return flaw;
     static constexpr int32_t FRAMED_FLAWS[] = {Executive::NAUGHTY, Executive::DEBAUCHED, Executive::FELONIOUS};
     return FRAMED_FLAWS[dice().roll(1, 3) - 1];
+}
+
+// ---- Legal ---------------------------------------------------------------------------------------
+
+int32_t TacticalEval::getCompToPatent(const Corporation& corp) {
+    return bestCompany(corp, 0, [](const Company& c) -> Score { return c.getProductTiles(); });
+}
+
+int32_t TacticalEval::getCompWithLPs(const Corporation& corp) {
+    return bestCompany(corp, 0, [](const Company& c) -> Score { return c.getLegalPts(); });
+}
+
+TacticalEval::Tiles TacticalEval::getTilesToPatent(const Corporation& corp, int32_t companyId,
+                                                   const QLZAIPData& data) {
+    const Company* company = companyById(companyId);
+    if (!company) return {};
+    const int32_t n = std::min(company->getLegalPts() / LP_PER_PATENT, MAX_PATENTS);
+    if (n <= 0) return {};
+    RankedSquares ranked(n);
+    const Market& board = market();
+    forEachAltTile([&](int32_t x, int32_t y) {
+        const Tile* t = board.getTile(x, y);
+        if (!t || board.getOwner(x, y) != corp.getIndex()) return;
+        const int32_t score = (t->isPatented() ? 0 : t->getNumTouches()) + (t->isTouchedBy(data.mBigThreatIdx) ? 2 : 0);
+        ranked.offer(score, x, y);
+    });
+    return ranked.points();
+}
+
+int32_t TacticalEval::selectFirmLPs(const Corporation& corp) { return corp.howMuchCanISpend() / FIRM_LP_PRICE; }
+
+int32_t TacticalEval::LPsToConvert(int32_t companyId) {
+    const Company* company = companyById(companyId);
+    return company ? company->getLegalPts() : 0;
+}
+
+int32_t TacticalEval::selectCompIdToSue(const QLZAIPData& data, const Corporation& corp) {
+    Best best(0);
+    const int32_t players = numPlayers();
+    for (int32_t p = 0; p < players; ++p) {
+        const Corporation* rival = p == corp.getIndex() ? nullptr : state().getCorp(p);
+        if (!rival) continue;
+        const auto& record = data.mOppData[static_cast<size_t>(p)];
+        for (Company* c : rival->getCompVector()) {
+            if (!c) continue;
+            int32_t score = record.mConflictRating + (p == data.mBigThreatIdx ? SUE_THREAT_BONUS : 0) + 2 * products(*c);
+            if (c->isHQ()) score += rival->getNumCompanies() + c->getNumDepts() / 2;
+            if (corp.hasSuitAgainst(c->getID())) score += SUE_PENDING_BONUS;
+            if (record.mObligatedTo[Proposal::LEGAL_ATTACK]) score += SUE_PROMISE;
+            if (record.mObligatedNotTo[Proposal::LEGAL_ATTACK]) score -= SUE_PROMISE;
+            best.offer(score, c->getID());
+        }
+    }
+    return best.id();
+}
+
+bool TacticalEval::launchLawsuit(const Lawsuit& suit, const QLZAIPData& data, const Corporation& corp) {
+    const Company* target = companyById(suit.mTargetCompany);
+    if (!target) return false;
+    const PhaseMgr* phases = Mgr::getPhaseMgr();
+    const int32_t round = phases ? phases->getCurrentRound() : 0;
+    const int32_t limit = state().getTurnLimit();
+    int64_t threshold = TRIAL_BASE + 50 * static_cast<int64_t>(data.mPatience);
+    // Without a turn limit the end is always far off.
+    const int64_t roundsLeft = limit < 0 ? std::numeric_limits<int32_t>::max() : int64_t{limit} - 10 - round;
+    if (roundsLeft > 0) threshold -= 100 * roundsLeft;
+    threshold = std::max<int64_t>(threshold, TRIAL_BASE);
+
+    const int32_t points = suit.mResearchPts;
+    bool go = false;
+    if (points >= TRIAL_SURE_POINTS) {
+        go = true;
+    } else if (points >= threshold) {
+        int64_t x = (points - threshold) / 5;
+        const Corporation* rival = target->getCorp();
+        const int32_t r = rival ? rival->getIndex() : -1;
+        if (r >= 0 && r < Corporation::NUM_PLAYERS) {
+            const auto& record = data.mOppData[static_cast<size_t>(r)];
+            if (record.mObligatedTo[Proposal::LEGAL_ATTACK]) x += TRIAL_PROMISE;
+            if (record.mObligatedNotTo[Proposal::LEGAL_ATTACK]) x -= TRIAL_PROMISE;
+        }
+        go = dice().roll(1, 100) <= x;
+    }
+    if (corp.getNumDepts(Company::LEGAL) < 1 && points >= TRIAL_BASE) go = true;
+    if (round == limit) go = false;
+    return go;
+}
+
+TacticalEval::Tiles TacticalEval::selectTilesToDispute(const QLZAIPData& data, const Corporation& corp) {
+    RankedSquares ranked(MAX_PATENTS);
+    const Market& board = market();
+    forEachAltTile([&](int32_t x, int32_t y) {
+        const Tile* t = board.getTile(x, y);
+        if (!t || board.getOwner(x, y) == corp.getIndex() || !board.isTouchedBy(x, y, corp.getIndex())) return;
+        if (!t->isPatented()) return;
+        ranked.offer(dice().roll(1, 5) + (t->getOwner() == data.mBigThreatIdx ? DISPUTE_THREAT_BONUS : 0), x, y);
+    });
+    return ranked.points();
 }
 
 // ---- Money, bids and acquisitions -------------------------------------------------------------------

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
@@ -11,6 +13,7 @@
 #include "vrk/ge/ai/AIConstants.h"
 
 namespace vrk::ge {
+class Lawsuit;
 class Market;
 class QLZState;
 namespace util {
@@ -126,6 +129,29 @@ public:
     // of NAUGHTY, DEBAUCHED or FELONIOUS. -1 for an id naming no executive.
     static int32_t selectFlawToFrame(const Corporation& corp, int32_t execId);
 
+    // ---- Legal -----------------------------------------------------------------------------------
+    using Tiles = std::vector<std::shared_ptr<util::VRKPoint>>;
+    // The company with the most product tiles, or -1.
+    static int32_t getCompToPatent(const Corporation& corp);
+    // The company with the most legal points, or -1.
+    static int32_t getCompWithLPs(const Corporation& corp);
+    // Up to legal points / 50 (at most 2) own tiles worth patenting, best first: the most
+    // touched unpatented ones, the biggest threat's touch counting 2 more. Empty for an id
+    // naming no company.
+    static Tiles getTilesToPatent(const Corporation& corp, int32_t companyId, const QLZAIPData& data);
+    // Legal points to buy from an outside firm: spendable / 100.
+    static int32_t selectFirmLPs(const Corporation& corp);
+    // All legal points of the company (by id); 0 for an id naming no company.
+    static int32_t LPsToConvert(int32_t companyId);
+    // The rival company most worth suing, or -1.
+    static int32_t selectCompIdToSue(const QLZAIPData& data, const Corporation& corp);
+    // Whether the suit goes to trial this round (may draw one die of 100); false when the
+    // sued company is gone.
+    static bool launchLawsuit(const Lawsuit& suit, const QLZAIPData& data, const Corporation& corp);
+    // Up to two rivals' patented tiles in reach to dispute, best first (one die of 5 per
+    // patented candidate).
+    static Tiles selectTilesToDispute(const QLZAIPData& data, const Corporation& corp);
+
     // ---- Money, bids and acquisitions ------------------------------------------------------------
     // The multiplier of a stock buy-back: a draw of 1..x for x = (spendable / 5) / (stock
     // price * 100) above 1, else 1 without a draw (so also at a stock price of 0 or less).
@@ -206,6 +232,10 @@ private:
     // Calls visit(company, dx, dy, gain) for every company with a product department and
     // every offset of one square (the company's own square included, with gain 0), dx
     // outer, dy inner; stops when visit returns true.
+    // Calls visit(x, y) for every board square in the alternate indexing (columns outer).
+    template <class Visit>
+    static void forEachAltTile(Visit&& visit);
+
     template <class Visit>
     static void forEachMove(const Corporation& corp, Visit&& visit);
 };

@@ -18,25 +18,11 @@ namespace {
 
 constexpr int32_t P = Company::PRODUCT, M = Company::MARKETING, L = Company::LEGAL;
 
-class MoneyChoosersTest : public aitest::WorldFixture {
+class MoneyChoosersTest : public aitest::ChooserFixture {
 protected:
     void SetUp() override {
-        WorldFixture::SetUp();
-        mine = seat(0, "MINE");
-        rival = seat(1, "RIVL");
+        ChooserFixture::SetUp();
         for (int32_t s = 0; s < 6; ++s) spendable(*state->getCorp(s), 0);
-        loan = dice.lend();
-    }
-    void TearDown() override {
-        loan.reset();
-        WorldFixture::TearDown();
-    }
-    // The corporation holds cash and can spend exactly amount.
-    static void spendable(Corporation& corp, int32_t amount, int32_t cash = 0) {
-        corp.resetOutlay();
-        corp.setCash(cash);
-        corp.addToOutlay(corp.howMuchCanISpend() - amount);
-        ASSERT_EQ(corp.howMuchCanISpend(), amount);
     }
     // A startup standing at (x, y), off the board's tiles (it may stand beyond them).
     Company* startup(int32_t x, int32_t y, std::initializer_list<int32_t> types) {
@@ -49,11 +35,6 @@ protected:
         return s.get();
     }
 
-    Corporation* mine = nullptr;
-    Corporation* rival = nullptr;
-    QLZAIPData data;
-    aitest::TopFaceDice dice;
-    std::unique_ptr<vrk::ge::GameMgr::DiceLoan> loan;
     std::vector<std::shared_ptr<Company>> held;
 };
 

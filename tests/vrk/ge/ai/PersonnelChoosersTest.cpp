@@ -22,17 +22,8 @@ namespace {
 constexpr int32_t P = Company::PRODUCT, A = Company::ADMIN;
 constexpr int32_t INT_MIN32 = std::numeric_limits<int32_t>::min(), INT_MAX32 = std::numeric_limits<int32_t>::max();
 
-class PersonnelChoosersTest : public aitest::WorldFixture {
+class PersonnelChoosersTest : public aitest::ChooserFixture {
 protected:
-    void SetUp() override {
-        WorldFixture::SetUp();
-        mine = seat(0, "MINE");
-        loan = dice.lend();
-    }
-    void TearDown() override {
-        loan.reset();
-        WorldFixture::TearDown();
-    }
     // An executive of the level and traits heading a new administration company of corp.
     Executive* exec(Corporation& corp, int32_t level, std::initializer_list<int32_t> traits = {},
                     Company* parent = nullptr) {
@@ -54,10 +45,6 @@ protected:
         return e.get();
     }
 
-    Corporation* mine = nullptr;
-    QLZAIPData data;
-    aitest::TopFaceDice dice;
-    std::unique_ptr<vrk::ge::GameMgr::DiceLoan> loan;
     std::vector<std::shared_ptr<Executive>> held;
 };
 

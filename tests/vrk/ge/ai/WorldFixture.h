@@ -13,6 +13,7 @@
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
+#include "vrk/ge/ai/QLZAIPData.h"
 #include "vrk/ge/state/StateFixture.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/world/CorporationFixture.h"
@@ -63,6 +64,35 @@ protected:
     FigureCompany* full(vrk::ge::Corporation& corp, int32_t type, vrk::ge::Company* parent = nullptr) {
         return add(corp, {type, type, type, type, type, type}, parent);
     }
+};
+
+// A seat's corporation and a rival's, the seat's data and the top-face dice lent to the
+// game, for the choosers that weigh rivals, money and draws.
+class ChooserFixture : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        mine = seat(0, "MINE");
+        rival = seat(1, "RIVL");
+        loan = dice.lend();
+    }
+    void TearDown() override {
+        loan.reset();
+        WorldFixture::TearDown();
+    }
+    // The corporation holds cash and can spend exactly amount.
+    static void spendable(vrk::ge::Corporation& corp, int32_t amount, int32_t cash = 0) {
+        corp.resetOutlay();
+        corp.setCash(cash);
+        corp.addToOutlay(corp.howMuchCanISpend() - amount);
+        ASSERT_EQ(corp.howMuchCanISpend(), amount);
+    }
+
+    vrk::ge::Corporation* mine = nullptr;
+    vrk::ge::Corporation* rival = nullptr;
+    vrk::ge::ai::QLZAIPData data;
+    TopFaceDice dice;
+    std::unique_ptr<vrk::ge::GameMgr::DiceLoan> loan;
 };
 
 }  // namespace aitest
