@@ -1,16 +1,26 @@
 #include "vrk/ge/ai/TacticalEval.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "platform/Exceptions.h"
+#include "platform/Numeric.h"
+#include "vrk/ge/GameMgr.h"
 #include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/Proposal.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/Lawsuit.h"
 #include "vrk/ge/Node.h"
+#include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/Tile.h"
+#include "vrk/ge/Trait.h"
 #include "vrk/ge/ai/QLZAIPData.h"
 #include "vrk/ge/util/Debug.h"
+#include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/VRKPoint.h"
 
 namespace vrk::ge::ai {
@@ -22,13 +32,104 @@ constexpr int32_t HQ_PROXIMITY = 10;
 constexpr int32_t QUALITY_MARGIN = 100;
 
 int32_t products(const Company& c) { return c.getNumDepts(Company::PRODUCT); }
+
+int32_t clampToInt(int64_t v) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// Personnel.
+constexpr int32_t PROSPECT_CASH = 5000;
+constexpr int32_t MAX_PROSPECTS = 5;
+constexpr int32_t GREED_PENALTY = 10;
+constexpr int32_t FIRE_BASE = 15;
+constexpr int32_t INFILTRATED_EXPOSURE = 5;
+// Legal.
+constexpr int32_t ALT_COLUMNS = 23;
+constexpr int32_t ALT_ROWS = 9;
+constexpr int32_t LP_PER_PATENT = 50;
+constexpr int32_t MAX_PATENTS = 2;
+constexpr int32_t FIRM_LP_PRICE = 100;
+constexpr int32_t SUE_THREAT_BONUS = 10;
+constexpr int32_t SUE_PENDING_BONUS = 10;
+constexpr int32_t SUE_PROMISE = 30;
+constexpr int32_t TRIAL_SURE_POINTS = 3000;
+constexpr int32_t TRIAL_BASE = 1000;
+constexpr int32_t TRIAL_PROMISE = 60;
+constexpr int32_t DISPUTE_THREAT_BONUS = 5;
+
+// The n best-scoring squares so far; a score of 0 or less never enters. A newcomer goes
+// down the list swapping itself into every entry it beats strictly, carrying the displaced
+// entry on; so an equal entry further down keeps its place against a displaced one.
+class RankedSquares {
+public:
+    explicit RankedSquares(int32_t n) : mEntries(static_cast<size_t>(std::max(n, 0))) {}
+    void offer(int32_t score, int32_t x, int32_t y) {
+        Entry carried{score, x, y, true};
+        for (Entry& e : mEntries)
+            if (carried.score > e.score) std::swap(carried, e);
+    }
+    TacticalEval::Tiles points() const {
+        TacticalEval::Tiles out;
+        for (const Entry& e : mEntries)
+            if (e.filled) out.push_back(util::VRKPoint::create(e.x, e.y));
+        return out;
+    }
+
+private:
+    struct Entry {
+        int32_t score = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        bool filled = false;
+    };
+    std::vector<Entry> mEntries;
+};
+
+// Money that buys a buy-back multiple or a PR percentage point.
+constexpr int64_t BUY_BACK_SHARE_DIVISOR = 5;
+constexpr int64_t BUY_BACK_LOT = 100;
+constexpr int32_t PR_MONEY_PER_POINT = 2500;
+constexpr int32_t PR_MAX_PCT = 10;
+// Acquisitions.
+constexpr int32_t ACQUIRE_REACH = 20;
+constexpr int32_t ACQUIRE_RICH_CASH = 5000;
+constexpr int32_t ACQUIRE_PRODUCT_BIAS = 5;
+constexpr int32_t ACQUIRE_PROMISE = 60;
+constexpr int64_t WORTH_PER_DEPT = 100;
+constexpr int32_t MIN_WORTH = 10;
+constexpr int32_t BASE_BID_FACTOR = 10;
+constexpr int32_t RIVAL_BID_FACTOR = 20;
+constexpr int32_t RIVAL_BID_FACTOR_FROM = 22;
+constexpr int32_t MAX_BID_FACTOR = 30;
 }  // namespace
 
 // ---- Shared rules -----------------------------------------------------------------------------
 
-Company* TacticalEval::companyById(int32_t id) {
+namespace {
+template <class T>
+T* objectById(int32_t id) {
     const GameObjMgr* objects = Mgr::getGameObjMgr();
-    return objects ? dynamic_cast<Company*>(objects->getObject(id)) : nullptr;
+    return objects ? dynamic_cast<T*>(objects->getObject(id)) : nullptr;
+}
+}  // namespace
+
+Company* TacticalEval::companyById(int32_t id) { return objectById<Company>(id); }
+
+Executive* TacticalEval::execById(int32_t id) { return objectById<Executive>(id); }
+
+int32_t TacticalEval::numPlayers() {
+    const PlayerMgr* players = Mgr::getPlayerMgr();
+    return players ? std::clamp(players->getNumPlayers(), 0, Corporation::NUM_PLAYERS) : 0;
+}
+
+template <class Visit>
+void TacticalEval::forEachPlayerExec(Visit&& visit) {
+    const int32_t n = numPlayers();
+    for (int32_t p = 0; p < n; ++p)
+        if (const Corporation* corp = state().getCorp(p))
+            for (Executive* e : corp->getExecs())
+                if (e) visit(p, *e);
 }
 
 QLZState& TacticalEval::state() {
@@ -41,6 +142,27 @@ Market& TacticalEval::market() {
     Market* m = state().getMarket();
     if (!m) throw platform::IllegalStateException("the game has no board");
     return *m;
+}
+
+util::Dice& TacticalEval::dice() {
+    const GameMgr* game = Mgr::getGameMgr();
+    util::Dice* d = game ? game->getDice() : nullptr;
+    if (!d) throw platform::IllegalStateException("the game has no dice");
+    return *d;
+}
+
+int32_t TacticalEval::rollUpTo(int32_t sides) { return sides > 1 ? dice().roll(1, sides) : 1; }
+
+int32_t TacticalEval::distance(const Company& a, const Company& b) {
+    return platform::num::roundf(Market::getDistance(&a, &b));
+}
+
+template <class Visit>
+void TacticalEval::forEachAltTile(Visit&& visit) {
+    const Market& board = market();
+    for (int32_t col = 0; col < ALT_COLUMNS; ++col)
+        for (int32_t row = 0; row < ALT_ROWS; ++row)
+            if (const auto point = board.getAltPoint(col, row)) visit(point->x, point->y);
 }
 
 template <class Visit>
@@ -255,6 +377,287 @@ bool TacticalEval::worthRepositioning(const Corporation& corp) {
         return worth;
     });
     return worth;
+}
+
+// ---- Personnel -------------------------------------------------------------------------------------
+
+int32_t TacticalEval::addExecTo(const Corporation& corp) {
+    return bestCompany(corp, -1, [](const Company& c) -> Score { return c.canPlaceExec() ? proxToHQ(c) : 0; });
+}
+
+int32_t TacticalEval::numProspectsToFind(const Corporation& corp) {
+    const int32_t cash = corp.getCash();
+    return cash < 0 ? 1 : std::min(cash / PROSPECT_CASH + 1, MAX_PROSPECTS);
+}
+
+int32_t TacticalEval::chooseExecToHire(const Corporation& corp) {
+    Best best(-1);
+    for (Executive* e : state().getVisibleExecs(corp.getIndex()))
+        if (e)
+            best.offer(e->getLevel() + 2 * e->getNumTraits() - (e->hasTrait(Executive::GREEDY) ? GREED_PENALTY : 0),
+                       e->getID());
+    return best.id();
+}
+
+int32_t TacticalEval::chooseExecToSteal(const QLZAIPData& data, const Corporation& corp) {
+    Best best(-1);
+    forEachPlayerExec([&](int32_t p, const Executive& e) {
+        if (p != corp.getIndex()) best.offer(e.getLevel() + (p == data.mBigThreatIdx ? 2 : 0), e.getID());
+    });
+    return best.id();
+}
+
+int32_t TacticalEval::amountToOffer(const QLZAIPData&, int32_t execId) {
+    const Executive* e = execById(execId);
+    if (!e) return 0;
+    const int64_t salary = e->getSalary();
+    return clampToInt(2 * salary - salary / 4);
+}
+
+int32_t TacticalEval::selectExecLocToFire(const QLZAIPData&, const Corporation& corp) {
+    return bestCompany(corp, 0, [](const Company& c) -> Score {
+        const Executive* e = c.getExecutive();
+        if (!e || c.isHQ()) return std::nullopt;
+        return FIRE_BASE - e->getLevel() - e->getNumTraits();
+    });
+}
+
+int32_t TacticalEval::mostVulnerableExec(const Corporation& corp, int32_t player) {
+    const Company* hq = corp.getHQ();
+    const Executive* hqExec = hq ? hq->getExecutive() : nullptr;
+    Best best(0, hqExec ? hqExec->getID() : -1);
+    for (Executive* e : corp.getExecs()) {
+        if (!e) continue;
+        int32_t score = e->getLevel() * e->getNumTraits();
+        if (const Company* at = e->getCompany()) {
+            if (player == corp.getIndex())
+                score -= 2 * at->getNumBodyguards();
+            else if (at->isInfilGuards(player))
+                score += INFILTRATED_EXPOSURE;
+        }
+        best.offer(score, e->getID());
+    }
+    return best.id();
+}
+
+int32_t TacticalEval::selectExecToNullify(const QLZAIPData& data, int32_t ownIndex) {
+    Best best(-1);
+    forEachPlayerExec([&](int32_t p, const Executive& e) {
+        if (p != ownIndex) best.offer(e.getLevel() + (p == data.mBigThreatIdx ? 5 : 0), e.getID());
+    });
+    return best.id();
+}
+
+int32_t TacticalEval::investigateWho(const QLZAIPData& data, const Corporation& corp) {
+    const int32_t a = data.mAggressive - 5;
+    Best best(0);
+    forEachPlayerExec([&](int32_t p, const Executive& e) {
+        const int32_t lean = p == corp.getIndex() ? -a : a;
+        best.offer(e.getLevel() + lean + (p == data.mBigThreatIdx ? 2 : 0), e.getID());
+    });
+    return best.id();
+}
+
+int32_t TacticalEval::selectFlawToFrame(const Corporation& corp, int32_t execId) {
+    const Executive* e = execById(execId);
+    if (!e) return -1;
+    int32_t flaw = -1;
+    for (const auto& t : e->getTraits())
+        if (t && t->isFlaw() && t->isVisibleTo(corp.getIndex())) flaw = t->getTraitNum();
+    if (flaw >= 0) return flaw;
+    static constexpr int32_t FRAMED_FLAWS[] = {Executive::NAUGHTY, Executive::DEBAUCHED, Executive::FELONIOUS};
+    return FRAMED_FLAWS[dice().roll(1, 3) - 1];
+}
+
+// ---- Legal ---------------------------------------------------------------------------------------
+
+int32_t TacticalEval::getCompToPatent(const Corporation& corp) {
+    return bestCompany(corp, 0, [](const Company& c) -> Score { return c.getProductTiles(); });
+}
+
+int32_t TacticalEval::getCompWithLPs(const Corporation& corp) {
+    return bestCompany(corp, 0, [](const Company& c) -> Score { return c.getLegalPts(); });
+}
+
+TacticalEval::Tiles TacticalEval::getTilesToPatent(const Corporation& corp, int32_t companyId,
+                                                   const QLZAIPData& data) {
+    const Company* company = companyById(companyId);
+    if (!company) return {};
+    const int32_t n = std::min(company->getLegalPts() / LP_PER_PATENT, MAX_PATENTS);
+    if (n <= 0) return {};
+    RankedSquares ranked(n);
+    const Market& board = market();
+    forEachAltTile([&](int32_t x, int32_t y) {
+        const Tile* t = board.getTile(x, y);
+        if (!t || board.getOwner(x, y) != corp.getIndex()) return;
+        const int32_t score = (t->isPatented() ? 0 : t->getNumTouches()) + (t->isTouchedBy(data.mBigThreatIdx) ? 2 : 0);
+        ranked.offer(score, x, y);
+    });
+    return ranked.points();
+}
+
+int32_t TacticalEval::selectFirmLPs(const Corporation& corp) { return corp.howMuchCanISpend() / FIRM_LP_PRICE; }
+
+int32_t TacticalEval::LPsToConvert(int32_t companyId) {
+    const Company* company = companyById(companyId);
+    return company ? company->getLegalPts() : 0;
+}
+
+int32_t TacticalEval::selectCompIdToSue(const QLZAIPData& data, const Corporation& corp) {
+    Best best(0);
+    const int32_t players = numPlayers();
+    for (int32_t p = 0; p < players; ++p) {
+        const Corporation* rival = p == corp.getIndex() ? nullptr : state().getCorp(p);
+        if (!rival) continue;
+        const auto& record = data.mOppData[static_cast<size_t>(p)];
+        for (Company* c : rival->getCompVector()) {
+            if (!c) continue;
+            int32_t score = record.mConflictRating + (p == data.mBigThreatIdx ? SUE_THREAT_BONUS : 0) + 2 * products(*c);
+            if (c->isHQ()) score += rival->getNumCompanies() + c->getNumDepts() / 2;
+            if (corp.hasSuitAgainst(c->getID())) score += SUE_PENDING_BONUS;
+            if (record.mObligatedTo[Proposal::LEGAL_ATTACK]) score += SUE_PROMISE;
+            if (record.mObligatedNotTo[Proposal::LEGAL_ATTACK]) score -= SUE_PROMISE;
+            best.offer(score, c->getID());
+        }
+    }
+    return best.id();
+}
+
+bool TacticalEval::launchLawsuit(const Lawsuit& suit, const QLZAIPData& data, const Corporation& corp) {
+    const Company* target = companyById(suit.mTargetCompany);
+    if (!target) return false;
+    const PhaseMgr* phases = Mgr::getPhaseMgr();
+    const int32_t round = phases ? phases->getCurrentRound() : 0;
+    const int32_t limit = state().getTurnLimit();
+    int64_t threshold = TRIAL_BASE + 50 * static_cast<int64_t>(data.mPatience);
+    // Without a turn limit the end is always far off.
+    const int64_t roundsLeft = limit < 0 ? std::numeric_limits<int32_t>::max() : int64_t{limit} - 10 - round;
+    if (roundsLeft > 0) threshold -= 100 * roundsLeft;
+    threshold = std::max<int64_t>(threshold, TRIAL_BASE);
+
+    const int32_t points = suit.mResearchPts;
+    bool go = false;
+    if (points >= TRIAL_SURE_POINTS) {
+        go = true;
+    } else if (points >= threshold) {
+        int64_t x = (points - threshold) / 5;
+        const Corporation* rival = target->getCorp();
+        const int32_t r = rival ? rival->getIndex() : -1;
+        if (r >= 0 && r < Corporation::NUM_PLAYERS) {
+            const auto& record = data.mOppData[static_cast<size_t>(r)];
+            if (record.mObligatedTo[Proposal::LEGAL_ATTACK]) x += TRIAL_PROMISE;
+            if (record.mObligatedNotTo[Proposal::LEGAL_ATTACK]) x -= TRIAL_PROMISE;
+        }
+        go = dice().roll(1, 100) <= x;
+    }
+    if (corp.getNumDepts(Company::LEGAL) < 1 && points >= TRIAL_BASE) go = true;
+    if (round == limit) go = false;
+    return go;
+}
+
+TacticalEval::Tiles TacticalEval::selectTilesToDispute(const QLZAIPData& data, const Corporation& corp) {
+    RankedSquares ranked(MAX_PATENTS);
+    const Market& board = market();
+    forEachAltTile([&](int32_t x, int32_t y) {
+        const Tile* t = board.getTile(x, y);
+        if (!t || board.getOwner(x, y) == corp.getIndex() || !board.isTouchedBy(x, y, corp.getIndex())) return;
+        if (!t->isPatented()) return;
+        ranked.offer(dice().roll(1, 5) + (t->getOwner() == data.mBigThreatIdx ? DISPUTE_THREAT_BONUS : 0), x, y);
+    });
+    return ranked.points();
+}
+
+// ---- Money, bids and acquisitions -------------------------------------------------------------------
+
+int32_t TacticalEval::selectBuyBackMult(const Corporation& corp) {
+    const int64_t lot = static_cast<int64_t>(corp.getStockPrice()) * BUY_BACK_LOT;
+    if (lot <= 0) return 1;
+    return rollUpTo(clampToInt((corp.howMuchCanISpend() / BUY_BACK_SHARE_DIVISOR) / lot));
+}
+
+int32_t TacticalEval::selectPRPct(const Corporation& corp) {
+    return rollUpTo(std::min(corp.howMuchCanISpend() / PR_MONEY_PER_POINT, PR_MAX_PCT));
+}
+
+int32_t TacticalEval::selectCompToAcquire(const QLZAIPData& data, const Corporation& corp) {
+    const Company* hq = corp.getHQ();
+    if (!hq) return -1;
+    const int32_t players = numPlayers();
+    const int32_t cash = corp.getCash();
+    const bool rich = players > 0 && cash >= ACQUIRE_RICH_CASH && corp.getMarketSharePct() >= 100 / players;
+    const int32_t k = rich ? -ACQUIRE_PRODUCT_BIAS : ACQUIRE_PRODUCT_BIAS;
+
+    Best best(0);
+    for (Company* s : state().getStartups()) {
+        if (!s) continue;
+        const int32_t d = distance(*hq, *s);
+        best.offer(2 * (ACQUIRE_REACH - d + (products(*s) > 0 ? k : -ACQUIRE_PRODUCT_BIAS)), s->getID());
+    }
+    for (int32_t p = 0; p < players; ++p) {
+        const Corporation* rival = p == corp.getIndex() ? nullptr : state().getCorp(p);
+        if (!rival) continue;
+        const auto& record = data.mOppData[static_cast<size_t>(p)];
+        const int64_t price = rival->getStockPrice();
+        for (Company* c : rival->getCompVector()) {
+            if (!c) continue;
+            int64_t score = ACQUIRE_REACH - distance(*hq, *c) + (products(*c) > 0 ? k : -k);
+            score = score * (100 - price) / 100;
+            if (record.mObligatedTo[Proposal::ACQUIRE_BUILDING]) score += ACQUIRE_PROMISE;
+            if (record.mObligatedNotTo[Proposal::ACQUIRE_BUILDING]) score -= ACQUIRE_PROMISE;
+            const int64_t m = price * c->getNumDepts();
+            if (cash < 100 * m)
+                score = 0;
+            else if (cash < 200 * m)
+                score /= 2;
+            best.offer(clampToInt(score), c->getID());
+        }
+    }
+    return best.id();
+}
+
+int32_t TacticalEval::generateBid(const QLZAIPData&, const Corporation& corp, int32_t companyId) {
+    const Company* company = companyById(companyId);
+    if (!company) return -1;
+    const bool startup = company->getOwner() == Corporation::STARTUP;
+    int64_t worth = company->getNumDepts() * WORTH_PER_DEPT;
+    if (!startup) {
+        const Corporation* owner = company->getCorp();
+        worth = owner ? worth * owner->getStockPrice() : 0;
+    }
+    if (worth < MIN_WORTH) return -1;
+    const int64_t spend = corp.howMuchCanISpend();
+    const int64_t maxFactor = spend / (worth / 10);
+    int64_t factor = howManyPlayersCanAfford(corp.getIndex(), clampToInt(worth)) + BASE_BID_FACTOR;
+    if (startup) {
+        // A startup nobody else bids on is counted as one of one.
+        const int32_t pairs = std::max(1, (state().getNumActiveStartups() + 1) / 2);
+        factor += state().getActivePlayerCount() / pairs;
+    } else if (maxFactor >= RIVAL_BID_FACTOR_FROM && factor < RIVAL_BID_FACTOR) {
+        factor = RIVAL_BID_FACTOR;
+    }
+    if (maxFactor > MAX_BID_FACTOR) factor += (maxFactor - 10) / 5;
+    if (factor > maxFactor) factor = maxFactor - 1;
+    factor = std::min<int64_t>(factor, MAX_BID_FACTOR);
+    const int64_t bid = (worth * factor / 1000) * 100;
+    const int32_t result = bid < worth ? -1 : clampToInt(bid);
+    if constexpr (DB) {
+        VRK_DEBUG(CNAME, -1, corp.getName() + " bid generation: (" + std::to_string(spend) + " cash)");
+        VRK_DEBUG(CNAME, -1, "--->target: " + company->getName() + ", worth = " + std::to_string(worth));
+        VRK_DEBUG(CNAME, -1, "--->Max bid factor: " + std::to_string(maxFactor));
+        VRK_DEBUG(CNAME, -1, "--->Actual factor: " + std::to_string(factor));
+        VRK_DEBUG(CNAME, -1, "--->Bid amount: " + std::to_string(result));
+    }
+    return result;
+}
+
+int32_t TacticalEval::howManyPlayersCanAfford(int32_t leftOut, int32_t amount) {
+    int32_t n = 0;
+    for (int32_t s = 0; s < Corporation::NUM_PLAYERS; ++s) {
+        if (s == leftOut) continue;
+        const Corporation* corp = state().getCorp(s);
+        if (corp && corp->howMuchCanISpend() >= amount) ++n;
+    }
+    return n;
 }
 
 }  // namespace vrk::ge::ai

@@ -2,17 +2,22 @@
 
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <span>
+#include <vector>
 
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Dept.h"
+#include "vrk/ge/Executive.h"
 #include "vrk/ge/ai/AIConstants.h"
 
 namespace vrk::ge {
+class Lawsuit;
 class Market;
 class QLZState;
 namespace util {
+class Dice;
 class VRKPoint;
 }
 }  // namespace vrk::ge
@@ -98,6 +103,71 @@ public:
     // Whether moving some product company by one square would gain product tiles.
     static bool worthRepositioning(const Corporation& corp);
 
+    // ---- Personnel ---------------------------------------------------------------------------------
+    // Where a new executive goes: the company nearest the headquarters that can take one,
+    // else the first company; -1 without companies.
+    static int32_t addExecTo(const Corporation& corp);
+    // 1 in debt, else cash / 5000 + 1, at most 5.
+    static int32_t numProspectsToFind(const Corporation& corp);
+    // The visible prospect of the best level and traits (greed counts against), or -1.
+    static int32_t chooseExecToHire(const Corporation& corp);
+    // The rivals' executive of the highest level (the biggest threat's count 2 more), or -1.
+    static int32_t chooseExecToSteal(const QLZAIPData& data, const Corporation& corp);
+    // One and three quarters of the executive's salary; 0 for an id naming no executive.
+    static int32_t amountToOffer(const QLZAIPData& data, int32_t execId);
+    // The company (not the headquarters) whose executive is least worth keeping, or -1.
+    static int32_t selectExecLocToFire(const QLZAIPData& data, const Corporation& corp);
+    // The corporation's executive most exposed to player (own guards protect, that player's
+    // infiltration exposes); at first the headquarters' executive, -1 when there is none.
+    static int32_t mostVulnerableExec(const Corporation& corp, int32_t player);
+    // The rivals' executive of the highest level (the biggest threat's count 5 more), or -1.
+    static int32_t selectExecToNullify(const QLZAIPData& data, int32_t ownIndex);
+    // The executive to investigate: an aggressive seat leans to rivals', a cautious one to
+    // its own; -1 when none scores above 0.
+    static int32_t investigateWho(const QLZAIPData& data, const Corporation& corp);
+    // The last flaw of the executive the corporation's player can see; without one a draw
+    // of NAUGHTY, DEBAUCHED or FELONIOUS. -1 for an id naming no executive.
+    static int32_t selectFlawToFrame(const Corporation& corp, int32_t execId);
+
+    // ---- Legal -----------------------------------------------------------------------------------
+    using Tiles = std::vector<std::shared_ptr<util::VRKPoint>>;
+    // The company with the most product tiles, or -1.
+    static int32_t getCompToPatent(const Corporation& corp);
+    // The company with the most legal points, or -1.
+    static int32_t getCompWithLPs(const Corporation& corp);
+    // Up to legal points / 50 (at most 2) own tiles worth patenting, best first: the most
+    // touched unpatented ones, the biggest threat's touch counting 2 more. Empty for an id
+    // naming no company.
+    static Tiles getTilesToPatent(const Corporation& corp, int32_t companyId, const QLZAIPData& data);
+    // Legal points to buy from an outside firm: spendable / 100.
+    static int32_t selectFirmLPs(const Corporation& corp);
+    // All legal points of the company (by id); 0 for an id naming no company.
+    static int32_t LPsToConvert(int32_t companyId);
+    // The rival company most worth suing, or -1.
+    static int32_t selectCompIdToSue(const QLZAIPData& data, const Corporation& corp);
+    // Whether the suit goes to trial this round (may draw one die of 100); false when the
+    // sued company is gone.
+    static bool launchLawsuit(const Lawsuit& suit, const QLZAIPData& data, const Corporation& corp);
+    // Up to two rivals' patented tiles in reach to dispute, best first (one die of 5 per
+    // patented candidate).
+    static Tiles selectTilesToDispute(const QLZAIPData& data, const Corporation& corp);
+
+    // ---- Money, bids and acquisitions ------------------------------------------------------------
+    // The multiplier of a stock buy-back: a draw of 1..x for x = (spendable / 5) / (stock
+    // price * 100) above 1, else 1 without a draw (so also at a stock price of 0 or less).
+    static int32_t selectBuyBackMult(const Corporation& corp);
+    // The percentage of a PR campaign: a draw of 1..x for x = spendable / 2500 (at most 10)
+    // above 1, else 1 without a draw.
+    static int32_t selectPRPct(const Corporation& corp);
+    // The startup or rival company most worth acquiring (near the headquarters, with a
+    // product department, cheap, promised), or -1; -1 without a headquarters.
+    static int32_t selectCompToAcquire(const QLZAIPData& data, const Corporation& corp);
+    // The bid for the company (by id), or -1 for no bid: when the id names no company, the
+    // company is worth below 10 or the bid would stay below its worth.
+    static int32_t generateBid(const QLZAIPData& data, const Corporation& corp, int32_t companyId);
+    // The seats 0..5 other than leftOut whose corporation can spend at least amount.
+    static int32_t howManyPlayersCanAfford(int32_t leftOut, int32_t amount);
+
 private:
     // ---- The rules every chooser shares ----------------------------------------------------------
     // A candidate's score, or none when the candidate takes no part.
@@ -106,7 +176,7 @@ private:
     // The best-of rule: the best score so far (starting at the floor) and its candidate.
     class Best {
     public:
-        explicit Best(int32_t floor) : mScore(floor) {}
+        explicit Best(int32_t floor, int32_t noneId = -1) : mScore(floor), mId(noneId) {}
         // Takes the candidate when its score is strictly above the best so far.
         bool offer(Score score, int32_t id) {
             if (!score || *score <= mScore) return false;
@@ -118,7 +188,7 @@ private:
 
     private:
         int32_t mScore;
-        int32_t mId = -1;
+        int32_t mId;
     };
 
     // The company scan: the id of the best company of the corporation by score (a
@@ -143,12 +213,29 @@ private:
     // Registry look-ups: the company with the id, null when the id names none (or names
     // something else); the game state and its board, IllegalStateException without them.
     static Company* companyById(int32_t id);
+    static Executive* execById(int32_t id);
+    // The number of players, at most the six seats.
+    static int32_t numPlayers();
+    // Calls visit(player, executive) for every executive of every player's corporation,
+    // players in rising order, executives in their corporation's order.
+    template <class Visit>
+    static void forEachPlayerExec(Visit&& visit);
     static QLZState& state();
     static Market& market();
+    // The game's dice; IllegalStateException without them.
+    static util::Dice& dice();
+    // One draw of 1..sides when sides is above 1, else 1 without a draw.
+    static int32_t rollUpTo(int32_t sides);
+    // The board distance between two companies, rounded half up.
+    static int32_t distance(const Company& a, const Company& b);
 
     // Calls visit(company, dx, dy, gain) for every company with a product department and
     // every offset of one square (the company's own square included, with gain 0), dx
     // outer, dy inner; stops when visit returns true.
+    // Calls visit(x, y) for every board square in the alternate indexing (columns outer).
+    template <class Visit>
+    static void forEachAltTile(Visit&& visit);
+
     template <class Visit>
     static void forEachMove(const Corporation& corp, Visit&& visit);
 };

@@ -6,11 +6,16 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
+#include "vrk/ge/GameMgr.h"
+#include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
+#include "vrk/ge/ai/QLZAIPData.h"
 #include "vrk/ge/state/StateFixture.h"
+#include "vrk/ge/util/Dice.h"
 #include "vrk/ge/world/CorporationFixture.h"
 
 namespace aitest {
@@ -22,6 +27,21 @@ public:
     std::optional<int32_t> productQuality;
     int32_t getCashFlow() const override { return cashFlow.value_or(Company::getCashFlow()); }
     int32_t getProductQuality() const override { return productQuality.value_or(Company::getProductQuality()); }
+};
+
+// Dice that show their top face and remember the sides of every draw; lent to the game
+// while the returned loan lives.
+class TopFaceDice : public vrk::ge::util::Dice {
+public:
+    TopFaceDice() : Dice(1) {}
+    int32_t roll(int32_t count, int32_t sides) override {
+        for (int32_t i = 0; i < count; ++i) draws.push_back(sides);
+        return count * sides;
+    }
+    std::unique_ptr<vrk::ge::GameMgr::DiceLoan> lend() {
+        return std::make_unique<vrk::ge::GameMgr::DiceLoan>(*vrk::ge::Mgr::getGameMgr(), *this);
+    }
+    std::vector<int32_t> draws;
 };
 
 // The game's corporations, board and managers as at start-up, and companies that the
@@ -44,6 +64,35 @@ protected:
     FigureCompany* full(vrk::ge::Corporation& corp, int32_t type, vrk::ge::Company* parent = nullptr) {
         return add(corp, {type, type, type, type, type, type}, parent);
     }
+};
+
+// A seat's corporation and a rival's, the seat's data and the top-face dice lent to the
+// game, for the choosers that weigh rivals, money and draws.
+class ChooserFixture : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        mine = seat(0, "MINE");
+        rival = seat(1, "RIVL");
+        loan = dice.lend();
+    }
+    void TearDown() override {
+        loan.reset();
+        WorldFixture::TearDown();
+    }
+    // The corporation holds cash and can spend exactly amount.
+    static void spendable(vrk::ge::Corporation& corp, int32_t amount, int32_t cash = 0) {
+        corp.resetOutlay();
+        corp.setCash(cash);
+        corp.addToOutlay(corp.howMuchCanISpend() - amount);
+        ASSERT_EQ(corp.howMuchCanISpend(), amount);
+    }
+
+    vrk::ge::Corporation* mine = nullptr;
+    vrk::ge::Corporation* rival = nullptr;
+    vrk::ge::ai::QLZAIPData data;
+    TopFaceDice dice;
+    std::unique_ptr<vrk::ge::GameMgr::DiceLoan> loan;
 };
 
 }  // namespace aitest
