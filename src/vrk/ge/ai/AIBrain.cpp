@@ -24,16 +24,19 @@
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/PlayerSetupInfo.h"
+#include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/ai/AIDiplomacy.h"
+#include "vrk/ge/ai/AIGoal.h"
 #include "vrk/ge/ai/AIPlan.h"
 #include "vrk/ge/ai/AIPlayer.h"
 #include "vrk/ge/ai/AISetup.h"
 #include "vrk/ge/ai/QLZAIPData.h"
 #include "vrk/ge/ai/Recon.h"
+#include "vrk/ge/ai/TacticalEval.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/util/Debug.h"
@@ -559,10 +562,78 @@ void AIBrain::setConcernValues(int32_t seat) {
     data.mRecon->setConcernValues(seatCorp(seat), data);
 }
 
+AIGoal& AIBrain::goalOf(const QLZAIPData& data, int32_t goalType) {
+    if (goalType < 0 || goalType >= AIGoal::NUM_GOALS)
+        throw platform::IndexOutOfBoundsException("goal type " + std::to_string(goalType));
+    const std::shared_ptr<AIGoal>& goal = data.mGoals[static_cast<size_t>(goalType)];
+    if (!goal) throw platform::NullPointerException("no record for goal " + std::to_string(goalType));
+    return *goal;
+}
+
+void AIBrain::clearPlannedGoals(const QLZAIPData& data, int32_t seat) {
+    for (int32_t g = 0; g < AIGoal::NUM_GOALS; ++g)
+        if (data.hasPlanFor(g) || data.overBooked(g, seat)) goalOf(data, g).setPriority(0);
+}
+
 void AIBrain::setGoalPriorities(int32_t seat) {
     AIPlayer& player = aiPlayer(seat);
-    if (!mayPlan(player, seat) || seatCorp(seat).getNumCompanies() == 0) return;
-    notAvailable("goal priorities");
+    Corporation& corp = seatCorp(seat);
+    const int32_t win = mState->getGameOverWin();
+    const int32_t wLargest = win == QLZState::LARGEST ? WIN_COND_BONUS : 0;
+    const int32_t wCash = win == QLZState::MOST_CASH ? WIN_COND_BONUS : 0;
+    const int32_t cash = corp.getCash();
+    if (!mayPlan(player, seat)) return;
+    QLZAIPData& data = seatData(player);
+    if (!data.mRecon) throw platform::NullPointerException("seat " + std::to_string(seat) + " has no assessment");
+    const Recon& recon = *data.mRecon;
+    auto adj = [&recon](int32_t concern) { return recon.getAdjustedValue(concern); };
+    auto set = [&data](int32_t goal, int32_t priority) { goalOf(data, goal).setPriority(priority); };
+    // A defence or attack that needs a department of the type is not pursued without one
+    // while the corporation is in debt.
+    auto lacking = [&corp, cash](int32_t deptType) { return corp.getNumDepts(deptType) == 0 && cash < 0; };
+    const int32_t income = adj(Recon::ENOUGH_INCOME);
+    const int32_t winning = adj(Recon::WIN_CONDITIONS);
+
+    set(AIGoal::DEFENSE_EXEC,
+        lacking(Company::SECURITY) ? 0 : 4 * adj(Recon::CRIME_DEFENSE) - winning);
+    set(AIGoal::INCREASE_RADIUS,
+        corp.howMuchCanISpend() < 1000 ? 0 : 4 * income + adj(Recon::HIGH_QUALITY) + wCash);
+    set(AIGoal::INCREASE_QUALITY, 2 * income + adj(Recon::CAN_SUSTAIN_PRODS) + 2 * adj(Recon::HIGH_QUALITY) + wCash +
+                                      (corp.getMarketSharePct() < 4 * corp.getNumCompanies() ? 20 : 0));
+    set(AIGoal::RECRUIT_EXEC, 4 * adj(Recon::GOOD_EXEC_RATIO));
+    set(AIGoal::SECURE_TILES, 3 * income - 2 * adj(Recon::LEGAL_OFFENSE) + 3 + wCash);
+    set(AIGoal::NEUTRALIZE_EXEC,
+        lacking(Company::SECURITY) ? 0 : 4 * adj(Recon::CRIME_OFFENSE) + winning - income);
+    set(AIGoal::DEFENSE_LEGAL, lacking(Company::LEGAL) ? 0 : 4 * adj(Recon::LEGAL_DEFENSE));
+    set(AIGoal::DEFENSE_HACKING, lacking(Company::COMPUTER_CORE) ? 0 : 5 * adj(Recon::HACK_DEFENSE));
+    set(AIGoal::DEFENSE_SECURITY, lacking(Company::SECURITY) ? 0 : 5 * adj(Recon::CRIME_DEFENSE));
+    set(AIGoal::DEFENSE_TAKEOVER, cash > 0 ? (100 - corp.getStockPrice()) / 3 : 0);
+    int32_t expand = 4 * adj(Recon::NEARBY_STARTUP) + 2 * winning - income + wLargest + 2 * (cash / 5000);
+    if (data.mHonor > 5) expand += 3 * data.mHonor - 15;
+    if (data.obligatedTo(Proposal::ACQUIRE_BUILDING)) expand += AIConstants::OBLIGATION_BOOST;
+    if (corp.getNumCompanies() <= 3) expand += 20 - 5 * corp.getNumCompanies();
+    set(AIGoal::EXPAND_CORP, expand);
+    set(AIGoal::REPOSITION_PRODS,
+        TacticalEval::worthRepositioning(corp)
+            ? 3 * adj(Recon::PRODS_ON_ACTIVE) + 2 * adj(Recon::NO_PROD_OVERLAP) + income + wCash
+            : 0);
+    set(AIGoal::REDUCE_PAYOUTS, income + 2 * adj(Recon::NO_BLACKMAIL) - 10 +
+                                    (mState->isMafia() ? corp.getTotalHushMoney() / 100 : 0));
+    set(AIGoal::GATHER_INTEL, 2 * adj(Recon::KNOWLEDGE_LEVEL) + adj(Recon::HACK_OFFENSE) + adj(Recon::CRIME_OFFENSE) +
+                                  adj(Recon::LEGAL_OFFENSE) + 10);
+    set(AIGoal::REDUCE_OVERHEAD, cash <= 0 ? 2 * income - 10 : 0);
+    set(AIGoal::REDUCE_LEGAL_FEES, income + 2 * adj(Recon::NO_LAWYER_BLOAT) - 10);
+    set(AIGoal::REDUCE_GEEKS, income + 2 * adj(Recon::NO_BORED_HACKERS) - 10 +
+                                  (mState->isPiracy() ? 10 * corp.getNumDepts(Company::COMPUTER_CORE) : 0));
+    set(AIGoal::MOVE_EXECS, 5 * adj(Recon::GOOD_EXEC_LOCS));
+    set(AIGoal::OFFENSE_LEGAL, 4 * adj(Recon::LEGAL_OFFENSE) + winning + 10 + (corp.hasReadySuit() ? 10 : 0));
+    set(AIGoal::ADD_SPECIAL, cash < 0 ? 0
+                                      : wLargest - income - adj(Recon::LEGAL_OFFENSE) - adj(Recon::HACK_OFFENSE) -
+                                            adj(Recon::CRIME_OFFENSE));
+    set(AIGoal::OFFENSE_HACKING, 4 * adj(Recon::HACK_OFFENSE) + winning + 10);
+    set(AIGoal::OFFENSE_SECURITY, 4 * adj(Recon::CRIME_OFFENSE) + winning + 10);
+    // The seat's own deal offers of the round are made here.
+    clearPlannedGoals(data, seat);
 }
 
 std::vector<std::shared_ptr<Order>> AIBrain::takeDueOrders(std::vector<std::shared_ptr<AIPlan>>& plans) {

@@ -24,6 +24,7 @@ class VRKPoint;
 
 namespace vrk::ge::ai {
 
+class AIGoal;
 class AIPlan;
 class QLZAIPData;
 
@@ -114,8 +115,17 @@ public:
     static void takeOver(int32_t seat);
     // Stage 0: the seat's assessment of its situation.
     static void setConcernValues(int32_t seat);
-    // Stage 1: the weights of the seat's goals.
+    // Stage 1: the weights of the seat's goals, from its concerns, personality, figures and
+    // the win condition, for a computer seat still active in the phase. A weight outside
+    // 0..1000 leaves the goal's earlier one; the diplomacy and restructuring goals keep
+    // theirs. A goal already pursued by a plan, or without a free department left for it,
+    // ends at 0. Failures reach the caller, with the goals set so far kept.
     static void setGoalPriorities(int32_t seat);
+    static constexpr int32_t WIN_COND_BONUS = 5;
+    // The seat's record of the goal type; ArrayIndexOutOfBoundsException outside 0..23.
+    static AIGoal& goalOf(const QLZAIPData& data, int32_t goalType);
+    // Priority 0 for every goal that a plan pursues or that is overbooked.
+    static void clearPlannedGoals(const QLZAIPData& data, int32_t seat);
     // Stage 3: the round's due plan steps given to executives, and the seat's order set
     // submitted (SUBMIT_ORDERS), whatever happened while building it.
     static void setOrders(int32_t seat);
