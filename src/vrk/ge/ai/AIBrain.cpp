@@ -33,6 +33,7 @@
 #include "vrk/ge/ai/AIGoal.h"
 #include "vrk/ge/ai/AIPlan.h"
 #include "vrk/ge/ai/AIPlayer.h"
+#include "vrk/ge/ai/PlanMaker.h"
 #include "vrk/ge/ai/AISetup.h"
 #include "vrk/ge/ai/QLZAIPData.h"
 #include "vrk/ge/ai/Recon.h"
@@ -165,10 +166,6 @@ std::optional<std::vector<std::array<int32_t, Company::MAX_DEPTS>>> drawTemplate
     }
     return codes;
 }
-
-void makePlans(int32_t /*seat*/) { AIBrain::notAvailable("plan making"); }
-
-void planTuneup(std::vector<std::shared_ptr<AIPlan>>& /*plans*/) { AIBrain::notAvailable("plan tune-up"); }
 
 // For each executive of the corporation (in its order) the index of the due order it is to
 // give, or -1.
@@ -410,6 +407,10 @@ void AIBrain::notAvailable(const std::string& step) {
     if (logged.insert(step).second) log(step + ": not available yet");
 }
 
+QLZAIPData& AIBrain::dataOf(int32_t seat) { return seatData(aiPlayer(seat)); }
+
+Corporation& AIBrain::corpOf(int32_t seat) { return seatCorp(seat); }
+
 void AIBrain::init() {
     auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
     if (!state) throw platform::IllegalStateException("the game state is not a QLZState");
@@ -534,7 +535,7 @@ void AIBrain::ordersPhase(int32_t seat) {
         switch (data.mPlanningStatus) {
             case SET_CONCERNS: stage = "Set Concerns"; setConcernValues(seat); break;
             case SET_GOALS: stage = "Set goals"; setGoalPriorities(seat); break;
-            case MAKE_PLANS: stage = "Make plans"; makePlans(seat); break;
+            case MAKE_PLANS: stage = "Make plans"; PlanMaker::setPlans(seat); break;
             case SET_ORDERS: stage = "Set orders"; setOrders(seat); break;
             default: return;
         }
@@ -672,7 +673,7 @@ void AIBrain::setOrders(int32_t seat) {
                     if (completeOrder(seat, order)) data.mOrders->addOrder(due[static_cast<size_t>(o)]);
                 }
             }
-            planTuneup(data.mPlans);
+            PlanMaker::planTuneup(data.mPlans);
         }
     } catch (const std::exception& ex) {
         log("Exception in setOrders(): " + platform::describe(ex));

@@ -143,6 +143,11 @@ public:
     // (DIPLOMACY) when the deal-making has an answer.
     static void newProposal(int32_t seat, int32_t offering);
 
+    // The seat's planning data and corporation: NullPointerException and friends when the
+    // seat holds no computer player, no planning data or no corporation.
+    static QLZAIPData& dataOf(int32_t seat);
+    static Corporation& corpOf(int32_t seat);
+
     // Logs once per step that the step of the computer player is not built yet.
     static void notAvailable(const std::string& step);
 

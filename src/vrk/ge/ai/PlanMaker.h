@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vrk::ge {
+class Corporation;
+}
+
+namespace vrk::ge::ai {
+
+class AIPlan;
+class QLZAIPData;
+
+// The computer player's planner: turns the seat's most pressing goals into plans that last
+// from round to round in its planning data, and counts their steps down at the end of the
+// round. Static operations only.
+class PlanMaker {
+public:
+    static constexpr const char* CNAME = "PlanMaker";
+    static constexpr int32_t DEBUG_LEVEL = 1;
+    static constexpr bool DB = false;
+
+    // Goals below this share (in tenths) of the top priority are not drawn, and a running
+    // plan whose goal no longer ranks above it is marked complete.
+    static constexpr int32_t CUTOFF_TENTHS = 4;
+
+    PlanMaker() = delete;
+
+    // Stage 2 of the seat's orders phase: as many new plans as the corporation has order
+    // slots left over by the steps of running plans due this round, for goals drawn by
+    // priority above the cutoff, each goal at most once and none already planned. Never
+    // throws: a failure is logged with the section under way and ends the call, keeping
+    // what was done before it.
+    static void setPlans(int32_t seat);
+    // A new plan for the goal type with the steps its builder added (those added before a
+    // failure of the builder included); no steps for a type outside 0..23.
+    static std::shared_ptr<AIPlan> generatePlan(int32_t seat, int32_t goalType);
+    // End of a round in which the corporation could give orders: every step comes one round
+    // nearer; a step whose round has passed without it being given is dropped, and so is a
+    // plan left without steps.
+    static void planTuneup(std::vector<std::shared_ptr<AIPlan>>& plans);
+
+    // 40 % of the highest goal priority of the seat, rounded down.
+    static int32_t priorityCutoff(const QLZAIPData& data);
+
+    // How a goal type's plan gets its steps.
+    using Builder = void (*)(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    // The builder of the goal type; nullptr outside 0..23.
+    static Builder builderFor(int32_t goalType);
+};
+
+}  // namespace vrk::ge::ai
