@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <map>
@@ -14,14 +15,18 @@
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
+#include "vrk/ge/Corporation.h"
 #include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
+#include "vrk/ge/ai/AIAction.h"
 #include "vrk/ge/ai/AIBrain.h"
 #include "vrk/ge/ai/AIDiplomacy.h"
+#include "vrk/ge/ai/AIGoal.h"
+#include "vrk/ge/ai/AIPlan.h"
 #include "vrk/ge/ai/AISetup.h"
 #include "vrk/ge/ai/AISetupSource.h"
 #include "vrk/ge/ai/Recon.h"
@@ -35,6 +40,7 @@ using vrk::ge::QLZRules;
 using vrk::ge::QLZState;
 using vrk::ge::ai::AIBrain;
 using vrk::ge::ai::AIDiplomacy;
+using vrk::ge::ai::AIGoal;
 using vrk::ge::ai::AIMgr;
 using vrk::ge::ai::AISetup;
 using vrk::ge::ai::AISetupSource;
@@ -434,6 +440,43 @@ TEST_P(ComputerGameTest, FiveComputerSeatsAnswerEveryDealOfferedToThemAndTheRule
         offeredToComputers += deals.offered[static_cast<size_t>(seat)];
     }
     EXPECT_GE(offeredToComputers, deals.human);
+}
+
+TEST_P(ComputerGameTest, EveryLiveSeatWeighsItsGoalsAndPlansWithinItsOrderSlots) {
+    runUntil(QLZPhases::ORDER_SUBMISSION);
+    mLog.clear();
+    int32_t planned = 0;
+    while (phase() == QLZPhases::ORDER_SUBMISSION && mNow < 1000000) {
+        std::array<int32_t, SEATS> status{}, plans{}, slots{};
+        for (int32_t seat = 0; seat < SEATS; ++seat) {
+            status[static_cast<size_t>(seat)] = data(seat).mPlanningStatus;
+            plans[static_cast<size_t>(seat)] = static_cast<int32_t>(data(seat).mPlans.size());
+            slots[static_cast<size_t>(seat)] = corp(seat).getNumOrders();
+        }
+        pass();
+        for (int32_t seat = 0; seat < SEATS; ++seat) {
+            const auto s = static_cast<size_t>(seat);
+            if (status[s] != AIBrain::MAKE_PLANS || data(seat).mPlanningStatus != AIBrain::SET_ORDERS) continue;
+            ++planned;
+            EXPECT_LE(static_cast<int32_t>(data(seat).mPlans.size()) - plans[s], std::max(slots[s], 0))
+                << "seat " << seat;
+        }
+    }
+    EXPECT_GT(planned, 0);
+    EXPECT_EQ(mLog.find("Exception caught in ordersPhase()"), std::string::npos) << mLog;
+    EXPECT_EQ(mLog.find("setPlans() Exception"), std::string::npos) << mLog;
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        if (players().getPlayer(seat)->mIsZombie) continue;
+        const QLZAIPData& d = data(seat);
+        for (const auto& g : d.mGoals) {
+            EXPECT_GE(g->getPriority(), AIGoal::MIN_PRIORITY) << "seat " << seat;
+            EXPECT_LE(g->getPriority(), AIGoal::MAX_PRIORITY) << "seat " << seat;
+        }
+        for (const auto& plan : d.mPlans) {
+            EXPECT_NE(plan->mGoalType, AIGoal::NO_GOAL) << "seat " << seat;
+            for (const auto& a : plan->mActions) EXPECT_GE(a->getTurn(), 0) << "seat " << seat;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSetUpStyle, ComputerGameTest, testing::Values(0, 1, 2));
