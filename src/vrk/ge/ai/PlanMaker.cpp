@@ -23,7 +23,7 @@ namespace vrk::ge::ai {
 
 namespace {
 
-void log(const std::string& message, int32_t level = PlanMaker::DEBUG_LEVEL) {
+void planLog(const std::string& message, int32_t level = PlanMaker::DEBUG_LEVEL) {
     VRK_DEBUG(PlanMaker::CNAME, level, message);
 }
 
@@ -116,9 +116,9 @@ void PlanMaker::setPlans(int32_t seat) {
             if (goalType != util::DistList::NO_INDEX) data.mPlans.push_back(generatePlan(seat, goalType));
 
         section = "dump";
-        if constexpr (DB) log(dump(seat, corp, data));
+        if constexpr (DB) planLog(dump(seat, corp, data));
     } catch (const std::exception& ex) {
-        log("setPlans() Exception in section <" + section + "> " + platform::describe(ex), 0);
+        planLog("setPlans() Exception in section <" + section + "> " + platform::describe(ex), 0);
     }
 }
 
@@ -131,24 +131,24 @@ std::shared_ptr<AIPlan> PlanMaker::generatePlan(int32_t seat, int32_t goalType) 
     const Builder build = builderFor(goalType);
     if (!build) return plan;
     if constexpr (DB)
-        log("generatePlan for plyr #" + std::to_string(seat) + " and goal " +
+        planLog("generatePlan for plyr #" + std::to_string(seat) + " and goal " +
             AIGoal::GOAL_STRINGS[static_cast<size_t>(goalType)]);
     try {
         build(*plan, data, corp);
     } catch (const std::exception& ex) {
-        if constexpr (DB) log("Exception in generatePlan()[" + std::to_string(goalType) + "]: " + platform::describe(ex));
+        if constexpr (DB) planLog("Exception in generatePlan()[" + std::to_string(goalType) + "]: " + platform::describe(ex));
     }
     return plan;
 }
 
 void PlanMaker::planTuneup(std::vector<std::shared_ptr<AIPlan>>& plans) {
-    if constexpr (DB) log("Entering planTuneup()");
+    if constexpr (DB) planLog("Entering planTuneup()");
     for (auto& plan : plans) {
         if (!plan) continue;
         auto& actions = plan->mActions;
         for (const auto& action : actions) {
             if (!action) continue;
-            if constexpr (DB) log("Decrementing an action");
+            if constexpr (DB) planLog("Decrementing an action");
             action->decrTurn();
         }
         // A step whose round went by without it being given would never be given: it goes,
