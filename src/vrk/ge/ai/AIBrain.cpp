@@ -633,7 +633,7 @@ void AIBrain::setGoalPriorities(int32_t seat) {
                                             adj(Recon::CRIME_OFFENSE));
     set(AIGoal::OFFENSE_HACKING, 4 * adj(Recon::HACK_OFFENSE) + winning + 10);
     set(AIGoal::OFFENSE_SECURITY, 4 * adj(Recon::CRIME_OFFENSE) + winning + 10);
-    // The seat's own deal offers of the round are made here.
+    AIDiplomacy::overtures(seat);
     clearPlannedGoals(data, seat);
 }
 
