@@ -117,9 +117,11 @@ TEST_F(TacticalEvalTest, FullCompaniesTakeNoDepartmentButAQualityLab) {
     Company* hq = add(*mine, {P, P, R, M, M, M});
     full(*mine, L, hq);
     EXPECT_FALSE(TacticalEval::canAddDept(*mine));
-    for (const CompanyChooser& c : companyChoosers())
-        if (std::string(c.name).rfind("add", 0) == 0 && std::string(c.name) != "addQALabTo")
+    for (const CompanyChooser& c : companyChoosers()) {
+        if (std::string(c.name).rfind("add", 0) == 0 && std::string(c.name) != "addQALabTo") {
             EXPECT_EQ(c.choose(*mine), -1) << c.name;
+        }
+    }
     EXPECT_EQ(TacticalEval::addQALabTo(*mine), hq->getID());
 }
 
