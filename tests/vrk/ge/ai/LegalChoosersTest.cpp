@@ -120,7 +120,7 @@ TEST_F(LegalChoosersTest, TheRivalHeadquartersIsTheSuitTarget) {
         EXPECT_EQ(TacticalEval::selectCompIdToSue(data, *mine), c.expected) << c.conflict;
     }
     // The seat's own companies are never sued.
-    data.mOppData[1] = {};
+    data.mOppData[1] = QLZAIPData::opponentData(&data);
     data.mOppData[0].mConflictRating = 50;
     add(*mine, {P});
     data.mOppData[1].mConflictRating = -11;
