@@ -264,12 +264,17 @@ TEST_P(ComputerGameTest, BesideAHumanSeatTheComputerSeatsSubmitAndAreReArmedEver
     const auto hand = [](int32_t id, std::optional<int32_t> value = std::nullopt, const Value& object = Value()) {
         Mgr::getGameMgr()->injectGameEvent(eventOf(id, HUMAN, value, object));
     };
-    // What the human hands in when the phase waits for it: a chief executive, one company
-    // placed on the first free tile of its home region, no bids, no orders.
+    // What the human hands in when the phase waits for it: in the set-up a chief executive and
+    // one company placed on the first free tile of its home region; later humanStep's.
     const auto human = [&] {
         if (!phaseMgr().isPlayerActive(HUMAN)) return;
+        const int32_t now = phase();
+        if (now != QLZPhases::SELECT_CEO && now != QLZPhases::CORP_SETUP && now != QLZPhases::INITIAL_PLACEMENT) {
+            humanStep();
+            return;
+        }
         iotest::LogCapture quiet;
-        switch (phase()) {
+        switch (now) {
             case QLZPhases::SELECT_CEO: hand(QLZRules::SELECT_CEO_COMPLETE); break;
             case QLZPhases::CORP_SETUP:
                 hand(QLZRules::CREATE_COMPANY);
@@ -287,12 +292,6 @@ TEST_P(ComputerGameTest, BesideAHumanSeatTheComputerSeatsSubmitAndAreReArmedEver
                 hand(QLZRules::PLACEMENT_COMPLETE);
                 break;
             }
-            case QLZPhases::BID_IDEA: hand(QLZRules::SUBMIT_IDEA_BID, 0); break;
-            case QLZPhases::IDEA_RESULTS: hand(QLZRules::IDEA_PROCEED); break;
-            case QLZPhases::BID_COMPANY: hand(QLZRules::SUBMIT_COMP_BID, -1); break;
-            case QLZPhases::ORDER_SUBMISSION:
-                hand(QLZRules::SUBMIT_ORDERS, std::nullopt, Value(std::make_shared<vrk::ge::OrderSet>()));
-                break;
             default: break;
         }
     };

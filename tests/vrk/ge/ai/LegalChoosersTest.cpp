@@ -159,7 +159,9 @@ TEST_F(LegalChoosersTest, WhenASuitGoesToTrial) {
         QLZStateProbe::turnLimit(*state) = c.limit;
         vrk::ge::Mgr::getPhaseMgr()->setRound(c.round);
         if (!c.legal && hq->getNumDepts() > 0) hq->removeDept(0);
-        if (c.legal && hq->getNumDepts() == 0) ASSERT_TRUE(hq->addDept(L));
+        if (c.legal && hq->getNumDepts() == 0) {
+            ASSERT_TRUE(hq->addDept(L));
+        }
         dice.draws.clear();
         EXPECT_EQ(TacticalEval::launchLawsuit(suit, data, *mine), c.go);
         EXPECT_EQ(dice.draws.size(), c.draws);
@@ -170,7 +172,9 @@ TEST_F(LegalChoosersTest, WhenASuitGoesToTrial) {
     data.mPatience = 10;
     QLZStateProbe::turnLimit(*state) = 40;
     vrk::ge::Mgr::getPhaseMgr()->setRound(35);
-    if (hq->getNumDepts() == 0) ASSERT_TRUE(hq->addDept(L));
+    if (hq->getNumDepts() == 0) {
+        ASSERT_TRUE(hq->addDept(L));
+    }
     EXPECT_TRUE(TacticalEval::launchLawsuit(suit, data, *mine));
     suit.mTargetCompany = -1;
     EXPECT_FALSE(TacticalEval::launchLawsuit(suit, data, *mine));
