@@ -59,7 +59,7 @@ void log(int level, const std::string& message) { VRK_DEBUG(QLZRules::CNAME, lev
 // seat its connection proves, which may have been handed to the computer since.
 bool actsForOwnSeat(const event::GameEvent& e, const PlayerMgr& p) {
     const int32_t sender = e.getSenderPlayerNum();
-    return !p.isAI(sender) || (p.IControlAI(sender) && !e.getOrigin());
+    return !p.isAI(sender) || (p.IControlAI(sender) && !e.isFromPeer());
 }
 
 util::Dice& gameDice() {

@@ -51,7 +51,7 @@ void VRKEvent::reset() {
     mSenderPlayerNum = 0;
     mReceiverPlayerMask.store(0);
     mCarriedCreatorEventNumber.reset();
-    mOrigin.reset();
+    mFromPeer = false;
     {
         std::lock_guard<std::mutex> lock(mLock);
         mReferenceCount.store(1);
@@ -127,7 +127,7 @@ bool VRKEvent::copy(const io::Copyable& otherCopyable) {
         if (other->hasTimestamp()) setTimestamp(other->getTimestamp());
         setSenderPlayerNum(other->getSenderPlayerNum());
         setReceiverMask(other->getReceiverPlayerMask());
-        mOrigin = other->mOrigin;
+        mFromPeer = other->mFromPeer;
         return true;
     } catch (const std::exception&) {
         VRK_DEBUG(CNAME, 0, "Exception in copy(Copyable)");
@@ -433,7 +433,7 @@ void VRKEvent::read(io::VRKDataInputStream& in) {
 
 void VRKEvent::applyOrigin(const Origin& origin) {
     mSenderPlayerNum = origin.senderPlayerNum;
-    mOrigin = origin;
+    mFromPeer = true;
     if (mCarriedCreatorEventNumber && origin.fromCreator && !sessionIsCreator())
         setCreatorEventNumber(*mCarriedCreatorEventNumber);
 }

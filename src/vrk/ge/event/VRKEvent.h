@@ -152,12 +152,9 @@ public:
     // connection proves, and a non-creator takes over the carried number only from the
     // creator. The event is marked as a peer's from then on.
     void applyOrigin(const Origin& origin);
-    // The origin a received event was given; none for an event raised on this machine. A
-    // copy keeps it.
-    const std::optional<Origin>& getOrigin() const { return mOrigin; }
     // Whether the event was decoded from bytes that another machine sent (or copied from
-    // such an event), as opposed to made on this machine.
-    bool isFromPeer() const { return mOrigin.has_value(); }
+    // such an event), as opposed to made on this machine. Never on the wire.
+    bool isFromPeer() const { return mFromPeer; }
 
     // The receiver mask of a serialized event, read without decoding it (bytes 2..5);
     // IndexOutOfBoundsException when the bytes are too short.
@@ -200,7 +197,7 @@ private:
     int32_t mPayloadInt = INT32_MIN;
     platform::Object* mSource = nullptr;  // never written to the wire; not owned
     std::optional<int32_t> mCarriedCreatorEventNumber;
-    std::optional<Origin> mOrigin;  // never written to the wire
+    bool mFromPeer = false;
 
     mutable std::mutex mLock;  // guards changes of the reference count
     std::atomic<int32_t> mReferenceCount{1};
