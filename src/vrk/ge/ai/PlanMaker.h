@@ -49,6 +49,40 @@ public:
     using Builder = void (*)(AIPlan& plan, QLZAIPData& data, Corporation& corp);
     // The builder of the goal type; nullptr outside 0..23.
     static Builder builderFor(int32_t goalType);
+
+    // ---- The goals' builders ---------------------------------------------------------------------
+    // Each appends its steps to the plan in order: the main order at turn 0, moved one round
+    // on by each preparatory step it needs first. Orders come from the order makers with no
+    // executive (-1) and open department parameters, both settled when the order is given.
+    // A builder that finds no target adds no main step and does not throw.
+    // Growth and structure (PlanBuildersGrowth.cpp).
+    static void increaseRadius(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void increaseQuality(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void addSpecial(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void repositionProds(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void expandCorp(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void diplomacy(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void secureTiles(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void modifyCorp(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    // Personnel and overhead (PlanBuildersPersonnel.cpp).
+    static void recruitExec(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void moveExecs(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void reduceOverhead(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void reducePayouts(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void reduceLegalFees(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void reduceGeeks(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    // Defence (PlanBuildersDefence.cpp).
+    static void defenseLegal(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void defenseHacking(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void defenseSecurity(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void defenseExec(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void defenseTakeover(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    // Offence and intelligence (PlanBuildersOffence.cpp).
+    static void offenseLegal(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void offenseHacking(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void offenseSecurity(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void neutralizeExec(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+    static void gatherIntel(AIPlan& plan, QLZAIPData& data, Corporation& corp);
 };
 
 }  // namespace vrk::ge::ai

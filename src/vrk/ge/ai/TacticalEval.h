@@ -15,6 +15,7 @@
 namespace vrk::ge {
 class Lawsuit;
 class Market;
+class Order;
 class QLZState;
 namespace util {
 class Dice;
@@ -151,6 +152,42 @@ public:
     // Up to two rivals' patented tiles in reach to dispute, best first (one die of 5 per
     // patented candidate).
     static Tiles selectTilesToDispute(const QLZAIPData& data, const Corporation& corp);
+
+    // ---- Attack and defence -----------------------------------------------------------------------
+    using OrderPtr = std::shared_ptr<Order>;
+    // The own company most worth protecting, or -1.
+    static int32_t compToProtect(const Corporation& corp);
+    // The company that most needs security forces against the player; the headquarters
+    // when none scores above it, -1 without a headquarters.
+    static int32_t mostNeedsSecComp(const Corporation& corp, int32_t player);
+    // The own company that most needs a firewall, or -1.
+    static int32_t mostNeedsFirewall(const Corporation& corp);
+    // The own infected company that most needs a scan, or -1.
+    static int32_t getInfestedComp(const Corporation& corp);
+    // A rival's infected company that the seat promised to scan, or -1.
+    static int32_t selectOtherVirusComp(const Corporation& corp, const QLZAIPData& data);
+    // The player index to defend against, or -1.
+    static int32_t corpToDefendAgainst(const QLZAIPData& data, const Corporation& corp);
+    // The money to put into a criminal order (0 for ids that are not criminal orders).
+    static int32_t crimeCashToSpend(const Corporation& corp, int32_t orderId);
+    // The own company that launches a computer attack on the company (by id), or -1.
+    static int32_t selectCCComp(const Corporation& corp, int32_t targetCompanyId);
+    // The rival company whose computer cores are attacked, or null.
+    static Company* selectCCTarget(const QLZAIPData& data, const Corporation& corp);
+    // The computer core of the company to hit: always -1 (none in particular).
+    static int32_t pickCC(const Company& company);
+    // The rival company to case, or -1.
+    static int32_t selectCompToCase(const QLZAIPData& data, const Corporation& corp);
+    // A new data-run order without executive; the empty order (id -1) with nothing to draw.
+    static OrderPtr createDataRun(const QLZAIPData& data, const Corporation& corp);
+    // The rival company (then startup, by distance) to attack in the way of attackKind
+    // (LEGAL, CRIMINAL, HACKING), unseen ones too when includeUnseen; null for none.
+    static Company* selectAttackTarget(const QLZAIPData& data, const Corporation& corp, bool includeUnseen,
+                                       int32_t attackKind);
+    // The department of the company (by id) to hit, or -1.
+    static int32_t selectTargetDept(int32_t companyId);
+    // The department of the company (by id) to steal from, or -1.
+    static int32_t selectTheftDept(int32_t companyId);
 
     // ---- Money, bids and acquisitions ------------------------------------------------------------
     // The multiplier of a stock buy-back: a draw of 1..x for x = (spendable / 5) / (stock
