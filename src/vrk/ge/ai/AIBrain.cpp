@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/Exceptions.h"
+#include "vrk/ge/AIOrderMaker.h"
 #include "vrk/ge/CompBid.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
@@ -20,6 +21,7 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
+#include "vrk/ge/OrderCosts.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/PlayerMgr.h"
@@ -33,6 +35,7 @@
 #include "vrk/ge/ai/AIGoal.h"
 #include "vrk/ge/ai/AIPlan.h"
 #include "vrk/ge/ai/AIPlayer.h"
+#include "vrk/ge/ai/BestFit.h"
 #include "vrk/ge/ai/PlanMaker.h"
 #include "vrk/ge/ai/AISetup.h"
 #include "vrk/ge/ai/QLZAIPData.h"
@@ -43,6 +46,7 @@
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/DistList.h"
+#include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/VRKPoint.h"
 
 namespace vrk::ge::ai {
@@ -144,7 +148,7 @@ int32_t scenarioParameter() {
 
 bool acquisitionsScenario(int32_t scenario) { return scenario == QLZState::SWEEP_UP || scenario == QLZState::EMPIRE; }
 
-// ---- Steps whose part of the computer player is not built yet -------------------------------
+// ---- Placement templates ------------------------------------------------------------------------
 
 // The department codes of a template drawn among those of the key, company by company; the
 // seat keeps the template for its placement. None (logged) when the key has no template.
@@ -165,20 +169,6 @@ std::optional<std::vector<std::array<int32_t, Company::MAX_DEPTS>>> drawTemplate
         codes.push_back(slots);
     }
     return codes;
-}
-
-// For each executive of the corporation (in its order) the index of the due order it is to
-// give, or -1.
-std::vector<int32_t> fitOrders(int32_t /*seat*/, const Corporation& corp, const std::vector<std::shared_ptr<Order>>& /*due*/) {
-    AIBrain::notAvailable("executive-to-order fitting");
-    return std::vector<int32_t>(corp.getExecs().size(), -1);
-}
-
-// The departments and further parameters of an order given to an executive; false when
-// they cannot be had.
-bool completeOrder(int32_t /*seat*/, Order& /*order*/) {
-    AIBrain::notAvailable("order departments and parameters");
-    return false;
 }
 
 // ---- Corporation set-up ------------------------------------------------------------------------
@@ -662,15 +652,20 @@ void AIBrain::setOrders(int32_t seat) {
         if (corp.getNumOrders() > 0) {
             const std::vector<std::shared_ptr<Order>> due = takeDueOrders(data.mPlans);
             if (!due.empty()) {
-                const std::vector<int32_t> fit = fitOrders(seat, corp, due);
-                const std::vector<Executive*> execs = corp.getExecs();
+                const std::vector<FeatureRow> orderRows = getOrderData(due);
+                const std::vector<FeatureRow> execRows = getExecData(corp.getExecs());
+                BestFit::Matrix scores(execRows.size(), std::vector<int32_t>(orderRows.size(), 0));
+                for (size_t e = 0; e < execRows.size(); ++e)
+                    for (size_t o = 0; o < orderRows.size(); ++o) scores[e][o] = calcFitness(execRows[e], orderRows[o]);
+                BestFit fit(std::move(scores));
+                fit.calcBestFit();
+                const std::vector<int32_t> given = fit.getBestFit();
                 data.mOrders->clear();
-                for (size_t e = 0; e < fit.size() && e < execs.size(); ++e) {
-                    const int32_t o = fit[e];
-                    if (o < 0 || o >= static_cast<int32_t>(due.size()) || !execs[e]) continue;
-                    Order& order = *due[static_cast<size_t>(o)];
-                    order.mExecId = execs[e]->getID();
-                    if (completeOrder(seat, order)) data.mOrders->addOrder(due[static_cast<size_t>(o)]);
+                for (size_t e = 0; e < given.size(); ++e) {
+                    if (given[e] < 0) continue;
+                    const std::shared_ptr<Order>& order = due[static_cast<size_t>(given[e])];
+                    order->mExecId = execRows[e][ID];
+                    if (pickDepts(*order) && pickAdditionalParams(*order)) data.mOrders->addOrder(order);
                 }
             }
             PlanMaker::planTuneup(data.mPlans);
@@ -688,6 +683,166 @@ void AIBrain::setOrders(int32_t seat) {
     } catch (const std::exception& ex) {
         log("Exception in setOrders():" + platform::describe(ex));
     }
+}
+
+// ---- Executives fitted to the round's orders ----------------------------------------------------
+
+std::vector<AIBrain::FeatureRow> AIBrain::getOrderData(const std::vector<std::shared_ptr<Order>>& orders) {
+    std::vector<FeatureRow> rows(orders.size(), FeatureRow{});
+    for (size_t i = 0; i < orders.size(); ++i) {
+        if (!orders[i]) throw platform::NullPointerException("no order at " + std::to_string(i));
+        const Order& order = *orders[i];
+        const int32_t id = order.mOrderNum;
+        FeatureRow& row = rows[i];
+        row[COST] = OrderCosts::getBaseCost(id) / 100;
+        switch (order.getCategory()) {
+            case Order::CORPORATE: row[CORP_DPT] = 1; break;
+            case Order::MARKETING: row[MARKET_DPT] = id == Order::AD_CAMPAIGN ? 4 : 1; break;
+            case Order::RnD: row[RnD_DPT] = 1; break;
+            case Order::ADMIN: row[ADMIN_DPT] = 1; break;
+            case Order::HR: row[HR_DPT] = 1; break;
+            case Order::ACQUISITIONS:
+                row[ACQ_DPT] = 1;
+                if (id == Order::ACQUIRE_COMPANY) row[TAKEOVER] = 1;
+                break;
+            case Order::LEGAL:
+                if (id == Order::PATENT_RULING) row[LEGAL_DPT] = 4;
+                else if (id == Order::SUE) row[CORP_DPT] = 1;
+                else row[LEGAL_DPT] = 1;
+                break;
+            case Order::CRIMINAL:
+                row[SECURITY_DPT] = 1;
+                row[CRIME_CAT] = 1;
+                row[CRIME_COST] = row[COST];
+                if (order.isOffensive()) row[CRIME_OFF] = 5;
+                break;
+            case Order::HACKING:
+                row[COMPUTER_DPT] = id == Order::NETWORK_FIREWALL ? 4 : 1;
+                if (order.isOffensive()) row[CPS] = 5;
+                break;
+            default: break;
+        }
+    }
+    return rows;
+}
+
+std::vector<AIBrain::FeatureRow> AIBrain::getExecData(const std::vector<Executive*>& execs) {
+    if (execs.empty()) throw platform::NoSuchElementException("the corporation has no executives");
+    // Department type of each department column, ADMIN_DPT to COMPUTER_DPT.
+    static constexpr std::array<int32_t, COMPUTER_DPT - ADMIN_DPT + 1> COLUMN_TYPES = {
+        Company::ADMIN, Company::MARKETING, Company::RES_AND_DEV, Company::HR,
+        Company::ACQUISITIONS, Company::LEGAL, Company::SECURITY, Company::COMPUTER_CORE};
+    std::vector<FeatureRow> rows(execs.size() + 1, FeatureRow{});
+    const Executive* headquarters = nullptr;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const Executive* exec = r < execs.size() ? execs[r] : headquarters ? headquarters : execs.back();
+        if (!exec) throw platform::NullPointerException("no executive at " + std::to_string(r));
+        const Company* company = exec->getCompany();
+        if (!company)
+            throw platform::NullPointerException("executive " + std::to_string(exec->getID()) + " has no company");
+        if (r < execs.size() && company->isHQ()) headquarters = exec;
+        FeatureRow& row = rows[r];
+        const int32_t level = exec->getLevel();
+        if (exec->hasTrait(Executive::FRUGAL)) row[COST] = 5;
+        if (exec->hasTrait(Executive::CONNECTED)) {
+            row[CRIME_COST] += 2 * level;
+            row[CRIME_CAT] += 5;
+        }
+        if (exec->hasTrait(Executive::SHADY)) {
+            row[CRIME_CAT] += 5;
+            row[CRIME_OFF] += 2 * level;
+        }
+        if (exec->hasTrait(Executive::ZORVANE)) row[TAKEOVER] = 5;
+        const auto network = company->getNetworkDepts();
+        for (size_t c = 0; c < COLUMN_TYPES.size(); ++c)
+            row[ADMIN_DPT + c] = network[static_cast<size_t>(COLUMN_TYPES[c])];
+        row[CORP_DPT] = 1;
+        row[CPS] = network[Company::COMPUTER_CORE];
+        row[ID] = exec->getID();
+    }
+    return rows;
+}
+
+int32_t AIBrain::calcFitness(const FeatureRow& exec, const FeatureRow& order) {
+    int32_t matches = 0;
+    for (int32_t k = ADMIN_DPT; k <= CORP_DPT; ++k)
+        if (order[k] > 0 && exec[k] >= order[k]) ++matches;
+    return (exec[COST] * order[COST] + 1 + exec[CRIME_COST] * order[CRIME_COST] + exec[TAKEOVER] * order[TAKEOVER] +
+            exec[CRIME_OFF] * order[CRIME_OFF] + exec[CPS] * order[CPS]) *
+           matches;
+}
+
+namespace {
+
+// The executive who gives the order, and the index of his corporation.
+const Executive& issuerOf(const Order& order) {
+    const auto* exec = Mgr::gameObjects().getObjectAs<Executive>(order.mExecId);
+    if (!exec) throw platform::NullPointerException("no executive " + std::to_string(order.mExecId));
+    if (!exec->getCorp())
+        throw platform::NullPointerException("executive " + std::to_string(order.mExecId) + " has no corporation");
+    return *exec;
+}
+
+}  // namespace
+
+bool AIBrain::pickDepts(Order& order) {
+    const int32_t owner = issuerOf(order).getCorp()->getIndex();
+    util::HashVector& params = *order.mParams;
+    // The kind the order's own key gives, and how many departments it names.
+    static constexpr std::array<std::pair<const char*, std::pair<int32_t, int32_t>>, 4> KINDS = {{
+        {"deptId", {DEPT_ID, 1}}, {"deptIdx", {DEPT_IDX, 1}}, {"depts", {DEPTS, 4}}, {"ccId", {CC_IDX, 1}}}};
+    int32_t kind = DEPT_ID;
+    int32_t count = 0;
+    for (const auto& [key, what] : KINDS) {
+        if (!params.containsKey(platform::Value(key))) continue;
+        kind = what.first;
+        count = what.second;
+        params.removeWithKey(platform::Value(key));
+        break;
+    }
+    // A category's departments have the category's number as type (CRIMINAL: security,
+    // HACKING: computer cores); legal, security and computer-core orders take the freest.
+    const int32_t category = order.getCategory();
+    int32_t single = 0;
+    std::shared_ptr<platform::IntArray> several;
+    switch (category) {
+        case Order::CORPORATE: break;
+        case Order::RnD:
+        case Order::ADMIN:
+        case Order::HR:
+        case Order::ACQUISITIONS: single = AIOrderMaker::selectUnusedDept(owner, category); break;
+        case Order::CRIMINAL: single = selectSpecialDept(owner, category); break;
+        case Order::MARKETING:
+            if (count == 1) single = AIOrderMaker::selectUnusedDept(owner, category);
+            else several = AIOrderMaker::selectUnusedDepts(owner, category, count);
+            break;
+        case Order::LEGAL:
+        case Order::HACKING:
+            if (count == 1) single = selectSpecialDept(owner, category);
+            else several = AIOrderMaker::selectUnusedDepts(owner, category, count);
+            break;
+        default: break;
+    }
+    switch (kind) {
+        case DEPT_ID: params.addWithKey(platform::Value("deptId"), single); return single != -1;
+        case DEPTS: params.addWithKey(platform::Value("depts"), platform::Value(several)); return true;
+        case CC_IDX: params.addWithKey(platform::Value("ccId"), single); return single != -1;
+        default: return false;
+    }
+}
+
+bool AIBrain::pickAdditionalParams(Order& order) {
+    const Executive& exec = issuerOf(order);
+    if (order.mOrderNum != Order::HIRE_PROSPECT) return true;
+    const int32_t id = TacticalEval::chooseExecToHire(*exec.getCorp());
+    if (id == -1) return false;
+    replaceParam(order, "newExecId", id);
+    return true;
+}
+
+void AIBrain::replaceParam(Order& order, const std::string& key, int32_t value) {
+    order.mParams->removeWithKey(platform::Value(key));
+    order.mParams->addWithKey(platform::Value(key), value);
 }
 
 void AIBrain::resetPlanning(int32_t seat) {

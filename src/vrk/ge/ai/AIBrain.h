@@ -12,6 +12,7 @@ namespace vrk::ge {
 class CompBid;
 class Company;
 class Corporation;
+class Executive;
 class Market;
 class Order;
 class PlayerSetupInfo;
@@ -133,6 +134,42 @@ public:
     // orders, in plan order. A step without an order, or with an order id outside the
     // catalogue, is logged and skipped.
     static std::vector<std::shared_ptr<Order>> takeDueOrders(std::vector<std::shared_ptr<AIPlan>>& plans);
+    // ---- Executives fitted to the round's orders -----------------------------------------------
+    // Columns of the feature rows of orders and executives; calcFitness pairs them.
+    static constexpr int32_t COST = 0, CRIME_COST = 1, CRIME_CAT = 2, TAKEOVER = 3, CRIME_OFF = 4, ADMIN_DPT = 5,
+                             MARKET_DPT = 6, RnD_DPT = 7, HR_DPT = 8, ACQ_DPT = 9, LEGAL_DPT = 10, SECURITY_DPT = 11,
+                             COMPUTER_DPT = 12, CORP_DPT = 13, CPS = 14, ID = 15;
+    static constexpr int32_t NUM_MATCHES = 16;
+    using FeatureRow = std::array<int32_t, NUM_MATCHES>;
+    // How an order names the departments it works with: one under "deptId", one by index
+    // under "deptIdx" (no order kind does), four under "depts", a computer core under "ccId".
+    static constexpr int32_t DEPT_ID = 0, DEPT_IDX = 1, DEPTS = 2, CC_IDX = 3;
+
+    // One feature row per order: its cost in hundreds, and the department column its
+    // category needs (4 of them for AD_CAMPAIGN, PATENT_RULING and NETWORK_FIREWALL; a SUE
+    // needs only the corporation), with the crime and attack columns.
+    // NullPointerException for a null order.
+    static std::vector<FeatureRow> getOrderData(const std::vector<std::shared_ptr<Order>>& orders);
+    // One feature row per executive (traits, and per department type the departments of the
+    // branch of the network the executive's company is in), then one more row: the
+    // headquarters' executive again (or, without one, the last executive), who may so give
+    // two orders. NoSuchElementException without executives, NullPointerException for an
+    // executive without a company.
+    static std::vector<FeatureRow> getExecData(const std::vector<Executive*>& execs);
+    // 0 when the executive's network lacks the departments the order needs; otherwise 1 plus
+    // what the executive's traits save or add on the order.
+    static int32_t calcFitness(const FeatureRow& exec, const FeatureRow& order);
+    // Fills the departments of an order given to its executive (mExecId), by the key it
+    // names them under and its category; false when no department could be had (the order
+    // is then not given). A department picked for a failed order stays marked used.
+    // NullPointerException when the executive or its corporation is missing.
+    static bool pickDepts(Order& order);
+    // Fills what depends on the executive: a HIRE_PROSPECT's prospect ("newExecId"); false
+    // when there is nobody to hire. NullPointerException as for pickDepts.
+    static bool pickAdditionalParams(Order& order);
+    // The parameter key takes the int value, moved to the end of the parameters' order.
+    static void replaceParam(Order& order, const std::string& key, int32_t value);
+
     // A seat that has submitted starts its planning again with an empty order set; a seat
     // in another stage, or without planning data, is left as it is.
     static void resetPlanning(int32_t seat);
