@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "vrk/ge/GameMgr.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/PhaseMgr.h"
+#include "vrk/ge/Player.h"
+#include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/QLZPhases.h"
+#include "vrk/ge/QLZState.h"
+#include "vrk/ge/ai/AIBrain.h"
+#include "vrk/ge/ai/AIMgr.h"
+#include "vrk/ge/event/EventMgr.h"
+
+namespace test {
+
+// A game of computer seats only that a player watches: seat 0 stands for that player. The
+// rules count it as a human (with no human left a game ends at its first win check), while
+// the driver serves it like every other seat, with the computer's flag lent for the
+// driver's tick; its planning is re-armed once the round's orders were processed, as the
+// rules do for the computer seats.
+//
+// One pass runs the game's clock listeners in the registry's order at the time given, on
+// the caller's thread; it answers how long the driver's tick took. Single-threaded.
+inline std::chrono::nanoseconds watchedPass(int64_t now) {
+    using vrk::ge::Mgr;
+    using vrk::ge::QLZPhases;
+    vrk::ge::Player& watcher = *Mgr::getPlayerMgr()->getPlayer(0);
+    auto& state = dynamic_cast<vrk::ge::QLZState&>(*Mgr::getGameState());
+    Mgr::getEventMgr()->animate(now);
+    Mgr::getGameMgr()->animate(now);
+    const auto start = std::chrono::steady_clock::now();
+    watcher.mIsAI = true;
+    const int32_t phase = Mgr::getPhaseMgr()->getCurrentPhase();
+    if (phase != QLZPhases::ORDER_SUBMISSION && phase != QLZPhases::ORDER_MODIFICATION &&
+        phase != QLZPhases::ORDER_PROCESSING)
+        vrk::ge::ai::AIBrain::resetPlanning(0);
+    state.getAIMgr()->animate(now);
+    watcher.mIsAI = false;
+    return std::chrono::steady_clock::now() - start;
+}
+
+}  // namespace test
