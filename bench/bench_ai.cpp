@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/HostWorld.h"
 #include "support/WatchedGame.h"
-#include "vrk/ge/ClockMgr.h"
-#include "vrk/ge/Executive.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/PhaseMgr.h"
@@ -25,11 +24,6 @@
 #include "vrk/ge/ai/AIMgr.h"
 #include "vrk/ge/ai/BestFit.h"
 #include "vrk/ge/event/GameEvent.h"
-#include "vrk/ge/io/QLZSerial.h"
-#include "vrk/ge/io/SerialMgr.h"
-#include "vrk/ge/util/Dice.h"
-#include "vrk/ge/util/StrMgr.h"
-#include "vrk/ge/util/StrTbl.h"
 
 namespace {
 
@@ -74,25 +68,12 @@ public:
     static constexpr int32_t WARM_UP = 8;
 
     explicit WatchedGame(uint64_t seed) {
-        Mgr::create();
-        auto plugin = std::make_shared<io::QLZSerial>();
-        plugin->init();
-        Mgr::getSerialMgr()->addSerialMgr(plugin);
+        test::createHostWorld(SEATS, static_cast<int64_t>(seed));
         SessionMgr& session = *Mgr::getSessionMgr();
-        session.putParameter("single_player", true);
-        session.putParameter("number_of_players", SEATS);
-        session.putParameter("rest_are_ai", true);
-        Mgr::init();
-        Mgr::getClockMgr()->stop();
-        Mgr::getClockMgr()->join();
-        Executive::initPhotos();
-        auto names = std::make_shared<util::StrTbl>("Corp");
-        for (int32_t i = 0; i < 90; ++i) names->add("Corp" + std::to_string(i));
-        util::StrMgr::addTable("Corp", names);
+        test::addCorpNames();
         Mgr::getGameMgr()->injectGameEvent(event::GameEvent::create(event::GameEvent::CREATE_GAME));
         session.putParameter("ai_setting", 0);
         session.putParameter("rounds", 1000);
-        Mgr::getGameMgr()->getDice()->setSeed(static_cast<int64_t>(seed));
         Mgr::getGameMgr()->injectGameEvent(event::GameEvent::create(event::GameEvent::START_GAME));
         for (int32_t seat = 0; seat < SEATS; ++seat) Mgr::getPlayerMgr()->setAI(seat, true);
         // The set-up with every seat the computer's, then seat 0 watches.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/HostWorld.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
@@ -49,20 +50,7 @@ constexpr int32_t KINDS[] = {Order::AD_CAMPAIGN,   Order::BUILD_QA_LAB,   Order:
 class Game {
 public:
     Game() {
-        Mgr::create();
-        auto plugin = std::make_shared<io::QLZSerial>();
-        plugin->init();
-        Mgr::getSerialMgr()->addSerialMgr(plugin);
-        SessionMgr& session = *Mgr::getSessionMgr();
-        session.putParameter("single_player", true);
-        session.putParameter("number_of_players", SEATS);
-        session.putParameter("rest_are_ai", true);
-        session.putParameter("rounds", 1000);
-        Mgr::init();
-        Mgr::getClockMgr()->stop();
-        Mgr::getClockMgr()->join();
-        Mgr::getGameMgr()->getDice()->setSeed(5);
-        Executive::initPhotos();
+        test::createHostWorld(SEATS, 5);
         Mgr::getGameMgr()->createGame(true);
         Mgr::getGameMgr()->startGame();
         for (int32_t seat = 0; seat < SEATS; ++seat) found(seat);

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/Mgr.h"
@@ -13,8 +15,18 @@
 #include "vrk/ge/ai/AIBrain.h"
 #include "vrk/ge/ai/AIMgr.h"
 #include "vrk/ge/event/EventMgr.h"
+#include "vrk/ge/util/StrMgr.h"
+#include "vrk/ge/util/StrTbl.h"
 
 namespace test {
+
+// The "Corp" string table, from which computer corporations draw their names: fifteen
+// names for each of the six seats.
+inline void addCorpNames() {
+    auto names = std::make_shared<vrk::ge::util::StrTbl>("Corp");
+    for (int32_t i = 0; i < 90; ++i) names->add("Corp" + std::to_string(i));
+    vrk::ge::util::StrMgr::addTable("Corp", names);
+}
 
 // A game of computer seats only that a player watches: seat 0 stands for that player. The
 // rules count it as a human (with no human left a game ends at its first win check), while
