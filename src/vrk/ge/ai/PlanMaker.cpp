@@ -9,6 +9,7 @@
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/OrderMaker.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/ai/AIAction.h"
@@ -18,6 +19,7 @@
 #include "vrk/ge/ai/QLZAIPData.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/DistList.h"
+#include "vrk/ge/util/VRKPoint.h"
 
 namespace vrk::ge::ai {
 
@@ -156,6 +158,28 @@ void PlanMaker::planTuneup(std::vector<std::shared_ptr<AIPlan>>& plans) {
         std::erase_if(actions, [](const std::shared_ptr<AIAction>& a) { return !a || a->getTurn() < 0; });
     }
     std::erase_if(plans, [](const std::shared_ptr<AIPlan>& p) { return !p || p->mActions.empty(); });
+}
+
+void PlanMaker::addAction(AIPlan& plan, int32_t turn, std::shared_ptr<Order> order) {
+    auto action = AIAction::create();
+    action->setTurn(turn);
+    action->setOrder(std::move(order));
+    plan.mActions.push_back(std::move(action));
+}
+
+bool PlanMaker::addBuild(AIPlan& plan, int32_t turn, int32_t orderId, int32_t companyId) {
+    if (companyId == NONE) return false;
+    addAction(plan, turn, OrderMaker::baseOrder(orderId, NONE, companyId));
+    return true;
+}
+
+std::shared_ptr<platform::IntArray> PlanMaker::openDepts(int32_t n) { return std::make_shared<platform::IntArray>(n); }
+
+std::shared_ptr<platform::Vector> PlanMaker::tilesParam(const std::vector<std::shared_ptr<util::VRKPoint>>& tiles) {
+    auto list = std::make_shared<platform::Vector>();
+    for (const auto& p : tiles)
+        if (p) list->add(platform::Value(p));
+    return list;
 }
 
 }  // namespace vrk::ge::ai

@@ -4,9 +4,15 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Collections.h"
+
 namespace vrk::ge {
 class Corporation;
+class Order;
+namespace util {
+class VRKPoint;
 }
+}  // namespace vrk::ge
 
 namespace vrk::ge::ai {
 
@@ -83,6 +89,23 @@ public:
     static void offenseSecurity(AIPlan& plan, QLZAIPData& data, Corporation& corp);
     static void neutralizeExec(AIPlan& plan, QLZAIPData& data, Corporation& corp);
     static void gatherIntel(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+
+private:
+    // ---- What the builders share -----------------------------------------------------------------
+    // A chooser's answer when it finds no target; also the executive and the department that
+    // a planned order leaves open, to be chosen when the order is given.
+    static constexpr int32_t NONE = -1;
+
+    // Appends a step giving the order (none for null) at the turn.
+    static void addAction(AIPlan& plan, int32_t turn, std::shared_ptr<Order> order);
+    // Appends a step giving the department-building order (an order id of BUILD_PRODUCT ..
+    // BUILD_COMP_CORE) at the company; nothing when no company was found (NONE). Answers
+    // whether the step was appended.
+    static bool addBuild(AIPlan& plan, int32_t turn, int32_t orderId, int32_t companyId);
+    // A "depts" parameter of n slots, all left open (0).
+    static std::shared_ptr<platform::IntArray> openDepts(int32_t n);
+    // The chosen board points as a "tiles" parameter.
+    static std::shared_ptr<platform::Vector> tilesParam(const std::vector<std::shared_ptr<util::VRKPoint>>& tiles);
 };
 
 }  // namespace vrk::ge::ai
