@@ -8,6 +8,7 @@
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Executive.h"
+#include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/OrderMaker.h"
 #include "vrk/ge/PhaseMgr.h"
@@ -171,6 +172,24 @@ bool PlanMaker::addBuild(AIPlan& plan, int32_t turn, int32_t orderId, int32_t co
     if (companyId == NONE) return false;
     addAction(plan, turn, OrderMaker::baseOrder(orderId, NONE, companyId));
     return true;
+}
+
+bool PlanMaker::prepare(AIPlan& plan, int32_t& turn, int32_t orderId, int32_t companyId) {
+    if (!addBuild(plan, turn, orderId, companyId)) return false;
+    ++turn;
+    return true;
+}
+
+int32_t PlanMaker::hqId(const Corporation& corp) {
+    const Company* hq = corp.getHQ();
+    return hq ? hq->getID() : NONE;
+}
+
+int32_t PlanMaker::companyIdOf(int32_t execId) {
+    const GameObjMgr* objects = Mgr::getGameObjMgr();
+    const auto* exec = objects ? dynamic_cast<const Executive*>(objects->getObject(execId)) : nullptr;
+    const Company* company = exec ? exec->getCompany() : nullptr;
+    return company ? company->getID() : NONE;
 }
 
 std::shared_ptr<platform::IntArray> PlanMaker::openDepts(int32_t n) { return std::make_shared<platform::IntArray>(n); }

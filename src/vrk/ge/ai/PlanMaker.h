@@ -102,6 +102,15 @@ private:
     // BUILD_COMP_CORE) at the company; nothing when no company was found (NONE). Answers
     // whether the step was appended.
     static bool addBuild(AIPlan& plan, int32_t turn, int32_t orderId, int32_t companyId);
+    // A preparatory step: addBuild at turn, and turn moves on by one round for the step that
+    // needs it. False, with nothing appended and turn unchanged, when no company was found;
+    // the step that needs the department is then left out too.
+    static bool prepare(AIPlan& plan, int32_t& turn, int32_t orderId, int32_t companyId);
+    // The id of the corporation's headquarters, NONE without one.
+    static int32_t hqId(const Corporation& corp);
+    // The id of the company of the executive (by id), NONE when the id names no executive
+    // or the executive has no company.
+    static int32_t companyIdOf(int32_t execId);
     // A "depts" parameter of n slots, all left open (0).
     static std::shared_ptr<platform::IntArray> openDepts(int32_t n);
     // The chosen board points as a "tiles" parameter.
