@@ -192,6 +192,19 @@ int32_t PlanMaker::companyIdOf(int32_t execId) {
     return company ? company->getID() : NONE;
 }
 
+void PlanMaker::inSections(const char* builder, const Corporation& corp,
+                           const std::function<void(std::string& section)>& body) {
+    std::string section;
+    try {
+        body(section);
+    } catch (const std::exception& ex) {
+        if constexpr (DB) {
+            planLog("Exception in " + std::string(builder) + "(): " + platform::describe(ex));
+            planLog("---> Player #" + std::to_string(corp.getIndex()) + ", section: " + section);
+        }
+    }
+}
+
 std::shared_ptr<platform::IntArray> PlanMaker::openDepts(int32_t n) { return std::make_shared<platform::IntArray>(n); }
 
 std::shared_ptr<platform::Vector> PlanMaker::tilesParam(const std::vector<std::shared_ptr<util::VRKPoint>>& tiles) {
