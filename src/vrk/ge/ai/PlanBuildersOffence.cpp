@@ -5,7 +5,6 @@
 #include <array>
 #include <string>
 
-#include "platform/Exceptions.h"
 #include "platform/Value.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
@@ -33,8 +32,6 @@ using TE = TacticalEval;
 constexpr int32_t OFFENCE_NO_ONE = -1;
 
 int32_t offenceIdOf(const Company* company) { return company ? company->getID() : OFFENCE_NO_ONE; }
-
-void offenceLog(const std::string& message) { VRK_DEBUG(PlanMaker::CNAME, PlanMaker::DEBUG_LEVEL, message); }
 
 // The order ids of the criminal attacks, by option code.
 constexpr std::array<int32_t, 4> OFFENCE_CRIME_ORDERS = {OC::SABOTAGE, OC::FIREBOMB, OC::THEFT, OC::LEAK_EVIDENCE};
@@ -122,8 +119,8 @@ void PlanMaker::offenseHacking(AIPlan& plan, QLZAIPData& data, Corporation& corp
 }
 
 void PlanMaker::offenseSecurity(AIPlan& plan, QLZAIPData& data, Corporation& corp) {
-    const std::string section = "Options";
-    try {
+    inSections("offenseSecurity", corp, [&](std::string& section) {
+        section = "Options";
         const int32_t option = Options::offenseSecurityRatings(data, corp);
         if (option < 0 || option >= static_cast<int32_t>(OFFENCE_CRIME_ORDERS.size())) return;
         const int32_t cash = TE::crimeCashToSpend(corp, OFFENCE_CRIME_ORDERS[static_cast<size_t>(option)]);
@@ -154,12 +151,7 @@ void PlanMaker::offenseSecurity(AIPlan& plan, QLZAIPData& data, Corporation& cor
             break;
         }
         addStep(plan, 0, step);
-    } catch (const std::exception& ex) {
-        if constexpr (DB) {
-            offenceLog("Exception in offenseSecurity(): " + platform::describe(ex));
-            offenceLog("---> Player #" + std::to_string(corp.getIndex()) + ", section: " + section);
-        }
-    }
+    });
 }
 
 void PlanMaker::neutralizeExec(AIPlan& plan, QLZAIPData& data, Corporation& corp) {

@@ -218,6 +218,19 @@ bool PlanMaker::securityFirst(AIPlan& plan, const Corporation& corp, int32_t& tu
            prepare(plan, turn, OrderConstants::BUILD_SECURITY, TacticalEval::mostNeedsSecComp(corp, corp.getIndex()));
 }
 
+void PlanMaker::inSections(const char* builder, const Corporation& corp,
+                           const std::function<void(std::string& section)>& body) {
+    std::string section;
+    try {
+        body(section);
+    } catch (const std::exception& ex) {
+        if constexpr (DB) {
+            planLog("Exception in " + std::string(builder) + "(): " + platform::describe(ex));
+            planLog("---> Player #" + std::to_string(corp.getIndex()) + ", section: " + section);
+        }
+    }
+}
+
 std::shared_ptr<platform::IntArray> PlanMaker::openDepts(int32_t n) { return std::make_shared<platform::IntArray>(n); }
 
 std::shared_ptr<platform::Vector> PlanMaker::tilesParam(const std::vector<std::shared_ptr<util::VRKPoint>>& tiles) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/Collections.h"
@@ -125,6 +127,15 @@ private:
     // preparatory step builds one where it is most needed. False when it has none and no
     // company can take one.
     static bool securityFirst(AIPlan& plan, const Corporation& corp, int32_t& turn);
+    // Runs a builder's body, which names the section it is in as it goes, and catches its
+    // failure: the builder ends there, keeping its steps, and under DB the failure is logged
+    // as "Exception in <builder>(): <text>" and "---> Player #<corporation index>, section:
+    // <section>".
+    static void inSections(const char* builder, const Corporation& corp,
+                           const std::function<void(std::string& section)>& body);
+    // Appends the step closing the department of the type (any type for NO_DEPT) that costs
+    // the corporation most; nothing when there is none.
+    static void addDownsize(AIPlan& plan, const Corporation& corp, int32_t deptType);
     // A "depts" parameter of n slots, all left open (0).
     static std::shared_ptr<platform::IntArray> openDepts(int32_t n);
     // The chosen board points as a "tiles" parameter.
