@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Exceptions.h"
+#include "platform/Numeric.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Executive.h"
@@ -65,7 +66,7 @@ int32_t optionsIncomeRating(const Corporation& corp, int32_t per) {
 int32_t Options::increaseRadiusRatings(const Corporation& corp) {
     OptionRatings<3> r{};
     const int32_t s = corp.howMuchCanISpend() / 1000;
-    r[NEW_PROD] = s + 5 + 10 * corp.getNumIdeas();
+    r[NEW_PROD] = platform::num::saturate32(int64_t{s} + 5 + 10 * int64_t{corp.getNumIdeas()});
     r[ADS] = s / 5 + optionsDepts(corp, Company::MARKETING) - 4;
     bool expandable = false;
     for (Company* c : corp.getCompanies()) {
