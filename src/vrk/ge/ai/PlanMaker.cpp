@@ -18,6 +18,7 @@
 #include "vrk/ge/ai/AIGoal.h"
 #include "vrk/ge/ai/AIPlan.h"
 #include "vrk/ge/ai/QLZAIPData.h"
+#include "vrk/ge/ai/TacticalEval.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/DistList.h"
 #include "vrk/ge/util/VRKPoint.h"
@@ -42,6 +43,16 @@ std::array<PlanMaker::Builder, AIGoal::NUM_GOALS> builders() {
     std::array<PlanMaker::Builder, AIGoal::NUM_GOALS> table{};
     table.fill(&notYetBuilt);
     table[AIGoal::DIPLOMACY] = &diplomacy;
+    table[AIGoal::DEFENSE_LEGAL] = &PlanMaker::defenseLegal;
+    table[AIGoal::DEFENSE_HACKING] = &PlanMaker::defenseHacking;
+    table[AIGoal::DEFENSE_SECURITY] = &PlanMaker::defenseSecurity;
+    table[AIGoal::DEFENSE_EXEC] = &PlanMaker::defenseExec;
+    table[AIGoal::DEFENSE_TAKEOVER] = &PlanMaker::defenseTakeover;
+    table[AIGoal::OFFENSE_LEGAL] = &PlanMaker::offenseLegal;
+    table[AIGoal::OFFENSE_HACKING] = &PlanMaker::offenseHacking;
+    table[AIGoal::OFFENSE_SECURITY] = &PlanMaker::offenseSecurity;
+    table[AIGoal::NEUTRALIZE_EXEC] = &PlanMaker::neutralizeExec;
+    table[AIGoal::GATHER_INTEL] = &PlanMaker::gatherIntel;
     return table;
 }
 
@@ -190,6 +201,21 @@ int32_t PlanMaker::companyIdOf(int32_t execId) {
     const auto* exec = objects ? dynamic_cast<const Executive*>(objects->getObject(execId)) : nullptr;
     const Company* company = exec ? exec->getCompany() : nullptr;
     return company ? company->getID() : NONE;
+}
+
+PlanMaker::Step PlanMaker::aimedAt(OrderPtr order, std::initializer_list<int32_t> chosen) {
+    for (int32_t id : chosen)
+        if (id == NONE) return std::nullopt;
+    return order;
+}
+
+void PlanMaker::addStep(AIPlan& plan, int32_t turn, const Step& step) {
+    if (step) addAction(plan, turn, *step);
+}
+
+bool PlanMaker::securityFirst(AIPlan& plan, const Corporation& corp, int32_t& turn) {
+    return corp.getNumDepts(Company::SECURITY) > 0 ||
+           prepare(plan, turn, OrderConstants::BUILD_SECURITY, TacticalEval::mostNeedsSecComp(corp, corp.getIndex()));
 }
 
 void PlanMaker::inSections(const char* builder, const Corporation& corp,

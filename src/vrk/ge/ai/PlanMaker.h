@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,18 @@ private:
     // The id of the company of the executive (by id), NONE when the id names no executive
     // or the executive has no company.
     static int32_t companyIdOf(int32_t execId);
+    // The main step a builder settled on: none (nullopt) when a chooser found nothing for the
+    // order to name, else a step giving the order (none for null).
+    using OrderPtr = std::shared_ptr<Order>;
+    using Step = std::optional<OrderPtr>;
+    // The order as the step; no step when one of the ids the choosers gave for it is NONE.
+    static Step aimedAt(OrderPtr order, std::initializer_list<int32_t> chosen);
+    // Appends the step at the turn; nothing for no step.
+    static void addStep(AIPlan& plan, int32_t turn, const Step& step);
+    // For a step that needs a security department: when the corporation has none, a
+    // preparatory step builds one where it is most needed. False when it has none and no
+    // company can take one.
+    static bool securityFirst(AIPlan& plan, const Corporation& corp, int32_t& turn);
     // Runs a builder's body, which names the section it is in as it goes, and catches its
     // failure: the builder ends there, keeping its steps, and under DB the failure is logged
     // as "Exception in <builder>(): <text>" and "---> Player #<corporation index>, section:

@@ -211,6 +211,9 @@ public:
     static int32_t howManyPlayersCanAfford(int32_t leftOut, int32_t amount);
 
 private:
+    // The option ratings read the world and draw through the same look-ups.
+    friend class Options;
+
     // ---- The rules every chooser shares ----------------------------------------------------------
     // A candidate's score, or none when the candidate takes no part.
     using Score = std::optional<int32_t>;
