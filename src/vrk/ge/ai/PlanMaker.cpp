@@ -31,18 +31,22 @@ void planLog(const std::string& message, int32_t level = PlanMaker::DEBUG_LEVEL)
     VRK_DEBUG(PlanMaker::CNAME, level, message);
 }
 
-// The goals' own plan builders come separately; until then a plan gets no steps.
-void notYetBuilt(AIPlan& /*plan*/, QLZAIPData& /*data*/, Corporation& /*corp*/) {
-    AIBrain::notAvailable("plan builders");
-}
-
-// Diplomacy is pursued through deals, not orders: its plan has no steps.
-void diplomacy(AIPlan& /*plan*/, QLZAIPData& /*data*/, Corporation& /*corp*/) {}
-
 std::array<PlanMaker::Builder, AIGoal::NUM_GOALS> builders() {
     std::array<PlanMaker::Builder, AIGoal::NUM_GOALS> table{};
-    table.fill(&notYetBuilt);
-    table[AIGoal::DIPLOMACY] = &diplomacy;
+    table[AIGoal::INCREASE_RADIUS] = &PlanMaker::increaseRadius;
+    table[AIGoal::INCREASE_QUALITY] = &PlanMaker::increaseQuality;
+    table[AIGoal::REDUCE_OVERHEAD] = &PlanMaker::reduceOverhead;
+    table[AIGoal::REDUCE_PAYOUTS] = &PlanMaker::reducePayouts;
+    table[AIGoal::REDUCE_LEGAL_FEES] = &PlanMaker::reduceLegalFees;
+    table[AIGoal::REDUCE_GEEKS] = &PlanMaker::reduceGeeks;
+    table[AIGoal::RECRUIT_EXEC] = &PlanMaker::recruitExec;
+    table[AIGoal::MOVE_EXECS] = &PlanMaker::moveExecs;
+    table[AIGoal::ADD_SPECIAL] = &PlanMaker::addSpecial;
+    table[AIGoal::REPOSITION_PRODS] = &PlanMaker::repositionProds;
+    table[AIGoal::EXPAND_CORP] = &PlanMaker::expandCorp;
+    table[AIGoal::DIPLOMACY] = &PlanMaker::diplomacy;
+    table[AIGoal::SECURE_TILES] = &PlanMaker::secureTiles;
+    table[AIGoal::MODIFY_CORP] = &PlanMaker::modifyCorp;
     table[AIGoal::DEFENSE_LEGAL] = &PlanMaker::defenseLegal;
     table[AIGoal::DEFENSE_HACKING] = &PlanMaker::defenseHacking;
     table[AIGoal::DEFENSE_SECURITY] = &PlanMaker::defenseSecurity;

@@ -15,6 +15,7 @@
 #include "vrk/ge/Order.h"
 #include "vrk/ge/ai/AIAction.h"
 #include "vrk/ge/ai/AIPlan.h"
+#include "vrk/ge/ai/PlanMaker.h"
 #include "vrk/ge/util/HashVector.h"
 
 namespace aitest {
@@ -80,6 +81,18 @@ protected:
         held.push_back(e);
         return e.get();
     }
+
+    // The steps of the plan built afresh for mine by the builder; every order is left for
+    // the executive chosen when it is given.
+    std::vector<StepView> build(vrk::ge::ai::PlanMaker::Builder builder) {
+        plan.init();
+        builder(plan, data, *mine);
+        for (const auto& a : plan.mActions)
+            if (const auto& o = a->getOrder()) EXPECT_EQ(o->mExecId, -1) << "order " << o->mOrderNum;
+        return stepsOf(plan);
+    }
+    // An int parameter of the plan's step.
+    int32_t param(size_t step, const char* key) const { return intParam(orderAt(plan, step), key); }
 
     vrk::ge::ai::AIPlan plan;
     std::vector<std::shared_ptr<vrk::ge::Executive>> held;
