@@ -8,7 +8,9 @@
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Executive.h"
+#include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/OrderMaker.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/ai/AIAction.h"
@@ -16,8 +18,10 @@
 #include "vrk/ge/ai/AIGoal.h"
 #include "vrk/ge/ai/AIPlan.h"
 #include "vrk/ge/ai/QLZAIPData.h"
+#include "vrk/ge/ai/TacticalEval.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/DistList.h"
+#include "vrk/ge/util/VRKPoint.h"
 
 namespace vrk::ge::ai {
 
@@ -27,18 +31,32 @@ void planLog(const std::string& message, int32_t level = PlanMaker::DEBUG_LEVEL)
     VRK_DEBUG(PlanMaker::CNAME, level, message);
 }
 
-// The goals' own plan builders come separately; until then a plan gets no steps.
-void notYetBuilt(AIPlan& /*plan*/, QLZAIPData& /*data*/, Corporation& /*corp*/) {
-    AIBrain::notAvailable("plan builders");
-}
-
-// Diplomacy is pursued through deals, not orders: its plan has no steps.
-void diplomacy(AIPlan& /*plan*/, QLZAIPData& /*data*/, Corporation& /*corp*/) {}
-
 std::array<PlanMaker::Builder, AIGoal::NUM_GOALS> builders() {
     std::array<PlanMaker::Builder, AIGoal::NUM_GOALS> table{};
-    table.fill(&notYetBuilt);
-    table[AIGoal::DIPLOMACY] = &diplomacy;
+    table[AIGoal::INCREASE_RADIUS] = &PlanMaker::increaseRadius;
+    table[AIGoal::INCREASE_QUALITY] = &PlanMaker::increaseQuality;
+    table[AIGoal::REDUCE_OVERHEAD] = &PlanMaker::reduceOverhead;
+    table[AIGoal::REDUCE_PAYOUTS] = &PlanMaker::reducePayouts;
+    table[AIGoal::REDUCE_LEGAL_FEES] = &PlanMaker::reduceLegalFees;
+    table[AIGoal::REDUCE_GEEKS] = &PlanMaker::reduceGeeks;
+    table[AIGoal::RECRUIT_EXEC] = &PlanMaker::recruitExec;
+    table[AIGoal::MOVE_EXECS] = &PlanMaker::moveExecs;
+    table[AIGoal::ADD_SPECIAL] = &PlanMaker::addSpecial;
+    table[AIGoal::REPOSITION_PRODS] = &PlanMaker::repositionProds;
+    table[AIGoal::EXPAND_CORP] = &PlanMaker::expandCorp;
+    table[AIGoal::DIPLOMACY] = &PlanMaker::diplomacy;
+    table[AIGoal::SECURE_TILES] = &PlanMaker::secureTiles;
+    table[AIGoal::MODIFY_CORP] = &PlanMaker::modifyCorp;
+    table[AIGoal::DEFENSE_LEGAL] = &PlanMaker::defenseLegal;
+    table[AIGoal::DEFENSE_HACKING] = &PlanMaker::defenseHacking;
+    table[AIGoal::DEFENSE_SECURITY] = &PlanMaker::defenseSecurity;
+    table[AIGoal::DEFENSE_EXEC] = &PlanMaker::defenseExec;
+    table[AIGoal::DEFENSE_TAKEOVER] = &PlanMaker::defenseTakeover;
+    table[AIGoal::OFFENSE_LEGAL] = &PlanMaker::offenseLegal;
+    table[AIGoal::OFFENSE_HACKING] = &PlanMaker::offenseHacking;
+    table[AIGoal::OFFENSE_SECURITY] = &PlanMaker::offenseSecurity;
+    table[AIGoal::NEUTRALIZE_EXEC] = &PlanMaker::neutralizeExec;
+    table[AIGoal::GATHER_INTEL] = &PlanMaker::gatherIntel;
     return table;
 }
 
@@ -156,6 +174,74 @@ void PlanMaker::planTuneup(std::vector<std::shared_ptr<AIPlan>>& plans) {
         std::erase_if(actions, [](const std::shared_ptr<AIAction>& a) { return !a || a->getTurn() < 0; });
     }
     std::erase_if(plans, [](const std::shared_ptr<AIPlan>& p) { return !p || p->mActions.empty(); });
+}
+
+void PlanMaker::addAction(AIPlan& plan, int32_t turn, std::shared_ptr<Order> order) {
+    auto action = AIAction::create();
+    action->setTurn(turn);
+    action->setOrder(std::move(order));
+    plan.mActions.push_back(std::move(action));
+}
+
+bool PlanMaker::addBuild(AIPlan& plan, int32_t turn, int32_t orderId, int32_t companyId) {
+    if (companyId == NONE) return false;
+    addAction(plan, turn, OrderMaker::baseOrder(orderId, NONE, companyId));
+    return true;
+}
+
+bool PlanMaker::prepare(AIPlan& plan, int32_t& turn, int32_t orderId, int32_t companyId) {
+    if (!addBuild(plan, turn, orderId, companyId)) return false;
+    ++turn;
+    return true;
+}
+
+int32_t PlanMaker::hqId(const Corporation& corp) {
+    const Company* hq = corp.getHQ();
+    return hq ? hq->getID() : NONE;
+}
+
+int32_t PlanMaker::companyIdOf(int32_t execId) {
+    const GameObjMgr* objects = Mgr::getGameObjMgr();
+    const auto* exec = objects ? dynamic_cast<const Executive*>(objects->getObject(execId)) : nullptr;
+    const Company* company = exec ? exec->getCompany() : nullptr;
+    return company ? company->getID() : NONE;
+}
+
+PlanMaker::Step PlanMaker::aimedAt(OrderPtr order, std::initializer_list<int32_t> chosen) {
+    for (int32_t id : chosen)
+        if (id == NONE) return std::nullopt;
+    return order;
+}
+
+void PlanMaker::addStep(AIPlan& plan, int32_t turn, const Step& step) {
+    if (step) addAction(plan, turn, *step);
+}
+
+bool PlanMaker::securityFirst(AIPlan& plan, const Corporation& corp, int32_t& turn) {
+    return corp.getNumDepts(Company::SECURITY) > 0 ||
+           prepare(plan, turn, OrderConstants::BUILD_SECURITY, TacticalEval::mostNeedsSecComp(corp, corp.getIndex()));
+}
+
+void PlanMaker::inSections(const char* builder, const Corporation& corp,
+                           const std::function<void(std::string& section)>& body) {
+    std::string section;
+    try {
+        body(section);
+    } catch (const std::exception& ex) {
+        if constexpr (DB) {
+            planLog("Exception in " + std::string(builder) + "(): " + platform::describe(ex));
+            planLog("---> Player #" + std::to_string(corp.getIndex()) + ", section: " + section);
+        }
+    }
+}
+
+std::shared_ptr<platform::IntArray> PlanMaker::openDepts(int32_t n) { return std::make_shared<platform::IntArray>(n); }
+
+std::shared_ptr<platform::Vector> PlanMaker::tilesParam(const std::vector<std::shared_ptr<util::VRKPoint>>& tiles) {
+    auto list = std::make_shared<platform::Vector>();
+    for (const auto& p : tiles)
+        if (p) list->add(platform::Value(p));
+    return list;
 }
 
 }  // namespace vrk::ge::ai

@@ -1,12 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "platform/Collections.h"
 
 namespace vrk::ge {
 class Corporation;
+class Order;
+namespace util {
+class VRKPoint;
 }
+}  // namespace vrk::ge
 
 namespace vrk::ge::ai {
 
@@ -83,6 +93,53 @@ public:
     static void offenseSecurity(AIPlan& plan, QLZAIPData& data, Corporation& corp);
     static void neutralizeExec(AIPlan& plan, QLZAIPData& data, Corporation& corp);
     static void gatherIntel(AIPlan& plan, QLZAIPData& data, Corporation& corp);
+
+private:
+    // ---- What the builders share -----------------------------------------------------------------
+    // A chooser's answer when it finds no target; also the executive and the department that
+    // a planned order leaves open, to be chosen when the order is given.
+    static constexpr int32_t NONE = -1;
+
+    // Appends a step giving the order (none for null) at the turn.
+    static void addAction(AIPlan& plan, int32_t turn, std::shared_ptr<Order> order);
+    // Appends a step giving the department-building order (an order id of BUILD_PRODUCT ..
+    // BUILD_COMP_CORE) at the company; nothing when no company was found (NONE). Answers
+    // whether the step was appended.
+    static bool addBuild(AIPlan& plan, int32_t turn, int32_t orderId, int32_t companyId);
+    // A preparatory step: addBuild at turn, and turn moves on by one round for the step that
+    // needs it. False, with nothing appended and turn unchanged, when no company was found;
+    // the step that needs the department is then left out too.
+    static bool prepare(AIPlan& plan, int32_t& turn, int32_t orderId, int32_t companyId);
+    // The id of the corporation's headquarters, NONE without one.
+    static int32_t hqId(const Corporation& corp);
+    // The id of the company of the executive (by id), NONE when the id names no executive
+    // or the executive has no company.
+    static int32_t companyIdOf(int32_t execId);
+    // The main step a builder settled on: none (nullopt) when a chooser found nothing for the
+    // order to name, else a step giving the order (none for null).
+    using OrderPtr = std::shared_ptr<Order>;
+    using Step = std::optional<OrderPtr>;
+    // The order as the step; no step when one of the ids the choosers gave for it is NONE.
+    static Step aimedAt(OrderPtr order, std::initializer_list<int32_t> chosen);
+    // Appends the step at the turn; nothing for no step.
+    static void addStep(AIPlan& plan, int32_t turn, const Step& step);
+    // For a step that needs a security department: when the corporation has none, a
+    // preparatory step builds one where it is most needed. False when it has none and no
+    // company can take one.
+    static bool securityFirst(AIPlan& plan, const Corporation& corp, int32_t& turn);
+    // Runs a builder's body, which names the section it is in as it goes, and catches its
+    // failure: the builder ends there, keeping its steps, and under DB the failure is logged
+    // as "Exception in <builder>(): <text>" and "---> Player #<corporation index>, section:
+    // <section>".
+    static void inSections(const char* builder, const Corporation& corp,
+                           const std::function<void(std::string& section)>& body);
+    // Appends the step closing the department of the type (any type for NO_DEPT) that costs
+    // the corporation most; nothing when there is none.
+    static void addDownsize(AIPlan& plan, const Corporation& corp, int32_t deptType);
+    // A "depts" parameter of n slots, all left open (0).
+    static std::shared_ptr<platform::IntArray> openDepts(int32_t n);
+    // The chosen board points as a "tiles" parameter.
+    static std::shared_ptr<platform::Vector> tilesParam(const std::vector<std::shared_ptr<util::VRKPoint>>& tiles);
 };
 
 }  // namespace vrk::ge::ai
