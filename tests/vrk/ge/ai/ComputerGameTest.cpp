@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AIFixture.h"
+#include "support/WatchedGame.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
@@ -65,6 +66,7 @@ protected:
         AISetup::setSetupList(AISetupSource::parse(templates, "templates.txt"));
         iotest::LogCapture quiet;
         ASSERT_TRUE(Mgr::getGameMgr()->injectGameEvent(GameEvent::create(GameEvent::CREATE_GAME)));
+        beforeStart();
         ASSERT_TRUE(Mgr::getGameMgr()->injectGameEvent(GameEvent::create(GameEvent::START_GAME)));
         for (int32_t seat = 0; seat < SEATS; ++seat) players().setAI(seat, true);
         // The registry's clock is stopped for the tests: a clock of the test's own, never
@@ -79,6 +81,9 @@ protected:
         AISetup::purgeSetupInfo();
         StateFixture::TearDown();
     }
+
+    // Between the game's creation and its start.
+    virtual void beforeStart() {}
 
     static int32_t phase() { return phaseMgr().getCurrentPhase(); }
 
@@ -415,9 +420,10 @@ TEST_P(ComputerGameTest, FiveComputerSeatsAnswerEveryDealOfferedToThemAndTheRule
             deals.see(events.local());
             deals.read(log);
         }
-        // The round runs to the next order submission.
+        // The round runs to the next order submission, where the human hands in nothing yet:
+        // the next round starts with the overtures.
         bool left = false;
-        for (int i = 0; i < 2000 && !(left && phase() == QLZPhases::ORDER_SUBMISSION); ++i) {
+        for (int i = 0; i < 2000; ++i) {
             left = left || phase() != QLZPhases::ORDER_SUBMISSION;
             {
                 iotest::LogCapture log;
@@ -425,6 +431,7 @@ TEST_P(ComputerGameTest, FiveComputerSeatsAnswerEveryDealOfferedToThemAndTheRule
                 deals.see(events.local());
                 deals.read(log);
             }
+            if (left && phase() == QLZPhases::ORDER_SUBMISSION) break;
             humanStep();
         }
     }
@@ -478,6 +485,87 @@ TEST_P(ComputerGameTest, EveryLiveSeatWeighsItsGoalsAndPlansWithinItsOrderSlots)
     }
 }
 
+// A whole game of a fixed length, seeded, with names for the computer corporations.
+class WholeComputerGameTest : public ComputerGameTest {
+protected:
+    static constexpr int32_t ROUNDS = 50;
+    // A game in which the watching seat's corporation lasts the whole game.
+    static constexpr int64_t SEED = 10;
+    void beforeStart() override {
+        test::addCorpNames();
+        session().putParameter("rounds", ROUNDS);
+        vrk::ge::QLZStateProbe::turnLimit(state()) = ROUNDS;
+        Mgr::getGameMgr()->getDice()->setSeed(SEED);
+    }
+
+    // One pass of the clock with seat 0 standing for the player who watches.
+    void watchedPass() {
+        iotest::LogCapture quiet;
+        test::watchedPass(mNow += AIMgr::REFRESH_RATE);
+        mLog += quiet.text();
+    }
+};
+
+TEST_P(WholeComputerGameTest, SixComputerSeatsPlayFiftyRoundsToTheEndGivingOrdersThatAreResolved) {
+    statetest::EventLog events;
+    runUntil(QLZPhases::ORDER_SUBMISSION);
+    players().getPlayer(0)->mIsAI = false;
+    vrk::ge::QLZStateProbe::instantWin(state()) = QLZState::NONE;
+
+    // Per seat: the rounds it played and the rounds in which an order of its was resolved
+    // (the order has its history record).
+    std::array<int, SEATS> played{}, resolved{};
+    std::array<std::vector<std::shared_ptr<vrk::ge::Order>>, SEATS> given;
+    int32_t round = 0;
+    const auto judge = [&] {
+        for (int32_t seat = 0; seat < SEATS; ++seat) {
+            auto& orders = given[static_cast<size_t>(seat)];
+            if (std::any_of(orders.begin(), orders.end(), [](const auto& o) { return o->getHistoryObject() != nullptr; }))
+                ++resolved[static_cast<size_t>(seat)];
+            orders.clear();
+        }
+    };
+    int gameOver = 0;
+    const auto countGameOver = [&] {
+        iotest::LogCapture quiet;
+        for (const auto& e : events.local()) gameOver += e.id == GameEvent::GAME_OVER;
+    };
+    for (int i = 0; i < 200000 && phase() != vrk::ge::PhaseMgr::NO_PHASE && !phaseMgr().isGameOver(); ++i) {
+        if (phase() == QLZPhases::ORDER_SUBMISSION) {
+            if (phaseMgr().getCurrentRound() != round) {
+                judge();
+                round = phaseMgr().getCurrentRound();
+                for (int32_t seat = 0; seat < SEATS; ++seat)
+                    played[static_cast<size_t>(seat)] += phaseMgr().isPlayerActive(seat) ? 1 : 0;
+            }
+            // What each seat has handed in so far this round.
+            for (int32_t seat = 0; seat < SEATS; ++seat) {
+                auto& orders = given[static_cast<size_t>(seat)];
+                const vrk::ge::OrderSet& set = *data(seat).mOrders;
+                orders.clear();
+                for (int32_t k = 0; k < set.getNumOrders(); ++k) orders.push_back(set.getOrderAt(k));
+            }
+        }
+        watchedPass();
+        countGameOver();
+    }
+    judge();
+    for (int i = 0; i < 20; ++i) watchedPass();
+    countGameOver();
+
+    EXPECT_EQ(gameOver, 1);
+    EXPECT_EQ(round, ROUNDS);
+    const size_t failure = mLog.find("Exception");
+    EXPECT_EQ(failure, std::string::npos) << mLog.substr(failure == std::string::npos ? 0 : failure, 300);
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        if (players().getPlayer(seat)->mIsZombie) continue;
+        const auto s = static_cast<size_t>(seat);
+        EXPECT_GT(2 * resolved[s], played[s]) << "seat " << seat << ": orders resolved in " << resolved[s] << " of "
+                                              << played[s] << " rounds";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EachSetUpStyle, ComputerGameTest, testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(EachSetUpStyle, WholeComputerGameTest, testing::Values(0, 1, 2));
 
 }  // namespace
