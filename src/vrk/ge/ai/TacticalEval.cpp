@@ -12,15 +12,22 @@
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/Firewall.h"
 #include "vrk/ge/Lawsuit.h"
 #include "vrk/ge/Node.h"
+#include "vrk/ge/Order.h"
+#include "vrk/ge/OrderConstants.h"
+#include "vrk/ge/OrderCosts.h"
+#include "vrk/ge/OrderMaker.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/Trait.h"
+#include "vrk/ge/ai/PlanMaker.h"
 #include "vrk/ge/ai/QLZAIPData.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
+#include "vrk/ge/util/DistList.h"
 #include "vrk/ge/util/VRKPoint.h"
 
 namespace vrk::ge::ai {
@@ -86,6 +93,65 @@ private:
     std::vector<Entry> mEntries;
 };
 
+// The seat's promises to a rival about one kind of action: weight when it promised to
+// take it, minus weight when it promised not to (both may hold).
+int32_t promiseWeight(const QLZAIPData::opponentData& record, int32_t action, int32_t weight) {
+    const auto a = static_cast<size_t>(action);
+    return (record.mObligatedTo.at(a) ? weight : 0) - (record.mObligatedNotTo.at(a) ? weight : 0);
+}
+
+// Attack and defence.
+constexpr int32_t PROTECT_MARKETING_WEIGHT = 12;
+constexpr int32_t FIREWALL_NEED = 10;
+constexpr int32_t FIREWALL_STRENGTH_PER_POINT = 100;
+constexpr int32_t FULL_OF_VIRUS_NEED = 10;
+constexpr int32_t DEFEND_DIE = 5;
+constexpr int32_t DEFEND_SUING = 25;
+constexpr int32_t DEFEND_THREAT = 10;
+constexpr int32_t JUSTICE_SUING = 25;
+constexpr int32_t JUSTICE_NOT_SUING = 15;
+constexpr int32_t CRIME_RESERVE = 3000;
+constexpr int32_t CRIME_MAX_CHANCE = 100;
+constexpr int32_t CRIME_CHANCE_PER_STEP = 10;
+constexpr int32_t FIREWALL_BREAKER_PTS = 1000;
+constexpr int32_t ATTACK_PROMISE = 30;
+constexpr int32_t CASE_THREAT_BONUS = 10;
+constexpr int32_t DATA_RUN_EXEC_BONUS = 2;
+constexpr int32_t DATA_RUN_DIE = 3;
+constexpr int32_t ATTACK_UNSEEN_PENALTY = 10;
+constexpr int32_t STARTUP_REACH = 3;
+
+// The chance a criminal order starts from and the money one step of it costs.
+struct CrimeStakes {
+    int32_t chance;
+    int32_t step;
+};
+CrimeStakes crimeStakes(int32_t orderId) {
+    using OC = OrderConstants;
+    switch (orderId) {
+        case OC::SABOTAGE: return {75, 500};
+        case OC::FIREBOMB: return {70, 500};
+        case OC::THEFT: return {75, 1000};
+        case OC::BRIBE_EXEC: return {50, 1000};
+        case OC::INFILTRATE_COMP: return {60, 100};
+        case OC::ASSASSINATE: return {70, 1000};
+        case OC::KIDNAP_EXEC: return {65, 1000};
+        default: return {50, 1000};
+    }
+}
+
+// One department of the company drawn on the game's dice, each slot weighted by
+// weightOf(Dept&); -1 when every weight is 0.
+template <class WeightOf>
+int32_t drawDept(const Company& company, WeightOf&& weightOf) {
+    util::DistList weights(std::max(company.getNumDepts(), 0));
+    for (int32_t slot = 0; slot < company.getNumDepts(); ++slot)
+        if (const Dept* d = company.getDeptAt(slot)) weights.setWeight(slot, weightOf(*d));
+    const int32_t slot = weights.selectIndex();
+    const Dept* drawn = slot >= 0 ? company.getDeptAt(slot) : nullptr;
+    return drawn ? drawn->getID() : -1;
+}
+
 // Money that buys a buy-back multiple or a PR percentage point.
 constexpr int64_t BUY_BACK_SHARE_DIVISOR = 5;
 constexpr int64_t BUY_BACK_LOT = 100;
@@ -130,6 +196,18 @@ void TacticalEval::forEachPlayerExec(Visit&& visit) {
         if (const Corporation* corp = state().getCorp(p))
             for (Executive* e : corp->getExecs())
                 if (e) visit(p, *e);
+}
+
+template <class Visit>
+void TacticalEval::forEachRival(const Corporation& corp, Rivals scan, Visit&& visit) {
+    const bool seats = scan == Rivals::SEATS || scan == Rivals::LIVE_SEATS;
+    const bool liveOnly = scan == Rivals::LIVE_PLAYERS || scan == Rivals::LIVE_SEATS;
+    const PlayerMgr* players = Mgr::getPlayerMgr();
+    const int32_t end = seats ? Corporation::NUM_PLAYERS : numPlayers();
+    for (int32_t p = 0; p < end; ++p) {
+        if (p == corp.getIndex() || (liveOnly && !(players && players->isStillInGame(p)))) continue;
+        if (const Corporation* rival = state().getCorp(p)) visit(p, *rival);
+    }
 }
 
 QLZState& TacticalEval::state() {
@@ -505,21 +583,17 @@ int32_t TacticalEval::LPsToConvert(int32_t companyId) {
 
 int32_t TacticalEval::selectCompIdToSue(const QLZAIPData& data, const Corporation& corp) {
     Best best(0);
-    const int32_t players = numPlayers();
-    for (int32_t p = 0; p < players; ++p) {
-        const Corporation* rival = p == corp.getIndex() ? nullptr : state().getCorp(p);
-        if (!rival) continue;
+    forEachRival(corp, Rivals::PLAYERS, [&](int32_t p, const Corporation& rival) {
         const auto& record = data.mOppData[static_cast<size_t>(p)];
-        for (Company* c : rival->getCompVector()) {
+        for (Company* c : rival.getCompVector()) {
             if (!c) continue;
             int32_t score = record.mConflictRating + (p == data.mBigThreatIdx ? SUE_THREAT_BONUS : 0) + 2 * products(*c);
-            if (c->isHQ()) score += rival->getNumCompanies() + c->getNumDepts() / 2;
+            if (c->isHQ()) score += rival.getNumCompanies() + c->getNumDepts() / 2;
             if (corp.hasSuitAgainst(c->getID())) score += SUE_PENDING_BONUS;
-            if (record.mObligatedTo[Proposal::LEGAL_ATTACK]) score += SUE_PROMISE;
-            if (record.mObligatedNotTo[Proposal::LEGAL_ATTACK]) score -= SUE_PROMISE;
+            score += promiseWeight(record, Proposal::LEGAL_ATTACK, SUE_PROMISE);
             best.offer(score, c->getID());
         }
-    }
+    });
     return best.id();
 }
 
@@ -545,8 +619,7 @@ bool TacticalEval::launchLawsuit(const Lawsuit& suit, const QLZAIPData& data, co
         const int32_t r = rival ? rival->getIndex() : -1;
         if (r >= 0 && r < Corporation::NUM_PLAYERS) {
             const auto& record = data.mOppData[static_cast<size_t>(r)];
-            if (record.mObligatedTo[Proposal::LEGAL_ATTACK]) x += TRIAL_PROMISE;
-            if (record.mObligatedNotTo[Proposal::LEGAL_ATTACK]) x -= TRIAL_PROMISE;
+            x += promiseWeight(record, Proposal::LEGAL_ATTACK, TRIAL_PROMISE);
         }
         go = dice().roll(1, 100) <= x;
     }
@@ -565,6 +638,236 @@ TacticalEval::Tiles TacticalEval::selectTilesToDispute(const QLZAIPData& data, c
         ranked.offer(dice().roll(1, 5) + (t->getOwner() == data.mBigThreatIdx ? DISPUTE_THREAT_BONUS : 0), x, y);
     });
     return ranked.points();
+}
+
+// ---- Attack and defence ------------------------------------------------------------------------------
+
+int32_t TacticalEval::compToProtect(const Corporation& corp) {
+    return bestCompany(corp, -1, [](const Company& c) -> Score {
+        return c.getNumDepts() + c.getProductTiles() + PROTECT_MARKETING_WEIGHT * c.getNumDepts(Company::MARKETING);
+    });
+}
+
+int32_t TacticalEval::mostNeedsSecComp(const Corporation& corp, int32_t player) {
+    const Company* hq = corp.getHQ();
+    Best best(0, hq ? hq->getID() : -1);
+    for (Company* c : corp.getCompVector()) {
+        if (!c) continue;
+        int32_t score = c->getNumDepts() / 2;
+        if (c->isVisibleTo(player))
+            score = player == corp.getIndex() && !c->canExpand()
+                        ? 0
+                        : c->getNumDepts() - 2 * c->getNumDepts(Company::SECURITY);
+        best.offer(score, c->getID());
+    }
+    return best.id();
+}
+
+int32_t TacticalEval::mostNeedsFirewall(const Corporation& corp) {
+    return bestCompany(corp, 0, [](const Company& c) -> Score {
+        const Firewall* wall = c.hasFirewall() ? c.getFirewall().get() : nullptr;
+        const int32_t need = wall ? FIREWALL_NEED - wall->mStrength / FIREWALL_STRENGTH_PER_POINT : FIREWALL_NEED;
+        return need + c.getNumDepts() + (c.getExecutive() ? 2 : 0) + products(c);
+    });
+}
+
+int32_t TacticalEval::getInfestedComp(const Corporation& corp) {
+    return bestCompany(corp, 0, [](const Company& c) -> Score {
+        if (!c.hasVirus()) return std::nullopt;
+        return c.getNumDepts() + products(c) + (c.isFullOfVirus() ? FULL_OF_VIRUS_NEED : 0);
+    });
+}
+
+int32_t TacticalEval::selectOtherVirusComp(const Corporation& corp, const QLZAIPData& data) {
+    const Corporation* promised = nullptr;
+    forEachRival(corp, Rivals::SEATS, [&](int32_t p, const Corporation& rival) {
+        if (!promised && data.mOppData[static_cast<size_t>(p)].mObligatedTo[Proposal::VIRUS_SCAN]) promised = &rival;
+    });
+    if (promised)
+        for (const Company* c : promised->getCompVector())
+            if (c && c->hasVirus()) return c->getID();
+    return -1;
+}
+
+int32_t TacticalEval::corpToDefendAgainst(const QLZAIPData& data, const Corporation& corp) {
+    Best best(-1);
+    forEachRival(corp, Rivals::LIVE_PLAYERS, [&](int32_t p, const Corporation& rival) {
+        if (rival.getNumCompanies() == 0) return;
+        const auto& record = data.mOppData[static_cast<size_t>(p)];
+        int32_t score = dice().roll(1, DEFEND_DIE);
+        if (corp.isBeingSuedBy(p)) score += DEFEND_SUING;
+        if (p == data.mBigThreatIdx) score += DEFEND_THREAT;
+        score += record.mStrength / 10 + record.mLegalStrength + record.mConflictRating / 5;
+        best.offer(score, p);
+    });
+    if (state().isJusticeDept())
+        best.offer(corp.isBeingSuedBy(QLZState::JUSTICE_DEPT) ? JUSTICE_SUING : JUSTICE_NOT_SUING,
+                   QLZState::JUSTICE_DEPT);
+    return best.id();
+}
+
+int32_t TacticalEval::crimeCashToSpend(const Corporation& corp, int32_t orderId) {
+    if (orderId < OrderConstants::SECURITY_FORCE || orderId > OrderConstants::LEAK_EVIDENCE) return 0;
+    return crimeCash(orderId, corp.howMuchCanISpend(), OrderCosts::getBaseCost(orderId));
+}
+
+int32_t TacticalEval::crimeCash(int32_t orderId, int32_t spendable, int32_t baseCost) {
+    if (orderId < OrderConstants::SECURITY_FORCE || orderId > OrderConstants::LEAK_EVIDENCE) return 0;
+    const CrimeStakes stakes = crimeStakes(orderId);
+    // Steps while the chance stays at most 100; never fewer than none.
+    const int64_t mostSteps = (CRIME_MAX_CHANCE - stakes.chance) / CRIME_CHANCE_PER_STEP;
+    const int64_t affordable = (int64_t{spendable} - baseCost - CRIME_RESERVE) / stakes.step;
+    const int64_t steps = std::clamp<int64_t>(affordable, 0, mostSteps);
+    return clampToInt(baseCost + stakes.step * steps);
+}
+
+int32_t TacticalEval::selectCCComp(const Corporation& corp, int32_t targetCompanyId) {
+    const Company* target = companyById(targetCompanyId);
+    if (!target) return -1;
+    const bool walled = target->hasFirewall() && target->getOwner() != corp.getIndex();
+    return bestCompany(corp, 0, [walled](const Company& c) -> Score {
+        if (walled && c.getHackingPts() < FIREWALL_BREAKER_PTS) return std::nullopt;
+        return c.getHackingPts();
+    });
+}
+
+Company* TacticalEval::selectCCTarget(const QLZAIPData& data, const Corporation& corp) {
+    Best best(0);
+    Company* chosen = nullptr;
+    forEachRival(corp, Rivals::LIVE_SEATS, [&](int32_t p, const Corporation& rival) {
+        const auto& record = data.mOppData[static_cast<size_t>(p)];
+        for (Company* c : rival.getCompVector()) {
+            if (!c) continue;
+            const int32_t score = c->isVisibleTo(corp.getIndex())
+                                      ? c->getNumDepts(Company::COMPUTER_CORE) +
+                                            promiseWeight(record, Proposal::HACKER_ATTACK, ATTACK_PROMISE)
+                                      : 0;
+            if (best.offer(score, c->getID())) chosen = c;
+        }
+    });
+    return chosen;
+}
+
+int32_t TacticalEval::pickCC(const Company&) { return -1; }
+
+int32_t TacticalEval::selectCompToCase(const QLZAIPData& data, const Corporation& corp) {
+    Best best(0);
+    forEachRival(corp, Rivals::PLAYERS, [&](int32_t p, const Corporation& rival) {
+        const int32_t base = data.mOppData[static_cast<size_t>(p)].mConflictRating +
+                             (p == data.mBigThreatIdx ? CASE_THREAT_BONUS : 0);
+        for (Company* c : rival.getCompVector())
+            if (c && !c->isVisibleTo(corp.getIndex())) best.offer(base + 2 * c->getNumDepts(), c->getID());
+    });
+    return best.id();
+}
+
+TacticalEval::OrderPtr TacticalEval::createDataRun(const QLZAIPData& data, const Corporation& corp) {
+    const int32_t own = corp.getIndex();
+    // The rival that shows the most companies, else the biggest threat.
+    int32_t target = data.mBigThreatIdx;
+    int32_t mostSeen = 0;
+    forEachRival(corp, Rivals::LIVE_PLAYERS, [&](int32_t p, const Corporation& rival) {
+        const auto seen = std::count_if(rival.getCompVector().begin(), rival.getCompVector().end(),
+                                        [own](const Company* c) { return c && c->isVisibleTo(own); });
+        if (seen > mostSeen) {
+            mostSeen = static_cast<int32_t>(seen);
+            target = p;
+        }
+    });
+    const Corporation* targetCorp = target >= 0 ? state().getCorp(target) : nullptr;
+    if (!targetCorp) return std::make_shared<Order>();
+
+    const Company* hq = targetCorp->getHQ();
+    Best best(0, hq ? hq->getID() : -1);
+    const Company* victim = hq;
+    for (const Company* c : targetCorp->getCompVector()) {
+        if (!c || !c->isVisibleTo(own)) continue;
+        const int32_t score = c->getNumDepts() + (c->getExecutive() ? DATA_RUN_EXEC_BONUS : 0) + dice().roll(1, DATA_RUN_DIE);
+        if (best.offer(score, c->getID())) victim = c;
+    }
+    if (!victim) return std::make_shared<Order>();
+
+    static constexpr int32_t RUN_TYPES[] = {Company::PRODUCT, Company::RES_AND_DEV, Company::HR,
+                                            Company::LEGAL,   Company::SECURITY,    Company::COMPUTER_CORE};
+    util::DistList types(static_cast<int32_t>(std::size(RUN_TYPES)));
+    for (size_t i = 0; i < std::size(RUN_TYPES); ++i)
+        types.setWeight(static_cast<int32_t>(i), victim->getNumDepts(RUN_TYPES[i]));
+    const int32_t drawn = types.selectIndex();
+    if (drawn < 0) return std::make_shared<Order>();
+    int32_t deptId = -1;
+    for (int32_t slot = 0; slot < victim->getNumDepts(); ++slot)
+        if (victim->getDeptTypeAt(slot) == RUN_TYPES[static_cast<size_t>(drawn)])
+            if (const Dept* d = victim->getDeptAt(slot)) deptId = d->getID();
+
+    const int32_t source = bestCompany(corp, 0, [](const Company& c) -> Score {
+        if (c.getNumDepts(Company::COMPUTER_CORE) == 0) return std::nullopt;
+        return c.getHackingPts();
+    });
+    return OrderMaker::dataRun(-1, victim->getID(), deptId, source, -1);
+}
+
+Company* TacticalEval::selectAttackTarget(const QLZAIPData& data, const Corporation& corp, bool includeUnseen,
+                                          int32_t attackKind) {
+    const int32_t own = corp.getIndex();
+    Best best(0);
+    Company* chosen = nullptr;
+    forEachRival(corp, Rivals::LIVE_SEATS, [&](int32_t p, const Corporation& rival) {
+        const auto& record = data.mOppData[static_cast<size_t>(p)];
+        int32_t promises = 0;
+        if (attackKind == CRIMINAL) promises = promiseWeight(record, Proposal::CRIMINAL_ATTACK, ATTACK_PROMISE);
+        if (attackKind == HACKING) promises = promiseWeight(record, Proposal::HACKER_ATTACK, ATTACK_PROMISE);
+        for (Company* c : rival.getCompVector()) {
+            if (!c) continue;
+            const bool seen = c->isVisibleTo(own);
+            int32_t score = 0;
+            if (seen || includeUnseen) {
+                score = record.mConflictRating + 5 * (c->getNumDepts() - products(*c)) + c->getProductTiles() +
+                        10 * c->getNumDepts(Company::MARKETING) + promises - (seen ? 0 : ATTACK_UNSEEN_PENALTY);
+            }
+            if (best.offer(score, c->getID())) chosen = c;
+        }
+    });
+    // A startup counts by its reach times how close the nearest own company that can take
+    // another child stands; without one in reach it takes no part.
+    for (Company* s : state().getStartups()) {
+        if (!s) continue;
+        const Node* near = market().findNearestCompany(own, s->getX(), s->getY());
+        if (!near || !near->comp) continue;
+        if (best.offer(s->getProductRadius() * (STARTUP_REACH - distance(*s, *near->comp)), s->getID())) chosen = s;
+    }
+    return chosen;
+}
+
+int32_t TacticalEval::selectTargetDept(int32_t companyId) {
+    const Company* company = companyById(companyId);
+    if (!company) return -1;
+    return drawDept(*company, [](const Dept& d) {
+        if (d.mInactiveFor > 0) return 0;
+        switch (d.mType) {
+            case Company::PRODUCT: return 8;
+            case Company::MARKETING:
+            case Company::RES_AND_DEV:
+            case Company::LEGAL:
+            case Company::SECURITY:
+            case Company::COMPUTER_CORE: return 4;
+            default: return 1;
+        }
+    });
+}
+
+int32_t TacticalEval::selectTheftDept(int32_t companyId) {
+    const Company* company = companyById(companyId);
+    if (!company) return -1;
+    const int32_t other = company->getCashFlow() > 0 ? 1 : 0;
+    return drawDept(*company, [other](const Dept& d) {
+        switch (d.mType) {
+            case Company::RES_AND_DEV:
+            case Company::LEGAL:
+            case Company::SECURITY:
+            case Company::COMPUTER_CORE: return 2;
+            default: return other;
+        }
+    });
 }
 
 // ---- Money, bids and acquisitions -------------------------------------------------------------------
@@ -593,17 +896,14 @@ int32_t TacticalEval::selectCompToAcquire(const QLZAIPData& data, const Corporat
         const int32_t d = distance(*hq, *s);
         best.offer(2 * (ACQUIRE_REACH - d + (products(*s) > 0 ? k : -ACQUIRE_PRODUCT_BIAS)), s->getID());
     }
-    for (int32_t p = 0; p < players; ++p) {
-        const Corporation* rival = p == corp.getIndex() ? nullptr : state().getCorp(p);
-        if (!rival) continue;
+    forEachRival(corp, Rivals::PLAYERS, [&](int32_t p, const Corporation& rival) {
         const auto& record = data.mOppData[static_cast<size_t>(p)];
-        const int64_t price = rival->getStockPrice();
-        for (Company* c : rival->getCompVector()) {
+        const int64_t price = rival.getStockPrice();
+        for (Company* c : rival.getCompVector()) {
             if (!c) continue;
             int64_t score = ACQUIRE_REACH - distance(*hq, *c) + (products(*c) > 0 ? k : -k);
             score = score * (100 - price) / 100;
-            if (record.mObligatedTo[Proposal::ACQUIRE_BUILDING]) score += ACQUIRE_PROMISE;
-            if (record.mObligatedNotTo[Proposal::ACQUIRE_BUILDING]) score -= ACQUIRE_PROMISE;
+            score += promiseWeight(record, Proposal::ACQUIRE_BUILDING, ACQUIRE_PROMISE);
             const int64_t m = price * c->getNumDepts();
             if (cash < 100 * m)
                 score = 0;
@@ -611,7 +911,7 @@ int32_t TacticalEval::selectCompToAcquire(const QLZAIPData& data, const Corporat
                 score /= 2;
             best.offer(clampToInt(score), c->getID());
         }
-    }
+    });
     return best.id();
 }
 
@@ -640,7 +940,7 @@ int32_t TacticalEval::generateBid(const QLZAIPData&, const Corporation& corp, in
     factor = std::min<int64_t>(factor, MAX_BID_FACTOR);
     const int64_t bid = (worth * factor / 1000) * 100;
     const int32_t result = bid < worth ? -1 : clampToInt(bid);
-    if constexpr (DB) {
+    if constexpr (PlanMaker::DB) {
         VRK_DEBUG(CNAME, -1, corp.getName() + " bid generation: (" + std::to_string(spend) + " cash)");
         VRK_DEBUG(CNAME, -1, "--->target: " + company->getName() + ", worth = " + std::to_string(worth));
         VRK_DEBUG(CNAME, -1, "--->Max bid factor: " + std::to_string(maxFactor));

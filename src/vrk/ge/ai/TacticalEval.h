@@ -170,6 +170,11 @@ public:
     static int32_t corpToDefendAgainst(const QLZAIPData& data, const Corporation& corp);
     // The money to put into a criminal order (0 for ids that are not criminal orders).
     static int32_t crimeCashToSpend(const Corporation& corp, int32_t orderId);
+    // The same for a corporation that can spend the amount on an order of the base cost:
+    // the base cost plus as many of the order's steps as the money above base cost + 3000
+    // pays for, while each step raises a chance that may not pass 100. Counted at 64 bits,
+    // the result at most the largest int.
+    static int32_t crimeCash(int32_t orderId, int32_t spendable, int32_t baseCost);
     // The own company that launches a computer attack on the company (by id), or -1.
     static int32_t selectCCComp(const Corporation& corp, int32_t targetCompanyId);
     // The rival company whose computer cores are attacked, or null.
@@ -246,6 +251,14 @@ private:
             if (Dept* d = company.getDeptAt(slot)) best.offer(scoreOf(*d), d->getID());
         return best.id();
     }
+
+    // Which players a rival scan visits: those in play (0 .. number of players - 1) or the
+    // six seats, and whether it passes over the ones out of the game.
+    enum class Rivals { PLAYERS, LIVE_PLAYERS, SEATS, LIVE_SEATS };
+    // Calls visit(player, corporation) for every rival of corp that the scan reaches, in
+    // rising player order; the corporation's own index is always passed over.
+    template <class Visit>
+    static void forEachRival(const Corporation& corp, Rivals scan, Visit&& visit);
 
     // Registry look-ups: the company with the id, null when the id names none (or names
     // something else); the game state and its board, IllegalStateException without them.

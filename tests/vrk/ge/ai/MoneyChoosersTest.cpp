@@ -24,18 +24,6 @@ protected:
         ChooserFixture::SetUp();
         for (int32_t s = 0; s < 6; ++s) spendable(*state->getCorp(s), 0);
     }
-    // A startup standing at (x, y), off the board's tiles (it may stand beyond them).
-    Company* startup(int32_t x, int32_t y, std::initializer_list<int32_t> types) {
-        auto s = makeCompany(types);
-        s->setOwner(Corporation::STARTUP);
-        s->setX(x);
-        s->setY(y);
-        state->changeToStartup(s.get());
-        held.push_back(s);
-        return s.get();
-    }
-
-    std::vector<std::shared_ptr<Company>> held;
 };
 
 TEST_F(MoneyChoosersTest, BuyBackMultipleAndPRPercentageDrawOnlyAboveOne) {

@@ -88,8 +88,20 @@ protected:
         ASSERT_EQ(corp.howMuchCanISpend(), amount);
     }
 
+    // A startup standing at (x, y), off the board's tiles (it may stand beyond them).
+    vrk::ge::Company* startup(int32_t x, int32_t y, std::initializer_list<int32_t> types) {
+        auto s = makeCompany(types);
+        s->setOwner(vrk::ge::Corporation::STARTUP);
+        s->setX(x);
+        s->setY(y);
+        state->changeToStartup(s.get());
+        startups.push_back(s);
+        return s.get();
+    }
+
     vrk::ge::Corporation* mine = nullptr;
     vrk::ge::Corporation* rival = nullptr;
+    std::vector<std::shared_ptr<vrk::ge::Company>> startups;
     vrk::ge::ai::QLZAIPData data;
     TopFaceDice dice;
     std::unique_ptr<vrk::ge::GameMgr::DiceLoan> loan;
