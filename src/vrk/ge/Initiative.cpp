@@ -32,11 +32,6 @@ namespace {
 using CC = CompanyConstants;
 using ai::TacticalEval;
 
-// The attack-and-defence choosers are not there yet: each refuses.
-[[noreturn]] void notYet(const char* name) {
-    throw platform::IllegalStateException(std::string("TacticalEval.") + name + "() is not available yet");
-}
-
 // The computer players' own choosers.
 class TacticalChoosers final : public Initiative::Choosers {
 public:
@@ -49,14 +44,14 @@ public:
     int32_t addCCTo(const Corporation& corp) override { return TacticalEval::addCCTo(corp); }
     int32_t addQALabTo(const Corporation& corp) override { return TacticalEval::addQALabTo(corp); }
     int32_t mostNeedsSecComp(const Corporation& corp, int32_t player) override {
-        notYet("mostNeedsSecComp");
+        return TacticalEval::mostNeedsSecComp(corp, player);
     }
     int32_t selectPRPct(const Corporation& corp) override { return TacticalEval::selectPRPct(corp); }
     int32_t corpToDefendAgainst(const Data& data, const Corporation& corp) override {
-        notYet("corpToDefendAgainst");
+        return TacticalEval::corpToDefendAgainst(data, corp);
     }
     int32_t selectCompToCase(const Data& data, const Corporation& corp) override {
-        notYet("selectCompToCase");
+        return TacticalEval::selectCompToCase(data, corp);
     }
     int32_t selectBuyBackMult(const Corporation& corp) override { return TacticalEval::selectBuyBackMult(corp); }
     int32_t selectCompIdToSue(const Data& data, const Corporation& corp) override {
@@ -67,14 +62,14 @@ public:
     Tiles getTilesToPatent(const Corporation& corp, int32_t companyId, const Data& data) override {
         return TacticalEval::getTilesToPatent(corp, companyId, data);
     }
-    int32_t compToProtect(const Corporation& corp) override { notYet("compToProtect"); }
+    int32_t compToProtect(const Corporation& corp) override { return TacticalEval::compToProtect(corp); }
     int32_t mostVulnerableExec(const Corporation& corp, int32_t player) override {
         return TacticalEval::mostVulnerableExec(corp, player);
     }
     int32_t crimeCashToSpend(const Corporation& corp, int32_t orderId) override {
-        notYet("crimeCashToSpend");
+        return TacticalEval::crimeCashToSpend(corp, orderId);
     }
-    int32_t selectTheftDept(int32_t companyId) override { notYet("selectTheftDept"); }
+    int32_t selectTheftDept(int32_t companyId) override { return TacticalEval::selectTheftDept(companyId); }
     int32_t selectExecToNullify(const Data& data, int32_t ownIndex) override {
         return TacticalEval::selectExecToNullify(data, ownIndex);
     }
@@ -84,18 +79,18 @@ public:
     int32_t investigateWho(const Data& data, const Corporation& corp) override {
         return TacticalEval::investigateWho(data, corp);
     }
-    int32_t mostNeedsFirewall(const Corporation& corp) override { notYet("mostNeedsFirewall"); }
+    int32_t mostNeedsFirewall(const Corporation& corp) override { return TacticalEval::mostNeedsFirewall(corp); }
     int32_t selectCCComp(const Corporation& corp, int32_t targetCompanyId) override {
-        notYet("selectCCComp");
+        return TacticalEval::selectCCComp(corp, targetCompanyId);
     }
     OrderPtr createDataRun(const Data& data, const Corporation& corp) override {
-        notYet("createDataRun");
+        return TacticalEval::createDataRun(data, corp);
     }
     Company* selectAttackTarget(const Data& data, const Corporation& corp, bool includeUnseen,
                                 int32_t attackKind) override {
-        notYet("selectAttackTarget");
+        return TacticalEval::selectAttackTarget(data, corp, includeUnseen, attackKind);
     }
-    int32_t selectTargetDept(int32_t companyId) override { notYet("selectTargetDept"); }
+    int32_t selectTargetDept(int32_t companyId) override { return TacticalEval::selectTargetDept(companyId); }
 };
 
 // The choosers lent in place of the computer players' own, null for none.
