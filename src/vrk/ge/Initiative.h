@@ -71,7 +71,7 @@ public:
     }();
 
     // The computer players' choosers that the initiative asks, with the signatures of
-    // ai::TacticalEval. The stand-in in place forwards to TacticalEval.
+    // ai::TacticalEval. Unless a loan puts others in place, each forwards to TacticalEval.
     class Choosers {
     public:
         using Tiles = ai::TacticalEval::Tiles;
