@@ -490,7 +490,7 @@ class WholeComputerGameTest : public ComputerGameTest {
 protected:
     static constexpr int32_t ROUNDS = 50;
     // A game in which the watching seat's corporation lasts the whole game.
-    static constexpr int64_t SEED = 10;
+    static constexpr int64_t SEED = 1;
     void beforeStart() override {
         test::addCorpNames();
         session().putParameter("rounds", ROUNDS);
