@@ -44,7 +44,8 @@ protected:
         data.mPlans.push_back(other);
     }
     std::vector<int32_t> depts(size_t step) const {
-        const auto d = aitest::orderAt(plan, step).mParams->getWithKey(platform::Value("depts")).as<platform::IntArray>();
+        const auto d =
+            aitest::orderAt(plan, step).mParams->getWithKey(platform::Value("depts")).as<platform::IntArray>();
         return {d->data().begin(), d->data().end()};
     }
 };
@@ -135,7 +136,8 @@ TEST_F(PlanBuildersGrowthTest, TheSpecialDepartmentAnswersTheLeastSatisfiedOffen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.legal << " " << c.hack << " " << c.crime);
-        for (auto [concern, adjusted] : {std::pair{Recon::LEGAL_OFFENSE, c.legal}, std::pair{Recon::HACK_OFFENSE, c.hack},
+        for (auto [concern, adjusted] : {std::pair{Recon::LEGAL_OFFENSE, c.legal},
+                                         std::pair{Recon::HACK_OFFENSE, c.hack},
                                          std::pair{Recon::CRIME_OFFENSE, c.crime}}) {
             data.mRecon->mConcerns[concern].mPriority = 0;
             data.mRecon->mConcerns[concern].mValue = -adjusted;

@@ -160,7 +160,8 @@ TEST_F(PlanBuildersPersonnelTest, OverheadFiresTheLeastWorthExecutiveOutsideTheH
 
     Company* branch = add(*mine, {A}, hq);
     execAt(*branch, 3);
-    EXPECT_EQ(build(&PlanMaker::reduceOverhead), (std::vector<StepView>{{0, OrderConstants::FIRE_EXEC, branch->getID()}}));
+    EXPECT_EQ(build(&PlanMaker::reduceOverhead),
+              (std::vector<StepView>{{0, OrderConstants::FIRE_EXEC, branch->getID()}}));
     EXPECT_EQ(param(0, "deptId"), -1);
 
     execRatio(-7);  // downsizing wins; no company loses money
