@@ -56,6 +56,8 @@ TEST_F(PlanBuildersOffenceTest, PendingSuitsAreLaunchedOrTheStrongestResearchedF
     } cases[] = {
         // The suit in court does not go again; the idle one is ready.
         {"launch", {{first, 40, true}, {second, 3000, false}}, {{0, OrderConstants::SUE, hq->getID()}}, second->getID()},
+        {"in court already", {{first, 3000, true}, {second, 3000, false}}, {{0, OrderConstants::SUE, hq->getID()}},
+         second->getID()},
         {"30 and 50", {{first, 30, false}, {second, 50, false}}, {{0, R, hq->getID()}}, second->getID()},
         {"50 and 50", {{first, 50, false}, {second, 50, false}}, {{0, R, hq->getID()}}, first->getID()},
         {"nothing researched yet", {{first, 0, false}, {second, 0, false}}, {}, -1},
