@@ -11,12 +11,16 @@
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Executive.h"
+#include "vrk/ge/GameMgr.h"
+#include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/ai/AIAction.h"
 #include "vrk/ge/ai/AIBrain.h"
 #include "vrk/ge/ai/AIGoal.h"
 #include "vrk/ge/ai/AIPlan.h"
 #include "vrk/ge/ai/PlanMaker.h"
+#include "vrk/ge/util/Dice.h"
+#include "platform/Exceptions.h"
 
 using vrk::ge::Company;
 using vrk::ge::Executive;
@@ -180,6 +184,44 @@ TEST_F(PlanMakerTest, GeneratedPlansServeTheirGoalAndNoneIsMadeForAnUnknownType)
         EXPECT_EQ(p->mGoalType, g);
         EXPECT_FALSE(p->mComplete);
         EXPECT_EQ(PlanMaker::builderFor(g) == nullptr, g < 0 || g >= AIGoal::NUM_GOALS);
+    }
+}
+
+// Dice that show their top face until a number of rolls is used up, and then fail.
+class PlanFailingDice : public vrk::ge::util::Dice {
+public:
+    explicit PlanFailingDice(int32_t rolls) : Dice(1), mLeft(rolls) {}
+    int32_t roll(int32_t count, int32_t sides) override {
+        if (mLeft-- <= 0) throw platform::IllegalStateException("the dice are spent");
+        return count * sides;
+    }
+
+private:
+    int32_t mLeft;
+};
+
+TEST_F(PlanMakerTest, ABuilderThatFailsKeepsTheStepsItAdded) {
+    // Non-violent, rich and without guards: framing wins after six dice, the guards' department
+    // comes first and the flaw to frame takes a seventh die.
+    seat().setTraits({0, 0, 10, 0, 0, 0, 0, 10});
+    corp(SEAT).setCash(1000000);
+    const struct {
+        int32_t rolls;
+        std::vector<int32_t> orders;
+    } cases[] = {
+        {7, {Order::BUILD_SECURITY, Order::FRAME_EXEC}},
+        {6, {Order::BUILD_SECURITY}},  // the builder fails after its first step
+        {0, {}},                       // the rating fails before any step
+    };
+    for (const auto& c : cases) {
+        PlanFailingDice dice(c.rolls);
+        vrk::ge::GameMgr::DiceLoan loan(*vrk::ge::Mgr::getGameMgr(), dice);
+        const auto p = PlanMaker::generatePlan(SEAT, AIGoal::NEUTRALIZE_EXEC);
+        ASSERT_NE(p, nullptr);
+        std::vector<int32_t> orders;
+        for (const auto& a : p->mActions) orders.push_back(a->getOrder() ? a->getOrder()->mOrderNum : -1);
+        EXPECT_EQ(orders, c.orders) << c.rolls << " rolls";
+        EXPECT_EQ(p->mGoalType, AIGoal::NEUTRALIZE_EXEC);
     }
 }
 
