@@ -19,6 +19,7 @@
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/GamePhases.h"
 #include "vrk/ge/GameSetupTable.h"
+#include "vrk/ge/Initiative.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
@@ -337,6 +338,8 @@ bool QLZRules::phaseInfoEvent(const std::shared_ptr<event::GameEvent>& e, bool e
         case ORDER_MODIFICATION: orderModPhase(*results); break;
         case ORDER_PROCESSING:
             state().setAllOrders(sets);
+            // The executive-summary records of the host's initiative orders.
+            Initiative::recordTakenOrders(sets);
             orderProcPhase(*results);
             break;
         case CORP_OPS: corpOpsPhase(*results); break;

@@ -22,6 +22,7 @@
 #include "vrk/ge/GlobalHistoryItem.h"
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/Initiative.h"
 #include "vrk/ge/Lawsuit.h"
 #include "vrk/ge/LegalOrders.h"
 #include "vrk/ge/Market.h"
@@ -1478,10 +1479,17 @@ void QLZState::resetOutlays() {
 }
 
 void QLZState::orderModPhase() {
+    // Only the host gives its executives their chance: the orders they give reach the
+    // other machines with the order sets.
     if (isHost()) {
-        // PENDING-WIRING: the executives' initiative (Initiative::corpInitiative with each
-        // seat's corporation and order set) is not there yet.
-        log(DEBUG_LEVEL, "orderModPhase(): the executives' initiative is not available yet");
+        for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) {
+            try {
+                Initiative::corpInitiative(getCorp(seat), mOrdersList[static_cast<size_t>(seat)].get());
+            } catch (const std::exception& e) {
+                log(DEBUG_LEVEL, "Exception in corpInitiative(): " + platform::describe(e) + ", corp #" +
+                                     std::to_string(seat));
+            }
+        }
     }
     for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) {
         log(DEBUG_LEVEL, "Order mod phase for #" + std::to_string(seat));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "InitiativeChoosers.h"
 #include "StateFixture.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
@@ -123,6 +124,7 @@ TEST_F(OrderProcessingTest, OutlaysStartFromTheUpkeep) {
 
 TEST_F(OrderProcessingTest, OrderModificationRunsTheInitiativeOnTheHostOnly) {
     auto* hq = join(corp(2), {vrk::ge::CompanyConstants::MARKETING});
+    hq->addExecutive(makeExec(1).get());
     for (bool creator : {true, false}) {
         SCOPED_TRACE(creator);
         networked(creator, 1);
@@ -130,9 +132,10 @@ TEST_F(OrderProcessingTest, OrderModificationRunsTheInitiativeOnTheHostOnly) {
         const Bytes withoutCampaign = stateBytes();
         hq->setAdCampaign(true);
         ASSERT_NE(stateBytes(), withoutCampaign);
+        statetest::ScriptedInitiativeDice dice;  // every executive's initiative check draws one die of 100
         iotest::LogCapture log;
         state().orderModPhase();
-        EXPECT_EQ(log.count("initiative is not available yet"), creator ? 1 : 0);
+        EXPECT_EQ(dice.draws, creator ? std::vector<int32_t>{100} : std::vector<int32_t>{});
         EXPECT_EQ(log.count("Order mod phase for #"), 6);
         EXPECT_EQ(stateBytes(), withoutCampaign);  // every campaign ends
     }

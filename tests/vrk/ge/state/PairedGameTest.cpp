@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "InitiativeChoosers.h"
 #include "ScriptedGame.h"
 #include "vrk/ge/ai/AIMgr.h"
 #include "support/WorldPair.h"
@@ -46,7 +48,7 @@ protected:
     }
 
     // What both machines hold alike: every game object of the registry in the order of
-    // its id, each seat's standing and the phase manager's record; without what is the
+    // its id, the corporations, each seat's standing and the phase manager's record; without what is the
     // machine's own: its settings, the player manager (this machine's seat) and the players'
     // records, which each machine makes for itself under ids and names of its own.
     static Bytes digest() {
@@ -60,6 +62,12 @@ protected:
                     out.writeUTF(object->className());
                     object->saveObjectLinks();
                     object->write(out);
+                }
+                // The corporations, which the state registers below the players' ids.
+                for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
+                    vrk::ge::Corporation& c = corp(seat);
+                    c.saveObjectLinks();
+                    c.write(out);
                 }
                 for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
                     const vrk::ge::Player* p = Mgr::getPlayerMgr()->getPlayer(seat);
@@ -84,6 +92,7 @@ protected:
         int32_t round = 0;
         std::vector<Bytes> digests;     // at the start of each round from the second on
         std::string log;
+        CorpExtras extras;              // added to the seats' corporations at their set-up
     };
 
     // The side's seats act where their world waits for them, each once per phase.
@@ -94,7 +103,7 @@ protected:
             if (side.actedIn[i] != phase) side.actedIn[i] = -1;
             if (!isInputPhase(phase) || side.actedIn[i] == phase || !phases().isPlayerActive(seat)) continue;
             side.actedIn[i] = phase;
-            act(phase, seat);
+            act(phase, seat, side.extras);
         }
     }
 
@@ -131,26 +140,64 @@ protected:
     }
 
     std::unique_ptr<WorldPair> mPair;
+
+    // The rounds played side by side, the seats' corporations set up with the extras: both
+    // machines hold the same world after every round. log receives the log of the run.
+    void expectSameWorldEveryRound(std::string& log, const CorpExtras& extras = {}) {
+        Side host;
+        host.seats = {HOST, 2, 3, 4, RIVAL};
+        host.actedIn.assign(host.seats.size(), -1);
+        host.extras = extras;
+        Side client;
+        client.seats = {CLIENT};
+        client.actedIn = {-1};
+        client.extras = extras;
+        statetest::RunLog runLog;
+        const bool finished = playRounds(host, client, runLog);
+        client.log = log = runLog.text();
+        ASSERT_TRUE(finished) << "the pair came to a stop in round " << host.round << " / " << client.round;
+        EXPECT_EQ(failuresIn(client.log), "");
+        ASSERT_GE(host.digests.size(), static_cast<size_t>(ROUNDS));
+        ASSERT_GE(client.digests.size(), static_cast<size_t>(ROUNDS));
+        for (size_t i = 0; i < static_cast<size_t>(ROUNDS); ++i)
+            EXPECT_TRUE(host.digests[i] == client.digests[i]) << "after round " << i + 1;
+        EXPECT_EQ(client.log.find("the host's results lack"), std::string::npos);
+        EXPECT_EQ(mPair->droppedFor(WorldPair::HOST), 0);
+    }
 };
 
 TEST_F(PairedGameTest, HostAndClientHoldTheSameWorldAfterEveryRound) {
-    Side host;
-    host.seats = {HOST, 2, 3, 4, RIVAL};
-    host.actedIn.assign(host.seats.size(), -1);
-    Side client;
-    client.seats = {CLIENT};
-    client.actedIn = {-1};
-    statetest::RunLog log;
-    const bool finished = playRounds(host, client, log);
-    client.log = log.text();
-    ASSERT_TRUE(finished) << "the pair came to a stop in round " << host.round << " / " << client.round;
-    EXPECT_EQ(failuresIn(client.log), "");
-    ASSERT_GE(host.digests.size(), static_cast<size_t>(ROUNDS));
-    ASSERT_GE(client.digests.size(), static_cast<size_t>(ROUNDS));
-    for (size_t i = 0; i < static_cast<size_t>(ROUNDS); ++i)
-        EXPECT_TRUE(host.digests[i] == client.digests[i]) << "after round " << i + 1;
-    EXPECT_EQ(client.log.find("the host's results lack"), std::string::npos);
-    EXPECT_EQ(mPair->droppedFor(WorldPair::HOST), 0);
+    std::string log;
+    expectSameWorldEveryRound(log);
+}
+
+// Executives with initiative (the headquarters' executive empowering the others) give
+// orders of their own on the host, with targets from plain choosers; the client resolves
+// them from the host's order sets alike.
+TEST_F(PairedGameTest, InitiativeOrdersOfTheHostReplayOnTheClient) {
+    statetest::PlainChoosers choosers;
+    std::string log;
+    expectSameWorldEveryRound(log, [](vrk::ge::Corporation& corp) {
+        corp.setCash(std::max(corp.getCash(), 30000));
+        for (vrk::ge::Company* company : corp.getCompanies()) {
+            company->addDept(vrk::ge::CompanyConstants::SECURITY);
+            company->addDept(vrk::ge::CompanyConstants::LEGAL);
+            company->getExecutive()->addTrait(vrk::ge::Executive::INITIATIVE);
+        }
+        corp.getCompany(0)->getExecutive()->addTrait(vrk::ge::Executive::EMPOWERING);
+    });
+    // Executives acted, and the sets took orders of theirs: only those leave records in the
+    // executive summaries, which the corporate histories keep.
+    size_t acted = 0;
+    for (size_t at = log.find("curExec = "); at != std::string::npos; at = log.find("curExec = ", at + 1)) ++acted;
+    EXPECT_GT(acted, 3u);
+    for (WorldPair::Side side : {WorldPair::HOST, WorldPair::CLIENT}) {
+        mPair->serve(side);
+        int32_t records = 0;
+        for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat)
+            records += corp(seat).getHistory()->getSize() + corp(seat).getExecutiveSummary()->getSize();
+        EXPECT_GT(records, 0) << (side == WorldPair::HOST ? "host" : "client");
+    }
 }
 
 }  // namespace pairtest

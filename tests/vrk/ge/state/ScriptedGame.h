@@ -107,8 +107,11 @@ protected:
         return found;
     }
 
+    // What a test adds to a seat's corporation before the seat hands it in.
+    using CorpExtras = std::function<void(Corporation&)>;
+
     // The seat's part of the corporations' set-up: its companies founded and handed in.
-    static void setUpCorporation(int32_t seat) {
+    static void setUpCorporation(int32_t seat, const CorpExtras& extras = {}) {
         for (int32_t i = 0; i < COMPANIES; ++i) ASSERT_TRUE(submit(QLZRules::CREATE_COMPANY, seat));
         Corporation& c = corp(seat);
         c.setName("Corp " + std::to_string(seat));
@@ -121,6 +124,7 @@ protected:
                                                                               : CompanyConstants::MARKETING);
             company->addExecutive(makeExec(3).get());
         }
+        if (extras) extras(c);
         ASSERT_TRUE(submit(QLZRules::CORP_SETUP_COMPLETE, seat, std::nullopt, Value(c.shared_from_this())));
     }
 
@@ -224,10 +228,10 @@ protected:
     }
 
     // What the seat hands in for the input phase.
-    static void act(int32_t phase, int32_t seat) {
+    static void act(int32_t phase, int32_t seat, const CorpExtras& extras = {}) {
         switch (phase) {
             case QLZPhases::SELECT_CEO: EXPECT_TRUE(submit(QLZRules::SELECT_CEO_COMPLETE, seat)); break;
-            case QLZPhases::CORP_SETUP: setUpCorporation(seat); break;
+            case QLZPhases::CORP_SETUP: setUpCorporation(seat, extras); break;
             case QLZPhases::INITIAL_PLACEMENT:
                 place(seat);
                 if (seat == RIVAL) shatterRival();
