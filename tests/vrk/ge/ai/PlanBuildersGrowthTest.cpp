@@ -183,7 +183,9 @@ TEST_F(PlanBuildersGrowthTest, AnAcquisitionWaitsForItsDepartmentAndNeedsABid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.acqDept << " " << c.spend);
-        if (c.acqDept && hq->getNumDepts(GQ) == 0) ASSERT_TRUE(hq->addDept(GQ));
+        if (c.acqDept && hq->getNumDepts(GQ) == 0) {
+            ASSERT_TRUE(hq->addDept(GQ));
+        }
         spendable(*mine, c.spend, 3000);
         EXPECT_EQ(build(&PlanMaker::expandCorp), c.steps);
         if (!c.steps.empty() && c.steps.back().order == OrderConstants::ACQUIRE_COMPANY) {

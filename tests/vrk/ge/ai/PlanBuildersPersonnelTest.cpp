@@ -81,7 +81,9 @@ TEST_F(PlanBuildersPersonnelTest, HiringChainsWhatItLacksOneRoundApart) {
         const size_t last = c.orders.size() - 1;
         EXPECT_EQ(param(last, "newExecId"), -1);
         EXPECT_EQ(param(last, "deptId"), -1);
-        if (!c.prospects) EXPECT_EQ(param(last - 1, "numProspects"), 3);  // 12000 / 5000 + 1
+        if (!c.prospects) {
+            EXPECT_EQ(param(last - 1, "numProspects"), 3);  // 12000 / 5000 + 1
+        }
     }
 }
 
