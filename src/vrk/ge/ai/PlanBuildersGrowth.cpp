@@ -35,14 +35,12 @@ void PlanMaker::increaseRadius(AIPlan& plan, QLZAIPData& data, Corporation& corp
     case AIConstants::XFER_DEPT: {
         const int32_t from = TacticalEval::takeProductFrom(corp);
         const int32_t to = TacticalEval::addProductTo(corp);
-        if (from == NONE || to == NONE) return;
-        addAction(plan, 0, OrderMaker::transferDept(NONE, from, 0, to));
+        addStep(plan, 0, aimedAt(OrderMaker::transferDept(NONE, from, 0, to), {from, to}));
         break;
     }
     case AIConstants::ADS: {
         const int32_t target = TacticalEval::addProductTo(corp);
-        if (target == NONE) return;
-        addAction(plan, 0, OrderMaker::adCampaign(NONE, target, openDepts(4)));
+        addStep(plan, 0, aimedAt(OrderMaker::adCampaign(NONE, target, openDepts(4)), {target}));
         break;
     }
     default:
@@ -60,14 +58,12 @@ void PlanMaker::increaseQuality(AIPlan& plan, QLZAIPData& /*data*/, Corporation&
         break;
     case AIConstants::BUILD_QA_LAB: {
         const int32_t target = TacticalEval::addQALabTo(corp);
-        if (target == NONE) return;
-        addAction(plan, 0, OrderMaker::buildQALab(NONE, target, NONE));
+        addStep(plan, 0, aimedAt(OrderMaker::buildQALab(NONE, target, NONE), {target}));
         break;
     }
     case AIConstants::RELEASE_SOURCE: {
         const int32_t target = TacticalEval::addQALabTo(corp);
-        if (target == NONE) return;
-        addAction(plan, 0, OrderMaker::releaseSource(NONE, target, NONE));
+        addStep(plan, 0, aimedAt(OrderMaker::releaseSource(NONE, target, NONE), {target}));
         break;
     }
     default:
@@ -102,8 +98,7 @@ void PlanMaker::repositionProds(AIPlan& plan, QLZAIPData& /*data*/, Corporation&
     const int32_t target = TacticalEval::selectCompToMove(corp, *dest);
     const int32_t x = dest->x, y = dest->y;
     util::VRKPoint::recycle(dest);
-    if (target == NONE) return;
-    addAction(plan, 0, OrderMaker::repositionComp(NONE, target, x, y, 1, openDepts(1)));
+    addStep(plan, 0, aimedAt(OrderMaker::repositionComp(NONE, target, x, y, 1, openDepts(1)), {target}));
 }
 
 void PlanMaker::expandCorp(AIPlan& plan, QLZAIPData& data, Corporation& corp) {
@@ -118,12 +113,10 @@ void PlanMaker::expandCorp(AIPlan& plan, QLZAIPData& data, Corporation& corp) {
                 return;
             section = "Pick comp";
             const int32_t target = TacticalEval::selectCompToAcquire(data, corp);
-            if (target == NONE) return;
             section = "Create bid";
-            const int32_t bid = TacticalEval::generateBid(data, corp, target);
+            const int32_t bid = TacticalEval::generateBid(data, corp, target);  // no bid for no company
             const int32_t hq = hqId(corp);
-            if (bid == NONE || hq == NONE) return;
-            addAction(plan, turn, OrderMaker::acquireCompany(NONE, hq, NONE, target, bid));
+            addStep(plan, turn, aimedAt(OrderMaker::acquireCompany(NONE, hq, NONE, target, bid), {hq, bid}));
             break;
         }
         // Growth by a new department or company is left to the other goals.
@@ -149,18 +142,16 @@ void PlanMaker::secureTiles(AIPlan& plan, QLZAIPData& data, Corporation& corp) {
         case AIConstants::PATENT_TILES: {
             section = "Patent Tiles (A)";
             const int32_t target = TacticalEval::getCompWithLPs(corp);
-            if (target == NONE) return;
             section = "Patent Tiles (B)";
+            // None for no company.
             const TacticalEval::Tiles tiles = TacticalEval::getTilesToPatent(corp, target, data);
-            if (tiles.empty()) return;
-            addAction(plan, 0, OrderMaker::establishPatent(NONE, target, NONE, tilesParam(tiles)));
+            if (!tiles.empty()) addAction(plan, 0, OrderMaker::establishPatent(NONE, target, NONE, tilesParam(tiles)));
             break;
         }
         case AIConstants::PATENT_RULING: {
             section = "Patent Ruling";
             const int32_t target = TacticalEval::getCompToPatent(corp);
-            if (target == NONE) return;
-            addAction(plan, 0, OrderMaker::patentRuling(NONE, target, openDepts(4)));
+            addStep(plan, 0, aimedAt(OrderMaker::patentRuling(NONE, target, openDepts(4)), {target}));
             break;
         }
         default:

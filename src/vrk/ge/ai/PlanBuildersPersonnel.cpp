@@ -34,17 +34,15 @@ void PlanMaker::recruitExec(AIPlan& plan, QLZAIPData& data, Corporation& corp) {
                       OrderMaker::findProspect(NONE, hq, TacticalEval::numProspectsToFind(corp), NONE));
         }
         const int32_t target = TacticalEval::addExecTo(corp);
-        if (target == NONE) return;
         // The prospect is chosen when the order is given.
-        addAction(plan, turn, OrderMaker::hireProspect(NONE, target, NONE, NONE));
+        addStep(plan, turn, aimedAt(OrderMaker::hireProspect(NONE, target, NONE, NONE), {target}));
         break;
     }
     case AIConstants::STEAL_EXEC: {
         const int32_t target = TacticalEval::addExecTo(corp);
         const int32_t exec = TacticalEval::chooseExecToSteal(data, corp);
-        if (target == NONE || exec == NONE) return;
-        addAction(plan, turn,
-                  OrderMaker::stealExec(NONE, target, NONE, exec, TacticalEval::amountToOffer(data, exec)));
+        const int32_t offer = TacticalEval::amountToOffer(data, exec);
+        addStep(plan, turn, aimedAt(OrderMaker::stealExec(NONE, target, NONE, exec, offer), {target, exec}));
         break;
     }
     default:
@@ -61,8 +59,7 @@ void PlanMaker::reduceOverhead(AIPlan& plan, QLZAIPData& data, Corporation& corp
     switch (Options::reduceOverheadRatings(data, corp)) {
     case AIConstants::FIRE_EXEC: {
         const int32_t target = TacticalEval::selectExecLocToFire(data, corp);
-        if (target == NONE) return;
-        addAction(plan, 0, OrderMaker::fireExec(NONE, target, NONE));
+        addStep(plan, 0, aimedAt(OrderMaker::fireExec(NONE, target, NONE), {target}));
         break;
     }
     case AIConstants::DOWNSIZE:
@@ -79,10 +76,10 @@ void PlanMaker::reducePayouts(AIPlan& plan, QLZAIPData& data, Corporation& corp)
     // The security department paying out the most hush money goes, or is purged.
     const int32_t target = TacticalEval::selectSecCompToRemove(corp);
     const int32_t dept = TacticalEval::selectSecDeptToRemove(target);
-    if (target == NONE || dept == NONE) return;
-    addAction(plan, 0,
-              option == AIConstants::DOWNSIZE ? OrderMaker::downsizeDept(NONE, target, dept)
-                                              : OrderMaker::purge(NONE, target, NONE, dept));
+    addStep(plan, 0,
+            aimedAt(option == AIConstants::DOWNSIZE ? OrderMaker::downsizeDept(NONE, target, dept)
+                                                    : OrderMaker::purge(NONE, target, NONE, dept),
+                    {target, dept}));
 }
 
 void PlanMaker::reduceLegalFees(AIPlan& plan, QLZAIPData& /*data*/, Corporation& corp) {
@@ -96,8 +93,7 @@ void PlanMaker::reduceGeeks(AIPlan& plan, QLZAIPData& /*data*/, Corporation& cor
 void PlanMaker::addDownsize(AIPlan& plan, const Corporation& corp, int32_t deptType) {
     const int32_t target = TacticalEval::selectDeptLocToRemove(corp, deptType);
     const int32_t dept = TacticalEval::selectDeptIdToRemove(target, deptType);
-    if (target == NONE || dept == NONE) return;
-    addAction(plan, 0, OrderMaker::downsizeDept(NONE, target, dept));
+    addStep(plan, 0, aimedAt(OrderMaker::downsizeDept(NONE, target, dept), {target, dept}));
 }
 
 }  // namespace vrk::ge::ai

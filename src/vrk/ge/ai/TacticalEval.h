@@ -210,10 +210,20 @@ public:
     // The seats 0..5 other than leftOut whose corporation can spend at least amount.
     static int32_t howManyPlayersCanAfford(int32_t leftOut, int32_t amount);
 
-private:
-    // The option ratings read the world and draw through the same look-ups.
-    friend class Options;
+    // ---- Look-ups the choosers share with the option ratings ---------------------------------------
+    // Registry look-ups: the company or executive with the id, null when the id names none
+    // (or names something else).
+    static Company* companyById(int32_t id);
+    static Executive* execById(int32_t id);
+    // The game state and its board, IllegalStateException without them.
+    static QLZState& state();
+    static Market& market();
+    // The game's dice; IllegalStateException without them.
+    static util::Dice& dice();
+    // One draw of 1..sides when sides is above 1, else 1 without a draw.
+    static int32_t rollUpTo(int32_t sides);
 
+private:
     // ---- The rules every chooser shares ----------------------------------------------------------
     // A candidate's score, or none when the candidate takes no part.
     using Score = std::optional<int32_t>;
@@ -263,22 +273,12 @@ private:
     template <class Visit>
     static void forEachRival(const Corporation& corp, Rivals scan, Visit&& visit);
 
-    // Registry look-ups: the company with the id, null when the id names none (or names
-    // something else); the game state and its board, IllegalStateException without them.
-    static Company* companyById(int32_t id);
-    static Executive* execById(int32_t id);
     // The number of players, at most the six seats.
     static int32_t numPlayers();
     // Calls visit(player, executive) for every executive of every player's corporation,
     // players in rising order, executives in their corporation's order.
     template <class Visit>
     static void forEachPlayerExec(Visit&& visit);
-    static QLZState& state();
-    static Market& market();
-    // The game's dice; IllegalStateException without them.
-    static util::Dice& dice();
-    // One draw of 1..sides when sides is above 1, else 1 without a draw.
-    static int32_t rollUpTo(int32_t sides);
     // The board distance between two companies, rounded half up.
     static int32_t distance(const Company& a, const Company& b);
 

@@ -88,7 +88,9 @@ protected:
         plan.init();
         builder(plan, data, *mine);
         for (const auto& a : plan.mActions)
-            if (const auto& o = a->getOrder()) EXPECT_EQ(o->mExecId, -1) << "order " << o->mOrderNum;
+            if (const auto& o = a->getOrder()) {
+                EXPECT_EQ(o->mExecId, -1) << "order " << o->mOrderNum;
+            }
         return stepsOf(plan);
     }
     // An int parameter of the plan's step.

@@ -26,8 +26,8 @@ using vrk::ge::ai::TacticalEval;
 
 namespace {
 
-constexpr int32_t P = Company::PRODUCT, M = Company::MARKETING, R = Company::RES_AND_DEV, A = Company::ADMIN,
-                  Q = Company::ACQUISITIONS, L = Company::LEGAL;
+constexpr int32_t GP = Company::PRODUCT, GM = Company::MARKETING, GR = Company::RES_AND_DEV, GA = Company::ADMIN,
+                  GQ = Company::ACQUISITIONS, GL = Company::LEGAL;
 
 class PlanBuildersGrowthTest : public aitest::BuilderFixture {
 protected:
@@ -44,13 +44,14 @@ protected:
         data.mPlans.push_back(other);
     }
     std::vector<int32_t> depts(size_t step) const {
-        const auto d = aitest::orderAt(plan, step).mParams->getWithKey(platform::Value("depts")).as<platform::IntArray>();
+        const auto d =
+            aitest::orderAt(plan, step).mParams->getWithKey(platform::Value("depts")).as<platform::IntArray>();
         return {d->data().begin(), d->data().end()};
     }
 };
 
 TEST_F(PlanBuildersGrowthTest, ANewProductWaitsARoundForAnIdeaWhenNoneIsFreeToUse) {
-    const int32_t hq = add(*mine, {P})->getID();
+    const int32_t hq = add(*mine, {GP})->getID();
     struct Case {
         int32_t ideas;
         bool ideaPlanned;
@@ -78,11 +79,11 @@ TEST_F(PlanBuildersGrowthTest, ANewProductWaitsARoundForAnIdeaWhenNoneIsFreeToUs
 TEST_F(PlanBuildersGrowthTest, AdvertisingNeedsACompanyToAdvertiseFor) {
     // Full companies leave a new product no place; six marketing departments and a
     // company of four products or more make advertising the way to reach further.
-    Company* hq = full(*mine, M);
-    full(*mine, P, hq);
+    Company* hq = full(*mine, GM);
+    full(*mine, GP, hq);
     EXPECT_EQ(build(&PlanMaker::increaseRadius), std::vector<StepView>{});
 
-    const int32_t open = add(*mine, {A}, hq)->getID();
+    const int32_t open = add(*mine, {GA}, hq)->getID();
     EXPECT_EQ(build(&PlanMaker::increaseRadius), (std::vector<StepView>{{0, OrderConstants::AD_CAMPAIGN, open}}));
     EXPECT_EQ(depts(0), (std::vector<int32_t>{0, 0, 0, 0}));
 }
@@ -95,16 +96,16 @@ TEST_F(PlanBuildersGrowthTest, QualityGrowsByTheRatedOrder) {
         int32_t order;
     };
     const std::vector<Case> cases = {
-        {"research for a product without", [&] { return add(*mine, {P})->getID(); }, 0, OrderConstants::BUILD_RnD},
-        {"a lab beside research", [&] { return add(*mine, {P, R})->getID(); }, 0, OrderConstants::BUILD_QA_LAB},
+        {"research for a product without", [&] { return add(*mine, {GP})->getID(); }, 0, OrderConstants::BUILD_RnD},
+        {"a lab beside research", [&] { return add(*mine, {GP, GR})->getID(); }, 0, OrderConstants::BUILD_QA_LAB},
         {"marketing above a product", [&] {
-             Company* hq = add(*mine, {A});
-             add(*mine, {P, R}, hq);
+             Company* hq = add(*mine, {GA});
+             add(*mine, {GP, GR}, hq);
              return hq->getID();
          }, 0, OrderConstants::BUILD_MARKETING},
         {"open source when rich and full", [&] {
-             Company* hq = add(*mine, {P, R, M, M, M, M});
-             add(*mine, {P, R, M, M, M, M}, hq);
+             Company* hq = add(*mine, {GP, GR, GM, GM, GM, GM});
+             add(*mine, {GP, GR, GM, GM, GM, GM}, hq);
              return hq->getID();
          }, 31000, OrderConstants::RELEASE_SOURCE},
     };
@@ -121,7 +122,7 @@ TEST_F(PlanBuildersGrowthTest, QualityGrowsByTheRatedOrder) {
 }
 
 TEST_F(PlanBuildersGrowthTest, TheSpecialDepartmentAnswersTheLeastSatisfiedOffence) {
-    const int32_t hq = add(*mine, {P})->getID();
+    const int32_t hq = add(*mine, {GP})->getID();
     struct Case {
         int32_t legal, hack, crime;  // adjusted values
         int32_t order;
@@ -135,7 +136,8 @@ TEST_F(PlanBuildersGrowthTest, TheSpecialDepartmentAnswersTheLeastSatisfiedOffen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.legal << " " << c.hack << " " << c.crime);
-        for (auto [concern, adjusted] : {std::pair{Recon::LEGAL_OFFENSE, c.legal}, std::pair{Recon::HACK_OFFENSE, c.hack},
+        for (auto [concern, adjusted] : {std::pair{Recon::LEGAL_OFFENSE, c.legal},
+                                         std::pair{Recon::HACK_OFFENSE, c.hack},
                                          std::pair{Recon::CRIME_OFFENSE, c.crime}}) {
             data.mRecon->mConcerns[concern].mPriority = 0;
             data.mRecon->mConcerns[concern].mValue = -adjusted;
@@ -145,10 +147,10 @@ TEST_F(PlanBuildersGrowthTest, TheSpecialDepartmentAnswersTheLeastSatisfiedOffen
 }
 
 TEST_F(PlanBuildersGrowthTest, AProductCompanyMovesToTheSquareChosenForIt) {
-    place(*mine, 6, 10, {M});
+    place(*mine, 6, 10, {GM});
     EXPECT_EQ(build(&PlanMaker::repositionProds), std::vector<StepView>{});  // nothing with products
 
-    Company* c = place(*mine, 10, 10, {P}, mine->getHQ());
+    Company* c = place(*mine, 10, 10, {GP}, mine->getHQ());
     market->calcOwners();
     vrk::ge::util::VRKPoint dest(-1, -1);
     ASSERT_EQ(TacticalEval::selectCompToMove(*mine, dest), c->getID());
@@ -161,13 +163,13 @@ TEST_F(PlanBuildersGrowthTest, AProductCompanyMovesToTheSquareChosenForIt) {
 }
 
 TEST_F(PlanBuildersGrowthTest, AnAcquisitionWaitsForItsDepartmentAndNeedsABid) {
-    Company* hq = place(*mine, 10, 10, {P});
+    Company* hq = place(*mine, 10, 10, {GP});
     const int32_t h = hq->getID();
     spendable(*mine, 3000, 3000);
     // Nobody to acquire: at most the department is built.
     EXPECT_EQ(build(&PlanMaker::expandCorp), (std::vector<StepView>{{0, OrderConstants::BUILD_ACQ, h}}));
 
-    const int32_t su = startup(13, 10, {P, M, L})->getID();
+    const int32_t su = startup(13, 10, {GP, GM, GL})->getID();
     struct Case {
         bool acqDept;
         int32_t spend;  // of 3000 in cash: 59 is too little for any bid
@@ -181,7 +183,9 @@ TEST_F(PlanBuildersGrowthTest, AnAcquisitionWaitsForItsDepartmentAndNeedsABid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.acqDept << " " << c.spend);
-        if (c.acqDept && hq->getNumDepts(Q) == 0) ASSERT_TRUE(hq->addDept(Q));
+        if (c.acqDept && hq->getNumDepts(GQ) == 0) {
+            ASSERT_TRUE(hq->addDept(GQ));
+        }
         spendable(*mine, c.spend, 3000);
         EXPECT_EQ(build(&PlanMaker::expandCorp), c.steps);
         if (!c.steps.empty() && c.steps.back().order == OrderConstants::ACQUIRE_COMPANY) {
@@ -197,7 +201,7 @@ TEST_F(PlanBuildersGrowthTest, AnAcquisitionWaitsForItsDepartmentAndNeedsABid) {
 }
 
 TEST_F(PlanBuildersGrowthTest, PatentsNeedTilesWorthPatentingOrARulingCompany) {
-    Company* hq = add(*mine, {L});
+    Company* hq = add(*mine, {GL});
     const auto p = market->getAltPoint(2, 4);
     vrk::ge::Tile* tile = market->getTile(p->x, p->y);
     ASSERT_NE(tile, nullptr);
@@ -222,7 +226,7 @@ TEST_F(PlanBuildersGrowthTest, PatentsNeedTilesWorthPatentingOrARulingCompany) {
 
     // Four legal departments and no points to spend: a ruling for the widest product reach.
     hq->setLegalPts(0);
-    const int32_t reach = add(*mine, {L, L, L, P}, hq, 3)->getID();
+    const int32_t reach = add(*mine, {GL, GL, GL, GP}, hq, 3)->getID();
     EXPECT_EQ(build(&PlanMaker::secureTiles), (std::vector<StepView>{{0, OrderConstants::PATENT_RULING, reach}}));
     EXPECT_EQ(depts(0), (std::vector<int32_t>{0, 0, 0, 0}));
 }

@@ -69,7 +69,9 @@ TEST_F(PlanBuildersOffenceTest, PendingSuitsAreLaunchedOrTheStrongestResearchedF
         iotest::LogCapture log;
         EXPECT_NO_THROW(PlanMaker::offenseLegal(plan, data, *mine));
         ASSERT_EQ(stepsOf(plan), c.steps);
-        if (!c.steps.empty()) EXPECT_EQ(aitest::intParam(aitest::orderAt(plan, 0), "enemyCompId"), c.enemy);
+        if (!c.steps.empty()) {
+            EXPECT_EQ(aitest::intParam(aitest::orderAt(plan, 0), "enemyCompId"), c.enemy);
+        }
         const bool launched = c.steps.size() == 1 && c.steps[0].order == OrderConstants::SUE;
         EXPECT_EQ(log.count("PlanMaker:Launching lawsuit for player #0"), launched ? 1 : 0) << log.text();
         EXPECT_EQ(log.count("PlanMaker:Suit against #" + std::to_string(second->getID()) + " w/strength of 3000"),

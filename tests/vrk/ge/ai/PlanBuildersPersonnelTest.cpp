@@ -23,8 +23,8 @@ using vrk::ge::ai::TacticalEval;
 
 namespace {
 
-constexpr int32_t P = Company::PRODUCT, M = Company::MARKETING, A = Company::ADMIN, H = Company::HR,
-                  L = Company::LEGAL, S = Company::SECURITY, C = Company::COMPUTER_CORE;
+constexpr int32_t WP = Company::PRODUCT, WM = Company::MARKETING, WA = Company::ADMIN, WH = Company::HR,
+                  WL = Company::LEGAL, WS = Company::SECURITY, WC = Company::COMPUTER_CORE;
 
 class PlanBuildersPersonnelTest : public aitest::BuilderFixture {
 protected:
@@ -60,10 +60,10 @@ TEST_F(PlanBuildersPersonnelTest, HiringChainsWhatItLacksOneRoundApart) {
         std::vector<int32_t> orders;  // at turns 0, 1, ...
     };
     const std::vector<Case> cases = {
-        {"all there", {P, H, A}, true, {OrderConstants::HIRE_PROSPECT}},
-        {"no human resources", {P, A}, true, {OrderConstants::BUILD_HR, OrderConstants::HIRE_PROSPECT}},
-        {"no prospects", {P, H, A}, false, {OrderConstants::FIND_PROSPECT, OrderConstants::HIRE_PROSPECT}},
-        {"nothing", {P}, false,
+        {"all there", {WP, WH, WA}, true, {OrderConstants::HIRE_PROSPECT}},
+        {"no human resources", {WP, WA}, true, {OrderConstants::BUILD_HR, OrderConstants::HIRE_PROSPECT}},
+        {"no prospects", {WP, WH, WA}, false, {OrderConstants::FIND_PROSPECT, OrderConstants::HIRE_PROSPECT}},
+        {"nothing", {WP}, false,
          {OrderConstants::BUILD_HR, OrderConstants::BUILD_ADMIN, OrderConstants::FIND_PROSPECT,
           OrderConstants::HIRE_PROSPECT}},
     };
@@ -81,21 +81,23 @@ TEST_F(PlanBuildersPersonnelTest, HiringChainsWhatItLacksOneRoundApart) {
         const size_t last = c.orders.size() - 1;
         EXPECT_EQ(param(last, "newExecId"), -1);
         EXPECT_EQ(param(last, "deptId"), -1);
-        if (!c.prospects) EXPECT_EQ(param(last - 1, "numProspects"), 3);  // 12000 / 5000 + 1
+        if (!c.prospects) {
+            EXPECT_EQ(param(last - 1, "numProspects"), 3);  // 12000 / 5000 + 1
+        }
     }
 }
 
 TEST_F(PlanBuildersPersonnelTest, StealingMakesRoomButNeverLooksForProspects) {
     spendable(*mine, 20000);
     data.mVindictive = 30;  // stealing 50 + 60 over hiring 100
-    Company* hq = add(*mine, {P, H});
+    Company* hq = add(*mine, {WP, WH});
     const std::vector<StepView> room = {{0, OrderConstants::BUILD_ADMIN, hq->getID()}};
     // Nobody to steal: the room is made all the same.
     EXPECT_EQ(build(&PlanMaker::recruitExec), room);
 
-    Executive* star = execAt(*add(*rival, {A}), 4);
+    Executive* star = execAt(*add(*rival, {WA}), 4);
     star->setSalary(100);
-    execAt(*add(*rival, {A}, rival->getHQ()), 2);
+    execAt(*add(*rival, {WA}, rival->getHQ()), 2);
     std::vector<StepView> steal = room;
     steal.emplace_back(1, OrderConstants::STEAL_EXEC, hq->getID());
     EXPECT_EQ(build(&PlanMaker::recruitExec), steal);
@@ -106,21 +108,21 @@ TEST_F(PlanBuildersPersonnelTest, StealingMakesRoomButNeverLooksForProspects) {
 
 TEST_F(PlanBuildersPersonnelTest, AMissingPreparationLeavesThePlanEmpty) {
     // No company can take a human-resources department: nothing the hire could use.
-    full(*mine, P);
+    full(*mine, WP);
     prospectFor(*mine);
     EXPECT_EQ(build(&PlanMaker::recruitExec), std::vector<StepView>{});
 }
 
 TEST_F(PlanBuildersPersonnelTest, SecurityPayoutsAreCutByOneDepartmentOrPurged) {
-    Company* hq = add(*mine, {P});
+    Company* hq = add(*mine, {WP});
     EXPECT_EQ(build(&PlanMaker::reducePayouts), std::vector<StepView>{});  // no security: nothing to do
 
-    Company* guards = add(*mine, {S}, hq);
+    Company* guards = add(*mine, {WS}, hq);
     EXPECT_EQ(build(&PlanMaker::reducePayouts),
               (std::vector<StepView>{{0, OrderConstants::DOWNSIZE_DEPT, guards->getID()}}));
     EXPECT_EQ(param(0, "deptNo"), guards->getDeptAt(0)->getID());
 
-    ASSERT_TRUE(guards->addDept(S));
+    ASSERT_TRUE(guards->addDept(WS));
     guards->getDeptAt(1)->mHushMoney = 50;
     EXPECT_EQ(build(&PlanMaker::reducePayouts), (std::vector<StepView>{{0, OrderConstants::PURGE, guards->getID()}}));
     EXPECT_EQ(param(0, "targetDeptId"), guards->getDeptAt(1)->getID());
@@ -128,8 +130,8 @@ TEST_F(PlanBuildersPersonnelTest, SecurityPayoutsAreCutByOneDepartmentOrPurged) 
 }
 
 TEST_F(PlanBuildersPersonnelTest, DownsizingClosesTheCostliestDepartmentOfALosingCompany) {
-    aitest::FigureCompany* hq = add(*mine, {P, A});
-    aitest::FigureCompany* shop = add(*mine, {M, L, C}, hq);
+    aitest::FigureCompany* hq = add(*mine, {WP, WA});
+    aitest::FigureCompany* shop = add(*mine, {WM, WL, WC}, hq);
     using Builder = PlanMaker::Builder;
     const std::vector<std::pair<std::string, Builder>> builders = {
         {"overhead", &PlanMaker::reduceOverhead},
@@ -153,14 +155,15 @@ TEST_F(PlanBuildersPersonnelTest, DownsizingClosesTheCostliestDepartmentOfALosin
 }
 
 TEST_F(PlanBuildersPersonnelTest, OverheadFiresTheLeastWorthExecutiveOutsideTheHeadquarters) {
-    Company* hq = add(*mine, {P, A});
+    Company* hq = add(*mine, {WP, WA});
     execAt(*hq, 1);
     execRatio(-8);  // firing ties with downsizing at 8 and comes first
     EXPECT_EQ(build(&PlanMaker::reduceOverhead), std::vector<StepView>{});  // only the headquarters' executive
 
-    Company* branch = add(*mine, {A}, hq);
+    Company* branch = add(*mine, {WA}, hq);
     execAt(*branch, 3);
-    EXPECT_EQ(build(&PlanMaker::reduceOverhead), (std::vector<StepView>{{0, OrderConstants::FIRE_EXEC, branch->getID()}}));
+    EXPECT_EQ(build(&PlanMaker::reduceOverhead),
+              (std::vector<StepView>{{0, OrderConstants::FIRE_EXEC, branch->getID()}}));
     EXPECT_EQ(param(0, "deptId"), -1);
 
     execRatio(-7);  // downsizing wins; no company loses money
@@ -168,7 +171,7 @@ TEST_F(PlanBuildersPersonnelTest, OverheadFiresTheLeastWorthExecutiveOutsideTheH
 }
 
 TEST_F(PlanBuildersPersonnelTest, MovingExecutivesKeepsAStepEvenWithoutAMove) {
-    execAt(*add(*mine, {P, A}), 3);
+    execAt(*add(*mine, {WP, WA}), 3);
     EXPECT_EQ(build(&PlanMaker::moveExecs), (std::vector<StepView>{{0, -1, -1}}));
 }
 
