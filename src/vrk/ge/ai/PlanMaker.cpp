@@ -61,7 +61,7 @@ std::array<PlanMaker::Builder, AIGoal::NUM_GOALS> builders() {
 }
 
 // The planning round's text of the seat and its plans, for the debug log.
-std::string dump(int32_t seat, const Corporation& corp, const QLZAIPData& data) {
+[[maybe_unused]] std::string dump(int32_t seat, const Corporation& corp, const QLZAIPData& data) {
     const int32_t skin = corp.getSkin();
     const bool named = skin >= 0 && skin < static_cast<int32_t>(QLZState::COLORS.size());
     const PhaseMgr* phases = Mgr::getPhaseMgr();

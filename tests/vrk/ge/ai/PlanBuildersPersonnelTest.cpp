@@ -76,7 +76,7 @@ TEST_F(PlanBuildersPersonnelTest, HiringChainsWhatItLacksOneRoundApart) {
         if (c.prospects) prospectFor(*mine);
         std::vector<StepView> expected;
         for (int32_t turn = 0; turn < static_cast<int32_t>(c.orders.size()); ++turn)
-            expected.emplace_back(turn, c.orders[static_cast<size_t>(turn)], hq->getID());
+            expected.push_back({turn, c.orders[static_cast<size_t>(turn)], hq->getID()});
         EXPECT_EQ(build(&PlanMaker::recruitExec), expected);
         const size_t last = c.orders.size() - 1;
         EXPECT_EQ(param(last, "newExecId"), -1);
@@ -99,7 +99,7 @@ TEST_F(PlanBuildersPersonnelTest, StealingMakesRoomButNeverLooksForProspects) {
     star->setSalary(100);
     execAt(*add(*rival, {WA}, rival->getHQ()), 2);
     std::vector<StepView> steal = room;
-    steal.emplace_back(1, OrderConstants::STEAL_EXEC, hq->getID());
+    steal.push_back({1, OrderConstants::STEAL_EXEC, hq->getID()});
     EXPECT_EQ(build(&PlanMaker::recruitExec), steal);
     EXPECT_EQ(param(1, "enemyExecId"), star->getID());
     EXPECT_EQ(param(1, "offerAmount"), 175);
