@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 #include <optional>
-#include <set>
 
 #include "platform/Exceptions.h"
 #include "vrk/ge/AIOrderMaker.h"
@@ -389,13 +387,6 @@ int32_t freedom(const Dept& d) {
 
 QLZState* AIBrain::mState = nullptr;
 Market* AIBrain::mMarket = nullptr;
-
-void AIBrain::notAvailable(const std::string& step) {
-    static std::mutex lock;
-    static std::set<std::string> logged;
-    std::lock_guard<std::mutex> guard(lock);
-    if (logged.insert(step).second) log(step + ": not available yet");
-}
 
 QLZAIPData& AIBrain::dataOf(int32_t seat) { return seatData(aiPlayer(seat)); }
 

@@ -185,9 +185,6 @@ public:
     static QLZAIPData& dataOf(int32_t seat);
     static Corporation& corpOf(int32_t seat);
 
-    // Logs once per step that the step of the computer player is not built yet.
-    static void notAvailable(const std::string& step);
-
     // Placement and bids
     // ---- Company placement ------------------------------------------------------------------
     // The tiles on which a seat may place its companies, indexed [x][y].
