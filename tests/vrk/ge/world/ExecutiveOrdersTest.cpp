@@ -86,15 +86,6 @@ protected:
     }
     int32_t admin() const { return dept(h, CC::ADMIN); }
     int32_t hr() const { return dept(h, CC::HR); }
-    static std::optional<int32_t> errCode(const Order& o) {
-        const Value key(vrk::ge::Preconditions::ERR_CODE_KEY);
-        if (!o.mParams->containsKey(key)) return std::nullopt;
-        return o.mParams->getIntWithKey(key);
-    }
-    static worldtest::Bytes registryBytes() {
-        iotest::LogCapture quiet;
-        return bytesOf([](auto& out) { serial().writeToStream(out, *vrk::ge::Mgr::getGameObjMgr()); });
-    }
     static std::shared_ptr<HistoryObject> newest(const Company* c) { return c->getHistory()->getVector()->back(); }
     // Resolves the order with execute true, quietly.
     static bool run(const std::shared_ptr<Order>& o) {
