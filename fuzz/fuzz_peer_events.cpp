@@ -2,16 +2,17 @@
 // sender that the connection proves (seat 2, not the creator) and handed to the host's
 // rules. The host runs a small networked game of three seats, each corporation with a
 // company of every department type (and a second security department) and its executive;
-// seat 0 hides evidence that the peer has seen; in the orders phase the peer's headquarters
-// stands on the board, the peer holds a suit ready to be filed against seat 0's branch and
-// seat 0's offer of a deal waits for the peer's answer. The world stands in the phase that the
+// seat 0 hides evidence that the peer has seen; each branch has an administration but nobody
+// to run it; in the orders phase the peer's headquarters stands on the board, its branch
+// hanging below it along a laid line, the peer holds a suit ready to be filed against seat
+// 0's branch and seat 0's offer of a deal waits for the peer's answer. The world stands in the phase that the
 // event belongs to: the orders phase, or a set-up phase (CORP_SETUP, where the peer's
 // corporation is still to arrive; INITIAL_PLACEMENT, where the peer's companies wait off
 // the board; BID_COMPANY, where the peer owns the branch that seats 0 and 1 bid for). An
-// event that is refused must leave the game as it was (its save before and after is the same); the orders of an accepted submission are resolved as the order
-// processing does, after a few of its corporate, security, criminal and hacking orders were
-// checked:
-// testing one changes nothing, and one whose preconditions fail changes nothing but history.
+// event that is refused must leave the game as it was (its save before and after is the
+// same); the orders of an accepted submission are resolved as the order processing does,
+// after a few of its orders were checked: testing one changes nothing, and one whose
+// preconditions fail changes nothing but history.
 // The host's settings (GAME_SETUP) go to the game state as a client takes them.
 // The game events go to the host's game manager, which refuses the engine's own ids
 // (creating, starting and ending the game, rounds and phases) from anybody but the
@@ -61,6 +62,7 @@
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderResolvers.h"
 #include "vrk/ge/OrderSet.h"
+#include "vrk/ge/Path.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/Proposal.h"
@@ -232,6 +234,23 @@ std::shared_ptr<DiplomacyObject> offerToPeer() {
     return offer;
 }
 
+// The line from the seat's headquarters to its branch, laid and registered under the id of
+// the branch's route, as a placement gives it. (Only the peer's: the other seats' branches
+// stand in its way.)
+void linkBranch(const Seat& seat) {
+    GameObjMgr& registry = *Mgr::getGameObjMgr();
+    auto* hq = registry.getObjectAs<Company>(seat.company);
+    auto* branch = registry.getObjectAs<Company>(seat.branch);
+    Node& top = *hq->getNode();
+    const std::shared_ptr<Path> route =
+        state().getMarket()->findRoute(hq->getX(), hq->getY(), branch->getX(), branch->getY());
+    if (!route) std::abort();
+    QLZState::takePlacementIds(*branch, nullptr, route.get());
+    for (size_t i = 0; i < top.next.size(); ++i)
+        if (top.next[i] == branch->getNode()) top.routes[i] = route.get();
+    top.redrawConnections();
+}
+
 // The same world of the stage on every call: the registry is reset first, so the ids
 // repeat.
 void buildWorld(Stage stage) {
@@ -285,7 +304,8 @@ void buildWorld(Stage stage) {
         }
         Company* hq = companyOf(corp, {0, 1, 2, 3, 4, 5}, true);
         // The second security department serves the purge.
-        Company* other = companyOf(corp, {6, 7, 8, 7}, false);
+        // Its administration (after the others, so their slots stay) takes executives.
+        Company* other = companyOf(corp, {6, 7, 8, 7, 3}, false);
         hq->getNode()->addChild(other->getNode(), nullptr);
         hq->setLegalPts(500);
         other->setLegalPts(500);
@@ -334,7 +354,10 @@ void buildWorld(Stage stage) {
         hq->setY(PEER_HQ_Y);
         if (!state().getMarket()->addCompany(PEER_HQ_X, PEER_HQ_Y, hq, false)) std::abort();
     }
-    if (stage == Stage::ORDERS) offerToPeer();
+    if (stage == Stage::ORDERS) {
+        offerToPeer();
+        linkBranch(seats[PEER]);
+    }
     if (stage == Stage::CORP_SETUP) enterPhase(QLZPhases::CORP_SETUP);
     if (stage == Stage::PLACEMENT) enterPhase(QLZPhases::INITIAL_PLACEMENT);
     if (stage == Stage::AUCTION) openAuction();
@@ -401,12 +424,7 @@ void checkOrders() {
         for (int32_t i = 0; set && i < set->getNumOrders() && checked < MAX_ORDER_CHECKS; ++i) {
             const std::shared_ptr<Order> o = set->getOrderAt(i);
             const OrderResolvers::Entry* entry = o ? OrderResolvers::find(o->mOrderNum) : nullptr;
-            const int32_t category = o ? Order::getCategory(o->mOrderNum) : -1;
-            if (!entry || !entry->resolve ||
-                (category != Order::CRIMINAL && category != Order::HACKING && category != Order::CORPORATE &&
-                 category != Order::MARKETING && category != Order::RnD && category != Order::LEGAL &&
-                 category != Order::ACQUISITIONS))
-                continue;
+            if (!entry || !entry->resolve) continue;
             ++checked;
             // Every resolution starts by dropping an old code; the checks compare without one.
             o->mParams->removeWithKey(errCode);
@@ -816,6 +834,51 @@ std::vector<SeedMaker> seedMakers() {
                  move(rival.branch, 9, 11, 1, marketing),
                  move(me.branch, -3, 40, 1, marketing),
                  move(me.branch, 12, 11, 2, ints({me.depts[1], rival.depts[1]})),
+             });
+         }},
+        {"submit_orders_administration", Stage::ORDERS,
+         [&] {
+             const int32_t admin = me.depts[CompanyConstants::ADMIN];
+             auto restructure = [&](int32_t company, int32_t parent) {
+                 return order(Order::RESTRUCTURE_CORP, company, {{"parentCompId", I(parent)}, {"deptId", I(admin)}});
+             };
+             auto train = [&](int32_t trainee) {
+                 return order(Order::EXEC_TRAINING, me.company, {{"numXPs", I(15)}, {"deptId", I(admin)}, {"targetExecId", I(trainee)}});
+             };
+             return submission({
+                 restructure(me.branch, me.company),
+                 restructure(me.branch, rival.company),
+                 restructure(me.company, me.branch),
+                 train(rival.exec),
+                 order(Order::SWAP_EXECS, me.company, {{"comp2Id", I(me.branch)}, {"deptId", I(admin)}}),
+                 order(Order::MOVE_EXEC, me.company, {{"destCompId", I(me.branch)}, {"deptId", I(admin)}}),
+                 order(Order::MOVE_EXEC, rival.company, {{"destCompId", I(me.branch)}, {"deptId", I(admin)}}),
+                 train(me.exec),
+             });
+         }},
+        {"submit_orders_human_resources", Stage::ORDERS,
+         [&] {
+             const int32_t hr = me.depts[CompanyConstants::HR];
+             auto steal = [&](int32_t target, int32_t offer) {
+                 return order(Order::STEAL_EXEC, me.branch,
+                              {{"deptId", I(hr)}, {"enemyExecId", I(target)}, {"offerAmount", I(offer)}});
+             };
+             return submission({
+                 steal(me.exec, 600),
+                 order(Order::FIRE_EXEC, me.company, {{"deptId", I(hr)}}),
+                 order(Order::HIRE_PROSPECT, me.branch, {{"deptId", I(hr)}, {"newExecId", I(seats[1].exec)}}),
+                 steal(rival.company, 600),
+                 steal(rival.exec, 600),
+                 order(Order::FIRE_EXEC, me.branch, {{"deptId", I(hr)}}),
+             });
+         }},
+        {"submit_orders_prospects", Stage::ORDERS,
+         [&] {
+             const int32_t hr = me.depts[CompanyConstants::HR];
+             return submission({
+                 order(Order::FIND_PROSPECT, me.company, {{"numProspects", I(3)}, {"deptId", I(hr)}}),
+                 order(Order::FIND_PROSPECT, me.company, {{"numProspects", I(12)}, {"deptId", I(hr)}}),
+                 order(Order::HIRE_PROSPECT, me.branch, {{"deptId", I(hr)}, {"newExecId", I(99999)}}),
              });
          }},
         // The engine's own ids and the session's system events, which a peer may not send.

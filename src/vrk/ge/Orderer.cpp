@@ -23,11 +23,20 @@ std::span<const int32_t> intArray(const Order& order, const char* key) {
     return list ? std::span<const int32_t>(list->data()) : std::span<const int32_t>();
 }
 
-Company* companyNamed(const Order& order, const char* key) {
+namespace {
+
+template <class T>
+T* objectNamed(const Order& order, const char* key) {
     const Value id = order.mParams->getWithKey(Value(key));
     if (!id.is(Value::Kind::Int)) return nullptr;
-    return dynamic_cast<Company*>(registry().getObject(id.asInt()));
+    return dynamic_cast<T*>(registry().getObject(id.asInt()));
 }
+
+}  // namespace
+
+Company* companyNamed(const Order& order, const char* key) { return objectNamed<Company>(order, key); }
+
+Executive* executiveNamed(const Order& order, const char* key) { return objectNamed<Executive>(order, key); }
 
 Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company) {
     Corporation& corp =

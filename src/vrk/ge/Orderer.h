@@ -51,6 +51,8 @@ inline constexpr const char* ENEMY_COMP = "enemyCompId";
 // The company whose id the key holds; null when the key holds no int or the id names no
 // company.
 Company* companyNamed(const Order& order, const char* key);
+// The executive whose id the key holds; null as for companyNamed.
+Executive* executiveNamed(const Order& order, const char* key);
 
 Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company);
 Orderer ordererOf(const std::shared_ptr<Order>& order);

@@ -29,6 +29,7 @@
 #include "vrk/ge/OrderCosts.h"
 #include "vrk/ge/Orderer.h"
 #include "vrk/ge/Path.h"
+#include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/Player.h"
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/Preconditions.h"
@@ -937,6 +938,376 @@ bool RegularOrders::repositionComp(const std::shared_ptr<Order>& order, bool exe
         record->mDestTileY = static_cast<int8_t>(destY);
         record->setDestCompID(company.getID());
     }
+    return conds.allHold();
+}
+
+
+// ---- Administration ------------------------------------------------------------------------------
+
+namespace {
+
+// The codes that the restructuring builder reads under "errCode".
+constexpr std::array<Preconditions::ErrCode, 5> RESTRUCTURE_ERR_CODES = {{
+    {RegularOrders::VALID_PATH, 2},
+    {RegularOrders::UNUSED_DEPT, 1},
+    {RegularOrders::LOOPING, 2},
+    {"Can add child", 2},
+    {"Owns building", 5},
+}};
+
+// A company that an order names besides its own: one of the ordering corporation's, and
+// another than the order's own.
+bool ownOther(const Orderer& o, const Company* other) {
+    return other && other != &o.company && other->getCorp() == &o.corp;
+}
+
+// The route from the new parent's tile to the company's, searched with the company's line
+// from its old parent lifted; afterwards the old parent's spokes, routes and lines and every
+// square are as they were. Not registered.
+std::shared_ptr<Path> routeFromNewParent(Market& board, Node& oldParent, Node& node, const Company& newParent,
+                                         const Company& company) {
+    const Spokes children = oldParent.next;
+    const Routes routes = oldParent.routes;
+    const SquaresKept squares(board);
+    std::shared_ptr<Path> route;
+    oldParent.removeChild(&node);
+    try {
+        route = board.findRoute(newParent.getX(), newParent.getY(), company.getX(), company.getY());
+    } catch (const std::exception& e) {
+        VRK_DEBUG(RegularOrders::CNAME, 1, "Exception in restructure corp() : " + platform::describe(e));
+    }
+    oldParent.next = children;
+    oldParent.routes = routes;
+    node.parent = &oldParent;
+    oldParent.redrawConnections();
+    squares.putBack();
+    return route;
+}
+
+// The id of the executive who runs the corporation's headquarters; -1 when nobody does.
+int32_t chiefIdOf(const Corporation& corp) {
+    const Company* hq = corp.getHQ();
+    const Executive* chief = hq ? hq->getExecutive() : nullptr;
+    return chief ? chief->getID() : GameObjectImpl::NO_ID;
+}
+
+// A hold that the seat has over the executive ends.
+void releaseHold(Executive& e, int32_t seat) {
+    if (e.getCoOptedTo() != seat) return;
+    e.setCoOptedTo(-1);
+    e.setBribed(false);
+    e.setBlackmailed(false);
+}
+
+}  // namespace
+
+bool RegularOrders::moveExec(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    Company* dest = companyNamed(*order, "destCompId");
+    Dept* dept = unusedDept(o, "deptId", CC::ADMIN);
+    // Only the source's own executive can leave it.
+    Executive* mover = o.company.getExecutive();
+    Preconditions conds;
+    conds.check(SRC_HAS_EXEC, mover != nullptr);
+    conds.check("Dest can add exec", dest && dest->canPlaceExec());
+    conds.check(UNUSED_ADMIN, dept != nullptr);
+    conds.check("Src comp not HQ", !o.company.isHQ());
+    conds.check(NOT_KIDNAPPED, mover && !mover->isKidnapped());
+    conds.require(ownOther(o, dest));
+    auto record = finish(order, o, conds, execute, -1, [&] {
+        o.company.removeExecutive();
+        dest->addExecutive(mover);
+        dept->mUsed = true;
+    });
+    if (record) {
+        record->setSrcCompanyID(o.company.getID());
+        record->setDestCompID(dest ? dest->getID() : GameObjectImpl::NO_ID);
+        if (mover) record->setDestExecID(mover->getID());
+    }
+    return conds.allHold();
+}
+
+bool RegularOrders::execTraining(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    const int32_t xps = param(*order, "numXPs");
+    Executive* trainee = executiveNamed(*order, "targetExecId");
+    const bool inRange = xps >= 1 && xps <= INT32_MAX / TRAINING_COST_PER_XP;
+    const int32_t cost = inRange ? OrderCosts::modifyCost(TRAINING_COST_PER_XP * xps, &o.exec) : 0;
+    Dept* dept = unusedDept(o, "deptId", CC::ADMIN);
+    Preconditions conds;
+    conds.check(CAN_AFFORD_COST, o.corp.canAfford(cost));
+    conds.check(UNUSED_DEPT, dept != nullptr);
+    conds.check(NOT_KIDNAPPED, trainee && !trainee->isKidnapped());
+    conds.require(inRange);
+    conds.require(trainee && trainee->getCompany() && trainee->getCompany()->getCorp() == &o.corp);
+    auto record = finish(order, o, conds, execute, cost, [&] {
+        // The trainee draws first, then the ordering executive, from the same recorded draws.
+        trainee->addExperience(xps, order->mParams.get());
+        dept->mUsed = true;
+        pay(o, cost);
+    });
+    if (record) record->setDestExecID(param(*order, "targetExecId"));
+    return conds.allHold();
+}
+
+bool RegularOrders::restructureCorp(const std::shared_ptr<Order>& order, bool execute) {
+    Company* company = registry().getObjectAs<Company>(order->mTargetCompId);
+    Company* newParent = companyNamed(*order, "parentCompId");
+    Node* node = company ? company->getNode() : nullptr;
+    Node* oldParent = node ? node->parent : nullptr;
+    Path* oldRoute = oldParent ? oldParent->getPathTo(node) : nullptr;
+    if (!newParent || !oldRoute) return false;
+    const Orderer o = ordererOf(order, *company);
+    QLZState& state = gameState();
+    Market& board = required(state.getMarket(), "no board");
+    Node* parentNode = newParent->getNode();
+
+    const std::shared_ptr<Path> route = routeFromNewParent(board, *oldParent, *node, *newParent, *company);
+    const Node* aboveNew = parentNode ? parentNode->parent : nullptr;
+    const int32_t aboveNewId = aboveNew && aboveNew->comp ? aboveNew->comp->getID() : GameObjectImpl::NO_ID;
+    const Corporation* execCorp = o.exec.getCorp();
+    const int32_t seat = execCorp ? execCorp->getIndex() : -1;
+    Dept* dept = unusedDept(o, "deptId", CC::ADMIN);
+    Preconditions conds;
+    conds.check(VALID_PATH, route != nullptr);
+    conds.check(UNUSED_DEPT, dept != nullptr);
+    conds.check(LOOPING, aboveNewId != company->getID());
+    conds.check("Can add child", parentNode && parentNode->canAddChild());
+    conds.check(LOOPING, stupidUserCheck(*company, *newParent));
+    conds.check(LOOPING, company->getID() != newParent->getID());
+    // Both ends of the new line are the corporation's.
+    conds.check("Owns building", company->getOwner() == seat && newParent->getOwner() == seat);
+    conds.require(placedId(company));
+    auto record = finish(order, o, conds, execute, -1, [&] {
+        // The id first: a refusal there leaves the network as it was.
+        QLZState::takePlacementIds(*company, nullptr, route.get());
+        oldParent->removeChild(node);
+        QLZState::dropRoute(*oldRoute);
+        if (!parentNode->addChild(node, route.get()))
+            throw platform::IllegalStateException("company " + std::to_string(newParent->getID()) + " took no child");
+        parentNode->redrawConnections();
+        dept->mUsed = true;
+    });
+    if (!conds.allHold()) conds.storeErrCode(*order, RESTRUCTURE_ERR_CODES);
+    if (record) {
+        record->setSrcCompanyID(newParent->getID());
+        record->setDestCompID(order->mTargetCompId);
+    }
+    return conds.allHold();
+}
+
+bool RegularOrders::stupidUserCheck(const Company& c, const Company& q) {
+    const Node* start = q.getNode();
+    std::vector<const Node*> seen;
+    for (const Node* n = start ? start->parent : nullptr; n; n = n->parent) {
+        // A walk that comes round again never reaches the root: not a tree to hang under.
+        if (std::find(seen.begin(), seen.end(), n) != seen.end()) return false;
+        seen.push_back(n);
+        if (n->comp && n->comp->getID() == c.getID()) return false;
+    }
+    return true;
+}
+
+bool RegularOrders::swapExecs(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    Company* second = companyNamed(*order, "comp2Id");
+    Executive* first = o.company.getExecutive();
+    Executive* other = second ? second->getExecutive() : nullptr;
+    Dept* dept = unusedDept(o, "deptId", CC::ADMIN);
+    Preconditions conds;
+    conds.check(SRC_HAS_EXEC, first != nullptr);
+    conds.check("Dest comp has exec", other != nullptr);
+    conds.check(UNUSED_ADMIN, dept != nullptr);
+    conds.check("Execs not kidnapped", first && other && !first->isKidnapped() && !other->isKidnapped());
+    conds.require(ownOther(o, second));
+    auto record = finish(order, o, conds, execute, -1, [&] {
+        o.company.removeExecutive();
+        second->removeExecutive();
+        o.company.addExecutive(other);
+        second->addExecutive(first);
+        if (const int32_t chief = chiefIdOf(o.corp); chief != GameObjectImpl::NO_ID) o.corp.setCeoId(chief);
+        dept->mUsed = true;
+    });
+    if (record) {
+        if (first) record->mValue = first->getID();
+        if (other) record->setDestExecID(other->getID());
+    }
+    return conds.allHold();
+}
+
+// ---- Human resources ----------------------------------------------------------------------------
+
+bool RegularOrders::findProspect(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    QLZState& state = gameState();
+    const int32_t wanted = param(*order, "numProspects");
+    const bool inRange = wanted >= 1 && wanted <= MAX_PROSPECTS;
+    const int32_t cost = inRange ? OrderCosts::modifyCost(PROSPECT_COST * wanted, &o.exec) : 0;
+    Dept* dept = unusedDept(o, "deptId", CC::HR);
+    Preconditions conds;
+    conds.check(CAN_AFFORD_COST, o.corp.canAfford(cost));
+    conds.check(UNUSED_DEPT, dept != nullptr);
+    conds.require(inRange);
+    finish(order, o, conds, execute, cost, [&] {
+        const int32_t player = o.company.getOwner();
+        int32_t left = wanted;
+        for (Executive* e : state.getExecsInPool()) {
+            if (left <= 0) break;
+            if (e->isVisibleTo(player)) continue;
+            e->setVisibleTo(player);
+            --left;
+        }
+        for (int32_t i = 0; i < left; ++i) {
+            const Value key(PROSPECT_KEY + std::to_string(i));
+            std::shared_ptr<Executive> prospect;
+            if (order->mParams->containsKey(key)) {
+                prospect = order->mParams->getWithKey(key).as<Executive>();
+                if (!prospect) throw platform::NullPointerException("no executive under prospect" + std::to_string(i));
+                Executive::setPhotoTaken(prospect->getType(), prospect->getPhotoIdx());
+                registry().replaceObject(prospect.get());
+            } else {
+                prospect = Executive::generateExec(true);
+                if (!prospect) {
+                    VRK_DEBUG(CNAME, DEBUG_LEVEL, "findProspect(): no executive could be made; " +
+                                                      std::to_string(left - i) + " prospect(s) not found");
+                    break;
+                }
+                order->mParams->addWithKey(key, Value(prospect));
+            }
+            prospect->setVisibleTo(player);
+            state.addExecToPool(prospect.get());
+        }
+        pay(o, cost);
+        dept->mUsed = true;
+    });
+    return conds.allHold();
+}
+
+bool RegularOrders::hireProspect(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    QLZState& state = gameState();
+    Executive* prospect = state.getExecFromPool(param(*order, "newExecId"));
+    const int32_t base = prospect ? HIRE_COST_PER_LEVEL * prospect->getLevel() : 0;
+    const int32_t cost = OrderCosts::modifyCost(base, &o.exec);
+    Dept* dept = unusedDept(o, "deptId", CC::HR);
+    Preconditions conds;
+    conds.check(CAN_AFFORD_COST, o.corp.canAfford(cost));
+    conds.check(CAN_ADD_EXEC, o.company.canPlaceExec());
+    conds.check(UNUSED_DEPT, dept != nullptr);
+    conds.check("Exec available", prospect != nullptr);
+    auto record = finish(order, o, conds, execute, cost, [&] {
+        const int32_t seat = o.company.getOwner();
+        o.company.addExecutive(prospect);
+        state.removeExecFromPool(prospect);
+        if (prospect->getHireDate() == 0)
+            prospect->setHireDate(Mgr::getPhaseMgr() ? Mgr::getPhaseMgr()->getCurrentRound() : 0);
+        releaseHold(*prospect, seat);
+        prospect->setVisibleToAll();
+        auto h = std::make_shared<Headline>(Headline::EXEC_HIRED);
+        h->mSrcCorpIdx = seat;
+        h->mExecId = prospect->getID();
+        h->mIntParam1 = chiefIdOf(o.corp);
+        o.corp.spendCash(cost);
+        state.sendHeadline(h);
+        dept->mUsed = true;
+        o.exec.addExperience(cost / 100, order->mParams.get());
+    });
+    if (record) {
+        record->setDestExecID(param(*order, "newExecId"));
+        record->setDestCompID(order->mTargetCompId);
+    }
+    return conds.allHold();
+}
+
+namespace {
+
+// The chance in percent that the offer lures the executive away from his corporation.
+int64_t stealChance(const Executive& target, const Executive& orderer, int32_t offer, const Corporation& from) {
+    const int32_t salary = target.getSalary();
+    int64_t chance = salary <= 0 ? 100 : int64_t{100} * (int64_t{offer} - salary) / salary;
+    if (target.hasTrait(TraitConstants::LOYAL))
+        chance = 0;
+    else if (target.hasTrait(TraitConstants::GREEDY))
+        chance = 100;
+    if (orderer.getCoOptedTo() == from.getIndex()) chance = 0;
+    return chance;
+}
+
+}  // namespace
+
+bool RegularOrders::stealExec(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    QLZState& state = gameState();
+    Executive* target = executiveNamed(*order, "enemyExecId");
+    const int32_t offer = param(*order, "offerAmount");
+    // The executive runs a company of another corporation: not one in the pool, in jail or
+    // at a startup.
+    Company* from = target ? target->getCompany() : nullptr;
+    Corporation* fromCorp = from && from->getExecutive() == target ? from->getCorp() : nullptr;
+    Dept* dept = unusedDept(o, "deptId", CC::HR);
+    Preconditions conds;
+    conds.check(CAN_AFFORD_COST, o.corp.canAfford(offer));
+    conds.check("Offer is high enough raise",
+                target && int64_t{offer} >= int64_t{STEAL_OFFER_PER_LEVEL} * target->getLevel());
+    conds.check(CAN_ADD_EXEC, o.company.canPlaceExec());
+    conds.check(UNUSED_HR, dept != nullptr);
+    conds.check(NOT_KIDNAPPED, target && !target->isKidnapped());
+    conds.require(fromCorp && fromCorp != &o.corp && from->getOwner() == fromCorp->getIndex());
+    o.order.description(&o.exec);
+    if (!conds.allHold()) conds.report();
+    bool stolen = false;
+    const int32_t fromSeat = fromCorp ? fromCorp->getIndex() : -1;
+    if (conds.allHold() && execute) {
+        const int64_t chance = stealChance(*target, o.exec, offer, *fromCorp);
+        stolen = order->getRandom("pct", 100) <= chance;
+        dept->mUsed = true;
+        o.exec.addExperience(offer / 100, order->mParams.get());
+        if (stolen) {
+            const int32_t level = target->getLevel();
+            from->removeExecutive();
+            if (from->isHQ()) fromCorp->replaceCEO(*order->mParams, level);
+            target->setSalary(offer);
+            o.company.addExecutive(target);
+            releaseHold(*target, o.company.getOwner());
+            auto h = std::make_shared<Headline>(Headline::EXEC_STOLEN);
+            h->mSrcCorpIdx = o.company.getOwner();
+            h->mDestCorpIdx = fromSeat;
+            h->mExecId = target->getID();
+            h->mIntParam1 = offer;
+            state.sendHeadline(h);
+        }
+        Order::success();
+    }
+    if (!execute) return conds.allHold();
+    const auto record = Order::recordHistory(order, stolen, offer, &o.company);
+    record->mSrcPlayer = static_cast<int8_t>(o.company.getOwner());
+    record->setDestExecID(target ? target->getID() : param(*order, "enemyExecId"));
+    record->mDestPlayer = static_cast<int16_t>(fromSeat);
+    return conds.allHold();
+}
+
+bool RegularOrders::fireExec(const std::shared_ptr<Order>& order, bool execute) {
+    const Orderer o = ordererOf(order);
+    QLZState& state = gameState();
+    Executive* fired = o.company.getExecutive();
+    Dept* dept = unusedDept(o, "deptId", CC::HR);
+    Preconditions conds;
+    conds.check("Comp not HQ", !o.company.isHQ());
+    conds.check(UNUSED_HR, dept != nullptr);
+    conds.check("Comp has exec", fired != nullptr);
+    conds.check("Can't resign", fired && fired != &o.exec);
+    conds.check("Can't fire kidnapped exec", fired && !fired->isKidnapped());
+    auto record = finish(order, o, conds, execute, -1, [&] {
+        o.company.removeExecutive();
+        state.addExecToPool(fired);
+        auto h = std::make_shared<Headline>(Headline::EXEC_FIRED);
+        h->mSrcCorpIdx = o.company.getOwner();
+        h->mExecId = fired->getID();
+        h->mIntParam1 = chiefIdOf(o.corp);
+        state.sendHeadline(h);
+        dept->mUsed = true;
+    });
+    if (record && conds.allHold()) record->setDestExecID(fired->getID());
     return conds.allHold();
 }
 

@@ -144,6 +144,66 @@ public:
     // placement ids). A failed order leaves "errCode": 5 not the corporation's company,
     // 3 tile, 1 departments, 2 a route. The game screen calls it with execute false.
     static bool repositionComp(const std::shared_ptr<Order>& order, bool execute);
+
+    // ---- Administration ---------------------------------------------------------------------
+    // Each needs "deptId", an unused administration department of the ordering corporation.
+    // A company or executive that an order names besides its own company must be one of
+    // the ordering corporation's.
+    static constexpr const char* UNUSED_ADMIN = "Unused Admin";
+    static constexpr const char* SRC_HAS_EXEC = "Src comp has exec";
+    static constexpr const char* NOT_KIDNAPPED = "Exec not kidnapped";
+    static constexpr const char* LOOPING = "Looping network";
+    static constexpr int32_t TRAINING_COST_PER_XP = 50;
+
+    // MOVE_EXEC: the company's own executive (not one above it) moves to "destCompId", a
+    // company without executive but with an administration department. Not from the
+    // headquarters.
+    static bool moveExec(const std::shared_ptr<Order>& order, bool execute);
+    // EXEC_TRAINING: "targetExecId", an executive in one of the corporation's companies,
+    // gains "numXPs" (at least 1) experience for 50 each.
+    static bool execTraining(const std::shared_ptr<Order>& order, bool execute);
+    // RESTRUCTURE_CORP: the company and everything below it hang under "parentCompId" along
+    // a new route. The route is searched with the company's old line lifted; the board and
+    // network are left as they were. The new route takes the id of the company's placement
+    // route. False at once, without record, when the company, its node, its parent's route
+    // to it or the new parent is missing. A failed order leaves "errCode": 2 a route or a
+    // loop, 1 the department, 5 a company not the corporation's.
+    static bool restructureCorp(const std::shared_ptr<Order>& order, bool execute);
+    // SWAP_EXECS: the executives of the company and of "comp2Id" (another company of the
+    // corporation) change places; the corporation's CEO is whoever then runs the
+    // headquarters (unchanged when nobody does).
+    static bool swapExecs(const std::shared_ptr<Order>& order, bool execute);
+    // Whether q lies outside the branch below c: no company above q is c. A tree whose walk
+    // up meets a node twice counts as a loop (false).
+    static bool stupidUserCheck(const Company& c, const Company& q);
+
+    // ---- Human resources --------------------------------------------------------------------
+    // Each needs "deptId", an unused human-resources department of the ordering corporation.
+    static constexpr const char* UNUSED_HR = "Unused HR";
+    static constexpr const char* CAN_ADD_EXEC = "Comp can add exec";
+    static constexpr int32_t PROSPECT_COST = 500;
+    static constexpr int32_t MAX_PROSPECTS = 10;
+    static constexpr int32_t HIRE_COST_PER_LEVEL = 100;
+    static constexpr int32_t STEAL_OFFER_PER_LEVEL = 150;
+    // Where FIND_PROSPECT leaves the i-th executive it made: this prefix and i.
+    static constexpr const char* PROSPECT_KEY = "prospect";
+
+    // FIND_PROSPECT: "numProspects" (1..10) executives for the company's owner to see: the
+    // pool's hidden ones first, in pool order, then new ones. The machine that first
+    // resolves the order makes them and leaves them under "prospect" + i; a replay takes
+    // those. When no executive can be made, the rest are not made (logged).
+    static bool findProspect(const std::shared_ptr<Order>& order, bool execute);
+    // HIRE_PROSPECT: the pool's executive "newExecId" joins the company for 100 per level.
+    static bool hireProspect(const std::shared_ptr<Order>& order, bool execute);
+    // STEAL_EXEC: "offerAmount" (at least 150 per level, affordable, not paid) lures
+    // "enemyExecId", who runs a company of another corporation, with the stored die "pct"
+    // against the raise in percent (100 for a salary of 0 or less); LOYAL never goes,
+    // GREEDY always, and nobody for an executive co-opted by the target's corporation.
+    // The answer is the preconditions', whatever the die.
+    static bool stealExec(const std::shared_ptr<Order>& order, bool execute);
+    // FIRE_EXEC: the company's executive (not the ordering one, not at the headquarters)
+    // goes to the pool.
+    static bool fireExec(const std::shared_ptr<Order>& order, bool execute);
 };
 
 }  // namespace vrk::ge

@@ -95,10 +95,10 @@ TEST_F(OrderProcessingTest, TheRoundsOrdersReachTheDispatch) {
     state().processOrderCategory(Order::CRIMINAL);
     state().processIntelOrders();
     EXPECT_EQ(log.count("Storing orders"), 0);
-    EXPECT_EQ(log.count("RegularOrders.fireExec(): not available yet"), 1);
-    // The look's resolver is reached and refuses an order without executive.
+    // Each resolver is reached and refuses an order without company or executive.
+    EXPECT_EQ(log.count("no company -1"), 1);
     EXPECT_EQ(log.count("no executive -1"), 1);
-    EXPECT_EQ(log.count("not available yet"), 1);
+    EXPECT_EQ(log.count("not available yet"), 0);
 }
 
 TEST_F(OrderProcessingTest, CancellingChangesNothing) {

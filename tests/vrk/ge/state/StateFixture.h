@@ -185,9 +185,10 @@ protected:
     // Resolves a round on the host, then replays it on a client with other dice from the
     // host's order sets: registry and state end byte-identical, and the client draws nothing
     // that the host's results lack. build makes the same world on both machines; hostChecks
-    // looks at the host's world after its round.
+    // looks at the host's world after its round. When the host's round makes objects (from
+    // its block of ids, which the client takes as they are), the id counters may differ.
     void expectReplayed(const std::function<void()>& build, const std::function<void()>& submit,
-                        const std::function<void()>& hostChecks) {
+                        const std::function<void()>& hostChecks, bool hostMakesObjects = false) {
         networked(true);
         build();
         const Bytes fresh = registryBytes();
@@ -214,7 +215,10 @@ protected:
             resolveOrders();
             EXPECT_EQ(log.count("the host's results lack"), 0);
         }
-        EXPECT_EQ(registryBytes(), host);
+        if (hostMakesObjects)
+            EXPECT_EQ(withoutIdCounter(registryBytes()), withoutIdCounter(host));
+        else
+            EXPECT_EQ(registryBytes(), host);
         EXPECT_EQ(stateBytes(), hostState);
     }
 

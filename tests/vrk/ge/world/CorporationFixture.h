@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "CompanyFixture.h"
@@ -25,8 +26,11 @@
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
+#include "vrk/ge/Order.h"
 #include "vrk/ge/Player.h"
 #include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/Preconditions.h"
+#include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/Proposal.h"
 
 namespace worldtest {
@@ -218,6 +222,18 @@ protected:
             corp.setNetwork(node.get());
         }
         return c.get();
+    }
+
+    // The code that the order's last refusal left, if any.
+    static std::optional<int32_t> errCode(const vrk::ge::Order& o) {
+        const platform::Value key(vrk::ge::Preconditions::ERR_CODE_KEY);
+        if (!o.mParams->containsKey(key)) return std::nullopt;
+        return o.mParams->getIntWithKey(key);
+    }
+    // The registry's record: the whole world, to see that a test changed nothing.
+    static Bytes registryBytes() {
+        iotest::LogCapture quiet;
+        return bytesOf([](auto& out) { serial().writeToStream(out, *vrk::ge::Mgr::getGameObjMgr()); });
     }
 
     vrk::ge::QLZState* state = nullptr;

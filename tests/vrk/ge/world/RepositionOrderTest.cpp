@@ -83,15 +83,6 @@ protected:
         if (offered.size() == 0) ids = std::make_shared<platform::IntArray>(std::vector<int32_t>{marketing(1)});
         return OrderMaker::repositionComp((by ? by : boss)->getID(), target->getID(), x, y, numDepts, ids);
     }
-    static std::optional<int32_t> errCode(const Order& o) {
-        const Value key(vrk::ge::Preconditions::ERR_CODE_KEY);
-        if (!o.mParams->containsKey(key)) return std::nullopt;
-        return o.mParams->getIntWithKey(key);
-    }
-    static worldtest::Bytes registryBytes() {
-        iotest::LogCapture quiet;
-        return bytesOf([](auto& out) { serial().writeToStream(out, *vrk::ge::Mgr::getGameObjMgr()); });
-    }
     static std::vector<int32_t> cells(const Path* route) {
         std::vector<int32_t> xy;
         if (route) {
