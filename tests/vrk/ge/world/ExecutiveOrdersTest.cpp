@@ -127,7 +127,9 @@ TEST_F(ExecutiveOrdersTest, MovingAnExecutiveTakesTheSourcesOwnToACompanyOfTheCo
         EXPECT_EQ(record->mSuccess, c.ok ? 0 : -1);
         EXPECT_EQ(record->mSrcCompanyID, c.from->getID());
         EXPECT_EQ(record->mDestExecID, before ? before->getID() : -1);
-        if (!c.ok) EXPECT_EQ(c.from->getExecutive(), before);
+        if (!c.ok) {
+            EXPECT_EQ(c.from->getExecutive(), before);
+        }
     }
     EXPECT_EQ(k->getExecutive(), manager);
     EXPECT_EQ(a->getExecutive(), nullptr);
