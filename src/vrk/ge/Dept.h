@@ -27,7 +27,7 @@ class Virus;
 // password, and last the id. Reading a record registers the department under its id in
 // place of whatever the registry held there (except inside the trusted load of a whole
 // world, whose registry takes the department in with the rest of the table, and in what a
-// peer other than the creator sent, which the accepting handler registers). A type
+// peer sent, which the handler that accepts it registers). A type
 // outside -1..8 or an evidence list holding anything but evidence fails the record. A
 // failure ends the read or write at that field, is logged under "Dept" and marks the
 // stream failed.

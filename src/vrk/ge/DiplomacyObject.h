@@ -20,8 +20,8 @@ class Proposal;
 // Record (type DIPLOMACYOBJECT): per slot a presence flag and, when present, the term as a
 // typed value; then the contract flag, the round, the stage and the id. A deal read from
 // outside registers itself under its id (not while a saved game or the host's state is
-// read, whose table takes it in, nor when a peer other than the creator sent it, which the
-// accepting handler registers), but it takes the place only of the same deal: a deal
+// read, whose table takes it in, nor when a peer sent it, which the handler that accepts
+// it registers), but it takes the place only of the same deal: a deal
 // between the same two players. An id that the registry gives to anything else is refused.
 class DiplomacyObject : public GameObjectImpl {
 public:

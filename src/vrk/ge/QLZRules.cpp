@@ -1437,8 +1437,7 @@ void QLZRules::installCorporation(const std::shared_ptr<Corporation>& corp) {
     state().setCorp(seat, corp);
     registry.replaceObject(corp.get());
     state().setSkin(seat, corp->getSkin());
-    // The ids were checked to be free here (or held by the very object, which registered
-    // itself as the creator's event was read).
+    // The ids were checked to be free here (or held by the very object).
     for (Company* company : corp->getCompanies()) {
         company->setCorp(corp.get());
         registry.replaceObject(company);

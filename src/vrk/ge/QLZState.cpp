@@ -1110,7 +1110,8 @@ void QLZState::newStartup(Company* company) {
     mMarket->addCompany(company->getX(), company->getY(), company, true);
     mStartups->addWithKey(Value(idText(company->getID())), Value(shareOf(company)));
     if (company->getSlotNum() >= mSUCounter) mSUCounter = company->getSlotNum() + 1;
-    if (GameObjMgr* registry = Mgr::getGameObjMgr()) registry->addObject(company, company->getID());
+    // Its departments too, so that later orders can name them here as on the host.
+    if (Mgr::getGameObjMgr()) company->reregister();
 }
 
 void QLZState::initialStartups() {

@@ -277,7 +277,8 @@ public:
     // what the rest of the phase does to it, the clients do again in their replay.
     void placeStartup(util::HashVector& results);
     // A client takes a startup that the host placed: on its tile, in the startup table,
-    // registered under its own id; the startup numbers catch up with the host's.
+    // registered under its own id with its departments; the startup numbers catch up with
+    // the host's.
     void newStartup(Company* company);
     // The host places the scenario's startups at the start of the game, then (networked)
     // tells the clients that the placement is over (END_STARTUP_PHASE).

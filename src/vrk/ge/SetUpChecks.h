@@ -21,8 +21,7 @@ public:
     // its executive.
     static void objectsOf(const Company& company, std::vector<const GameObjectImpl*>& out);
     // The ids of the objects are distinct, lie in the block of seat's machine and name no
-    // other registered object (what the creator sends may have registered itself as it was
-    // read).
+    // other registered object (an object read on this machine itself may hold its own id).
     static bool newObjectsOf(int32_t seat, const std::vector<const GameObjectImpl*>& objects, std::string& why);
     // A corporation as the set-up founds it, to take the place of local (the corporation of
     // its seat here, which has no company yet): local's id, a skin 0..7, no deals, at most

@@ -43,10 +43,11 @@ public:
 
     // Decodes bytes received from a peer: the event carries the sender that the connection
     // proves, and the carried creator event number is adopted only from the creator. The
-    // game objects in what another peer sent do not register themselves while they are
-    // read (SerialMgr::PeerRead).
+    // game objects in what a peer sent, the creator too, do not register themselves while
+    // they are read (SerialMgr::PeerRead): the handler that accepts the event registers
+    // them, and a refused event leaves the registry as it was.
     static std::shared_ptr<K> create(const std::vector<uint8_t>& bytes, const Origin& origin) {
-        std::shared_ptr<K> e = decode(bytes, !origin.fromCreator);
+        std::shared_ptr<K> e = decode(bytes, true);
         if (e) e->applyOrigin(origin);
         return e;
     }

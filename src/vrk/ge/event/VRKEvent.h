@@ -178,7 +178,7 @@ protected:
     std::shared_ptr<VRKEvent> takeShare();
     // The first value of serialized bytes, through the registry's serializer; no value when
     // they cannot be read. IllegalStateException when there is no serializer. Bytes from a
-    // peer that is not the creator are read under SerialMgr::PeerRead.
+    // peer are read under SerialMgr::PeerRead.
     static platform::Value readSerialized(const std::vector<uint8_t>& bytes, bool fromPeer = false);
 
 private:

@@ -109,8 +109,8 @@ public:
         static bool isActive();
     };
 
-    // While one of these lives on a thread, that thread decodes what a peer other than the
-    // session's creator sent: the game objects read do not register themselves (Dept,
+    // While one of these lives on a thread, that thread decodes what a peer sent (the
+    // session's creator too): the game objects read do not register themselves (Dept,
     // DiplomacyObject), so an event changes the registry only through the handler that
     // accepts it, on the clock thread.
     class PeerRead {

@@ -549,4 +549,26 @@ TEST_F(DealsTest, AStepThatIsNotThePeersOwnOrNotAgreedIsRefusedAndChangesNothing
     EXPECT_EQ(state().getAllContracts().size(), 1u);
 }
 
+TEST_F(DealsTest, TheCreatorsRefusedStepLeavesTheDealHeldHere) {
+    // A client of the host in seat 1: this player's offer to seat 2 is pending, and the
+    // host passes on an acceptance that seat 2's machine did not make.
+    networked(false, 1);
+    const Deal offer = dealOf(0, 2, {Proposal::TRANSFER_CASH, true, 2, 100}, {Proposal::LEGAL_ATTACK, false, 2});
+    {
+        iotest::LogCapture quiet;
+        ASSERT_TRUE(execute(step(offer, 0, 0)));
+    }
+    const statetest::Bytes world = stateBytes();
+    {
+        auto e = fromPeer(step(answer(offer, DiplomacyObject::CONTRACT), 1, 2), 1, true);
+        ASSERT_NE(e, nullptr);
+        iotest::LogCapture log;
+        EXPECT_FALSE(execute(e));
+        EXPECT_EQ(log.count("--->Mover's machine"), 1);
+    }
+    EXPECT_EQ(registry().getObject(offer->getID()), offer.get());
+    EXPECT_EQ(corp(0).getProposalWith(2), offer.get());
+    EXPECT_EQ(stateBytes(), world);
+}
+
 }  // namespace

@@ -223,6 +223,48 @@ TEST_F(SetUpEventsTest, AClientInstallsTheHostsComputerCorporation) {
     EXPECT_EQ(log.count("-->Already have this corp..."), 1);
 }
 
+TEST_F(SetUpEventsTest, TheCreatorsRefusedCorporationLeavesTheRegistryAsItWas) {
+    // The host (seat 1) founds the computer seat 2's corporation; this client installed it
+    // and then hears of it again, as the corporation's arrival and as its completion.
+    const auto madeOnHost = [&](int32_t id) {
+        return madeOn(1, [&] { return eventOf(id, 1, 1, Value(founded(2, 3))); });
+    };
+    const Bytes info = madeOnHost(QLZRules::CORP_SETUP_INFO);
+    const Bytes complete = madeOnHost(QLZRules::CORP_SETUP_COMPLETE);
+    networked(false, 1);
+    Mgr::getPlayerMgr()->setAI(2, false);
+    enterPhase(QLZPhases::CORP_SETUP);
+    const auto fromHost = [](const Bytes& bytes) { return GameEvent::create(bytes, vrk::ge::event::VRKEvent::Origin{1, true}); };
+    {
+        iotest::LogCapture quiet;
+        ASSERT_TRUE(run(fromHost(info)));
+    }
+    const auto registered = [] {
+        std::vector<const vrk::ge::GameObjectImpl*> all;
+        for (int32_t id = 0; id < QLZState::MAX_PLAYERS * vrk::ge::GameObjMgr::PLYR_RANGE_SIZE; ++id)
+            all.push_back(registry().getObject(id));
+        return all;
+    };
+    const auto before = registered();
+    for (const auto& [what, bytes] : {std::pair{"the arrival again", &info}, std::pair{"the completion", &complete}}) {
+        SCOPED_TRACE(what);
+        {
+            auto e = fromHost(*bytes);
+            ASSERT_TRUE(e);
+            // The same objects under the same ids as the installed ones.
+            ASSERT_EQ(e->getPayload(0).as<Corporation>()->getCompany(0)->getDeptSlot(0).getID(),
+                      corp(2).getCompany(0)->getDeptSlot(0).getID());
+            iotest::LogCapture quiet;
+            EXPECT_FALSE(run(e));
+        }
+        // The event is gone: the registry holds what it held, and is written whole.
+        EXPECT_TRUE(registered() == before);
+        bool failed = false;
+        bytesOf([](auto& out) { Mgr::saveGameState(out); }, &failed);
+        EXPECT_FALSE(failed);
+    }
+}
+
 TEST_F(SetUpEventsTest, AForgedCorporationChangesNothing) {
     const Bytes bytes = corpInfoMadeOn(1, 1, 2);
     networked(true);
@@ -468,6 +510,7 @@ TEST_F(SetUpEventsTest, AStartupComesFromTheCreatorForAFreeCell) {
     Company* su = startups[0];
     EXPECT_EQ(state().getMarket()->getCompany(5, 9), su);
     EXPECT_EQ(registry().getObjectAs<Company>(su->getID()), su);
+    for (int32_t i = 0; i < Company::MAX_DEPTS; ++i) EXPECT_EQ(registry().getObject(su->getDeptSlot(i).getID()), &su->getDeptSlot(i));
     EXPECT_EQ(su->getOwner(), Corporation::STARTUP);
 }
 
