@@ -41,6 +41,22 @@ std::string tickerOf(int32_t player) {
 DiplomacyObject::DiplomacyObject() = default;
 DiplomacyObject::~DiplomacyObject() = default;
 
+std::shared_ptr<DiplomacyObject> DiplomacyObject::snapshot() const {
+    auto copy = std::make_shared<DiplomacyObject>();
+    copy->setID(getID());
+    for (size_t i = 0; i < mProposal.size(); ++i) {
+        if (!mProposal[i]) continue;
+        copy->mProposal[i] = std::make_shared<Proposal>();
+        copy->mProposal[i]->copy(*mProposal[i]);
+    }
+    copy->mIsContract = mIsContract;
+    copy->mRound = mRound;
+    copy->mAgreeValue = mAgreeValue;
+    copy->mConsidering = mConsidering;
+    copy->mMyPlayerIndex = mMyPlayerIndex;
+    return copy;
+}
+
 void DiplomacyObject::init() {
     mMyPlayerIndex = WorldText::myPlayerIndex();
     GameObjectImpl::init();

@@ -54,6 +54,8 @@ public:
 
     // Takes this machine's player index, registers the deal and empties both slots.
     void init() override;
+    // The deal as it stands now, under its id, with copies of its terms; not registered.
+    std::shared_ptr<DiplomacyObject> snapshot() const;
 
     // Stores p (may be null) in slot which; a slot outside FROM and TO is logged and gives
     // false.

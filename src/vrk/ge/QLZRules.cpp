@@ -833,6 +833,16 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
         return false;
     if (!execute) return true;
 
+    // The other machines get the step as it came here, before the contract's transfers
+    // below mark its terms fulfilled: each of them carries the transfers out itself.
+    std::shared_ptr<event::GameEvent> passOn;
+    if (sender == me) {
+        passOn = event::GameEvent::create();
+        passOn->copy(*e);
+        auto payload = std::make_shared<platform::Vector>();
+        payload->add(Value(deal->snapshot()));
+        passOn->setPayloadVector(payload);
+    }
     // A deal a peer sent is taken in here, under the id it came with.
     if (mGameObjMgr && mGameObjMgr->getObject(deal->getID()) != deal.get()) mGameObjMgr->replaceObject(deal.get());
     const int32_t length = clippedLength(s, round, deal->mRound);
@@ -850,7 +860,7 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
         c0->setProposalWith(b, deal.get(), mover == a);
         c1->setProposalWith(a, deal.get(), mover == b);
     }
-    if (sender == me) sendCopy(*e, true, "Exception broadcasting diplomacy event:");
+    if (passOn) sendCopy(*passOn, true, "Exception broadcasting diplomacy event:");
     if (!(sender == me && mover == me) && (me == a || me == b)) sendCopy(*e, false, "Exception sending diplomacy event to GUI:");
     return true;
 }

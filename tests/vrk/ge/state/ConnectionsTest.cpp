@@ -19,6 +19,7 @@
 
 using platform::Value;
 using statetest::Bytes;
+using statetest::dealOf;
 using vrk::ge::Company;
 using vrk::ge::DiplomacyObject;
 using vrk::ge::Mgr;

@@ -30,6 +30,8 @@ using Deal = std::shared_ptr<DiplomacyObject>;
 using Breaks = std::vector<std::pair<int32_t, int32_t>>;
 
 using statetest::DealTerm;
+using statetest::answer;
+using statetest::dealOf;
 
 // What an executive of a seat did in a round of the contract checks.
 struct DealAct {
@@ -48,15 +50,6 @@ protected:
         events();
     }
 
-    // The same deal as another machine holds it (a copy under its id) at the stage.
-    static Deal answer(const Deal& d, int16_t stage) {
-        auto copy = dealOf(d->getProposal(0)->mSrcPlayerIdx, d->getProposal(1)->mSrcPlayerIdx, {}, {}, d->getID());
-        for (int32_t slot : {0, 1}) copy->getProposal(slot)->copy(*d->getProposal(slot));
-        copy->mRound = d->mRound;
-        copy->mAgreeValue = stage;
-        copy->mIsContract = stage == DiplomacyObject::CONTRACT;
-        return copy;
-    }
     static std::shared_ptr<event::GameEvent> step(const Deal& d, int32_t sender, int32_t mover) {
         return eventOf(QLZRules::DIPLOMACY, sender, mover, platform::Value(d));
     }

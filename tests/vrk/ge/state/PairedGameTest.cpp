@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +13,13 @@
 
 namespace pairtest {
 
+using platform::Value;
 using statetest::Bytes;
 using test::WorldPair;
 using vrk::ge::Mgr;
 using vrk::ge::PhaseMgr;
 using vrk::ge::QLZPhases;
+using vrk::ge::QLZRules;
 using vrk::ge::QLZState;
 using vrk::ge::event::GameEvent;
 
@@ -28,6 +31,8 @@ class PairedGameTest : public statetest::ScriptedGame {
 protected:
     static constexpr int32_t ROUNDS = 10;
     static constexpr int STEP_LIMIT = 40000;
+    // The round in which seats offer each other deals; they are accepted in the next.
+    static constexpr int32_t DEAL_ROUND = 3;
 
     void SetUp() override {
         ScriptedGame::SetUp();
@@ -41,8 +46,10 @@ protected:
                 if (side == WorldPair::CLIENT) Mgr::getGameMgr()->getDice()->setSeed(424242);
             },
             HOST, CLIENT);
+        mRun = std::make_unique<Run>();
     }
     void TearDown() override {
+        mRun.reset();
         mPair.reset();
         ScriptedGame::TearDown();
     }
@@ -91,9 +98,47 @@ protected:
         std::vector<int32_t> actedIn;   // per seat: the phase it last acted in, -1 after it ended
         int32_t round = 0;
         std::vector<Bytes> digests;     // at the start of each round from the second on
-        std::string log;
+        size_t contracts = 0;           // the most contracts the world held at a round's start
         CorpExtras extras;              // added to the seats' corporations at their set-up
     };
+    // Both machines' views and the log of the run: the host plays seat 0 and the computer
+    // seats, the client seat 1.
+    struct Run {
+        Side host{{HOST, 2, 3, 4, RIVAL}, std::vector<int32_t>(5, -1)};
+        Side client{{CLIENT}, {-1}};
+        statetest::RunLog log;
+    };
+    // What both worlds hold (see digest).
+    struct Worlds {
+        Bytes host;
+        Bytes client;
+    };
+
+    // The deals of the run. In DEAL_ROUND the client's seat offers the host's seat cash for
+    // a promise not to sue, and the computer seat 2 (whose deals the host's machine sends)
+    // offers the client's seat a truce of legal and hacking attacks; in the next round each
+    // seat accepts what it was offered, before it hands in its orders.
+    static void deal(int32_t seat) {
+        using vrk::ge::DiplomacyObject;
+        using vrk::ge::Proposal;
+        const int32_t round = phases().getCurrentRound();
+        const int32_t me = Mgr::getPlayerMgr()->getMyPlayerIndex();
+        const auto step = [&](const std::shared_ptr<DiplomacyObject>& d) {
+            EXPECT_TRUE(inject(eventOf(QLZRules::DIPLOMACY, me, seat, Value(d)))) << "seat " << seat << ", round " << round;
+        };
+        if (round == DEAL_ROUND && seat == CLIENT)
+            step(statetest::dealOf(CLIENT, HOST, {Proposal::TRANSFER_CASH, true, 2, 100}, {Proposal::LEGAL_ATTACK, false, 2}));
+        if (round == DEAL_ROUND && seat == 2)
+            step(statetest::dealOf(2, CLIENT, {Proposal::LEGAL_ATTACK, false, 2}, {Proposal::HACKER_ATTACK, false, 2}));
+        if (round != DEAL_ROUND + 1) return;
+        for (int32_t other = 0; other < QLZState::MAX_PLAYERS; ++other) {
+            DiplomacyObject* offered = other == seat ? nullptr : corp(seat).getProposalWith(other);
+            if (offered && offered->mAgreeValue == DiplomacyObject::INITIAL_OFFER &&
+                offered->getProposal(DiplomacyObject::TO)->mSrcPlayerIdx == seat)
+                step(statetest::answer(std::static_pointer_cast<DiplomacyObject>(offered->shared_from_this()),
+                                       DiplomacyObject::CONTRACT));
+        }
+    }
 
     // The side's seats act where their world waits for them, each once per phase.
     static void actWhereDue(Side& side) {
@@ -103,6 +148,7 @@ protected:
             if (side.actedIn[i] != phase) side.actedIn[i] = -1;
             if (!isInputPhase(phase) || side.actedIn[i] == phase || !phases().isPlayerActive(seat)) continue;
             side.actedIn[i] = phase;
+            if (phase == QLZPhases::ORDER_SUBMISSION) deal(seat);
             act(phase, seat, side.extras);
         }
     }
@@ -114,61 +160,96 @@ protected:
         const int32_t round = phases().getCurrentRound();
         if (round == side.round || phases().getCurrentPhase() != QLZPhases::ORDER_SUBMISSION) return;
         if (side.round > 0) side.digests.push_back(log.record(digest));
+        side.contracts = std::max(side.contracts, state().getAllContracts().size());
         side.round = round;
     }
 
-    // From CREATE_GAME on the host until both worlds have played the rounds (or the game
-    // ended, or the step limit came); false when the limit came first.
-    bool playRounds(Side& host, Side& client, statetest::RunLog& log) {
+    // CREATE_GAME and START_GAME on the host, whose lobby marks the session's game started.
+    bool start() {
         mPair->serve(WorldPair::HOST);
+        session().setGameStarted(true);
         if (!inject(GameEvent::create(GameEvent::CREATE_GAME))) return false;
         corp(RIVAL).setEvilSoft(true);  // the computer player takes the rival's seat
-        if (!inject(GameEvent::create(GameEvent::START_GAME))) return false;
+        return inject(GameEvent::create(GameEvent::START_GAME));
+    }
+
+    // Steps the pair, each world's seats acting where due and the clocks ticking in turn,
+    // until stop holds on both worlds (asked of each while it is served; a world on which it
+    // holds waits for the other); false when the step limit comes first.
+    bool playUntil(const std::function<bool(const Side&)>& stop) {
         for (int step = 0; step < STEP_LIMIT; ++step) {
             bool done = true;
-            for (auto [side, view] : {std::pair{WorldPair::HOST, &host}, std::pair{WorldPair::CLIENT, &client}}) {
+            for (auto [side, view] : {std::pair{WorldPair::HOST, &mRun->host}, std::pair{WorldPair::CLIENT, &mRun->client}}) {
                 mPair->serve(side);
-                noteRound(*view, log);
-                actWhereDue(*view);
-                const bool over = phases().getCurrentPhase() == PhaseMgr::NO_PHASE && view->round > 0;
-                done = done && (over || static_cast<int32_t>(view->digests.size()) >= ROUNDS);
+                noteRound(*view, mRun->log);
+                const bool reached = stop(*view);
+                if (!reached) actWhereDue(*view);
+                done = done && reached;
             }
             if (done || testing::Test::HasFatalFailure()) return true;
             mPair->tick();
         }
         return false;
     }
-
-    std::unique_ptr<WorldPair> mPair;
+    // Until both worlds stand in the phase (of the round, unless it is -1), before any seat
+    // acted in it.
+    bool reach(int32_t phase, int32_t round = -1) {
+        return playUntil([=](const Side&) {
+            return phases().getCurrentPhase() == phase && (round < 0 || phases().getCurrentRound() == round);
+        });
+    }
+    // A few passes of both clocks with nobody acting: what is on the wire arrives and is
+    // handled.
+    void settle() {
+        for (int i = 0; i < SETTLE_TICKS; ++i) mPair->tick();
+    }
+    Worlds digests() {
+        Worlds w;
+        for (auto [side, into] : {std::pair{WorldPair::HOST, &w.host}, std::pair{WorldPair::CLIENT, &w.client}}) {
+            mPair->serve(side);
+            *into = mRun->log.record(digest);
+        }
+        return w;
+    }
+    // A fresh pair of worlds and views.
+    void fresh() {
+        TearDown();
+        SetUp();
+    }
 
     // The rounds played side by side, the seats' corporations set up with the extras: both
     // machines hold the same world after every round. log receives the log of the run.
     void expectSameWorldEveryRound(std::string& log, const CorpExtras& extras = {}) {
-        Side host;
-        host.seats = {HOST, 2, 3, 4, RIVAL};
-        host.actedIn.assign(host.seats.size(), -1);
-        host.extras = extras;
-        Side client;
-        client.seats = {CLIENT};
-        client.actedIn = {-1};
-        client.extras = extras;
-        statetest::RunLog runLog;
-        const bool finished = playRounds(host, client, runLog);
-        client.log = log = runLog.text();
+        mRun->host.extras = mRun->client.extras = extras;
+        ASSERT_TRUE(start());
+        const bool finished = playUntil([](const Side& view) {
+            const bool over = phases().getCurrentPhase() == PhaseMgr::NO_PHASE && view.round > 0;
+            return over || static_cast<int32_t>(view.digests.size()) >= ROUNDS;
+        });
+        const Side& host = mRun->host;
+        const Side& client = mRun->client;
+        log = mRun->log.text();
         ASSERT_TRUE(finished) << "the pair came to a stop in round " << host.round << " / " << client.round;
-        EXPECT_EQ(failuresIn(client.log), "");
+        EXPECT_EQ(failuresIn(log), "");
         ASSERT_GE(host.digests.size(), static_cast<size_t>(ROUNDS));
         ASSERT_GE(client.digests.size(), static_cast<size_t>(ROUNDS));
         for (size_t i = 0; i < static_cast<size_t>(ROUNDS); ++i)
             EXPECT_TRUE(host.digests[i] == client.digests[i]) << "after round " << i + 1;
-        EXPECT_EQ(client.log.find("the host's results lack"), std::string::npos);
+        EXPECT_EQ(log.find("the host's results lack"), std::string::npos);
         EXPECT_EQ(mPair->droppedFor(WorldPair::HOST), 0);
     }
+
+    static constexpr int SETTLE_TICKS = 5;
+    std::unique_ptr<WorldPair> mPair;
+    std::unique_ptr<Run> mRun;
 };
 
 TEST_F(PairedGameTest, HostAndClientHoldTheSameWorldAfterEveryRound) {
     std::string log;
     expectSameWorldEveryRound(log);
+    // Both deals became contracts on both machines.
+    EXPECT_EQ(mRun->host.contracts, 2u);
+    EXPECT_EQ(mRun->client.contracts, 2u);
 }
 
 // Executives with initiative (the headquarters' executive empowering the others) give
@@ -197,6 +278,142 @@ TEST_F(PairedGameTest, InitiativeOrdersOfTheHostReplayOnTheClient) {
         for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat)
             records += corp(seat).getHistory()->getSize() + corp(seat).getExecutiveSummary()->getSize();
         EXPECT_GT(records, 0) << (side == WorldPair::HOST ? "host" : "client");
+    }
+}
+
+TEST_F(PairedGameTest, WhatTheClientForgesIsRefusedAndBothWorldsStayAsTheyWere) {
+    using vrk::ge::DiplomacyObject;
+    using vrk::ge::Proposal;
+    using vrk::ge::event::SystemEvent;
+    using vrk::ge::event::VRKEvent;
+    using Make = std::function<std::shared_ptr<VRKEvent>()>;
+    // A deal pending between the seats, offered on the machine that plays the offerer.
+    const auto offered = [this](int32_t from, int32_t to) {
+        return [this, from, to] {
+            mPair->serve(from == CLIENT ? WorldPair::CLIENT : WorldPair::HOST);
+            const auto d = statetest::dealOf(static_cast<int8_t>(from), static_cast<int8_t>(to),
+                                             {Proposal::TRANSFER_CASH, true, 2, 100}, {Proposal::LEGAL_ATTACK, false, 2});
+            EXPECT_TRUE(inject(eventOf(QLZRules::DIPLOMACY, Mgr::getPlayerMgr()->getMyPlayerIndex(), from, Value(d))));
+        };
+    };
+    // The client's contract step of the deal pending between the seats, moved by mover.
+    const auto contract = [](int32_t from, int32_t to, int32_t mover) -> Make {
+        return [=] {
+            auto* d = corp(from).getProposalWith(to);
+            EXPECT_NE(d, nullptr);
+            if (!d) return std::shared_ptr<VRKEvent>();
+            auto accepted = statetest::answer(std::static_pointer_cast<DiplomacyObject>(d->shared_from_this()),
+                                              DiplomacyObject::CONTRACT);
+            return std::shared_ptr<VRKEvent>(eventOf(QLZRules::DIPLOMACY, CLIENT, mover, Value(accepted)));
+        };
+    };
+    const auto orders = [](bool foreign) -> Make {
+        return [=] {
+            auto set = std::make_shared<vrk::ge::OrderSet>();
+            if (foreign) {
+                auto o = orderBy(*corp(HOST).getCompany(0), vrk::ge::Order::CORPORATE_PR);
+                o->mParams->addWithKey(Value("numPct"), 5);
+                set->addOrder(o);
+            }
+            return std::shared_ptr<VRKEvent>(eventOf(QLZRules::SUBMIT_ORDERS, CLIENT, std::nullopt, Value(set)));
+        };
+    };
+    struct Forgery {
+        const char* name;
+        int32_t phase;
+        WorldPair::Kind kind;
+        std::function<void()> arrange;  // once both worlds stand in the phase
+        Make forged;                    // made on the client's world
+        const char* refusal;            // what the host logs
+        Make honest;  // what the host's world must come to instead (none: it stays as it was)
+    };
+    const int32_t ORDERS = QLZPhases::ORDER_SUBMISSION;
+    const Forgery forgeries[] = {
+        {"MULTIPLAYER", ORDERS, WorldPair::GAME, nullptr,
+         [] { return eventOf(QLZRules::MULTIPLAYER, CLIENT, QLZRules::HAZARDS, Value(std::make_shared<vrk::ge::util::HashVector>())); },
+         "--->From creator", nullptr},
+        {"GAME_SETUP", ORDERS, WorldPair::GAME, nullptr,
+         [] { return eventOf(GameEvent::GAME_SETUP, CLIENT, std::nullopt, Value(std::make_shared<vrk::ge::util::HashVector>())); },
+         "--->From creator", nullptr},
+        {"PLACE_COMPANY for the host's seat", QLZPhases::INITIAL_PLACEMENT, WorldPair::GAME, nullptr,
+         [] {
+             // The host's first company, on the first free square of the host's region.
+             const QLZState::PlacementMask home = state().getPlacementInfo(HOST);
+             auto entries = std::make_shared<platform::ShortArray>(4);
+             (*entries)[0] = HOST;
+             (*entries)[3] = static_cast<int16_t>(corp(HOST).getCompany(0)->getID());
+             for (int16_t x = QLZState::GRID_SIZE - 1; x >= 0; --x)
+                 for (int16_t y = QLZState::GRID_SIZE - 1; y >= 0; --y)
+                     if (home[static_cast<size_t>(x)][static_cast<size_t>(y)] && state().getMarket()->canAddCompany(HOST, x, y)) {
+                         (*entries)[1] = x;
+                         (*entries)[2] = y;
+                     }
+             return eventOf(QLZRules::PLACE_COMPANY, CLIENT, CLIENT, Value(entries));
+         },
+         "--->Sender's seat", nullptr},
+        // The seat's own hand-in stands without the order: as if it had handed in nothing.
+        {"SUBMIT_ORDERS naming the host's executive", ORDERS, WorldPair::GAME, nullptr, orders(true), "Dropped order",
+         orders(false)},
+        {"a contract accepted by the offerer", ORDERS, WorldPair::GAME, offered(CLIENT, HOST), contract(CLIENT, HOST, CLIENT),
+         "--->Mover's step", nullptr},
+        {"a contract moved for another seat", ORDERS, WorldPair::GAME, offered(HOST, 2), contract(HOST, 2, 2),
+         "--->Mover's machine", nullptr},
+        {"CLIENT_DISCONNECT naming the host's player", ORDERS, WorldPair::SYSTEM, nullptr,
+         [] { return SystemEvent::create(SystemEvent::CLIENT_DISCONNECT, nameOf(HOST)); },
+         "only this machine's session posts them", nullptr},
+    };
+    // A fresh pair in the phase (the first round's, for the orders phase), arranged and
+    // settled; then the bytes of the event made on the client's world arrive at the host.
+    // Both worlds' digests before and after; the host's log in between.
+    const auto sendFromClient = [this](const Forgery& f, const Make& make, std::string& log) {
+        fresh();
+        EXPECT_TRUE(start() && reach(f.phase, f.phase == ORDERS ? 1 : -1));
+        if (f.arrange) f.arrange();
+        settle();
+        const Worlds before = digests();
+        mPair->serve(WorldPair::CLIENT);
+        const auto e = make();
+        const auto bytes = e ? e->serialize() : std::nullopt;
+        EXPECT_TRUE(bytes);
+        const size_t from = mRun->log.sofar().size();
+        if (bytes) EXPECT_TRUE(mPair->receive(WorldPair::HOST, f.kind, *bytes));
+        settle();
+        const Worlds after = digests();
+        log = mRun->log.sofar().substr(from);
+        return std::pair{before, after};
+    };
+    for (const Forgery& f : forgeries) {
+        SCOPED_TRACE(f.name);
+        std::string log;
+        const auto [before, after] = sendFromClient(f, f.forged, log);
+        EXPECT_NE(log.find(f.refusal), std::string::npos) << f.refusal;
+        std::string unused;
+        const Worlds expected = f.honest ? sendFromClient(f, f.honest, unused).second : before;
+        EXPECT_TRUE(after.host == expected.host);
+        EXPECT_TRUE(after.client == expected.client);
+        EXPECT_TRUE(before.host == before.client);
+    }
+}
+
+TEST_F(PairedGameTest, AClientLeavingInThePlacementHasItsCompaniesPlacedAlikeOnBothMachines) {
+    ASSERT_TRUE(start() && reach(QLZPhases::INITIAL_PLACEMENT));
+    // Every machine that stays hears of the departure from its own session layer; the
+    // client's world stands for them, as it keeps hearing the host.
+    for (WorldPair::Side side : {WorldPair::HOST, WorldPair::CLIENT}) {
+        mPair->serve(side);
+        EXPECT_FALSE(corp(CLIENT).getCompanies().empty());
+        EXPECT_TRUE(Mgr::getEventMgr()->processSystemEvent(
+            vrk::ge::event::SystemEvent::create(vrk::ge::event::SystemEvent::CLIENT_DISCONNECT, nameOf(CLIENT))));
+    }
+    settle();
+    ASSERT_TRUE(reach(QLZPhases::ORDER_SUBMISSION, 1));
+    const Worlds now = digests();
+    mRun->log.text();
+    EXPECT_TRUE(now.host == now.client);
+    for (WorldPair::Side side : {WorldPair::HOST, WorldPair::CLIENT}) {
+        mPair->serve(side);
+        for (const vrk::ge::Company* c : corp(CLIENT).getCompanies()) EXPECT_NE(c->getNode(), nullptr) << side;
+        EXPECT_TRUE(Mgr::getPlayerMgr()->getPlayer(CLIENT)->mIsZombie) << side;
     }
 }
 

@@ -104,6 +104,41 @@ struct DealTerm {
     int16_t value = 0;
 };
 
+// A deal in which a promises b the first term and b promises a the second; registered (a
+// deal made on this machine) unless given an id.
+inline std::shared_ptr<vrk::ge::DiplomacyObject> dealOf(int8_t a, int8_t b, DealTerm first, DealTerm second,
+                                                       int32_t id = vrk::ge::GameObjectImpl::NO_ID) {
+    auto d = std::make_shared<vrk::ge::DiplomacyObject>();
+    if (id == vrk::ge::GameObjectImpl::NO_ID) {
+        d->init();
+    } else {
+        d->setID(id);
+    }
+    auto term = [](int8_t src, int8_t dest, const DealTerm& t) {
+        auto p = std::make_shared<vrk::ge::Proposal>();
+        p->mSrcPlayerIdx = src;
+        p->mDestPlayerIdx = dest;
+        p->mAction = t.action;
+        p->mAgreesTo = t.agreesTo;
+        p->mRounds = t.rounds;
+        p->mValue = t.value;
+        return p;
+    };
+    d->mProposal = {term(a, b, first), term(b, a, second)};
+    d->mRound = std::max(first.rounds, second.rounds);
+    return d;
+}
+
+// The same deal as another machine holds it (a copy under its id) at the stage.
+inline std::shared_ptr<vrk::ge::DiplomacyObject> answer(const std::shared_ptr<vrk::ge::DiplomacyObject>& d, int16_t stage) {
+    auto copy = dealOf(d->getProposal(0)->mSrcPlayerIdx, d->getProposal(1)->mSrcPlayerIdx, {}, {}, d->getID());
+    for (int32_t slot : {0, 1}) copy->getProposal(slot)->copy(*d->getProposal(slot));
+    copy->mRound = d->mRound;
+    copy->mAgreeValue = stage;
+    copy->mIsContract = stage == vrk::ge::DiplomacyObject::CONTRACT;
+    return copy;
+}
+
 // A game in its first ORDER_SUBMISSION with three seats (this machine's is 0), each
 // corporation with one company of a product, a marketing, a legal department and a computer
 // core, run by an executive of the seat.
@@ -130,31 +165,6 @@ protected:
     void TearDown() override {
         log.reset();
         StateFixture::TearDown();
-    }
-
-    // A deal in which a promises b the first term and b promises a the second; registered
-    // (a deal made on this machine) unless given an id.
-    static std::shared_ptr<vrk::ge::DiplomacyObject> dealOf(int8_t a, int8_t b, DealTerm first, DealTerm second,
-                                                            int32_t id = vrk::ge::GameObjectImpl::NO_ID) {
-        auto d = std::make_shared<vrk::ge::DiplomacyObject>();
-        if (id == vrk::ge::GameObjectImpl::NO_ID) {
-            d->init();
-        } else {
-            d->setID(id);
-        }
-        auto term = [](int8_t src, int8_t dest, const DealTerm& t) {
-            auto p = std::make_shared<vrk::ge::Proposal>();
-            p->mSrcPlayerIdx = src;
-            p->mDestPlayerIdx = dest;
-            p->mAction = t.action;
-            p->mAgreesTo = t.agreesTo;
-            p->mRounds = t.rounds;
-            p->mValue = t.value;
-            return p;
-        };
-        d->mProposal = {term(a, b, first), term(b, a, second)};
-        d->mRound = std::max(first.rounds, second.rounds);
-        return d;
     }
 
     static vrk::ge::PhaseMgr& phases() { return *vrk::ge::Mgr::getPhaseMgr(); }

@@ -56,6 +56,12 @@ public:
         mCapture.reset();
         return mText;
     }
+    // What was logged so far; the capture goes on.
+    const std::string& sofar() {
+        text();
+        mCapture.emplace();
+        return mText;
+    }
 
 private:
     std::optional<iotest::LogCapture> mCapture;
