@@ -564,4 +564,38 @@ TEST_F(DealsTest, TheCreatorsRefusedStepLeavesTheDealHeldHere) {
     EXPECT_EQ(stateBytes(), world);
 }
 
+TEST_F(DealsTest, AContractsTransferIsMadeOnEveryMachineFromTheStepPassedOn) {
+    // Seat 1 offers the host's player (this machine, seat 0) 100 cash for a promise not to
+    // sue; the host's player accepts, and another machine takes both steps in.
+    const Deal offer = dealOf(1, 0, {Proposal::TRANSFER_CASH, true, 2, 100}, {Proposal::LEGAL_ATTACK, false, 2},
+                              vrk::ge::GameObjMgr::PLYR_RANGE_SIZE + 800);
+    const statetest::Bytes offered = *step(offer, 1, 1)->serialize();
+    const auto agree = [&](const std::vector<std::pair<statetest::Bytes, int32_t>>& steps, int32_t creator) {
+        corp(0).setCash(1000);
+        corp(1).setCash(1000);
+        iotest::LogCapture quiet;
+        for (const auto& [bytes, seat] : steps) EXPECT_TRUE(execute(event::GameEvent::create(bytes, event::VRKEvent::Origin{seat, seat == creator})));
+    };
+    networked(true);
+    agree({{offered, 1}}, 0);
+    events().wireBytes();
+    {
+        iotest::LogCapture quiet;
+        ASSERT_TRUE(execute(step(answer(offer, DiplomacyObject::CONTRACT), 0, 0)));
+    }
+    const auto passedOn = events().wireBytes();
+    ASSERT_EQ(passedOn.size(), 1u);
+    EXPECT_EQ(corp(0).getCash(), 1100);
+    EXPECT_EQ(corp(1).getCash(), 900);
+
+    TearDown();
+    SetUp();
+    seatPlayers(3, 2);
+    networked(false, 0);
+    agree({{offered, 1}, {passedOn[0], 0}}, 0);
+    EXPECT_EQ(state().getAllContracts().size(), 1u);
+    EXPECT_EQ(corp(0).getCash(), 1100);
+    EXPECT_EQ(corp(1).getCash(), 900);
+}
+
 }  // namespace
