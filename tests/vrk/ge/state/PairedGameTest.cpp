@@ -104,8 +104,8 @@ protected:
     // Both machines' views and the log of the run: the host plays seat 0 and the computer
     // seats, the client seat 1.
     struct Run {
-        Side host{{HOST, 2, 3, 4, RIVAL}, std::vector<int32_t>(5, -1)};
-        Side client{{CLIENT}, {-1}};
+        Side host{{HOST, 2, 3, 4, RIVAL}, std::vector<int32_t>(5, -1), 0, {}, 0, {}};
+        Side client{{CLIENT}, {-1}, 0, {}, 0, {}};
         statetest::RunLog log;
     };
     // What both worlds hold (see digest).
@@ -376,7 +376,9 @@ TEST_F(PairedGameTest, WhatTheClientForgesIsRefusedAndBothWorldsStayAsTheyWere) 
         const auto bytes = e ? e->serialize() : std::nullopt;
         EXPECT_TRUE(bytes);
         const size_t from = mRun->log.sofar().size();
-        if (bytes) EXPECT_TRUE(mPair->receive(WorldPair::HOST, f.kind, *bytes));
+        if (bytes) {
+            EXPECT_TRUE(mPair->receive(WorldPair::HOST, f.kind, *bytes));
+        }
         settle();
         const Worlds after = digests();
         log = mRun->log.sofar().substr(from);
