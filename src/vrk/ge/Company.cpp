@@ -1163,6 +1163,12 @@ bool Company::isLockout() const {
     return false;
 }
 
+std::string Company::virusDrawKey(const char* draw) const {
+    // Names may repeat: the id keeps one company's draws apart from another's, whose
+    // candidates may be fewer. All overflows of one company in a round share its draws.
+    return mName + "#" + std::to_string(getID()) + draw;
+}
+
 void Company::handleViruses(util::HashVector& results) {
     try {
         std::array<bool, MAX_DEPTS> bred{};
@@ -1170,7 +1176,7 @@ void Company::handleViruses(util::HashVector& results) {
             Dept& d = slot(i);
             if (d.mType == NO_DEPT || !d.mVirus) continue;
             const std::shared_ptr<Virus> v = d.mVirus;
-            const int32_t damage = QLZRules::getRandom(results, mName + ":Vir" + std::to_string(i), 100);
+            const int32_t damage = QLZRules::getRandom(results, virusDrawKey(":Vir") + std::to_string(i), 100);
             if (damage <= v->mStrength && d.mInactiveFor <= 1) d.mInactiveFor = 2;
             if (v->mType != Virus::REPLICATING || bred[static_cast<size_t>(i)]) continue;
             v->mStrength += v->mBaseStrength;
@@ -1220,25 +1226,25 @@ void Company::spreadVirus(util::HashVector& results, const std::shared_ptr<Virus
         for (const Node* child : mMyNode->next)
             if (child) candidates.push_back(child);
         if (!candidates.empty()) {
-            const int32_t k = drawIndex(results, mName + ":VirSpread", static_cast<int32_t>(candidates.size()));
+            const int32_t k = drawIndex(results, virusDrawKey(":VirSpread"), static_cast<int32_t>(candidates.size()));
             target = candidates[static_cast<size_t>(k)]->comp;
             chosen = true;
         }
     }
     if (!chosen) {
         QLZState& state = requireGameState();
-        const int32_t p = QLZRules::getRandom(results, mName + ":VirNet", 7) - 1;
+        const int32_t p = QLZRules::getRandom(results, virusDrawKey(":VirNet"), 7) - 1;
         if (p >= 0 && p < Corporation::STARTUP) {
             Corporation* corp = state.getCorp(p);
             const int32_t n = corp ? corp->getNumCompanies() : 0;
             if (n > 0) {
-                target = corp->getCompany(drawIndex(results, mName + ":VirNetComp", n));
+                target = corp->getCompany(drawIndex(results, virusDrawKey(":VirNetComp"), n));
                 party = corp->getIndex();
             }
         } else if (p == Corporation::STARTUP) {
             const int32_t n = state.getNumActiveStartups();
             if (n > 0) {
-                target = state.getStartup(drawIndex(results, mName + ":VirNetComp", n));
+                target = state.getStartup(drawIndex(results, virusDrawKey(":VirNetComp"), n));
                 party = Corporation::STARTUP;
             }
         }

@@ -300,6 +300,9 @@ public:
     virtual bool virusProtected() const;
     // Every virus of the company acts once: damage, growth, breeding and spread.
     virtual void handleViruses(util::HashVector& results);
+    // The key of a recorded virus draw of this company (draw ":Vir" followed by the slot,
+    // ":VirSpread", ":VirNet", ":VirNetComp"): the name and the id lead it, as names repeat.
+    std::string virusDrawKey(const char* draw) const;
     virtual bool isFullOfVirus() const;
     virtual bool hasVirus() const;
     virtual bool isLockout() const;

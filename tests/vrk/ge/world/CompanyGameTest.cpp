@@ -130,8 +130,8 @@ TEST_F(CompanyGameTest, OutsideANetworkTheVirusSpreadsToACompanyDrawnFromTheMark
         for (Company* c : {second.get(), clean.get(), shielded.get()}) c->clearViruses();
         auto sick = fullOfVirus();
         HashVector results;
-        results.addWithKey(Value("Sick:VirNet"), Value::integer(k.net));
-        if (k.comp > 0) results.addWithKey(Value("Sick:VirNetComp"), Value::integer(k.comp));
+        results.addWithKey(Value(sick->virusDrawKey(":VirNet")), Value::integer(k.net));
+        if (k.comp > 0) results.addWithKey(Value(sick->virusDrawKey(":VirNetComp")), Value::integer(k.comp));
         sick->handleViruses(results);
         EXPECT_EQ(results.size(), 6 + 1 + (k.comp > 0 ? 1 : 0)) << k.what;  // no draw of its own
         const auto news = headlines->take();

@@ -102,9 +102,10 @@ TEST_F(CompanyLockstepTest, TheClientReplaysTheHostsRoundsToTheSameBytes) {
     const Bytes host = world();
     // The rounds drew for viruses, the kidnapping and the corporations' own chances.
     bool corpDraw = false, virusDraw = false, kidnapDraw = false;
+    const std::string hqVirusKey = registry().getObjectAs<Company>(a[1])->virusDrawKey(":Vir2");
     for (const HashVector& t : tables) {
         corpDraw = corpDraw || t.containsKey(Value("corp0:0")) || t.containsKey(Value("corp1:0"));
-        virusDraw = virusDraw || t.containsKey(Value("ALP HQ:Vir2"));
+        virusDraw = virusDraw || t.containsKey(Value(hqVirusKey));
         kidnapDraw = kidnapDraw || t.containsKey(Value("kidnap1" + std::to_string(a[2])));
     }
     EXPECT_TRUE(corpDraw);

@@ -562,7 +562,7 @@ TEST_F(CompanyTest, VirusDamageByStrength) {
         c->addVirus(virus(Virus::SIMPLE, k.strength, k.strength), 0);
         c->getDeptAt(0)->mInactiveFor = k.inactiveBefore;
         HashVector results;
-        results.addWithKey(Value("Dmg:Vir0"), Value::integer(k.draw));
+        results.addWithKey(Value(c->virusDrawKey(":Vir0")), Value::integer(k.draw));
         c->handleViruses(results);
         EXPECT_EQ(c->getDeptAt(0)->mInactiveFor, k.inactiveAfter) << k.strength << " / " << k.draw;
     }
@@ -586,7 +586,7 @@ TEST_F(CompanyTest, AReplicatingVirusGrowsAndBreedsIntoAFreeDepartment) {
     EXPECT_EQ(bred->mStrength, 20);  // not grown in the call that bred it
     EXPECT_EQ(bred->mBaseStrength, 40);
     // ...but it drew for damage, its slot coming after the breeding one.
-    EXPECT_TRUE(round2.containsKey(Value("Rep:Vir1")));
+    EXPECT_TRUE(round2.containsKey(Value(c->virusDrawKey(":Vir1"))));
 
     HashVector round3;
     c->handleViruses(round3);
@@ -603,8 +603,8 @@ TEST_F(CompanyTest, AFullCompanyOfFiveLosesTheOffspring) {
     HashVector results;
     c->handleViruses(results);
     for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(c->getDeptAt(i)->mVirus->mStrength, 100);
-    EXPECT_FALSE(results.containsKey(Value("Five:VirNet")));
-    EXPECT_FALSE(results.containsKey(Value("Five:VirSpread")));
+    EXPECT_FALSE(results.containsKey(Value(c->virusDrawKey(":VirNet"))));
+    EXPECT_FALSE(results.containsKey(Value(c->virusDrawKey(":VirSpread"))));
 }
 
 TEST_F(CompanyTest, AFullCompanySpreadsOverItsNetworkUnlessTheNeighbourIsShielded) {
@@ -643,7 +643,7 @@ TEST_F(CompanyTest, AFullCompanySpreadsOverItsNetworkUnlessTheNeighbourIsShielde
         auto present = virus(Virus::SIMPLE, 5, 5);
         if (k.infected) k.target->addVirus(present, 0);
         HashVector results;
-        results.addWithKey(Value("Full:VirSpread"), Value::integer(k.pick));
+        results.addWithKey(Value(full->virusDrawKey(":VirSpread")), Value::integer(k.pick));
         iotest::LogCapture quiet;
         full->handleViruses(results);
         // Each of the six slots bred an offspring of 10; all went the recorded way.
@@ -664,8 +664,36 @@ TEST_F(CompanyTest, AFullCompanySpreadsOverItsNetworkUnlessTheNeighbourIsShielde
             }
         }
         EXPECT_EQ(results.size(), 7) << k.what;  // six damage draws and the one spread draw
-        EXPECT_FALSE(results.containsKey(Value("Full:VirNet"))) << k.what;
+        EXPECT_FALSE(results.containsKey(Value(full->virusDrawKey(":VirNet")))) << k.what;
     }
+}
+
+TEST_F(CompanyTest, TwoFullCompaniesOfOneNameDrawTheirSpreadsApart) {
+    // The first twin has a parent and a child to spread to, the second only a parent: the
+    // first one's pick of its child must not be replayed for the second.
+    const std::initializer_list<int32_t> six{Company::HR, Company::HR, Company::HR, Company::HR, Company::HR, Company::HR};
+    auto parentA = makeCompany({Company::HR}, "ParentA");
+    auto twinA = makeCompany(six, "Twin");
+    auto childA = makeCompany({Company::HR}, "ChildA");
+    auto parentB = makeCompany({Company::HR}, "ParentB");
+    auto twinB = makeCompany(six, "Twin");
+    auto rootA = node(*parentA);
+    auto midA = node(*twinA, rootA.get());
+    node(*childA, midA.get());
+    auto rootB = node(*parentB);
+    node(*twinB, rootB.get());
+    for (Company* twin : {twinA.get(), twinB.get()})
+        for (int32_t i = 0; i < 6; ++i) twin->addVirus(virus(Virus::REPLICATING, 100, 10), i);
+
+    HashVector results;
+    results.addWithKey(Value(twinA->virusDrawKey(":VirSpread")), Value::integer(2));
+    iotest::LogCapture log;
+    twinA->handleViruses(results);
+    twinB->handleViruses(results);
+    EXPECT_EQ(log.text().find("Exception"), std::string::npos) << log.text();
+    EXPECT_TRUE(childA->hasVirus());
+    EXPECT_FALSE(parentA->hasVirus());
+    EXPECT_TRUE(parentB->hasVirus());
 }
 
 TEST_F(CompanyTest, NetworkWalksNearestExecutiveAndTraitBonus) {
