@@ -21,6 +21,7 @@
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderCosts.h"
 #include "vrk/ge/OrderParams.h"
+#include "vrk/ge/Orderer.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/Preconditions.h"
 #include "vrk/ge/QLZState.h"
@@ -90,10 +91,6 @@ Executive& executiveOf(const Order& order) {
     return required(Mgr::gameObjects().getObjectAs<Executive>(order.mExecId), "no executive " + std::to_string(order.mExecId));
 }
 
-Corporation& corpOf(const Executive& exec) {
-    return required(exec.getCorp(), "executive " + std::to_string(exec.getID()) + " has no corporation");
-}
-
 Company& targetOf(const Order& order) {
     return required(Mgr::gameObjects().getObjectAs<Company>(order.mTargetCompId),
                     "no target company " + std::to_string(order.mTargetCompId));
@@ -101,7 +98,7 @@ Company& targetOf(const Order& order) {
 
 // The owner index of the executive's company.
 int32_t ownerOf(const Executive& exec) {
-    return required(exec.getCompany(), "executive " + std::to_string(exec.getID()) + " has no company").getOwner();
+    return resolver::companyOf(exec).getOwner();
 }
 
 // "Unused Security": a security department of the corporation, not used this round.
@@ -153,7 +150,7 @@ int32_t CriminalOrders::evaluateCriminalAction(int32_t baseChance, Order& order,
     const int32_t roll = order.getRandom("pct", 100);
     const int32_t execMod = exec.hasTrait(TC::SHADY) ? 5 * exec.getLevel() : 0;
     // Only a corporation has a slot; a startup (or any other owner) is no one to remember.
-    Corporation* corp = isSeat(target) ? &corpOf(exec) : nullptr;
+    Corporation* corp = isSeat(target) ? &resolver::corpOf(exec) : nullptr;
     const int32_t priorMod = corp ? corp->getNextCrimeMod(target) : 0;
     mCriminalMod = priorMod + execMod;
 
@@ -191,7 +188,7 @@ int32_t CriminalOrders::modifyCost(int32_t cost, const Executive* exec) {
 bool CriminalOrders::resolveCrime(const std::shared_ptr<Order>& order, bool execute, const CrimeKind& kind) {
     mCriminalMod = 0;
     Executive& exec = executiveOf(*order);
-    Crime crime{*order, exec, corpOf(exec), targetOf(*order)};
+    Crime crime{*order, exec, resolver::corpOf(exec), targetOf(*order)};
     crime.dept = Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId"));
     if (OrderParams::find(order->mOrderNum, "targetDeptId"))
         crime.targetDept = objectAs<Dept>(param(*order, "targetDeptId"));
@@ -343,7 +340,7 @@ void CriminalOrders::lookForFlaws(Order* /*order*/, const Executive& target, con
 
 bool CriminalOrders::leakEvidence(const std::shared_ptr<Order>& order, bool execute) {
     Executive& exec = executiveOf(*order);
-    Corporation& corp = corpOf(exec);
+    Corporation& corp = resolver::corpOf(exec);
     Dept* dept = Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId"));
     const int32_t targetCorp = param(*order, "targetCorp");
     Corporation* victim = isSeat(targetCorp) ? gameState().getCorp(targetCorp) : nullptr;
@@ -385,7 +382,7 @@ struct Guard {
 
 Guard guardOf(const std::shared_ptr<Order>& order) {
     Executive& exec = executiveOf(*order);
-    Guard g{*order, exec, corpOf(exec), targetOf(*order), Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId")), 0};
+    Guard g{*order, exec, resolver::corpOf(exec), targetOf(*order), Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId")), 0};
     g.cost = CriminalOrders::modifyCost(OrderCosts::getBaseCost(order->mOrderNum), &exec);
     return g;
 }
@@ -514,10 +511,6 @@ int64_t beyondBaseCost(const Crime& c, int32_t per) {
 
 int32_t unseenPenalty(const Crime& c) { return c.target.isVisibleTo(c.attacker) ? 0 : UNSEEN_PENALTY; }
 
-Company& companyOf(const Executive& exec) {
-    return required(exec.getCompany(), "executive " + std::to_string(exec.getID()) + " has no company");
-}
-
 void publish(const std::shared_ptr<Headline>& headline) { gameState().sendHeadline(headline); }
 
 // A headline about the target company, from its owner's point of view.
@@ -580,10 +573,11 @@ int32_t theftChance(const Crime& c) {
     return platform::num::saturate32(75 + beyondBaseCost(c, 100) - c.target.getDefensePct() - unseenPenalty(c));
 }
 
-// From a startup only research can be stolen.
+// From a startup only research can be stolen; so too from a company that left its
+// corporation earlier in the round, as there is no corporation to rob.
 int32_t theftResult(const Crime& c, int32_t result) {
-    return c.victim == Corporation::STARTUP && c.targetDept->mType != CC::RES_AND_DEV ? CriminalOrders::CLEAN_FAILURE
-                                                                                       : result;
+    const bool unowned = c.victim == Corporation::STARTUP || !c.target.getCorp();
+    return unowned && c.targetDept->mType != CC::RES_AND_DEV ? CriminalOrders::CLEAN_FAILURE : result;
 }
 
 void theftEffect(Crime& c) {
@@ -591,7 +585,7 @@ void theftEffect(Crime& c) {
     switch (c.targetDept->mType) {
         case CC::RES_AND_DEV: c.corp.addIdea(); break;
         case CC::LEGAL: {
-            Company& mine = companyOf(c.exec);
+            Company& mine = resolver::companyOf(c.exec);
             mine.setLegalPts(platform::num::saturate32(int64_t{mine.getLegalPts()} + target.getLegalPts()));
             target.setLegalPts(0);
             break;
@@ -608,9 +602,9 @@ void theftEffect(Crime& c) {
             break;
         }
         case CC::COMPUTER_CORE: {
-            Corporation& victim = required(target.getCorp(), "company " + std::to_string(target.getID()) + " has no corporation");
+            Corporation& victim = resolver::corpOf(target);
             c.corp.setStolenPassword(victim.getIndex(), victim.getPassword());
-            Company& mine = companyOf(c.exec);
+            Company& mine = resolver::companyOf(c.exec);
             const int32_t half = target.getHackingPts() / 2;
             mine.setHackingPts(platform::num::saturate32(int64_t{mine.getHackingPts()} + half));
             target.setHackingPts(target.getHackingPts() - half);
@@ -618,7 +612,7 @@ void theftEffect(Crime& c) {
         }
         default: {
             const int32_t half = std::max(target.getCashFlow() / 2, 0);
-            Corporation& victim = required(target.getCorp(), "company " + std::to_string(target.getID()) + " has no corporation");
+            Corporation& victim = resolver::corpOf(target);
             c.corp.addCash(half);
             victim.spendCash(half);
             break;
@@ -725,7 +719,7 @@ const Frame& frameOf(const Order& order) {
 int32_t frameChance(const Crime& c) { return frameOf(c.order).chance; }
 
 void frameEffect(Crime& c) {
-    const Corporation& framed = required(c.targetExec->getCorp(), "executive has no corporation");
+    const Corporation& framed = resolver::corpOf(*c.targetExec);
     auto planted = std::make_shared<Evidence>();
     planted->mPerpetrator = static_cast<int8_t>(framed.getIndex());
     planted->mCrime = static_cast<int8_t>(param(c.order, "flawNum"));

@@ -23,6 +23,7 @@
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
+#include "vrk/ge/Orderer.h"
 #include "vrk/ge/Preconditions.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/Virus.h"
@@ -80,7 +81,7 @@ struct Hack {
 Hack hackOf(const std::shared_ptr<Order>& order, const char* coreKey) {
     Executive& exec = required(Mgr::gameObjects().getObjectAs<Executive>(order->mExecId),
                                "no executive " + std::to_string(order->mExecId));
-    Corporation& corp = required(exec.getCorp(), "executive " + std::to_string(exec.getID()) + " has no corporation");
+    Corporation& corp = resolver::corpOf(exec);
     Company& target = required(Mgr::gameObjects().getObjectAs<Company>(order->mTargetCompId),
                                "no target company " + std::to_string(order->mTargetCompId));
     Hack h{order, exec, corp, target};
@@ -245,8 +246,7 @@ bool HackingOrders::networkFirewall(const std::shared_ptr<Order>& order, bool ex
 bool HackingOrders::changePasswords(const std::shared_ptr<Order>& order, bool execute) {
     return resolvePaid(order, execute, PASSWORDS_COST, [](Hack& h) {
         // A startup has no password to change: refused before anything is spent.
-        Corporation& owner =
-            required(h.target.getCorp(), "target company " + std::to_string(h.target.getID()) + " has no corporation");
+        Corporation& owner = resolver::corpOf(h.target);
         spend(h, PASSWORDS_COST, 1);
         h.core->setSecurePwds(false);
         owner.changePassword();
@@ -288,7 +288,7 @@ bool HackingOrders::virusScan(const std::shared_ptr<Order>& order, bool execute)
 
 bool HackingOrders::scope(const std::shared_ptr<Order>& order, bool execute) {
     Hack h = hackOf(order, "deptId");
-    const int32_t viewer = required(h.exec.getCompany(), "executive has no company").getOwner();
+    const int32_t viewer = resolver::companyOf(h.exec).getOwner();
     Preconditions conds;
     conds.check(UNUSED_CC, isUnusedCore(h.core, h.corp));
     conds.check(ENOUGH_CPS, payerHolds(h, SCOPE_COST));
@@ -359,7 +359,7 @@ bool breakIn(const std::shared_ptr<Order>& order, bool execute, const AttackKind
     a.points = h.payer ? h.payer->getHackingPts() : 0;
 
     const int32_t viewer =
-        kind.visibleToExecOwner ? required(h.exec.getCompany(), "executive has no company").getOwner() : a.attacker;
+        kind.visibleToExecOwner ? resolver::companyOf(h.exec).getOwner() : a.attacker;
     Preconditions conds;
     conds.check(HackingOrders::UNUSED_CC, isUnusedCore(h.core, h.corp));
     conds.check(HackingOrders::COMP_IS_VISIBLE, h.target.isVisibleTo(viewer));
@@ -428,8 +428,7 @@ void dataRunEffect(Attack& a) {
     const int32_t draw = h.order->getRandom("pct1", 100);
     switch (a.targetDept->mType) {
         case CC::PRODUCT:
-            if (draw <= r / 5)
-                required(h.payer->getCorp(), "core company has no corporation").addIdea();
+            if (draw <= r / 5) resolver::corpOf(*h.payer).addIdea();
             break;
         case CC::RES_AND_DEV: {
             int32_t n = finds(r);
@@ -458,7 +457,7 @@ void dataRunEffect(Attack& a) {
             break;
         }
         case CC::LEGAL: {
-            Company& own = required(h.exec.getCompany(), "executive has no company");
+            Company& own = resolver::companyOf(h.exec);
             own.addLegalPts(target.getLegalPts());
             target.setLegalPts(0);
             break;
@@ -544,8 +543,7 @@ constexpr AttackKind LOCKOUT_KIND{
     .notStartup = true,
     .effect =
         [](Attack& a) {
-            a.targetDept->mLockoutPwd =
-                required(a.h.target.getCorp(), "target company has no corporation").getPassword();
+            a.targetDept->mLockoutPwd = resolver::corpOf(a.h.target).getPassword();
         },
 };
 

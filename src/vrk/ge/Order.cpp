@@ -129,7 +129,20 @@ bool Order::testAndExecuteOrder(const std::shared_ptr<Order>& order, bool execut
     if (!entry) return false;
     order->mParams->removeWithKey(Value(Preconditions::ERR_CODE_KEY));
     if (!entry->resolve) return OrderResolvers::notAvailable(*entry, *order);
-    return entry->resolve(order, execute);
+    try {
+        return entry->resolve(order, execute);
+    } catch (const PreconditionLost& lost) {
+        return refuseLost(order, execute, lost);
+    }
+}
+
+bool Order::refuseLost(const std::shared_ptr<Order>& order, bool execute, const PreconditionLost& lost) {
+    // Earlier orders of the round took the executive's company or the company's
+    // corporation: the order fails like any other whose precondition does not hold.
+    util::Debug::out(CNAME, "Order #" + std::to_string(order->mOrderNum) + ": " + lost.what(), DEBUG_LEVEL);
+    lost.report();
+    if (execute) recordHistory(order, false, 0, nullptr);
+    return false;
 }
 
 std::vector<std::string> Order::failedConds(std::span<const bool> conds, std::span<const char* const> names) {

@@ -20,6 +20,7 @@ class Company;
 class Dept;
 class Executive;
 class HistoryObject;
+class PreconditionLost;
 
 // One order that an executive gives for the round: its kind (an id of OrderConstants),
 // the ordering executive, the company it acts on, and named parameters. The parameter map
@@ -95,6 +96,9 @@ public:
     // the resolver runs, an "errCode" left by an earlier test is removed.
     static bool testAndExecuteOrder(const std::shared_ptr<Order>& order, bool execute);
     static bool testOrder(const std::shared_ptr<Order>& order) { return testAndExecuteOrder(order, false); }
+    // An order whose precondition an earlier order of the round took away: the failed-
+    // condition report and, when executing, the record of the failure. Answers false.
+    static bool refuseLost(const std::shared_ptr<Order>& order, bool execute, const PreconditionLost& lost);
 
     // The failed-condition report: "  --->" + names[i] for each false conds[i], in order,
     // handed to out. Answers the lines. IndexOutOfBoundsException when names is shorter.

@@ -16,6 +16,29 @@ using platform::Value;
 
 GameObjMgr& registry() { return Mgr::gameObjects(); }
 
+Company& companyOf(const Executive& exec) {
+    Company* company = exec.getCompany();
+    if (!company)
+        throw PreconditionLost("Executive has a company", "executive " + std::to_string(exec.getID()) + " has no company");
+    return *company;
+}
+
+Corporation& corpOf(const Executive& exec) {
+    Corporation* corp = exec.getCorp();
+    if (!corp)
+        throw PreconditionLost("Executive has a corporation",
+                               "executive " + std::to_string(exec.getID()) + " has no corporation");
+    return *corp;
+}
+
+Corporation& corpOf(const Company& company) {
+    Corporation* corp = company.getCorp();
+    if (!corp)
+        throw PreconditionLost("Company has a corporation",
+                               "company " + std::to_string(company.getID()) + " has no corporation");
+    return *corp;
+}
+
 int32_t param(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
 
 std::span<const int32_t> intArray(const Order& order, const char* key) {
@@ -39,8 +62,7 @@ Company* companyNamed(const Order& order, const char* key) { return objectNamed<
 Executive* executiveNamed(const Order& order, const char* key) { return objectNamed<Executive>(order, key); }
 
 Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company) {
-    Corporation& corp =
-        required(company.getCorp(), "company " + std::to_string(company.getID()) + " has no corporation");
+    Corporation& corp = corpOf(company);
     Executive& exec =
         required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
     return {*order, company, corp, exec};

@@ -41,6 +41,12 @@ T& required(T* object, const std::string& what) {
     return *object;
 }
 
+// The executive's company and corporation, and the company's corporation. An earlier order
+// of the round may have taken them away: PreconditionLost then fails the order.
+Company& companyOf(const Executive& exec);
+Corporation& corpOf(const Executive& exec);
+Corporation& corpOf(const Company& company);
+
 int32_t param(const Order& order, const char* key);
 // The int array under the key; empty when there is none.
 std::span<const int32_t> intArray(const Order& order, const char* key);

@@ -37,4 +37,10 @@ void Preconditions::storeErrCode(Order& order, std::span<const ErrCode> codes) c
     }
 }
 
+void PreconditionLost::report() const {
+    Preconditions conds;
+    conds.check(mName, false);
+    conds.report();
+}
+
 }  // namespace vrk::ge

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
+
+#include "platform/Exceptions.h"
 
 namespace vrk::ge {
 
@@ -46,6 +49,22 @@ private:
     std::array<const char*, MAX_CONDITIONS> mNames{};
     int32_t mCount = 0;
     bool mAllHold = true;
+};
+
+// A precondition that an earlier order of the round broke under a resolver, found by a
+// shared look-up before the resolver changed anything (an executive who lost his company,
+// a company that left its corporation). Order::testAndExecuteOrder turns it into a failed
+// precondition of that name.
+class PreconditionLost : public platform::NullPointerException {
+public:
+    PreconditionLost(const char* name, const std::string& what) : NullPointerException(what), mName(name) {}
+    const char* kind() const noexcept override { return "PreconditionLost"; }
+    const char* name() const noexcept { return mName; }
+    // The failed-condition report of this one precondition.
+    void report() const;
+
+private:
+    const char* mName;
 };
 
 }  // namespace vrk::ge

@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ bool RegularOrders::buildNewCompany(const std::shared_ptr<Order>& order, bool ex
             // It comes as the first machine sent it, after the order: with that machine's
             // record of this order, which is filed again below.
             company->getHistory()->clearHistory();
-            required(o.exec.getCorp(), "the executive has no corporation").gainOwnershipOf(company.get());
+            corpOf(o.exec).gainOwnershipOf(company.get());
         }
         made = company.get();
         if (!state.placeCompany(owner, x, y, made, false))
@@ -248,7 +249,7 @@ Dept* unusedAcquisitions(const Order& order, const Company& company) {
 bool RegularOrders::dueDiligence(const std::shared_ptr<Order>& order, bool execute) {
     Executive& exec =
         required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
-    Company& own = required(exec.getCompany(), "executive " + std::to_string(exec.getID()) + " has no company");
+    Company& own = companyOf(exec);
     Company& target = required(registry().getObjectAs<Company>(order->mTargetCompId),
                                "no company " + std::to_string(order->mTargetCompId));
     Orderer o = ordererOf(order, own);
@@ -361,7 +362,7 @@ int32_t minimumPrice(const Company& target) {
 Acquisition acquisitionOf(const std::shared_ptr<Order>& order, Company& target, Lookup& look) {
     Company& own = required(look.get<Company>(order->mTargetCompId, "Company (friendly)"),
                             "no company " + std::to_string(order->mTargetCompId));
-    Corporation& corp = required(own.getCorp(), "company " + std::to_string(own.getID()) + " has no corporation");
+    Corporation& corp = corpOf(own);
     Executive& exec = required(look.get<Executive>(order->mExecId, "Executive"), "no executive " + std::to_string(order->mExecId));
     const int32_t bid = param(*order, "bid");
     look.get<Dept>(param(*order, "deptId"), "Dept");
@@ -477,8 +478,7 @@ void takeOver(const Acquisition& a, Node& parent, const std::shared_ptr<Path>& r
     Company& t = a.target;
     const int32_t formerOwner = t.getOwner();
     const bool startup = formerOwner == Corporation::STARTUP;
-    Corporation* former =
-        startup ? nullptr : &required(t.getCorp(), "company " + std::to_string(t.getID()) + " has no corporation");
+    Corporation* former = startup ? nullptr : &corpOf(t);
     // The target's new node (a startup has none) and its route take the ids that every
     // machine gives them; done first, so that a refusal leaves the world as it was.
     const std::shared_ptr<Node> fresh = startup || !t.getNode() ? std::make_shared<Node>() : nullptr;
@@ -561,6 +561,8 @@ bool RegularOrders::acquireCompany(const std::shared_ptr<Order>& order, bool exe
         return true;
     } catch (const platform::ClassCastException&) {
         look.reportClassCast();
+    } catch (const PreconditionLost& lost) {
+        lost.report();
     } catch (const std::exception& e) {
         VRK_DEBUG(CNAME, 1, "Exception in acquireCompany(): " + platform::describe(e));
     }
@@ -577,7 +579,13 @@ bool RegularOrders::acquireExecute(const std::shared_ptr<Order>& order, bool exe
         return false;
     }
     Lookup look;
-    const Acquisition a = acquisitionOf(order, *target, look);
+    std::optional<Acquisition> bid;
+    try {
+        bid.emplace(acquisitionOf(order, *target, look));
+    } catch (const PreconditionLost& lost) {
+        return Order::refuseLost(order, execute, lost);
+    }
+    const Acquisition& a = *bid;
     QLZState& state = gameState();
     Node* parent = nullptr;
     std::shared_ptr<Path> route;
@@ -590,6 +598,8 @@ bool RegularOrders::acquireExecute(const std::shared_ptr<Order>& order, bool exe
     conds.require(a.bid > 0 && !a.forbidden);
     conds.require(target->getID() >= 0 && target->getID() <= QLZState::MAX_PLACED_ID);
     const int32_t formerOwner = target->getOwner();
+    // A rival's company that left its corporation earlier in the round has no seller.
+    conds.require(formerOwner == Corporation::STARTUP || target->getCorp() != nullptr);
     a.o.order.description(&a.o.exec);
     if (!conds.allHold()) {
         conds.report();
@@ -882,7 +892,7 @@ bool RegularOrders::repositionComp(const std::shared_ptr<Order>& order, bool exe
                                 "no company " + std::to_string(order->mTargetCompId));
     Executive& exec =
         required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
-    Corporation& corp = required(exec.getCorp(), "executive " + std::to_string(exec.getID()) + " has no corporation");
+    Corporation& corp = corpOf(exec);
     const Orderer o{*order, company, corp, exec};
     QLZState* state = dynamic_cast<QLZState*>(Mgr::getGameState());
     Market& board = required(state ? state->getMarket() : nullptr, "no market");

@@ -975,6 +975,16 @@ TEST_F(AttackTest, FromAStartupOnlyResearchCanBeStolen) {
     EXPECT_EQ(alf->getNumIdeas(), 1);
 }
 
+TEST_F(AttackTest, ATheftFromACompanyThatLeftItsCorporationTakesNothing) {
+    rival->setCorp(nullptr);  // shattered or taken earlier in the round
+    auto o = attack(Order::THEFT, rival, {{"targetDeptId", dept(rival, 1)->getID()}, {"cashAmount", 500}}, 1);
+    EXPECT_EQ(resolve(o), -1);
+    EXPECT_EQ(alf->getCash(), 19500);
+    EXPECT_EQ(bet->getCash(), 20000);
+    ASSERT_EQ(dept(own, 0)->mEvidence.size(), 1u);
+    EXPECT_FALSE(dept(own, 0)->mEvidence[0]->mSuccess);
+}
+
 TEST_F(AttackTest, CasingIsFreeAndInfiltrationPaysAndBothLeaveTheCompanySeen) {
     boss->addTrait(TC::CONNECTED);  // the price of a case: 250 less 9 %
     auto casing = attack(Order::CASE, rival, {});
@@ -1178,6 +1188,17 @@ TEST_F(AttackTest, AnAttackOnWhatTheTargetCompanyDoesNotHoldIsRefusedAndPaysNoth
          [&] {
              return order(Order::INFILTRATE_COMP, *boss, rival,
                           {{"deptId", dept(rival, 0)->getID()}, {"cashAmount", 700}, {"pct", 1}});
+         }},
+        // Earlier orders of the round took the attacker's company or corporation.
+        {"an attacker who lost his company",
+         [&] {
+             own->removeExecutive();
+             return attack(Order::SABOTAGE, rival, {{"cashAmount", 500}, {"targetDeptId", dept(rival, 1)->getID()}}, 1);
+         }},
+        {"an attacker who lost his corporation",
+         [&] {
+             boss->setCorp(nullptr);
+             return attack(Order::THEFT, rival, {{"targetDeptId", dept(rival, 1)->getID()}, {"cashAmount", 500}}, 1);
          }},
     };
     for (const Case& c : cases) {
