@@ -16,27 +16,27 @@ using platform::Value;
 
 GameObjMgr& registry() { return Mgr::gameObjects(); }
 
+namespace {
+template <class T>
+T& stillHeld(T* object, const char* precondition, const std::string& what) {
+    if (!object) throw PreconditionLost(precondition, what);
+    return *object;
+}
+}  // namespace
+
 Company& companyOf(const Executive& exec) {
-    Company* company = exec.getCompany();
-    if (!company)
-        throw PreconditionLost("Executive has a company", "executive " + std::to_string(exec.getID()) + " has no company");
-    return *company;
+    return stillHeld(exec.getCompany(), "Executive has a company",
+                     "executive " + std::to_string(exec.getID()) + " has no company");
 }
 
 Corporation& corpOf(const Executive& exec) {
-    Corporation* corp = exec.getCorp();
-    if (!corp)
-        throw PreconditionLost("Executive has a corporation",
-                               "executive " + std::to_string(exec.getID()) + " has no corporation");
-    return *corp;
+    return stillHeld(exec.getCorp(), "Executive has a corporation",
+                     "executive " + std::to_string(exec.getID()) + " has no corporation");
 }
 
 Corporation& corpOf(const Company& company) {
-    Corporation* corp = company.getCorp();
-    if (!corp)
-        throw PreconditionLost("Company has a corporation",
-                               "company " + std::to_string(company.getID()) + " has no corporation");
-    return *corp;
+    return stillHeld(company.getCorp(), "Company has a corporation",
+                     "company " + std::to_string(company.getID()) + " has no corporation");
 }
 
 int32_t param(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
