@@ -309,10 +309,7 @@ Corporation* defendantOf(const Lawsuit& suit) {
 // and everybody hears of it. Everything that may fail is worked out before anything changes.
 void file(const Orderer& o, Company& enemy, Lawsuit& suit, int32_t cost) {
     const int32_t seat = execSeat(o);
-    Corporation* sued = enemy.getOwner() == Corporation::STARTUP
-                            ? nullptr
-                            : &resolver::required(enemy.getCorp(), "company " + std::to_string(enemy.getID()) +
-                                                                       " has no corporation");
+    Corporation* sued = enemy.getOwner() == Corporation::STARTUP ? nullptr : &resolver::corpOf(enemy);
     auto headline = std::make_shared<Headline>(Headline::LAWSUIT_FILED);
     headline->mSrcCorpIdx = o.company.getOwner();
     headline->mDestCorpIdx = enemy.getOwner();
