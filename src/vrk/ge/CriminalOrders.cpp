@@ -91,10 +91,7 @@ Executive& executiveOf(const Order& order) {
     return required(Mgr::gameObjects().getObjectAs<Executive>(order.mExecId), "no executive " + std::to_string(order.mExecId));
 }
 
-Company& targetOf(const Order& order) {
-    return required(Mgr::gameObjects().getObjectAs<Company>(order.mTargetCompId),
-                    "no target company " + std::to_string(order.mTargetCompId));
-}
+Company& targetOf(const Order& order) { return resolver::targetCompanyOf(order); }
 
 // The owner index of the executive's company.
 int32_t ownerOf(const Executive& exec) {

@@ -82,8 +82,7 @@ Hack hackOf(const std::shared_ptr<Order>& order, const char* coreKey) {
     Executive& exec = required(Mgr::gameObjects().getObjectAs<Executive>(order->mExecId),
                                "no executive " + std::to_string(order->mExecId));
     Corporation& corp = resolver::corpOf(exec);
-    Company& target = required(Mgr::gameObjects().getObjectAs<Company>(order->mTargetCompId),
-                               "no target company " + std::to_string(order->mTargetCompId));
+    Company& target = resolver::targetCompanyOf(*order);
     Hack h{order, exec, corp, target};
     if (coreKey) {
         h.core = Mgr::gameObjects().getObjectAs<Dept>(intParam(*order, coreKey));

@@ -39,6 +39,11 @@ Corporation& corpOf(const Company& company) {
                      "company " + std::to_string(company.getID()) + " has no corporation");
 }
 
+Company& targetCompanyOf(const Order& order) {
+    return stillHeld(registry().getObjectAs<Company>(order.mTargetCompId), "Target company exists",
+                     "no target company " + std::to_string(order.mTargetCompId));
+}
+
 int32_t param(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
 
 std::span<const int32_t> intArray(const Order& order, const char* key) {
@@ -69,8 +74,7 @@ Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company) {
 }
 
 Orderer ordererOf(const std::shared_ptr<Order>& order) {
-    return ordererOf(order, required(registry().getObjectAs<Company>(order->mTargetCompId),
-                                     "no company " + std::to_string(order->mTargetCompId)));
+    return ordererOf(order, targetCompanyOf(*order));
 }
 
 Dept* unusedDept(const Orderer& o, const char* key, int32_t type) {

@@ -46,6 +46,8 @@ T& required(T* object, const std::string& what) {
 Company& companyOf(const Executive& exec);
 Corporation& corpOf(const Executive& exec);
 Corporation& corpOf(const Company& company);
+// The company the order targets; one that is gone (or never was) fails the order as well.
+Company& targetCompanyOf(const Order& order);
 
 int32_t param(const Order& order, const char* key);
 // The int array under the key; empty when there is none.

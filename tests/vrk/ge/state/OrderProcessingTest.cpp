@@ -96,7 +96,7 @@ TEST_F(OrderProcessingTest, TheRoundsOrdersReachTheDispatch) {
     state().processIntelOrders();
     EXPECT_EQ(log.count("Storing orders"), 0);
     // Each resolver is reached and refuses an order without company or executive.
-    EXPECT_EQ(log.count("no company -1"), 1);
+    EXPECT_EQ(log.count("no target company -1"), 1);
     EXPECT_EQ(log.count("no executive -1"), 1);
     EXPECT_EQ(log.count("not available yet"), 0);
 }

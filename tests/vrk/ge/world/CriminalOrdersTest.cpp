@@ -1200,6 +1200,12 @@ TEST_F(AttackTest, AnAttackOnWhatTheTargetCompanyDoesNotHoldIsRefusedAndPaysNoth
              boss->setCorp(nullptr);
              return attack(Order::THEFT, rival, {{"targetDeptId", dept(rival, 1)->getID()}, {"cashAmount", 500}}, 1);
          }},
+        {"a target company that is gone",
+         [&] {
+             auto o = attack(Order::SABOTAGE, rival, {{"cashAmount", 500}, {"targetDeptId", dept(rival, 1)->getID()}}, 1);
+             o->mTargetCompId = -1;
+             return o;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
