@@ -128,7 +128,6 @@ bool Order::testAndExecuteOrder(const std::shared_ptr<Order>& order, bool execut
     const OrderResolvers::Entry* entry = OrderResolvers::find(order->mOrderNum);
     if (!entry) return false;
     order->mParams->removeWithKey(Value(Preconditions::ERR_CODE_KEY));
-    if (!entry->resolve) return OrderResolvers::notAvailable(*entry, *order);
     try {
         return entry->resolve(order, execute);
     } catch (const PreconditionLost& lost) {

@@ -1,7 +1,6 @@
 #include "vrk/ge/OrderResolvers.h"
 
 #include <array>
-#include <string>
 
 #include "vrk/ge/CriminalOrders.h"
 #include "vrk/ge/HackingOrders.h"
@@ -9,7 +8,6 @@
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/RegularOrders.h"
-#include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge {
 
@@ -109,17 +107,18 @@ constexpr bool indexedById() {
 }
 static_assert(indexedById(), "the resolver table is indexed by order id");
 
+constexpr bool everyKindResolved() {
+    for (const Entry& entry : TABLE)
+        if (!entry.resolve) return false;
+    return true;
+}
+static_assert(everyKindResolved(), "every order kind has its resolver");
+
 }  // namespace
 
 const Entry* OrderResolvers::find(int32_t orderNum) {
     if (orderNum < 0 || orderNum >= OC::NUM_ORDERS) return nullptr;
     return &TABLE[static_cast<size_t>(orderNum)];
-}
-
-bool OrderResolvers::notAvailable(const Entry& entry, const Order& order) {
-    VRK_DEBUG(CNAME, DEBUG_LEVEL,
-              std::string(entry.name) + "(): not available yet; order " + std::to_string(order.mOrderNum) + " not resolved");
-    return false;
 }
 
 }  // namespace vrk::ge

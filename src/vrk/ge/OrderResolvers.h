@@ -15,8 +15,8 @@ class Order;
 // HIRE_OUTSIDE_FIRM), CriminalOrders and HackingOrders. Every one has the shape
 //     static bool resolver(const std::shared_ptr<Order>& order, bool execute);
 // (RegularOrders::buildDept takes the department type first; its entries pass the order id)
-// and plugs in by replacing the null of its entry in the table of OrderResolvers.cpp with
-// its address. An entry still null is answered by the stand-in notAvailable.
+// and plugs in through its entry in the table of OrderResolvers.cpp, which holds one for
+// every order kind.
 //
 // The contract every resolver keeps:
 // 1. Look its objects up by id in the game-object registry: the executive (mExecId), the
@@ -60,10 +60,6 @@ public:
 
     // The entry of an order id 0..67; null for any other value.
     static const Entry* find(int32_t orderNum);
-
-    // The stand-in of a resolver not built yet: logs "<name>(): not available yet" with the
-    // order id and answers false, changing nothing.
-    static bool notAvailable(const Entry& entry, const Order& order);
 };
 
 }  // namespace vrk::ge

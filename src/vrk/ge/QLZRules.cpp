@@ -217,10 +217,6 @@ bool QLZRules::testAndExecuteGameEvent(const std::shared_ptr<event::GameEvent>& 
     if (!route) return false;
     if (route->hostOnly && !checkConditions("testAndExecuteGameEvent", {{"From creator", isFromCreator(*e)}}))
         return false;
-    if (!route->handler) {
-        log(1, std::string("QLZRules.") + route->handlerName + "(): not available yet; " + eventName(id) + " refused");
-        return false;
-    }
     return (this->*(route->handler))(e, execute);
 }
 

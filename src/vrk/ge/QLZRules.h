@@ -31,12 +31,11 @@ class QLZState;
 //
 // Dispatch. testAndExecuteGameEvent routes every id of the game's event catalogue to its
 // handler (bool handler(event, execute)); with execute false a handler only tests. The
-// catalogue is one table (see QLZRules.cpp): an id, its handler (none for the ids that
-// only the rules send to the screens) and whether only the session's creator may send it.
+// catalogue is one table (see QLZRules.cpp): an id, its handler and whether only the
+// session's creator may send it; the ids that only the rules send to the screens have no
+// entry and are refused.
 // An event of a creator-only id from anybody else is refused, as is every event once the
-// game is over. A handler still to be built stands in the table by id with a null handler
-// and refuses its events ("not available yet"). A handler is a member function; building
-// one replaces the null of its entry with its address.
+// game is over. A handler is a member function; every entry of the table holds one.
 //
 // Lockstep. Every random draw of an engine phase goes through getRandom, recorded in the
 // phase's result table under a key; the host sends the table after the phase

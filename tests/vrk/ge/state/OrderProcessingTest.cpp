@@ -98,7 +98,6 @@ TEST_F(OrderProcessingTest, TheRoundsOrdersReachTheDispatch) {
     // Each resolver is reached and refuses an order without company or executive.
     EXPECT_EQ(log.count("no target company -1"), 1);
     EXPECT_EQ(log.count("no executive -1"), 1);
-    EXPECT_EQ(log.count("not available yet"), 0);
 }
 
 TEST_F(OrderProcessingTest, CancellingChangesNothing) {

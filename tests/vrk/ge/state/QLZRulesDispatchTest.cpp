@@ -53,7 +53,6 @@ TEST_F(QLZRulesDispatchTest, EveryIdReachesItsHandlerOrIsRefused) {
     for (int32_t id : {QLZRules::SKIN_UPDATE, QLZRules::BOUNDARY, 301, 303, QLZRules::SHOW_TIMER, QLZRules::HEADLINE,
                        QLZRules::SET_BASE_COST_TEXT, 99, 5000}) {
         EXPECT_FALSE(dispatch(eventOf(id, 0), true, &log)) << id;
-        EXPECT_EQ(count(log, "not available"), 0) << id;
         EXPECT_EQ(count(log, "GET_SKIN"), 0) << id;
     }
     EXPECT_FALSE(dispatch(eventOf(QLZRules::GET_SKIN, 0), true, &log));

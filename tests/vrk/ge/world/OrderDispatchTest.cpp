@@ -42,7 +42,6 @@ TEST_F(OrderDispatchTest, IdsOutsideTheCatalogueReachNoResolverAndChangeNothing)
         EXPECT_FALSE(Order::testAndExecuteOrder(order, true)) << id;
         EXPECT_FALSE(Order::testOrder(order)) << id;
         EXPECT_EQ(order->mParams->size(), 2) << id;  // not even the old code is touched
-        EXPECT_EQ(log.count("not available"), 0) << id;
         EXPECT_EQ(OrderResolvers::find(id), nullptr);
     }
     EXPECT_FALSE(Order::testAndExecuteOrder(nullptr, true));
@@ -60,17 +59,10 @@ TEST_F(OrderDispatchTest, EveryIdReachesTheResolverOfItsTable) {
         ASSERT_NE(OrderResolvers::find(c.id), nullptr) << c.id;
         EXPECT_STREQ(OrderResolvers::find(c.id)->name, c.resolver) << c.id;
     }
-    // Every resolver still to be built answers through the one stand-in, naming itself.
     for (int32_t id = 0; id < Order::NUM_ORDERS; ++id) {
         const OrderResolvers::Entry* entry = OrderResolvers::find(id);
         ASSERT_NE(entry, nullptr) << id;
         EXPECT_EQ(entry->orderNum, id);
-        if (entry->resolve) continue;
-        auto order = orderOf(id);
-        iotest::LogCapture log;
-        EXPECT_FALSE(Order::testAndExecuteOrder(order, true)) << id;
-        EXPECT_EQ(log.count(std::string(entry->name) + "(): not available yet; order " + std::to_string(id)), 1) << id;
-        EXPECT_EQ(order->mParams->size(), 1) << id;
     }
 }
 
