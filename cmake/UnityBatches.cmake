@@ -2,11 +2,12 @@
 # one translation unit, which saves parsing the same headers again for each file. Two files
 # that declare the same name at file scope (a helper in their anonymous namespaces, a
 # constant, a macro) go to different batches; the names are read from the lines that start
-# in the first column, as the code's style has them. What that misses (a name declared in
-# an indented line, a using-directive that the next file trips over) is caught by
-# tools/unity_fallback.sh (TARVEL_UNITY_LAUNCHER, the compiler launcher of every target built
-# in batches), which compiles such a batch file by file and prints a note: a clash costs time,
-# never the build. A file may also opt out for good with
+# in the first column, as the code's style has them. Aliases written alike
+# (`using CC = vrk::ge::CompanyConstants;`) are one declaration repeated, not a clash. What
+# the scan misses (a name declared in an indented line, a using-directive that the next file
+# trips over) is caught by tools/unity_fallback.sh (TARVEL_UNITY_LAUNCHER, the compiler
+# launcher of every target built in batches), which compiles such a batch file by file and
+# prints a note: a clash costs time, never the build. A file may also opt out for good with
 # set_source_files_properties(<file> PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON); so does any
 # file with compile options of its own.
 # The batch files include their members by relative path, so that they are the same in every
@@ -18,17 +19,26 @@ set(TARVEL_UNITY_LAUNCHER ${PROJECT_SOURCE_DIR}/tools/unity_fallback.sh ${CMAKE_
 # of operators and of GoogleTest's PrintTo are made for a file's own types, so they never clash.
 function(tarvel_file_scope_names out file)
   set(id "[A-Za-z_][A-Za-z0-9_]*")
-  file(STRINGS ${file} lines REGEX "^[A-Za-z_#]")
+  file(STRINGS ${file} lines REGEX "^[A-Za-z_#[]")
+  # A bracket in a line (a string such as "[[B", an array) would keep a CMake list from being
+  # split at its semicolons: read as parentheses, no name is lost.
+  string(REPLACE "[" "(" lines "${lines}")
+  string(REPLACE "]" ")" lines "${lines}")
   set(names "")
   foreach(line IN LISTS lines)
+    # An attribute such as [[noreturn]] comes before the declaration it belongs to.
+    string(REGEX REPLACE "^\\(\\([^)]*\\)\\)[ \t]*" "" line "${line}")
     if(line MATCHES "^#[ \t]*define[ \t]+(${id})")
       list(APPEND names ${CMAKE_MATCH_1})
     elseif(line MATCHES "^(template[ \t]*<.*>[ \t]*)?(class|struct|union|enum)[ \t]+((class|struct)[ \t]+)?(${id})")
       list(APPEND names ${CMAKE_MATCH_5})
-    elseif(line MATCHES "^using[ \t]+(${id})[ \t]*=")
-      list(APPEND names ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^using[ \t]+(${id})[ \t]*=([^;]*)")
+      # Kept as "name=aliased type", so that files aliasing a name alike can share a batch.
+      set(alias ${CMAKE_MATCH_1})
+      string(REGEX REPLACE "[ \t]" "" aliased "${CMAKE_MATCH_2}")
+      list(APPEND names "${alias}=${aliased}")
     elseif(line MATCHES "^(using|namespace|TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|INSTANTIATE_)")
-    elseif(line MATCHES "^[A-Za-z_][A-Za-z0-9_:<>,*& \t]*[ \t*&](${id})[ \t]*[(=[;{]")
+    elseif(line MATCHES "^[A-Za-z_][A-Za-z0-9_:<>,*& \t]*[ \t*&](${id})[ \t]*[(=;{]")
       set(name ${CMAKE_MATCH_1})
       if(NOT name MATCHES "^(operator|PrintTo)$")
         list(APPEND names ${name})
@@ -64,8 +74,10 @@ function(tarvel_unity_batches out name)
       if(NOT size LESS TARVEL_UNITY_BATCH)
         set(free FALSE)
       endif()
+      # A name clashes with the same name declared in the batch, unless both are the same alias.
       foreach(n IN LISTS names)
-        if(free AND n IN_LIST batch_${index}_names)
+        string(REGEX REPLACE "=.*" "" base "${n}")
+        if(free AND base IN_LIST batch_${index}_bases AND NOT (n MATCHES "=" AND n IN_LIST batch_${index}_names))
           set(free FALSE)
         endif()
       endforeach()
@@ -78,10 +90,15 @@ function(tarvel_unity_batches out name)
       set(chosen ${count})
       set(batch_${chosen}_files "")
       set(batch_${chosen}_names "")
+      set(batch_${chosen}_bases "")
       math(EXPR count "${count} + 1")
     endif()
     list(APPEND batch_${chosen}_files ${src})
     list(APPEND batch_${chosen}_names ${names})
+    foreach(n IN LISTS names)
+      string(REGEX REPLACE "=.*" "" base "${n}")
+      list(APPEND batch_${chosen}_bases ${base})
+    endforeach()
   endforeach()
 
   set(index 0)

@@ -31,8 +31,8 @@ namespace vrk::ge {
 using platform::Value;
 
 namespace {
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::CALAMITIES, Calamities::CLASS_NAME,
-                                                   [] { return std::make_shared<Calamities>(); });
+const bool kCalamitiesRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::CALAMITIES, Calamities::CLASS_NAME,
+                                                                 [] { return std::make_shared<Calamities>(); });
 
 void log(int level, const std::string& message) { VRK_DEBUG(Calamities::CNAME, level, message); }
 

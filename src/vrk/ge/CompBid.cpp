@@ -15,8 +15,8 @@ namespace vrk::ge {
 using platform::Value;
 
 namespace {
-const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::COMP_BID, CompBid::CLASS_NAME,
-                                                             [] { return std::make_shared<CompBid>(); });
+const bool kCompBidRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::COMP_BID, CompBid::CLASS_NAME,
+                                                              [] { return std::make_shared<CompBid>(); });
 
 }  // namespace
 

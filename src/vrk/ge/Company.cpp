@@ -44,8 +44,8 @@ namespace vrk::ge {
 using platform::Value;
 
 namespace {
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::COMPANY, Company::CLASS_NAME,
-                                                   [] { return std::make_shared<Company>(); });
+const bool kCompanyRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::COMPANY, Company::CLASS_NAME,
+                                                              [] { return std::make_shared<Company>(); });
 
 void log(int level, const std::string& message) { VRK_DEBUG(Company::CNAME, level, message); }
 

@@ -14,8 +14,8 @@
 namespace vrk::ge {
 
 namespace {
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::CONNECTION, Connection::CLASS_NAME,
-                                                   [] { return std::make_shared<Connection>(); });
+const bool kConnectionRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::CONNECTION, Connection::CLASS_NAME,
+                                                                 [] { return std::make_shared<Connection>(); });
 }  // namespace
 
 std::optional<int8_t> Connection::ConnList::nextElement() {

@@ -47,8 +47,8 @@ using platform::Value;
 
 namespace {
 
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::CORPORATION, Corporation::CLASS_NAME,
-                                                   [] { return std::make_shared<Corporation>(); });
+const bool kCorporationRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::CORPORATION, Corporation::CLASS_NAME,
+                                                                  [] { return std::make_shared<Corporation>(); });
 
 constexpr const char* NETWORK = "NETWORK";
 constexpr const char* COMPANIES = "COMPANIES";

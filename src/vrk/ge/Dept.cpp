@@ -24,8 +24,8 @@
 namespace vrk::ge {
 
 namespace {
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::DEPT, Dept::CLASS_NAME,
-                                                   [] { return std::make_shared<Dept>(); });
+const bool kDeptRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::DEPT, Dept::CLASS_NAME,
+                                                           [] { return std::make_shared<Dept>(); });
 
 const char* text(bool b) { return b ? "true" : "false"; }
 }  // namespace

@@ -23,7 +23,7 @@ namespace vrk::ge {
 using platform::Value;
 
 namespace {
-const bool kSerialRegistered = io::QLZSerial::registerRecord(
+const bool kDiplomacyObjectRegistered = io::QLZSerial::registerRecord(
     io::QLZSerialTypes::DIPLOMACYOBJECT, DiplomacyObject::CLASS_NAME, [] { return std::make_shared<DiplomacyObject>(); });
 
 bool validSlot(int32_t which) { return which == DiplomacyObject::FROM || which == DiplomacyObject::TO; }

@@ -10,8 +10,8 @@
 namespace vrk::ge {
 
 namespace {
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::EVIDENCE, Evidence::CLASS_NAME,
-                                                   [] { return std::make_shared<Evidence>(); });
+const bool kEvidenceRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::EVIDENCE, Evidence::CLASS_NAME,
+                                                               [] { return std::make_shared<Evidence>(); });
 }  // namespace
 
 Evidence::Evidence() = default;

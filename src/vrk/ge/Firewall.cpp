@@ -9,8 +9,8 @@
 namespace vrk::ge {
 
 namespace {
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::FIRE_WALL, Firewall::CLASS_NAME,
-                                                   [] { return std::make_shared<Firewall>(); });
+const bool kFirewallRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::FIRE_WALL, Firewall::CLASS_NAME,
+                                                               [] { return std::make_shared<Firewall>(); });
 
 const char* text(bool b) { return b ? "true" : "false"; }
 }  // namespace

@@ -18,8 +18,8 @@ using platform::Value;
 
 namespace {
 // Saved games and the host's state refill the registry's GameObjMgr.
-const bool kSerial = io::SerialMgr::registerRunningObject(io::VRKSerialTypes::GAMEOBJMGR, GameObjMgr::CLASS_NAME,
-                                                          [] { return Mgr::share(Mgr::getGameObjMgr()); });
+const bool kGameObjMgrRegistered = io::SerialMgr::registerRunningObject(io::VRKSerialTypes::GAMEOBJMGR, GameObjMgr::CLASS_NAME,
+                                                                        [] { return Mgr::share(Mgr::getGameObjMgr()); });
 
 void log(int level, const std::string& message) { VRK_DEBUG(GameObjMgr::CNAME, level, message); }
 

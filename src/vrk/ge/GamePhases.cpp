@@ -17,8 +17,8 @@ PLATFORM_REGISTER_CLASS(GamePhases);
 
 namespace {
 // Saved games and the host's state refill the registry's phase table, whatever its class.
-const bool kSerial = io::SerialMgr::registerRunningObject(io::VRKSerialTypes::GAMEPHASES, GamePhases::CLASS_NAME,
-                                                          [] { return Mgr::share(Mgr::getGamePhases()); });
+const bool kGamePhasesRegistered = io::SerialMgr::registerRunningObject(io::VRKSerialTypes::GAMEPHASES, GamePhases::CLASS_NAME,
+                                                                        [] { return Mgr::share(Mgr::getGamePhases()); });
 
 constexpr const char* GROUP_A = "GROUP A";
 

@@ -18,8 +18,8 @@
 namespace vrk::ge {
 
 namespace {
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::GLOBAL_HISTORY, GlobalHistoryItem::CLASS_NAME,
-                                                   [] { return std::make_shared<GlobalHistoryItem>(); });
+const bool kGlobalHistoryItemRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::GLOBAL_HISTORY, GlobalHistoryItem::CLASS_NAME,
+                                                                        [] { return std::make_shared<GlobalHistoryItem>(); });
 
 constexpr std::array<const char*, 6> FIELD_NAMES = {"mCashFlow", "mCashReserves", "mExpenses",
                                                     "mMarketShare", "mNumDepts", "mStockPrices"};

@@ -21,8 +21,8 @@ namespace vrk::ge {
 using id::DialogsID;
 
 namespace {
-const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::HEADLINE, Headline::CLASS_NAME,
-                                                             [] { return std::make_shared<Headline>(); });
+const bool kHeadlineRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::HEADLINE, Headline::CLASS_NAME,
+                                                               [] { return std::make_shared<Headline>(); });
 
 constexpr const char* kWhite = "<color 255 255 255>";
 

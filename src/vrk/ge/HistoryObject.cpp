@@ -21,7 +21,7 @@ using id::StringID;
 using OC = OrderConstants;
 
 namespace {
-const bool kSerialRegistered = io::QLZSerial::registerRecord(
+const bool kHistoryObjectRegistered = io::QLZSerial::registerRecord(
     io::QLZSerialTypes::HISTORYOBJECT, HistoryObject::CLASS_NAME, [] { return std::make_shared<HistoryObject>(); });
 
 std::string deptName(int32_t type) { return Dept::getName(type); }

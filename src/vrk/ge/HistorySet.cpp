@@ -19,8 +19,8 @@ namespace vrk::ge {
 using platform::Value;
 
 namespace {
-const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::HISTORYSET, HistorySet::CLASS_NAME,
-                                                             [] { return std::make_shared<HistorySet>(); });
+const bool kHistorySetRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::HISTORYSET, HistorySet::CLASS_NAME,
+                                                                 [] { return std::make_shared<HistorySet>(); });
 
 const char* kStars = "\n*********************";
 

@@ -24,6 +24,8 @@
 #include "vrk/ge/ai/QLZAIPData.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
+#include "vrk/ge/util/HashVector.h"
+#include "vrk/ge/util/VRKPoint.h"
 
 namespace vrk::ge {
 

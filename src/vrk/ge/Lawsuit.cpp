@@ -9,8 +9,8 @@
 namespace vrk::ge {
 
 namespace {
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::LAWSUIT, Lawsuit::CLASS_NAME,
-                                                   [] { return std::make_shared<Lawsuit>(); });
+const bool kLawsuitRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::LAWSUIT, Lawsuit::CLASS_NAME,
+                                                              [] { return std::make_shared<Lawsuit>(); });
 }  // namespace
 
 Lawsuit::Lawsuit() = default;

@@ -31,8 +31,8 @@
 namespace vrk::ge {
 
 namespace {
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::MARKET, Market::CLASS_NAME,
-                                                   [] { return std::make_shared<Market>(); });
+const bool kMarketRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::MARKET, Market::CLASS_NAME,
+                                                             [] { return std::make_shared<Market>(); });
 
 // The game event that announces a company placed during play.
 constexpr int32_t NEW_COMPANY = 405;

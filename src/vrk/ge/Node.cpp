@@ -18,8 +18,8 @@
 namespace vrk::ge {
 
 namespace {
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::NODE, Node::CLASS_NAME,
-                                                   [] { return std::make_shared<Node>(); });
+const bool kNodeRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::NODE, Node::CLASS_NAME,
+                                                           [] { return std::make_shared<Node>(); });
 }  // namespace
 
 Node::Node() = default;

@@ -29,8 +29,8 @@ namespace {
 // What a legal department or computer core costs its company each time it is marked used.
 constexpr int32_t POINTS_PER_MARK = 100;
 
-const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::ORDER, Order::CLASS_NAME,
-                                                             [] { return std::make_shared<Order>(); });
+const bool kOrderRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::ORDER, Order::CLASS_NAME,
+                                                            [] { return std::make_shared<Order>(); });
 }  // namespace
 
 Order::Order() : mParams(std::make_shared<util::HashVector>()) {}

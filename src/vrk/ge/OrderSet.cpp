@@ -21,8 +21,8 @@ namespace vrk::ge {
 using platform::Value;
 
 namespace {
-const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::ORDERSET, OrderSet::CLASS_NAME,
-                                                             [] { return std::make_shared<OrderSet>(); });
+const bool kOrderSetRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::ORDERSET, OrderSet::CLASS_NAME,
+                                                               [] { return std::make_shared<OrderSet>(); });
 
 const char* kStars = "\n*********************";
 

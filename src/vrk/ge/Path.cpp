@@ -16,8 +16,8 @@
 namespace vrk::ge {
 
 namespace {
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::PATH, Path::CLASS_NAME,
-                                                   [] { return std::make_shared<Path>(); });
+const bool kPathRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::PATH, Path::CLASS_NAME,
+                                                           [] { return std::make_shared<Path>(); });
 
 constexpr float STRAIGHT_STEP = 1.0f;
 constexpr float DIAGONAL_STEP = 1.4f;

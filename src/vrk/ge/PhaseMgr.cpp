@@ -21,8 +21,8 @@ namespace vrk::ge {
 
 namespace {
 // Saved games and the host's state refill the registry's PhaseMgr.
-const bool kSerial = io::SerialMgr::registerRunningObject(io::VRKSerialTypes::PHASEMGR, PhaseMgr::CLASS_NAME,
-                                                          [] { return Mgr::share(Mgr::getPhaseMgr()); });
+const bool kPhaseMgrRegistered = io::SerialMgr::registerRunningObject(io::VRKSerialTypes::PHASEMGR, PhaseMgr::CLASS_NAME,
+                                                                      [] { return Mgr::share(Mgr::getPhaseMgr()); });
 
 GamePhases& tableOf(GamePhases* phases) {
     if (!phases) throw platform::IllegalStateException("the phase manager has no phase table");

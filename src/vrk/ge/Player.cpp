@@ -7,8 +7,8 @@
 namespace vrk::ge {
 
 namespace {
-const bool kSerial = io::SerialMgr::registerRecord(io::VRKSerialTypes::PLAYER, io::VRKSerialTypes::PLAYER_ARRAY,
-                                                   Player::CLASS_NAME, [] { return std::make_shared<Player>(); });
+const bool kPlayerRegistered = io::SerialMgr::registerRecord(io::VRKSerialTypes::PLAYER, io::VRKSerialTypes::PLAYER_ARRAY,
+                                                             Player::CLASS_NAME, [] { return std::make_shared<Player>(); });
 }  // namespace
 
 Player::Player() = default;

@@ -20,8 +20,8 @@ namespace vrk::ge {
 
 namespace {
 // Saved games and the host's state refill the registry's PlayerMgr.
-const bool kSerial = io::SerialMgr::registerRunningObject(io::VRKSerialTypes::PLAYERMGR, PlayerMgr::CLASS_NAME,
-                                                          [] { return Mgr::share(Mgr::getPlayerMgr()); });
+const bool kPlayerMgrRegistered = io::SerialMgr::registerRunningObject(io::VRKSerialTypes::PLAYERMGR, PlayerMgr::CLASS_NAME,
+                                                                       [] { return Mgr::share(Mgr::getPlayerMgr()); });
 
 constexpr const char* PLAYERS = "PLAYERS";
 

@@ -9,8 +9,8 @@
 namespace vrk::ge {
 
 namespace {
-const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::PROPOSAL, Proposal::CLASS_NAME,
-                                                             [] { return std::make_shared<Proposal>(); });
+const bool kProposalRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::PROPOSAL, Proposal::CLASS_NAME,
+                                                               [] { return std::make_shared<Proposal>(); });
 
 // The ticker of a seat's corporation; the placeholder for no seat or an empty one.
 std::string seatTicker(int32_t seat) {

@@ -67,7 +67,7 @@ using platform::Value;
 namespace {
 
 // The running game state takes over a record 1160 only once it was read whole.
-const bool kSerial = io::QLZSerial::registerRunningRecord(
+const bool kQLZStateRegistered = io::QLZSerial::registerRunningRecord(
     io::QLZSerialTypes::QLZSTATE, QLZState::CLASS_NAME, [] { return std::make_shared<QLZState>(); },
     [](const platform::ObjectPtr& fresh) -> platform::ObjectPtr {
         auto* running = dynamic_cast<QLZState*>(Mgr::getGameState());

@@ -16,8 +16,8 @@
 namespace vrk::ge {
 
 namespace {
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::TILE, Tile::CLASS_NAME,
-                                                   [] { return std::make_shared<Tile>(); });
+const bool kTileRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::TILE, Tile::CLASS_NAME,
+                                                           [] { return std::make_shared<Tile>(); });
 
 // Owner indices a square may hold: none, a player, a startup.
 void checkOwner(const char* what, int32_t owner) {

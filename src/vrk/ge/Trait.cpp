@@ -10,8 +10,8 @@
 namespace vrk::ge {
 
 namespace {
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::TRAIT, Trait::CLASS_NAME,
-                                                   [] { return std::make_shared<Trait>(); });
+const bool kTraitRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::TRAIT, Trait::CLASS_NAME,
+                                                            [] { return std::make_shared<Trait>(); });
 }  // namespace
 
 Trait::Trait() = default;

@@ -10,8 +10,8 @@
 namespace vrk::ge {
 
 namespace {
-const bool kSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::VIRUS, Virus::CLASS_NAME,
-                                                   [] { return std::make_shared<Virus>(); });
+const bool kVirusRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::VIRUS, Virus::CLASS_NAME,
+                                                            [] { return std::make_shared<Virus>(); });
 }  // namespace
 
 Virus::Virus() = default;

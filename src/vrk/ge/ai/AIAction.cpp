@@ -11,8 +11,8 @@
 namespace vrk::ge::ai {
 
 namespace {
-const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::AIACTION, AIAction::CLASS_NAME,
-                                                             [] { return std::make_shared<AIAction>(); });
+const bool kAIActionRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::AIACTION, AIAction::CLASS_NAME,
+                                                               [] { return std::make_shared<AIAction>(); });
 }  // namespace
 
 AIAction::AIAction() = default;

@@ -8,7 +8,7 @@
 namespace vrk::ge::ai {
 
 namespace {
-const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::AIGOAL, AIGoal::CLASS_NAME,
+const bool kAIGoalRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::AIGOAL, AIGoal::CLASS_NAME,
                                                              [] { return std::make_shared<AIGoal>(); });
 }  // namespace
 

@@ -15,7 +15,7 @@
 namespace vrk::ge::ai {
 
 namespace {
-const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::AIPLAN, AIPlan::CLASS_NAME,
+const bool kAIPlanRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::AIPLAN, AIPlan::CLASS_NAME,
                                                              [] { return std::make_shared<AIPlan>(); });
 
 bool dueNow(const std::shared_ptr<AIAction>& action) { return action->getTurn() == 0; }

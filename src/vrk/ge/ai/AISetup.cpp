@@ -25,8 +25,8 @@ namespace vrk::ge::ai {
 
 namespace {
 
-const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::AISETUP, AISetup::CLASS_NAME,
-                                                             [] { return std::make_shared<AISetup>(); });
+const bool kAISetupRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::AISETUP, AISetup::CLASS_NAME,
+                                                              [] { return std::make_shared<AISetup>(); });
 
 // The fewest bytes a template takes in the file: its code, an empty key, the two counts and
 // the three typed arrays without elements.

@@ -10,8 +10,8 @@
 namespace vrk::ge::ai {
 
 namespace {
-const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::CONCERN, Concern::CLASS_NAME,
-                                                             [] { return std::make_shared<Concern>(); });
+const bool kConcernRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::CONCERN, Concern::CLASS_NAME,
+                                                              [] { return std::make_shared<Concern>(); });
 }  // namespace
 
 void Concern::init() {

@@ -37,8 +37,8 @@
 namespace vrk::ge::ai {
 
 namespace {
-const bool kSerialRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::RECON, Recon::CLASS_NAME,
-                                                             [] { return std::make_shared<Recon>(); });
+const bool kReconRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::RECON, Recon::CLASS_NAME,
+                                                            [] { return std::make_shared<Recon>(); });
 
 // A bounds-checked entry of a concern table or of a row of the per-opponent table.
 template <class Array>

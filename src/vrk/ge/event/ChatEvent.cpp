@@ -6,7 +6,7 @@ namespace vrk::ge::event {
 
 namespace {
 
-const bool kSerialRegistered =
+const bool kChatEventRegistered =
     io::SerialMgr::registerRecord(io::VRKSerialTypes::CHATEVENT, io::VRKSerialTypes::CHATEVENT_ARRAY,
                                   ChatEvent::CLASS_NAME, [] { return platform::ObjectPtr(ChatEvent::create()); });
 

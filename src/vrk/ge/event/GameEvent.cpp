@@ -10,7 +10,7 @@ namespace vrk::ge::event {
 
 namespace {
 
-const bool kSerialRegistered = io::SerialMgr::registerRecord(
+const bool kGameEventRegistered = io::SerialMgr::registerRecord(
     io::VRKSerialTypes::GAMEEVENT, io::VRKSerialTypes::GAMEEVENT_ARRAY, GameEvent::CLASS_NAME,
     [] { return platform::ObjectPtr(GameEvent::create()); });
 

@@ -8,7 +8,7 @@ namespace vrk::ge::event {
 
 namespace {
 
-const bool kSerialRegistered = io::SerialMgr::registerRecord(
+const bool kSystemEventRegistered = io::SerialMgr::registerRecord(
     io::VRKSerialTypes::SYSTEMEVENT, io::VRKSerialTypes::SYSTEMEVENT_ARRAY, SystemEvent::CLASS_NAME,
     [] { return platform::ObjectPtr(SystemEvent::create()); });
 

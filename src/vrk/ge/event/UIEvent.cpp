@@ -6,7 +6,7 @@ namespace vrk::ge::event {
 
 namespace {
 
-const bool kSerialRegistered =
+const bool kUIEventRegistered =
     io::SerialMgr::registerRecord(io::VRKSerialTypes::UIEVENT, io::VRKSerialTypes::UIEVENT_ARRAY, UIEvent::CLASS_NAME,
                                   [] { return platform::ObjectPtr(UIEvent::create()); });
 

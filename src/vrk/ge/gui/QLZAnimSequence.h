@@ -62,6 +62,7 @@ public:
     // AnimSequence::init, then no layer, the record and a copy of its duration.
     virtual bool init(Record h, int32_t capacity, int32_t loops);
     const Record& getHistoryObject() const { return mHistoryObject; }
+    using AnimSequence::equals;
     // True only for the very record shown (identity).
     virtual bool equals(const HistoryObject* h) const { return h && h == mHistoryObject.get(); }
     // Layers outside 0 .. 5 are ignored.

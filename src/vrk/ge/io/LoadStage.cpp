@@ -26,8 +26,6 @@ Moves& moves() {
     return table;
 }
 
-std::string codeText(int32_t code) { return "type code " + std::to_string(code); }
-
 }  // namespace
 
 LoadStage::LoadStage(const std::vector<uint8_t>& bytes, SerialMgr& serial, StandIns standIns)
@@ -46,7 +44,7 @@ bool LoadStage::registerMove(int32_t code, Move move) {
     Moves& table = moves();
     std::lock_guard<std::mutex> guard(table.lock);
     if (!move || !table.byCode.emplace(code, std::move(move)).second) {
-        std::cerr << "LoadStage.registerMove(): " << codeText(code) << " already has a move, or none was given\n";
+        std::cerr << "LoadStage.registerMove(): " << SerialMgr::codeText(code) << " already has a move, or none was given\n";
         return false;
     }
     return true;
@@ -54,7 +52,7 @@ bool LoadStage::registerMove(int32_t code, Move move) {
 
 ObjectPtr LoadStage::readRunning(VRKDataInputStream& in, int32_t code, const Reader& read) {
     ObjectPtr standIn = mStandIns ? mStandIns(code) : nullptr;
-    if (!standIn) throw platform::IOException(codeText(code) + " has no stand-in to be read into");
+    if (!standIn) throw platform::IOException(SerialMgr::codeText(code) + " has no stand-in to be read into");
     Move move;
     {
         Moves& table = moves();
@@ -67,7 +65,7 @@ ObjectPtr LoadStage::readRunning(VRKDataInputStream& in, int32_t code, const Rea
         install = [this, code, move](const ObjectPtr& loaded) {
             const SerialMgr::RecordType* type = SerialMgr::findRecordType(code);
             ObjectPtr running = type && type->obtain ? type->obtain() : nullptr;
-            if (!running) throw platform::IOException("no running object takes " + codeText(code));
+            if (!running) throw platform::IOException("no running object takes " + SerialMgr::codeText(code));
             move(*running, *loaded, *this);
             return running;
         };
@@ -77,8 +75,8 @@ ObjectPtr LoadStage::readRunning(VRKDataInputStream& in, int32_t code, const Rea
 
 ObjectPtr LoadStage::readRunning(VRKDataInputStream& in, int32_t code, ObjectPtr fresh, const Reader& read,
                                  Install install) {
-    if (!fresh) throw platform::IOException(codeText(code) + " has no fresh object to be read into");
-    if (!install) throw platform::IOException(codeText(code) + " has no way to be installed");
+    if (!fresh) throw platform::IOException(SerialMgr::codeText(code) + " has no fresh object to be read into");
+    if (!install) throw platform::IOException(SerialMgr::codeText(code) + " has no way to be installed");
     return keep(in, code, std::move(fresh), read, std::move(install), true);
 }
 
@@ -103,7 +101,7 @@ ObjectPtr LoadStage::keep(VRKDataInputStream& in, int32_t code, ObjectPtr standI
         ~Close() { open.pop_back(); }
     } close{mOpen};
     read(*standIn);
-    if (in.hasFailed()) throw platform::IOException(codeText(code) + " was not read whole");
+    if (in.hasFailed()) throw platform::IOException(SerialMgr::codeText(code) + " was not read whole");
     kept.end = position(in);
     kept.standIn = standIn;
     kept.install = std::move(install);
@@ -124,7 +122,7 @@ ObjectPtr LoadStage::readAgain(const Kept& kept) {
     VRKDataInputStream in(source);
     const platform::Value value = mSerial.readFromStream(in, kept.code);
     if (in.hasFailed() || in.remaining() != 0 || !value.is(platform::Value::Kind::Object))
-        throw platform::IOException(codeText(kept.code) + " did not read again into the running object");
+        throw platform::IOException(SerialMgr::codeText(kept.code) + " did not read again into the running object");
     return value.asObject();
 }
 
@@ -144,7 +142,7 @@ void LoadStage::commit() {
         for (const Kept& kept : mKept) {
             if (kept.plugIn != plugIn || coveredByEnclosing(kept.id)) continue;
             ObjectPtr running = kept.install ? kept.install(kept.standIn) : readAgain(kept);
-            if (!running) throw platform::IOException("no running object took " + codeText(kept.code));
+            if (!running) throw platform::IOException("no running object took " + SerialMgr::codeText(kept.code));
             mInstalled.emplace_back(kept.standIn, std::move(running));
         }
     }

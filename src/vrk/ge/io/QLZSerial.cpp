@@ -111,14 +111,6 @@ Table& table() {
     return t;
 }
 
-std::string codeText(int32_t code) { return "type code " + std::to_string(code); }
-
-// "vrk.ge.ai.AIGoal" -> "AIGoal".
-std::string shortName(const std::string& typeName) {
-    const size_t dot = typeName.rfind('.');
-    return dot == std::string::npos ? typeName : typeName.substr(dot + 1);
-}
-
 [[noreturn]] void refuse(const std::string& why) { throw platform::IllegalArgumentException(why); }
 
 bool registerRow(const char* who, int32_t code, const std::string& typeName, bool running,
@@ -130,11 +122,11 @@ bool registerRow(const char* who, int32_t code, const std::string& typeName, boo
                          : nullptr;
     if (!row || row->code != code || row->typeName != typeName || row->running != running || !obtain ||
         (running && !commit)) {
-        std::cerr << "QLZSerial." << who << "(): " << typeName << " cannot take " << codeText(code) << "\n";
+        std::cerr << "QLZSerial." << who << "(): " << typeName << " cannot take " << SerialMgr::codeText(code) << "\n";
         return false;
     }
     if (row->obtain) {
-        std::cerr << "QLZSerial." << who << "(): " << codeText(code) << " is already registered\n";
+        std::cerr << "QLZSerial." << who << "(): " << SerialMgr::codeText(code) << " is already registered\n";
         return false;
     }
     auto type = std::make_shared<RecordType>(*row);
@@ -159,8 +151,7 @@ bool QLZSerial::registerRunningRecord(int32_t code, const std::string& typeName,
 
 std::shared_ptr<const RecordType> QLZSerial::findRecordType(int32_t code) { return table().get(code); }
 
-QLZSerial::StandIn::StandIn(int32_t code, const std::string& typeName, RecordFactory obtain, RecordCommit commit)
-    : mCode(code) {
+QLZSerial::StandIn::StandIn(int32_t code, const std::string& typeName, RecordFactory obtain, RecordCommit commit) {
     Table& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     mPrevious = (code >= QLZ_FIRST_SERIAL && code <= QLZ_LAST_SERIAL)
@@ -168,7 +159,7 @@ QLZSerial::StandIn::StandIn(int32_t code, const std::string& typeName, RecordFac
                     : nullptr;
     if (!mPrevious || mPrevious->code != code || mPrevious->typeName != typeName || !obtain ||
         (mPrevious->running && !commit))
-        throw platform::IllegalArgumentException(typeName + " cannot stand in for " + codeText(code));
+        throw platform::IllegalArgumentException(typeName + " cannot stand in for " + SerialMgr::codeText(code));
     auto type = std::make_shared<RecordType>(*mPrevious);
     type->obtain = std::move(obtain);
     type->commit = std::move(commit);
@@ -255,13 +246,13 @@ Value QLZSerial::readFromStream(VRKDataInputStream& in, int32_t code) {
     if (!type) return Value();  // a code without a record: nothing follows it
     try {
         if (!type->obtain)
-            throw platform::IOException("no reader is registered for " + codeText(code) + " (" + type->typeName + ")");
+            throw platform::IOException("no reader is registered for " + SerialMgr::codeText(code) + " (" + type->typeName + ")");
         if (code == type->arrayCode) return Value(readArray(in, *type));
         if (!type->running) return Value(readRecord(in, *type));
         // The whole game state: only from a saved game or the host, and only once it has
         // been read whole does it replace the running one.
         if (!SerialMgr::TrustedLoad::isActive())
-            throw platform::IOException(codeText(code) + " would replace the running " + shortName(type->typeName) +
+            throw platform::IOException(SerialMgr::codeText(code) + " would replace the running " + SerialMgr::shortName(type->typeName) +
                                         "; refused outside a trusted load");
         // A staged load keeps the state read and installs it when the whole load commits.
         if (LoadStage* stage = LoadStage::current()) {
@@ -271,7 +262,7 @@ Value QLZSerial::readFromStream(VRKDataInputStream& in, int32_t code) {
                 in, code, fresh, [&](platform::Object& into) { readRecordInto(in, into, *type); }, type->commit));
         }
         ObjectPtr running = type->commit(readRecord(in, *type));
-        if (!running) throw platform::IOException("no running " + shortName(type->typeName) + " took the state read");
+        if (!running) throw platform::IOException("no running " + SerialMgr::shortName(type->typeName) + " took the state read");
         return Value(running);
     } catch (...) {
         in.markFailed();
@@ -282,7 +273,7 @@ Value QLZSerial::readFromStream(VRKDataInputStream& in, int32_t code) {
 ObjectPtr QLZSerial::readRecord(VRKDataInputStream& in, const RecordType& type) const {
     in.chargeDecoded(SerialMgr::RECORD_DECODE_BYTES, "a record");
     ObjectPtr record = type.obtain();
-    if (!record) throw platform::IOException("no " + shortName(type.typeName) + " to read " + codeText(type.code) + " into");
+    if (!record) throw platform::IOException("no " + SerialMgr::shortName(type.typeName) + " to read " + SerialMgr::codeText(type.code) + " into");
     readRecordInto(in, *record, type);
     return record;
 }
@@ -290,14 +281,14 @@ ObjectPtr QLZSerial::readRecord(VRKDataInputStream& in, const RecordType& type) 
 void QLZSerial::readRecordInto(VRKDataInputStream& in, platform::Object& record, const RecordType& type) const {
     auto* serial = dynamic_cast<VRKSerial*>(&record);
     if (!serial)
-        throw platform::IOException("no serializable " + shortName(type.typeName) + " to read " + codeText(type.code) +
+        throw platform::IOException("no serializable " + SerialMgr::shortName(type.typeName) + " to read " + SerialMgr::codeText(type.code) +
                                     " into");
     serial->read(in);
     // A record that catches its own failures still leaves the stream marked.
-    if (in.hasFailed()) throw platform::IOException(shortName(type.typeName) + " was not read whole");
+    if (in.hasFailed()) throw platform::IOException(SerialMgr::shortName(type.typeName) + " was not read whole");
     if (type.trailer) {
         auto* trailer = dynamic_cast<Trailer*>(&record);
-        if (!trailer) throw platform::IOException(shortName(type.typeName) + " has no trailer to read");
+        if (!trailer) throw platform::IOException(SerialMgr::shortName(type.typeName) + " has no trailer to read");
         trailer->readTrailer(in);
     }
 }
@@ -351,22 +342,22 @@ void QLZSerial::writeToStream(VRKDataOutputStream& out, const Value& value, int3
 
 void QLZSerial::validate(const Value& value, int32_t code, const RecordType* type) const {
     if (!type) return;
-    if (!type->obtain) refuse("no class is registered for " + codeText(code) + " (" + type->typeName + ")");
-    if (value.isNull()) refuse("no value to write under " + codeText(code));
-    const std::string name = shortName(type->typeName);
+    if (!type->obtain) refuse("no class is registered for " + SerialMgr::codeText(code) + " (" + type->typeName + ")");
+    if (value.isNull()) refuse("no value to write under " + SerialMgr::codeText(code));
+    const std::string name = SerialMgr::shortName(type->typeName);
     auto check = [&](const platform::Object& record) {
         const bool matches = dynamic_cast<const VRKSerial*>(&record) && (type->running || record.className() == type->typeName);
-        if (!matches) refuse("a value of type <" + record.className() + "> does not match " + codeText(code));
+        if (!matches) refuse("a value of type <" + record.className() + "> does not match " + SerialMgr::codeText(code));
         if (type->trailer && !dynamic_cast<const Trailer*>(&record)) refuse(name + " has no trailer to write");
     };
     if (code != type->arrayCode) {
         auto record = value.tryAs<platform::Object>();
-        if (!record) refuse("a value of type <" + value.typeName() + "> does not match " + codeText(code));
+        if (!record) refuse("a value of type <" + value.typeName() + "> does not match " + SerialMgr::codeText(code));
         return check(*record);
     }
     auto array = value.tryAs<ObjectArray>();
     if (!array || array->elementType() != type->typeName)
-        refuse("a value of type <" + value.typeName() + "> does not match " + codeText(code));
+        refuse("a value of type <" + value.typeName() + "> does not match " + SerialMgr::codeText(code));
     if (array->length() > MAX_COUNT)
         refuse("an array of " + std::to_string(array->length()) + " " + name + " exceeds the 32767 that the count holds");
     for (int32_t i = 0; i < array->length(); ++i) {
@@ -379,7 +370,7 @@ void QLZSerial::validate(const Value& value, int32_t code, const RecordType* typ
 
 void QLZSerial::writeRecord(VRKDataOutputStream& out, platform::Object& record, const RecordType& type) const {
     dynamic_cast<VRKSerial&>(record).write(out);
-    if (out.hasFailed()) throw platform::IOException(shortName(type.typeName) + " was not written whole");
+    if (out.hasFailed()) throw platform::IOException(SerialMgr::shortName(type.typeName) + " was not written whole");
     if (type.trailer) dynamic_cast<Trailer&>(record).writeTrailer(out);
 }
 

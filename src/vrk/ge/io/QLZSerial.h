@@ -33,7 +33,7 @@ class VRKDataOutputStream;
 //
 // Which code holds which record, in which array form, is fixed here. The class that
 // implements a record registers how to obtain the object to read into, from its .cpp:
-//   static const bool kSerial = QLZSerial::registerRecord(
+//   static const bool kProposalRegistered = QLZSerial::registerRecord(
 //       QLZSerialTypes::PROPOSAL, Proposal::CLASS_NAME, [] { return std::make_shared<Proposal>(); });
 // The game state (1160) registers with registerRunningRecord: it is read into a fresh
 // object, which replaces the running state's contents only once it was read whole, and
@@ -103,7 +103,6 @@ public:
         StandIn& operator=(const StandIn&) = delete;
 
     private:
-        int32_t mCode;
         std::shared_ptr<const RecordType> mPrevious;
     };
 

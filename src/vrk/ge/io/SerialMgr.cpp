@@ -44,8 +44,6 @@ thread_local int tPeerReads = 0;
 
 [[noreturn]] void refuse(const std::string& why) { throw platform::IllegalArgumentException(why); }
 
-std::string codeText(int32_t code) { return "type code " + std::to_string(code); }
-
 // The smallest encoded size of one element, for checking a count against the bytes left.
 template <class T>
 constexpr int32_t elementSize() {
@@ -112,12 +110,6 @@ template <class T>
 constexpr int64_t arrayCost(int64_t n) {
     if constexpr (std::is_same_v<T, bool>) return objectCost<platform::Array<T>>() + std::max<int64_t>(n, 512) + 64;
     else return objectCost<platform::Array<T>>() + n * static_cast<int64_t>(sizeof(T));
-}
-
-// "vrk.ge.util.HashVector" -> "HashVector": the record's name in log messages.
-std::string shortName(const std::string& typeName) {
-    const size_t dot = typeName.rfind('.');
-    return dot == std::string::npos ? typeName : typeName.substr(dot + 1);
 }
 
 }  // namespace
@@ -740,6 +732,13 @@ const SerialMgr::RecordType* SerialMgr::findRecordType(int32_t code) {
         if (it != table.end() && it->second.arrayCode == code) return &it->second;
     }
     return nullptr;
+}
+
+std::string SerialMgr::codeText(int32_t code) { return "type code " + std::to_string(code); }
+
+std::string SerialMgr::shortName(const std::string& typeName) {
+    const size_t dot = typeName.rfind('.');
+    return dot == std::string::npos ? typeName : typeName.substr(dot + 1);
 }
 
 SerialMgr::TrustedLoad::TrustedLoad() { ++tTrustedLoads; }

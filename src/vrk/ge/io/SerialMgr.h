@@ -82,8 +82,9 @@ public:
     };
 
     // Registers a record kind whose reader fills a new object from factory (a fresh or a
-    // pooled object). Call it from a static initialiser in the class's .cpp:
-    //   static const bool kSerial = SerialMgr::registerRecord(
+    // pooled object). Call it from a static initialiser in the class's .cpp, named after the
+    // class (the sources of a folder may be compiled as one unit):
+    //   static const bool kVRKPointRegistered = SerialMgr::registerRecord(
     //       VRKSerialTypes::VRKPOINT, VRKSerialTypes::VRKPOINT_ARRAY, VRKPoint::CLASS_NAME,
     //       [] { return platform::ObjectPtr(VRKPoint::create()); });
     // The first registration of a code wins; a second is reported on the error output.
@@ -96,6 +97,10 @@ public:
     static bool registerRunningObject(int32_t code, const std::string& typeName, RecordFactory getter);
     // The entry for a record code or an array code, or null.
     static const RecordType* findRecordType(int32_t code);
+    // How messages name a code ("type code 1160") and a record ("vrk.ge.util.HashVector" ->
+    // "HashVector").
+    static std::string codeText(int32_t code);
+    static std::string shortName(const std::string& typeName);
 
     // While one of these lives on a thread, that thread may decode the codes that refill
     // running managers (loading a saved game, a client taking the host's state). Anywhere

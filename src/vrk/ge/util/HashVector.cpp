@@ -10,7 +10,7 @@ namespace vrk::ge::util {
 using platform::Value;
 
 namespace {
-const bool kSerialRegistered = io::SerialMgr::registerRecord(
+const bool kHashVectorRegistered = io::SerialMgr::registerRecord(
     io::VRKSerialTypes::HASHVECTOR, io::VRKSerialTypes::HASHVECTOR_ARRAY, HashVector::CLASS_NAME,
     [] { return platform::ObjectPtr(HashVector::create()); });
 }  // namespace

@@ -11,7 +11,7 @@ ObjectPool<VRKPoint>& pool() {
     return mObjectStack;
 }
 
-const bool kSerialRegistered = io::SerialMgr::registerRecord(
+const bool kVRKPointRegistered = io::SerialMgr::registerRecord(
     io::VRKSerialTypes::VRKPOINT, io::VRKSerialTypes::VRKPOINT_ARRAY, VRKPoint::CLASS_NAME,
     [] { return platform::ObjectPtr(VRKPoint::create()); });
 }  // namespace

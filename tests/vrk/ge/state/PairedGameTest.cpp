@@ -8,6 +8,7 @@
 
 #include "InitiativeChoosers.h"
 #include "ScriptedGame.h"
+#include "vrk/ge/HistorySet.h"
 #include "vrk/ge/ai/AIMgr.h"
 #include "support/WorldPair.h"
 
