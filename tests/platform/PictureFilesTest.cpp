@@ -9,6 +9,7 @@
 #include "platform/PictureFiles.h"
 #include "platform/Streams.h"
 #include "support/Bytes.h"
+#include "support/Golden.h"
 #include "support/TempFolder.h"
 
 using namespace platform;
@@ -249,7 +250,7 @@ TEST(GifFiles, FirstImageWithItsPaletteTransparencyAndInterlace) {
     // 160 x 100 of 16 colours from a local palette, interlaced, codes of 5 to 12 bits with a
     // clear code where the table fills, index 9 transparent, a comment before the image.
     const Picture big = decodeOk(PictureFormat::GIF,
-                                 readFile(std::string(TARVEL_TESTS_DIR) + "/platform/fixtures/interlaced.gif", 1 << 20));
+                                 readFile(test::testsPath("platform/fixtures/interlaced.gif"), 1 << 20));
     ASSERT_EQ(big.getWidth(), 160);
     ASSERT_EQ(big.getHeight(), 100);
     for (uint32_t y = 0; y < 100; ++y)

@@ -47,8 +47,10 @@ bool loadPng(const std::string& path, platform::Picture& out) {
 
 }  // namespace
 
+std::string testsPath(const std::string& relativePath) { return std::string(TARVEL_TESTS_DIR) + "/" + relativePath; }
+
 ::testing::AssertionResult matchesGolden(const platform::Picture& picture, const std::string& relativePath) {
-    const std::string path = std::string(TARVEL_TESTS_DIR) + "/" + relativePath;
+    const std::string path = testsPath(relativePath);
     const char* update = std::getenv("TARVEL_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -15,4 +15,9 @@ namespace test {
 // <golden name>.actual.png for review.
 ::testing::AssertionResult matchesGolden(const platform::Picture& picture, const std::string& relativePath);
 
+// The path of a file given relative to tests/ ("platform/fixtures/interlaced.gif"). Only the
+// support library compiles in where tests/ lies, so the test programs' objects are the same
+// in every clone.
+std::string testsPath(const std::string& relativePath);
+
 }  // namespace test

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AIFixture.h"
+#include "support/Golden.h"
 #include "support/WatchedGame.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Company.h"
@@ -63,7 +64,7 @@ protected:
     void SetUp() override {
         StateFixture::SetUp();
         session().putParameter("ai_setting", GetParam());
-        std::ifstream templates(std::string(TARVEL_TESTS_DIR) + "/../assets/placement/templates.txt");
+        std::ifstream templates(test::testsPath("../assets/placement/templates.txt"));
         AISetup::setSetupList(AISetupSource::parse(templates, "templates.txt"));
         iotest::LogCapture quiet;
         ASSERT_TRUE(Mgr::getGameMgr()->injectGameEvent(GameEvent::create(GameEvent::CREATE_GAME)));

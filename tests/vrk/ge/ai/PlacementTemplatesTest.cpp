@@ -11,6 +11,7 @@
 #include "AIFixture.h"
 #include "support/Bytes.h"
 #include "platform/Streams.h"
+#include "support/Golden.h"
 #include "support/TempFolder.h"
 #include "vrk/ge/ai/AISetup.h"
 #include "vrk/ge/ai/AISetupSource.h"
@@ -169,7 +170,7 @@ TEST_F(PlacementTemplatesTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
 }
 
 TEST_F(PlacementTemplatesTest, TheShippedSourceHasATemplateForEveryKeyTheSetUpCanBuild) {
-    std::ifstream text(std::string(TARVEL_TESTS_DIR) + "/../assets/placement/templates.txt");
+    std::ifstream text(test::testsPath("../assets/placement/templates.txt"));
     ASSERT_TRUE(text);
     const Setups list = AISetupSource::parse(text, "templates.txt");
     EXPECT_EQ(AISetupSource::missingKeys(list), std::vector<std::string>{});

@@ -278,7 +278,7 @@ TEST_F(ImageMgrTest, TablePicturesComposeIntoTheGoldenPicture) {
               return 0xff000000u | uint32_t(x * 20) << 16 | uint32_t(y * 40) << 8 | 0x80u;
           }),
           platform::PictureFormat::R16);
-    std::filesystem::copy_file(std::string(TARVEL_TESTS_DIR) + "/platform/fixtures/interlaced.gif",
+    std::filesystem::copy_file(test::testsPath("platform/fixtures/interlaced.gif"),
                                file("interlaced.gif"));
     ASSERT_TRUE(read(table({{"GRID", "grid(2,2).tga", true, -1},
                             {"WIDE", "wide[2,3].r16", false, 9},

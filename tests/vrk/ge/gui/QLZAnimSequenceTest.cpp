@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Golden.h"
 #include "support/SerialFixture.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/GameObjMgr.h"
@@ -136,7 +137,7 @@ TEST_F(HistoryAnimTest, EveryRowMatchesTheListing) {
                     listing << " " << name << " " << describe(create(id, status, success, building)) << ";";
                 listing << "\n";
             }
-    const std::string path = std::string(TARVEL_TESTS_DIR) + "/vrk/ge/gui/golden/history_animations.txt";
+    const std::string path = test::testsPath("vrk/ge/gui/golden/history_animations.txt");
     if (std::getenv("TARVEL_UPDATE_GOLDEN")) std::ofstream(path) << listing.str();
     std::ifstream in(path);
     ASSERT_TRUE(in) << "no golden listing at " << path;

@@ -11,6 +11,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "support/FixtureFont.h"
+#include "support/Golden.h"
 #include "support/SerialFixture.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
@@ -177,7 +178,7 @@ TEST_F(ResourceBuilderTest, EveryWidgetClassAndTheFourTablesWriteReadWriteAlike)
 
 TEST_F(ResourceBuilderTest, TheProjectsTreeCompilesAndLoads) {
     const std::vector<uint8_t> tree =
-        platform::readFile(std::string(TARVEL_TESTS_DIR) + "/../assets/resources/tree.txt", 1 << 20);
+        platform::readFile(test::testsPath("../assets/resources/tree.txt"), 1 << 20);
     source("tree.txt", std::string(tree.begin(), tree.end()));
     const std::vector<uint8_t> bytes = ResourceBuilder::compile(file("src"));
     platform::writeFileReplacing(file("tarvel.res"), bytes.data(), bytes.size());
