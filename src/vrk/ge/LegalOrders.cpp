@@ -225,7 +225,7 @@ bool LegalOrders::clearScrutiny(const std::shared_ptr<Order>& order, bool execut
         dept->mCompany->addLegalPts(-STAND_DOWN_PTS);
         dept->clearLegalFlags();
         dept->mUsed = true;
-        o.company.addLegalPts(-CC::LEGAL_PTS_DEPT);
+        o.company.addLegalPts(-Company::legalPtsDept());
     });
     if (record) record->setDestCompID(o.company.getID());
     return conds.allHold();

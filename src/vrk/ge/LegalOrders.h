@@ -49,7 +49,7 @@ public:
     // the next round on.
     static bool legalScrutiny(const std::shared_ptr<Order>& order, bool execute);
     // CLEAR_SCRUTINY: the legal department "deptId" stands down from its task; its own
-    // company pays 100 legal points and the order's company Company::LEGAL_PTS_DEPT.
+    // company pays 100 legal points and the order's company Company::legalPtsDept().
     static bool clearScrutiny(const std::shared_ptr<Order>& order, bool execute);
 
     // ESTABLISH_PATENT: the legal department "deptId" patents the "tiles" the company's

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Market.h"
+#include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
+#include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/VRKPoint.h"
@@ -121,6 +124,47 @@ TEST_F(LegalOrdersTest, StandingTasksOfALegalDepartment) {
     hq->flagReset();
     hq->corpOperations();
     EXPECT_FALSE(hq->isUnderScrutiny());
+}
+
+TEST_F(LegalOrdersTest, TheSessionSetsWhatALegalDepartmentEarnsAndWhatItsTasksCost) {
+    struct Case {
+        const char* name;
+        std::optional<int32_t> perDept;  // "legal_pts_dept"; none: not set
+        int32_t earned;                  // by each legal department in a round
+        int32_t scrutinyLeft;            // of 1000, after a round of scrutiny
+        int32_t standDownLeft;           // of 1000, the department standing down in the order's company
+        int32_t orderCompanyLeft;        // of 1000, the department standing down in the branch
+    } cases[] = {
+        {"not set", std::nullopt, 100, 900, 800, 900},
+        {"40", 40, 40, 960, 860, 960},
+        {"250", 250, 250, 750, 650, 750},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.perDept) vrk::ge::Mgr::getSessionMgr()->putParameter("legal_pts_dept", *c.perDept);
+        EXPECT_EQ(hq->generateLegalPts(), c.earned);
+
+        legal(hq)->setScrutiny(true);
+        legal(hq)->mTargetId = hq->getID();
+        hq->setLegalPts(1000);
+        hq->flagReset();
+        hq->corpOperations();
+        EXPECT_TRUE(hq->isUnderScrutiny());
+        EXPECT_EQ(hq->getLegalPts(), c.scrutinyLeft);
+
+        // The department's own company pays 100, the order's company the session's amount.
+        hq->setLegalPts(1000);
+        EXPECT_TRUE(Order::testAndExecuteOrder(order(Order::CLEAR_SCRUTINY, hq, {{"deptId", legal(hq, 1)->getID()}}), true));
+        EXPECT_EQ(hq->getLegalPts(), c.standDownLeft);
+        hq->setLegalPts(1000);
+        branch->setLegalPts(1000);
+        EXPECT_TRUE(
+            Order::testAndExecuteOrder(order(Order::CLEAR_SCRUTINY, hq, {{"deptId", legal(branch)->getID()}}), true));
+        EXPECT_EQ(hq->getLegalPts(), c.orderCompanyLeft);
+        EXPECT_EQ(branch->getLegalPts(), 900);
+    }
 }
 
 TEST_F(LegalOrdersTest, PatentsCostFiftyLegalPointsPerTileNamed) {
