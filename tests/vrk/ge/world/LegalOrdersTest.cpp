@@ -190,19 +190,59 @@ TEST_F(LegalOrdersTest, PatentsCostFiftyLegalPointsPerTileNamed) {
         Dept* dept = legal(branch);
         dept->mUsed = false;
         dept->setScrutiny(true);
-        branch->setLegalPts(c.legalPts);
-        const int32_t xp = boss->getExperience(), hqPts = hq->getLegalPts();
-        // The branch's department acts for the headquarters and its company pays.
+        hq->setLegalPts(c.legalPts);
+        branch->setLegalPts(1000);
+        const int32_t xp = boss->getExperience();
+        // The branch's department acts for the headquarters, which must hold the points;
+        // the branch pays.
         auto o = order(Order::ESTABLISH_PATENT, hq, {{"deptId", dept->getID()}});
         withTiles(o, c.tiles);
         EXPECT_EQ(Order::testAndExecuteOrder(o, true), c.ok);
-        EXPECT_EQ(branch->getLegalPts(), c.legalPts - c.charged);
-        EXPECT_EQ(hq->getLegalPts(), hqPts);
+        EXPECT_EQ(branch->getLegalPts(), 1000 - c.charged);
+        EXPECT_EQ(hq->getLegalPts(), c.legalPts);
         EXPECT_EQ(boss->getExperience() - xp, c.xp);
         EXPECT_EQ(market->isPatented(11, 10), c.ok && c.charged > 0);
         EXPECT_FALSE(market->isPatented(13, 10));
         EXPECT_EQ(dept->mUsed, c.ok);
         EXPECT_EQ(dept->mScrutinizing, !c.ok);
+    }
+}
+
+TEST_F(LegalOrdersTest, PatentOrdersWeighTheOrdersCompanyAndChargeTheDepartments) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        bool inBranch;  // the legal department stands in the branch, the order is the headquarters'
+        int32_t hqPts, branchPts;
+        bool ok;
+        int32_t hqLeft, branchLeft;
+    } cases[] = {
+        {"patent, headquarters holds enough", Order::ESTABLISH_PATENT, false, 100, 0, true, 0, 0},
+        {"patent, headquarters short", Order::ESTABLISH_PATENT, false, 99, 1000, false, 99, 1000},
+        {"patent by the branch, headquarters holds enough", Order::ESTABLISH_PATENT, true, 100, 0, true, 100, -100},
+        {"patent by the branch, headquarters short", Order::ESTABLISH_PATENT, true, 99, 1000, false, 99, 1000},
+        {"dispute, headquarters holds enough", Order::DISPUTE_PATENT, false, 100, 0, true, 0, 0},
+        {"dispute, headquarters short", Order::DISPUTE_PATENT, false, 99, 1000, false, 99, 1000},
+        {"dispute by the branch, headquarters holds enough", Order::DISPUTE_PATENT, true, 100, 0, true, 100, -100},
+        {"dispute by the branch, headquarters short", Order::DISPUTE_PATENT, true, 99, 1000, false, 99, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool patenting = c.kind == Order::ESTABLISH_PATENT;
+        // Two of ALF's tiles to patent, or two of BET's patented ones to dispute.
+        for (int32_t x : {11, 12}) own(x, 11, patenting ? 0 : 1, !patenting);
+        hq->setLegalPts(c.hqPts);
+        branch->setLegalPts(c.branchPts);
+        Dept* dept = c.inBranch ? legal(branch) : legal(hq);
+        dept->mUsed = false;
+        auto o = order(c.kind, hq, {{"deptId", dept->getID()}});
+        withTiles(o, {{11, 11}, {12, 11}});
+        EXPECT_EQ(Order::testAndExecuteOrder(o, true), c.ok);
+        EXPECT_EQ(hq->getLegalPts(), c.hqLeft);
+        EXPECT_EQ(branch->getLegalPts(), c.branchLeft);
+        EXPECT_EQ(market->isPatented(11, 11), patenting == c.ok);
+        EXPECT_EQ(dept->mUsed, c.ok);
+        EXPECT_EQ(newest(*boss)->mSuccess, c.ok ? 0 : -1);
     }
 }
 
