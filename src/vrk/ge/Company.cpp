@@ -991,7 +991,12 @@ void Company::setProductivityMod() {
 
 int32_t Company::traitBonus(int32_t trait) const { return mMyNode ? Executive::traitInNetwork(trait, mMyNode) : 0; }
 
-int32_t Company::generateLegalPts() const { return LEGAL_PTS_DEPT * (100 + traitBonus(Executive::LAWYER)) / 100; }
+int32_t Company::legalPtsDept() {
+    SessionMgr* session = Mgr::getSessionMgr();
+    return session && session->hasParameter(LEGAL_PTS_PARAM) ? session->getParameterInt(LEGAL_PTS_PARAM) : LEGAL_PTS_DEPT;
+}
+
+int32_t Company::generateLegalPts() const { return legalPtsDept() * (100 + traitBonus(Executive::LAWYER)) / 100; }
 
 int32_t Company::generateHackingPts() const { return HACK_PTS_DEPT * (100 + traitBonus(Executive::WHIZ_KID)) / 100; }
 
@@ -1041,7 +1046,7 @@ int32_t Company::corpOperations() {
                 } else if (d.mScrutinizing) {
                     if (acting)
                         if (Company* target = targetCompany(d.mTargetId)) target->setLegalScrutiny(true);
-                    mLegalPts -= LEGAL_PTS_DEPT;
+                    mLegalPts -= legalPtsDept();
                 }
                 break;
             }

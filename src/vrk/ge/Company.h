@@ -55,6 +55,7 @@ public:
     static constexpr int32_t INT_QUALITY_VERSION = 19981014;
     // Entries of mEventFlags (only the first MAX_DEPTS are used).
     static constexpr int32_t NUM_EVENT_FLAGS = 8;
+    static constexpr const char* LEGAL_PTS_PARAM = "legal_pts_dept";
     // Names of the department types by type number.
     static constexpr std::array<const char*, NUM_DEPT_TYPES> deptStrings = {
         "Product", "Marketing", "Research & Dev", "Admin", "HR", "Acquisitions", "Legal", "Security", "Computer Core"};
@@ -279,6 +280,10 @@ public:
     virtual void setProductivityMod();
     // Carries out the standing legal, security and hacking actions; the round's cash flow.
     virtual int32_t corpOperations();
+    // Legal points a legal department earns per round before executive bonuses, and what a
+    // round of scrutiny and a legal department stood down cost: the session's
+    // "legal_pts_dept" where the session has it, else LEGAL_PTS_DEPT. Read at each use.
+    static int32_t legalPtsDept();
     virtual int32_t generateLegalPts() const;
     virtual int32_t generateHackingPts() const;
     virtual int32_t getCashFlow() const { return mCashFlow; }

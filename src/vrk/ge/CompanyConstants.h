@@ -32,7 +32,7 @@ struct CompanyConstants {
     // Quality of a new product department.
     static constexpr int32_t BASE_QUALITY = 100;
     // Legal points a legal department earns per round before executive bonuses; also what
-    // a round of scrutiny costs.
+    // a round of scrutiny costs. The session may set another value: Company::legalPtsDept().
     static constexpr int32_t LEGAL_PTS_DEPT = 100;
     // Hacking points a computer core earns per round before executive bonuses.
     static constexpr int32_t HACK_PTS_DEPT = 100;

@@ -183,7 +183,6 @@ int32_t CriminalOrders::modifyCost(int32_t cost, const Executive* exec) {
 // ---- The crime frame ------------------------------------------------------------------------------
 
 bool CriminalOrders::resolveCrime(const std::shared_ptr<Order>& order, bool execute, const CrimeKind& kind) {
-    mCriminalMod = 0;
     Executive& exec = executiveOf(*order);
     Crime crime{*order, exec, resolver::corpOf(exec), targetOf(*order)};
     crime.dept = Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId"));

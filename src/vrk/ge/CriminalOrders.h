@@ -83,9 +83,9 @@ public:
     // The executive investigated ("targetExecId") runs the target company.
     static constexpr const char* TARGET_EXEC_EXISTS = "Target exec exists";
 
-    // The two modifiers of the latest crime roll (prior crime plus executive). The crime
-    // frame sets it to 0 before it resolves an order, so an order without a roll records
-    // 0 and nothing carries over from one order, game or load to the next.
+    // The two modifiers of the latest crime roll (prior crime plus executive), one value for
+    // the whole program run: 0 until the first roll, never saved, and recorded as it stands
+    // by every crime, also by one that did not roll (the last roll's value then).
     static inline int32_t mCriminalMod = 0;
 
     CriminalOrders() = delete;

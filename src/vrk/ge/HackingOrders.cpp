@@ -511,8 +511,11 @@ void infect(Attack& a) {
         return;
     }
     const int32_t type = virusType(*a.h.order);
+    // Every department infected gets a virus record of its own, a COMPLEX virus too, rather
+    // than one record that all of them share: a saved game keeps each department's virus as
+    // a record of its own, so sharing would end at the first load and the departments'
+    // viruses would weaken and grow differently before a load than after it.
     auto plant = [&](Dept& dept) {
-        // Each department its own virus: the record is the department's to weaken and grow.
         auto virus = std::make_shared<Virus>();
         virus->mType = type;
         virus->mBaseStrength = virusStrength(type, a.result);

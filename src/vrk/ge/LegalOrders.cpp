@@ -124,9 +124,10 @@ void takeTask(Dept& dept, void (Dept::*set)(bool), int32_t target) {
 }
 
 // What ESTABLISH_PATENT and DISPUTE_PATENT share: the legal department, the tiles (all on
-// the board) and 50 legal points of the department's company per tile. The tile work runs
-// on the board when executing; then the executive learns, the company pays and the
-// department is done.
+// the board) and 50 legal points per tile, which the order's company must hold and the
+// department's company pays (the same company when the department stands in the order's).
+// The tile work runs on the board when executing; then the executive learns, the
+// department's company pays and the department is done.
 template <class TileWork>
 bool patentOrder(const std::shared_ptr<Order>& order, bool execute, const char* deptCond, TileWork&& work) {
     const Orderer o = ordererOf(order);
@@ -139,7 +140,7 @@ bool patentOrder(const std::shared_ptr<Order>& order, bool execute, const char* 
     conds.require(tiles && std::all_of(tiles->begin(), tiles->end(),
                                        [&](const util::VRKPoint& p) { return market.coordsInBounds(p.x, p.y); }));
     conds.check(deptCond, dept != nullptr);
-    conds.check(LegalOrders::ENOUGH_LEGAL_PTS, dept && dept->mCompany->getLegalPts() >= charge);
+    conds.check(LegalOrders::ENOUGH_LEGAL_PTS, o.company.getLegalPts() >= charge);
     finish(order, o, conds, execute, charge, [&] {
         for (const util::VRKPoint& p : *tiles) work(o, market, p);
         o.exec.addExperience(n / 2, order->mParams.get());
@@ -225,7 +226,7 @@ bool LegalOrders::clearScrutiny(const std::shared_ptr<Order>& order, bool execut
         dept->mCompany->addLegalPts(-STAND_DOWN_PTS);
         dept->clearLegalFlags();
         dept->mUsed = true;
-        o.company.addLegalPts(-CC::LEGAL_PTS_DEPT);
+        o.company.addLegalPts(-Company::legalPtsDept());
     });
     if (record) record->setDestCompID(o.company.getID());
     return conds.allHold();

@@ -49,15 +49,17 @@ public:
     // the next round on.
     static bool legalScrutiny(const std::shared_ptr<Order>& order, bool execute);
     // CLEAR_SCRUTINY: the legal department "deptId" stands down from its task; its own
-    // company pays 100 legal points and the order's company Company::LEGAL_PTS_DEPT.
+    // company pays 100 legal points and the order's company Company::legalPtsDept().
     static bool clearScrutiny(const std::shared_ptr<Order>& order, bool execute);
 
     // ESTABLISH_PATENT: the legal department "deptId" patents the "tiles" the company's
-    // owner holds; 50 legal points of the department's company per tile named.
+    // owner holds; the order's company must hold 50 legal points per tile named, which the
+    // department's company pays.
     static bool establishPatent(const std::shared_ptr<Order>& order, bool execute);
     // DISPUTE_PATENT: the legal department "deptId" lifts the patents of the "tiles";
     // tiles of the owner that co-opted the executive and ownerless ones are passed over.
-    // Each owner that lost a patent hears of it once. 50 points per tile named.
+    // Each owner that lost a patent hears of it once. 50 points per tile named, held and
+    // paid as for ESTABLISH_PATENT.
     static bool disputePatent(const std::shared_ptr<Order>& order, bool execute);
     // PATENT_RULING: four unused legal departments among "depts"; every tile the company
     // serves is patented, for 1000 cash.

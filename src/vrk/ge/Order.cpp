@@ -174,7 +174,6 @@ std::vector<Dept*> Order::departmentsOf(std::span<const int32_t> deptIds, bool n
     std::vector<Dept*> depts;
     depts.reserve(deptIds.size());
     for (int32_t id : deptIds) {
-        if (id == -1) continue;
         Dept* dept = Mgr::gameObjects().getObjectAs<Dept>(id);
         if (!dept) throw platform::NullPointerException("no department with id " + std::to_string(id));
         if (needCompany && !dept->mCompany &&

@@ -115,10 +115,10 @@ public:
     static std::shared_ptr<HistoryObject> recordHistory(const std::shared_ptr<Order>& order, bool tookEffect,
                                                         int32_t cost, Company* affected);
 
-    // The department marks of orders that work with several departments. An entry of -1
-    // names no department and is skipped. Every other entry must name a department (and a
-    // legal department or computer core its company); otherwise the call throws before
-    // anything is marked, charged or cleared.
+    // The department marks of orders that work with several departments. Every entry must
+    // name a department (and a legal department or computer core its company), -1 too, which
+    // names none; otherwise the call throws before anything is marked, charged or cleared,
+    // which ends the order's resolution there.
     //
     // Marks every department used; a legal department costs its company 100 legal points
     // and loses its legal duties, a computer core 100 hacking points and its secure
@@ -130,7 +130,7 @@ public:
     static int32_t testUsed(std::span<const int32_t> deptIds, int32_t deptType);
 
 private:
-    // The departments that the ids name (-1 skipped), all looked up before any is touched.
+    // The departments that the ids name, all looked up before any is touched.
     static std::vector<Dept*> departmentsOf(std::span<const int32_t> deptIds, bool needCompany);
 };
 

@@ -69,7 +69,8 @@ Orderer ordererOf(const std::shared_ptr<Order>& order);
 // stands in a company of the ordering corporation; null otherwise.
 Dept* unusedDept(const Orderer& o, const char* key, int32_t type);
 // Whether every listed department (-1 skipped) exists and stands in a company of the
-// ordering corporation.
+// ordering corporation. A -1 passes here; the department count (Order::testUsed) then
+// refuses it, which ends the order.
 bool allOwn(const Orderer& o, std::span<const int32_t> deptIds);
 
 // The corporation pays the cost and the executive learns from it (cost / 100).

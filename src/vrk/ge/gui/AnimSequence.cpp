@@ -27,7 +27,7 @@ bool AnimSequence::init() { return init(DEFAULT_ANIMCAPACITY, DEFAULT_LOOPS); }
 bool AnimSequence::init(int32_t capacity) { return init(capacity, DEFAULT_LOOPS); }
 
 bool AnimSequence::init(int32_t capacity, int32_t loops) {
-    if (capacity < 1) return false;
+    if (capacity < 0) return false;
     mLoopCount = loops;
     mAnimCapacity = capacity;
     mAnim.assign(static_cast<size_t>(capacity), nullptr);
@@ -68,7 +68,7 @@ bool AnimSequence::addAnim(std::shared_ptr<Anim> anim) { return addAnim(std::mov
 bool AnimSequence::addAnim(std::shared_ptr<Anim> anim, int32_t taperCels) {
     if (!anim) return false;
     try {
-        if (mAnimCount >= mAnimCapacity) resizeArrays(mAnimCapacity * 2);
+        if (mAnimCount >= mAnimCapacity) resizeArrays(mAnimCapacity > 0 ? mAnimCapacity * 2 : 1);
         int32_t type = Anim::TYPE_OBJECT;
         if (dynamic_cast<IntAnim*>(anim.get())) {
             type = Anim::TYPE_INT;

@@ -47,7 +47,8 @@ public:
     virtual bool init();
     virtual bool init(int32_t capacity);
     // No members, base (0, 0), autohide, every other flag and both delays cleared. The
-    // loop count is kept only (a sequence runs once). False for a capacity below 1.
+    // loop count is kept only (a sequence runs once). False for a negative capacity; with
+    // capacity 0 the first member added makes room for one.
     virtual bool init(int32_t capacity, int32_t loops);
     virtual void setBasePosition(int32_t x, int32_t y);
     virtual bool addAnim(std::shared_ptr<Anim> anim);

@@ -3,7 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FontFile.h"
 #include "platform/Numeric.h"
-#include "vrk/ge/gui/VRKImage.h"
+#include "vrk/ge/gui/ProgramFiles.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge::gui {
@@ -25,7 +25,7 @@ bool BFont::init(const std::string& name) {
             mStyle = style == "bold" ? BOLD : style == "italic" ? ITALIC : style == "bold-italic" ? (BOLD | ITALIC) : PLAIN;
         }
     }
-    const std::string file = VRKImage::joinProgramPath("art/font/" + name + IMAGE_EXTENSION);
+    const std::string file = programFile("art/font/" + name + IMAGE_EXTENSION);
     if (DB) VRK_DEBUG(CNAME, 0, "init(" + file + ")");
     readFile(file);
     return true;

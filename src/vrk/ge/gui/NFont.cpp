@@ -1,13 +1,13 @@
 #include "vrk/ge/gui/NFont.h"
 
-#include "vrk/ge/gui/VRKImage.h"
+#include "vrk/ge/gui/ProgramFiles.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge::gui {
 
 bool NFont::init(const std::string& name) {
     VRKFont::init(name);
-    const std::string file = VRKImage::joinProgramPath("art/font/" + name);
+    const std::string file = programFile("art/font/" + name);
     if (DB) VRK_DEBUG(CNAME, -1, "init(" + file + ")");
     mNative.init(file);
     return true;

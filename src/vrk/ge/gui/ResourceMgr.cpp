@@ -10,10 +10,10 @@
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/FontMgr.h"
 #include "vrk/ge/gui/ImageMgr.h"
+#include "vrk/ge/gui/ProgramFiles.h"
 #include "vrk/ge/gui/ResourceTreeRead.h"
 #include "vrk/ge/gui/SoundMgr.h"
 #include "vrk/ge/gui/VComponent.h"
-#include "vrk/ge/gui/VRKImage.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
@@ -77,7 +77,7 @@ bool ResourceMgr::loadResources() {
         if (auto list = session->getParameterVector("resource_file"))
             for (const platform::Value& v : list->items()) names.push_back(v.asString());
         for (const std::string& name : names) {
-            const std::vector<uint8_t> data = platform::readFile(VRKImage::joinProgramPath(name), MAX_FILE_BYTES);
+            const std::vector<uint8_t> data = platform::readFile(programFile(name), MAX_FILE_BYTES);
             io::UnsyncByteArrayInputStream bytes(data);
             io::VRKDataInputStream in(bytes);
             try {

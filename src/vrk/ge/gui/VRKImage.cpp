@@ -12,6 +12,7 @@
 #include "platform/Streams.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/gui/ProgramFiles.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/util/Debug.h"
 
@@ -60,17 +61,6 @@ bool parseSuffix(const std::string& name, size_t open, size_t dot, const char* d
 
 }  // namespace
 
-std::string VRKImage::joinProgramPath(const std::string& name) {
-    SessionMgr* session = Mgr::getSessionMgr();
-    const std::string folder = session ? session->getPath() : std::string(".");
-    std::string relative = name;
-    std::replace(relative.begin(), relative.end(), '\\', '/');
-    const std::filesystem::path inside = std::filesystem::path(relative).relative_path().lexically_normal();
-    if (!inside.empty() && *inside.begin() == "..")
-        throw platform::IllegalArgumentException("name " + name + " leaves the program folder");
-    return (std::filesystem::path(folder) / inside).string();
-}
-
 VRKImage::VRKImage() = default;
 
 VRKImage::~VRKImage() = default;
@@ -93,7 +83,7 @@ bool VRKImage::init(const std::optional<std::string>& name, int32_t w, int32_t h
     try {
         resetState(name, w, h, preload, cacheSeconds);
 
-        if (name) mFilenamePath = joinProgramPath(*name);
+        if (name) mFilenamePath = programFile(*name);
         if (!name) {
             mXClip = 0;
             mYClip = 0;

@@ -55,10 +55,6 @@ public:
     static constexpr int32_t R16 = 4;
     static constexpr int32_t SUPPORTED_FORMATS = 5;
 
-    // The program folder and a name under it joined with '/' (fonts use it too).
-    // Backslashes in the name are separators; a leading root does not leave the folder, and
-    // a name that climbs out of it ("..") is refused with IllegalArgumentException.
-    static std::string joinProgramPath(const std::string& name);
     static constexpr std::array<const char*, SUPPORTED_FORMATS> IMG_EXTENSION = {"tga", "gif", "jpg", "bmp", "r16"};
     static constexpr bool DEFAULT_PRELOAD = true;
     static constexpr int32_t DO_NOT_CACHE = -1;

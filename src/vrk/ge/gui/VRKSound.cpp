@@ -1,7 +1,6 @@
 #include "vrk/ge/gui/VRKSound.h"
 
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -10,6 +9,7 @@
 #include "platform/Strings.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/gui/ProgramFiles.h"
 #include "vrk/ge/gui/VRKAudio.h"
 #include "vrk/ge/util/Debug.h"
 
@@ -71,9 +71,11 @@ bool VRKSound::init(const std::string& file, int32_t type, int32_t value, float 
             return true;
         }
         mFilename = file;
-        SessionMgr* session = Mgr::getSessionMgr();
-        const std::string folder = session ? session->getPath() : std::string();
-        mFilenamePath = (std::filesystem::path(folder) / file).string();
+        // Until the name proves to lie in the program folder the sound counts as failed, so
+        // that a refused name is never loaded.
+        mLoaded = false;
+        mLoadFailed = true;
+        mFilenamePath = programFile(file);
         const bool builder = isResourceBuilder();
         if (builder) {
             std::ifstream check(mFilenamePath, std::ios::binary);

@@ -179,6 +179,29 @@ TEST(AnimSequence, AddingGrowsByDoublingAndFoldsFlags) {
     EXPECT_EQ(seq.getAnimType(4), Anim::TYPE_VIEWABLE);
 }
 
+TEST(AnimSequence, InitTakesEveryCapacityFromZeroAndAddingMakesRoom) {
+    struct Case {
+        int32_t capacity;
+        bool ok;
+        int32_t afterOne, afterTwo;  // the capacity after adding one, then two members
+    } cases[] = {{0, true, 1, 2}, {1, true, 1, 2}, {3, true, 3, 3}, {-1, false, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        AnimSequence seq;
+        EXPECT_EQ(seq.init(c.capacity), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(seq.getAnimCapacity(), c.capacity);
+        Members m;
+        m.add(seq, 1, 1);
+        EXPECT_EQ(seq.getAnimCapacity(), c.afterOne);
+        m.add(seq, 1, 1);
+        EXPECT_EQ(seq.getAnimCapacity(), c.afterTwo);
+        EXPECT_EQ(seq.getAnimCount(), 2);
+        EXPECT_EQ(seq.getAnim(1), m.anims[1]);
+        EXPECT_EQ(seq.getCelCount(), 8);
+    }
+}
+
 TEST(AnimSequence, DrawAndHitTestGoToThePictureMembers) {
     AnimSequence seq;
     ASSERT_TRUE(seq.init());

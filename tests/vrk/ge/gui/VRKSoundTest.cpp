@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -48,7 +49,41 @@ TEST_F(VRKSoundTest, KindComesFromTheLowerCasedExtension) {
         EXPECT_EQ(sound.getSoundFormat(), c.kind);
         EXPECT_EQ(sound.take(), c.firstLoad);
         EXPECT_EQ(sound.isLoaded(), c.kind != VRKSound::UNKNOWN_FORMAT);
-        EXPECT_EQ(sound.getFilenamePath(), (dir / c.file).string());
+        std::string relative = c.file;
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        EXPECT_EQ(sound.getFilenamePath(), (dir / relative).string());
+    }
+}
+
+TEST_F(VRKSoundTest, NamesResolveUnderTheProgramFolderAsImageNamesDo) {
+    // The program folder is prog/; a sound lies in it, one in its folder snd/ and one
+    // outside, next to it.
+    const std::filesystem::path program = dir / "prog";
+    std::filesystem::create_directories(program / "snd");
+    session().putParameter("path", program.string());
+    for (const auto& file : {program / "tone.wav", program / "snd" / "tone.wav", dir / "outside.wav"})
+        ASSERT_TRUE(platform::saveWAVFile(file.string(), test::tone(22050, 1, 2205)));
+    struct Case {
+        const char* name;
+        const char* path;  // where it is looked up under the program folder; null: refused
+    } cases[] = {
+        {"snd\\tone.wav", "snd/tone.wav"},   {"snd/tone.wav", "snd/tone.wav"},     {"/snd/tone.wav", "snd/tone.wav"},
+        {"snd\\..\\tone.wav", "tone.wav"}, {"../outside.wav", nullptr},         {"..\\outside.wav", nullptr},
+        {"snd/../../outside.wav", nullptr},  {"/../outside.wav", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NSound sound;
+        EXPECT_EQ(sound.init(c.name, VRKSound::LOADED_SOUND, 15, 100.0f, true), c.path != nullptr);
+        EXPECT_EQ(sound.getFilename(), c.name);
+        if (c.path) {
+            EXPECT_EQ(sound.getFilenamePath(), (program / c.path).string());
+            EXPECT_EQ(sound.isLoaded(), std::filesystem::exists(program / c.path));
+        } else {
+            sound.load();
+            EXPECT_FALSE(sound.isLoaded());
+            EXPECT_TRUE(sound.hasLoadFailed());
+        }
     }
 }
 

@@ -261,9 +261,44 @@ TEST_F(CrimeFrameTest, ALockedDownCompanyShieldsWithoutARoll) {
     ASSERT_EQ(dept(own, 0)->mEvidence.size(), 1u);
     EXPECT_FALSE(dept(own, 0)->mEvidence[0]->mSuccess);
     EXPECT_EQ(o->getHistoryObject()->mSuccess, -1);
-    EXPECT_EQ(o->getHistoryObject()->mValue, 0);
+    EXPECT_EQ(o->getHistoryObject()->mValue, 77);  // what the last roll left
     EXPECT_EQ(boss->getHistory()->getSize(), 1);
     EXPECT_EQ(rival->getHistory()->getSize(), 0);
+}
+
+TEST_F(CrimeFrameTest, ACrimeThatDoesNotRollRecordsWhatTheLastRollLeft) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"a sabotage of a locked-down company", Order::SABOTAGE, [this] { rival->setLockdown(true); }},
+        {"a sabotage by a used department", Order::SABOTAGE, [this] { dept(own, 0)->mUsed = true; }},
+        {"a firebomb without the cash", Order::FIREBOMB, [this] { alf->setCash(-100000); }},
+        {"a bribe of nobody", Order::BRIBE_EXEC, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // A SHADY executive of level 4 rolls first, with the second department: 20 is left.
+        boss->setLevel(4);
+        boss->addTrait(TC::SHADY);
+        EXPECT_TRUE(Order::testAndExecuteOrder(
+            order(Order::SABOTAGE, *boss, rival,
+                  {{"deptId", dept(own, 1)->getID()}, {"cashAmount", 500}, {"targetDeptId", dept(rival, 1)->getID()},
+                   {"pct", 50}}),
+            true));
+        EXPECT_EQ(newest(boss->getHistory())->mValue, 20);
+        c.arrange();
+        auto o = order(c.kind, *boss, rival,
+                       {{"deptId", dept(own, 0)->getID()}, {"cashAmount", 500}, {"targetDeptId", dept(rival, 1)->getID()},
+                        {"targetExecId", -1}, {"pct", 1}});
+        Order::testAndExecuteOrder(o, true);
+        ASSERT_NE(o->getHistoryObject(), nullptr);
+        EXPECT_EQ(o->getHistoryObject()->mSuccess, CriminalOrders::CLEAN_FAILURE);
+        EXPECT_EQ(o->getHistoryObject()->mValue, 20);
+    }
 }
 
 TEST_F(CrimeFrameTest, FailedPreconditionsAndTestsChangeNothingButTheResume) {

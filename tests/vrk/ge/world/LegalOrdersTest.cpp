@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Market.h"
+#include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
+#include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/VRKPoint.h"
@@ -123,6 +126,47 @@ TEST_F(LegalOrdersTest, StandingTasksOfALegalDepartment) {
     EXPECT_FALSE(hq->isUnderScrutiny());
 }
 
+TEST_F(LegalOrdersTest, TheSessionSetsWhatALegalDepartmentEarnsAndWhatItsTasksCost) {
+    struct Case {
+        const char* name;
+        std::optional<int32_t> perDept;  // "legal_pts_dept"; none: not set
+        int32_t earned;                  // by each legal department in a round
+        int32_t scrutinyLeft;            // of 1000, after a round of scrutiny
+        int32_t standDownLeft;           // of 1000, the department standing down in the order's company
+        int32_t orderCompanyLeft;        // of 1000, the department standing down in the branch
+    } cases[] = {
+        {"not set", std::nullopt, 100, 900, 800, 900},
+        {"40", 40, 40, 960, 860, 960},
+        {"250", 250, 250, 750, 650, 750},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.perDept) vrk::ge::Mgr::getSessionMgr()->putParameter("legal_pts_dept", *c.perDept);
+        EXPECT_EQ(hq->generateLegalPts(), c.earned);
+
+        legal(hq)->setScrutiny(true);
+        legal(hq)->mTargetId = hq->getID();
+        hq->setLegalPts(1000);
+        hq->flagReset();
+        hq->corpOperations();
+        EXPECT_TRUE(hq->isUnderScrutiny());
+        EXPECT_EQ(hq->getLegalPts(), c.scrutinyLeft);
+
+        // The department's own company pays 100, the order's company the session's amount.
+        hq->setLegalPts(1000);
+        EXPECT_TRUE(Order::testAndExecuteOrder(order(Order::CLEAR_SCRUTINY, hq, {{"deptId", legal(hq, 1)->getID()}}), true));
+        EXPECT_EQ(hq->getLegalPts(), c.standDownLeft);
+        hq->setLegalPts(1000);
+        branch->setLegalPts(1000);
+        EXPECT_TRUE(
+            Order::testAndExecuteOrder(order(Order::CLEAR_SCRUTINY, hq, {{"deptId", legal(branch)->getID()}}), true));
+        EXPECT_EQ(hq->getLegalPts(), c.orderCompanyLeft);
+        EXPECT_EQ(branch->getLegalPts(), 900);
+    }
+}
+
 TEST_F(LegalOrdersTest, PatentsCostFiftyLegalPointsPerTileNamed) {
     own(11, 10, 0, false);
     own(12, 10, 0, false);
@@ -146,19 +190,59 @@ TEST_F(LegalOrdersTest, PatentsCostFiftyLegalPointsPerTileNamed) {
         Dept* dept = legal(branch);
         dept->mUsed = false;
         dept->setScrutiny(true);
-        branch->setLegalPts(c.legalPts);
-        const int32_t xp = boss->getExperience(), hqPts = hq->getLegalPts();
-        // The branch's department acts for the headquarters and its company pays.
+        hq->setLegalPts(c.legalPts);
+        branch->setLegalPts(1000);
+        const int32_t xp = boss->getExperience();
+        // The branch's department acts for the headquarters, which must hold the points;
+        // the branch pays.
         auto o = order(Order::ESTABLISH_PATENT, hq, {{"deptId", dept->getID()}});
         withTiles(o, c.tiles);
         EXPECT_EQ(Order::testAndExecuteOrder(o, true), c.ok);
-        EXPECT_EQ(branch->getLegalPts(), c.legalPts - c.charged);
-        EXPECT_EQ(hq->getLegalPts(), hqPts);
+        EXPECT_EQ(branch->getLegalPts(), 1000 - c.charged);
+        EXPECT_EQ(hq->getLegalPts(), c.legalPts);
         EXPECT_EQ(boss->getExperience() - xp, c.xp);
         EXPECT_EQ(market->isPatented(11, 10), c.ok && c.charged > 0);
         EXPECT_FALSE(market->isPatented(13, 10));
         EXPECT_EQ(dept->mUsed, c.ok);
         EXPECT_EQ(dept->mScrutinizing, !c.ok);
+    }
+}
+
+TEST_F(LegalOrdersTest, PatentOrdersWeighTheOrdersCompanyAndChargeTheDepartments) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        bool inBranch;  // the legal department stands in the branch, the order is the headquarters'
+        int32_t hqPts, branchPts;
+        bool ok;
+        int32_t hqLeft, branchLeft;
+    } cases[] = {
+        {"patent, headquarters holds enough", Order::ESTABLISH_PATENT, false, 100, 0, true, 0, 0},
+        {"patent, headquarters short", Order::ESTABLISH_PATENT, false, 99, 1000, false, 99, 1000},
+        {"patent by the branch, headquarters holds enough", Order::ESTABLISH_PATENT, true, 100, 0, true, 100, -100},
+        {"patent by the branch, headquarters short", Order::ESTABLISH_PATENT, true, 99, 1000, false, 99, 1000},
+        {"dispute, headquarters holds enough", Order::DISPUTE_PATENT, false, 100, 0, true, 0, 0},
+        {"dispute, headquarters short", Order::DISPUTE_PATENT, false, 99, 1000, false, 99, 1000},
+        {"dispute by the branch, headquarters holds enough", Order::DISPUTE_PATENT, true, 100, 0, true, 100, -100},
+        {"dispute by the branch, headquarters short", Order::DISPUTE_PATENT, true, 99, 1000, false, 99, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool patenting = c.kind == Order::ESTABLISH_PATENT;
+        // Two of ALF's tiles to patent, or two of BET's patented ones to dispute.
+        for (int32_t x : {11, 12}) own(x, 11, patenting ? 0 : 1, !patenting);
+        hq->setLegalPts(c.hqPts);
+        branch->setLegalPts(c.branchPts);
+        Dept* dept = c.inBranch ? legal(branch) : legal(hq);
+        dept->mUsed = false;
+        auto o = order(c.kind, hq, {{"deptId", dept->getID()}});
+        withTiles(o, {{11, 11}, {12, 11}});
+        EXPECT_EQ(Order::testAndExecuteOrder(o, true), c.ok);
+        EXPECT_EQ(hq->getLegalPts(), c.hqLeft);
+        EXPECT_EQ(branch->getLegalPts(), c.branchLeft);
+        EXPECT_EQ(market->isPatented(11, 11), patenting == c.ok);
+        EXPECT_EQ(dept->mUsed, c.ok);
+        EXPECT_EQ(newest(*boss)->mSuccess, c.ok ? 0 : -1);
     }
 }
 

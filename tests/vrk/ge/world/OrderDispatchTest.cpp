@@ -1,19 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CorporationFixture.h"
+#include "platform/Collections.h"
 #include "support/SerialFixture.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Dept.h"
+#include "vrk/ge/Executive.h"
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderResolvers.h"
 #include "vrk/ge/Preconditions.h"
+#include "vrk/ge/QLZState.h"
 #include "vrk/ge/util/HashVector.h"
 
 using platform::Value;
@@ -132,7 +136,7 @@ protected:
     Dept* dept(int32_t slot) const { return company->getDeptAt(slot); }
     std::vector<int32_t> list(std::initializer_list<int32_t> slots) const {
         std::vector<int32_t> out;
-        for (int32_t s : slots) out.push_back(s < 0 ? -1 : ids[static_cast<size_t>(s)]);
+        for (int32_t s : slots) out.push_back(ids[static_cast<size_t>(s)]);
         return out;
     }
 
@@ -143,7 +147,7 @@ protected:
 TEST_F(DeptMarksTest, MarkingChargesEachListedDepartmentAndTellsWhetherAnyWasUsed) {
     struct Case {
         const char* name;
-        std::initializer_list<int32_t> slots;  // -1: an empty entry
+        std::initializer_list<int32_t> slots;
         std::initializer_list<int32_t> usedBefore;
         bool noneUsed;
         int32_t legalPts;
@@ -151,7 +155,6 @@ TEST_F(DeptMarksTest, MarkingChargesEachListedDepartmentAndTellsWhetherAnyWasUse
     } cases[] = {
         {"two unused", {1, 3}, {}, true, 900, 500},
         {"the first used", {3, 1}, {3}, false, 900, 500},
-        {"empty entries skipped", {-1, 3, -1}, {}, true, 1000, 500},
         {"a legal department twice", {0, 0}, {}, false, 800, 500},
         {"a computer core", {2}, {}, true, 1000, 400},
     };
@@ -164,11 +167,7 @@ TEST_F(DeptMarksTest, MarkingChargesEachListedDepartmentAndTellsWhetherAnyWasUse
         for (int32_t s : c.usedBefore) dept(s)->mUsed = true;
         const std::vector<int32_t> listed = list(c.slots);
         EXPECT_EQ(Order::markUsed(listed), c.noneUsed);
-        for (int32_t s : c.slots) {
-            if (s >= 0) {
-                EXPECT_TRUE(dept(s)->mUsed) << s;
-            }
-        }
+        for (int32_t s : c.slots) EXPECT_TRUE(dept(s)->mUsed) << s;
         EXPECT_EQ(company->getLegalPts(), c.legalPts);
         EXPECT_EQ(company->getHackingPts(), c.hackingPts);
     }
@@ -179,7 +178,7 @@ TEST_F(DeptMarksTest, MarkingChargesEachListedDepartmentAndTellsWhetherAnyWasUse
 
 TEST_F(DeptMarksTest, AnEntryThatIsNoDepartmentChangesNothingAtAll) {
     const int32_t companyId = company->getID();
-    for (int32_t bad : {companyId, 999999}) {
+    for (int32_t bad : {companyId, 999999, -1}) {
         SCOPED_TRACE(bad);
         const std::vector<int32_t> listed = {ids[0], ids[2], bad};
         EXPECT_ANY_THROW(Order::markUsed(listed));
@@ -197,16 +196,90 @@ TEST_F(DeptMarksTest, AnEntryThatIsNoDepartmentChangesNothingAtAll) {
 TEST_F(DeptMarksTest, CountingUnusedDepartmentsOfATypeAndClearingLegalDuties) {
     auto more = makeCompany({CompanyConstants::LEGAL, CompanyConstants::LEGAL});
     more->getDeptAt(1)->mUsed = true;
-    const std::vector<int32_t> legal = {ids[0], ids[1], more->getDeptAt(0)->getID(), more->getDeptAt(1)->getID(), ids[3], -1};
+    const std::vector<int32_t> legal = {ids[0], ids[1], more->getDeptAt(0)->getID(), more->getDeptAt(1)->getID(), ids[3]};
     EXPECT_EQ(Order::testUsed(legal, CompanyConstants::LEGAL), 3);
     EXPECT_EQ(Order::testUsed(legal, CompanyConstants::PRODUCT), 1);
     EXPECT_EQ(Order::testUsed({}, CompanyConstants::LEGAL), 0);
 
     dept(1)->setResearchSuit(true);
-    Order::clearAllFlags(list({0, -1, 1}));
+    Order::clearAllFlags(list({0, 1}));
     EXPECT_FALSE(dept(0)->mScrutinizing);
     EXPECT_FALSE(dept(1)->mResearchingSuit);
     EXPECT_FALSE(dept(0)->mUsed);  // clearing marks nothing
+}
+
+// ALF (seat 0) with a company of four marketing departments and a product, one of four
+// legal departments and one of four computer cores; its executive runs the first.
+class DeptListOrdersTest : public worldtest::CorporationGameFixture {
+protected:
+    void SetUp() override {
+        CorporationGameFixture::SetUp();
+        alf = seat(0, "ALF");
+        alf->setCash(20000);
+        using CC = CompanyConstants;
+        marketing = join(*alf, {CC::MARKETING, CC::MARKETING, CC::MARKETING, CC::MARKETING, CC::PRODUCT});
+        legal = join(*alf, {CC::LEGAL, CC::LEGAL, CC::LEGAL, CC::LEGAL}, marketing);
+        cores = join(*alf, {CC::COMPUTER_CORE, CC::COMPUTER_CORE, CC::COMPUTER_CORE, CC::COMPUTER_CORE}, marketing);
+        legal->setLegalPts(1000);
+        cores->setHackingPts(1000);
+        exec = makeExec(3);
+        marketing->addExecutive(exec.get());
+    }
+    void TearDown() override {
+        exec.reset();
+        CorporationGameFixture::TearDown();
+    }
+    // The order of the kind on the company, naming its first four departments and then
+    // the further entries.
+    std::shared_ptr<Order> order(int32_t kind, vrk::ge::Company* company, std::initializer_list<int32_t> more) const {
+        std::vector<int32_t> ids;
+        for (int32_t slot = 0; slot < 4; ++slot) ids.push_back(company->getDeptAt(slot)->getID());
+        ids.insert(ids.end(), more);
+        auto list = std::make_shared<platform::IntArray>(static_cast<int32_t>(ids.size()));
+        std::copy(ids.begin(), ids.end(), list->data().begin());
+        auto o = std::make_shared<Order>(kind);
+        o->mExecId = exec->getID();
+        o->mTargetCompId = company->getID();
+        o->mParams->addWithKey(Value("depts"), Value(list));
+        return o;
+    }
+
+    vrk::ge::Corporation* alf = nullptr;
+    vrk::ge::Company* marketing = nullptr;
+    vrk::ge::Company* legal = nullptr;
+    vrk::ge::Company* cores = nullptr;
+    std::shared_ptr<vrk::ge::Executive> exec;
+};
+
+TEST_F(DeptListOrdersTest, AnEmptyEntryInTheDepartmentListEndsTheOrderBeforeAnythingChanges) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        vrk::ge::Company* const* company;  // read after the fixture is made again
+        std::initializer_list<int32_t> more;
+        bool takesEffect;
+    } cases[] = {
+        {"an ad campaign", Order::AD_CAMPAIGN, &marketing, {}, true},
+        {"an ad campaign with an empty entry", Order::AD_CAMPAIGN, &marketing, {-1}, false},
+        {"a patent ruling", Order::PATENT_RULING, &legal, {}, true},
+        {"a patent ruling with an empty entry", Order::PATENT_RULING, &legal, {-1}, false},
+        {"a network firewall", Order::NETWORK_FIREWALL, &cores, {}, true},
+        {"a network firewall with an empty entry", Order::NETWORK_FIREWALL, &cores, {-1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        auto o = order(c.kind, *c.company, c.more);
+        const worldtest::Bytes before = registryBytes();
+        {
+            iotest::LogCapture quiet;
+            state->processOrder(o);
+        }
+        EXPECT_EQ(registryBytes() != before, c.takesEffect);
+        EXPECT_EQ((*c.company)->getDeptAt(0)->mUsed, c.takesEffect);
+        EXPECT_EQ(exec->getHistory()->getSize(), c.takesEffect ? 1 : 0);
+    }
 }
 
 // The history record needs the game's round: a running game.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CorporationFixture.h"
+#include "platform/Exceptions.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/GameObjMgr.h"
@@ -118,7 +119,6 @@ TEST_F(RepositionOrderTest, ATestTellsWhetherTheMoveCanBeMadeAndChangesNothing) 
         {"onto its own tile, which its lines leave", move(a, 10, 10), 3},
         {"one of two departments used", move(a, 9, 9, 2, {marketing(1), marketing(2)}), 1},
         {"a rival's marketing department", move(a, 9, 9, 1, {r->getDeptAt(0)->getID()}), 1},
-        {"no department offered", move(a, 9, 9, 1, {-1}), 1},
         {"no route to child B", move(a, 11, 9), 2},
         {"a rival's company", move(r, 11, 9), 5},
         {"a company outside any network", move(s, 12, 9, 1, {}, rivalBoss), 5},
@@ -134,6 +134,12 @@ TEST_F(RepositionOrderTest, ATestTellsWhetherTheMoveCanBeMadeAndChangesNothing) 
         EXPECT_EQ(errCode(*k.order), k.code) << k.what;
         EXPECT_EQ(registryBytes(), before) << k.what;
     }
+    // An entry that names no department ends the test where the offered ones are counted.
+    const worldtest::Bytes before = registryBytes();
+    auto noDept = move(a, 9, 9, 1, {-1});
+    EXPECT_THROW(Order::testAndExecuteOrder(noDept, false), platform::NullPointerException);
+    EXPECT_EQ(errCode(*noDept), std::nullopt);
+    EXPECT_EQ(registryBytes(), before);
     EXPECT_EQ(a->getHistory()->getSize(), 0);
     EXPECT_FALSE(a->getDeptAt(1)->mUsed);
 }
