@@ -175,10 +175,13 @@ std::vector<Dept*> Order::departmentsOf(std::span<const int32_t> deptIds, bool n
     depts.reserve(deptIds.size());
     for (int32_t id : deptIds) {
         Dept* dept = Mgr::gameObjects().getObjectAs<Dept>(id);
-        if (!dept) throw platform::NullPointerException("no department with id " + std::to_string(id));
+        // An entry of -1 (a list filled up past the departments at hand) or a department gone
+        // since the order was given fails the order like any other precondition.
+        if (!dept) throw PreconditionLost("Department exists", "no department with id " + std::to_string(id));
         if (needCompany && !dept->mCompany &&
             (dept->mType == CompanyConstants::LEGAL || dept->mType == CompanyConstants::COMPUTER_CORE))
-            throw platform::NullPointerException("department " + std::to_string(id) + " has no company to charge");
+            throw PreconditionLost("Department has a company",
+                                   "department " + std::to_string(id) + " has no company to charge");
         depts.push_back(dept);
     }
     return depts;

@@ -117,8 +117,8 @@ public:
 
     // The department marks of orders that work with several departments. Every entry must
     // name a department (and a legal department or computer core its company), -1 too, which
-    // names none; otherwise the call throws before anything is marked, charged or cleared,
-    // which ends the order's resolution there.
+    // names none; otherwise the call throws PreconditionLost before anything is marked,
+    // charged or cleared, and the order fails there like one whose precondition does not hold.
     //
     // Marks every department used; a legal department costs its company 100 legal points
     // and loses its legal duties, a computer core 100 hacking points and its secure

@@ -558,13 +558,10 @@ TEST_P(WholeComputerGameTest, SixComputerSeatsPlayFiftyRoundsToTheEndGivingOrder
     EXPECT_EQ(gameOver, 1);
     EXPECT_EQ(round, ROUNDS);
     // An executive acting on his own initiative who finds no target logs why and gives no
-    // order: that is play, not a failure. So is an order of several departments from a seat
-    // that has fewer than the order lists: its list is filled up with -1, which ends the
-    // order's resolution, and the order processing logs it.
+    // order: that is play, not a failure.
     std::istringstream lines(mLog);
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("Exception") != std::string::npos && line.find("generateOrder() ") == std::string::npos &&
-            line.find("Exception in processOrder(): NullPointerException: no department with id -1") == std::string::npos)
+        if (line.find("Exception") != std::string::npos && line.find("generateOrder() ") == std::string::npos)
             ADD_FAILURE() << line;
     }
     for (int32_t seat = 0; seat < SEATS; ++seat) {

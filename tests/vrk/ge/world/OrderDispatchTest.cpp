@@ -251,7 +251,7 @@ protected:
     std::shared_ptr<vrk::ge::Executive> exec;
 };
 
-TEST_F(DeptListOrdersTest, AnEmptyEntryInTheDepartmentListEndsTheOrderBeforeAnythingChanges) {
+TEST_F(DeptListOrdersTest, AnEmptyEntryInTheDepartmentListFailsTheOrderBeforeAnythingChanges) {
     struct Case {
         const char* name;
         int32_t kind;
@@ -271,14 +271,16 @@ TEST_F(DeptListOrdersTest, AnEmptyEntryInTheDepartmentListEndsTheOrderBeforeAnyt
         TearDown();
         SetUp();
         auto o = order(c.kind, *c.company, c.more);
-        const worldtest::Bytes before = registryBytes();
+        const int32_t cash = alf->getCash();
         {
             iotest::LogCapture quiet;
             state->processOrder(o);
         }
-        EXPECT_EQ(registryBytes() != before, c.takesEffect);
+        // A failed order leaves only its record: nothing marked, nothing paid.
         EXPECT_EQ((*c.company)->getDeptAt(0)->mUsed, c.takesEffect);
-        EXPECT_EQ(exec->getHistory()->getSize(), c.takesEffect ? 1 : 0);
+        if (!c.takesEffect) EXPECT_EQ(alf->getCash(), cash);
+        ASSERT_EQ(exec->getHistory()->getSize(), 1);
+        EXPECT_EQ(o->getHistoryObject()->mSuccess, c.takesEffect ? 0 : -1);
     }
 }
 

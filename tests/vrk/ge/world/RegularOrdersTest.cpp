@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "CorporationFixture.h"
-#include "platform/Exceptions.h"
 #include "vrk/ge/Calamities.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Dept.h"
@@ -399,7 +398,7 @@ TEST_F(MarketingOrdersTest, AnAdCampaignNeedsFourUnusedMarketingDepartmentsAndAP
     for (int32_t id : five) EXPECT_TRUE(vrk::ge::Mgr::getGameObjMgr()->getObjectAs<vrk::ge::Dept>(id)->mUsed);
 
     // Three unused ones are not enough; a rival's department is never the corporation's;
-    // an entry naming no department ends the order.
+    // an entry naming no department fails the order.
     hq->setAdCampaign(false);
     for (int32_t id : five) vrk::ge::Mgr::getGameObjMgr()->getObjectAs<vrk::ge::Dept>(id)->mUsed = false;
     hq->getDeptAt(2)->mUsed = true;
@@ -409,10 +408,7 @@ TEST_F(MarketingOrdersTest, AnAdCampaignNeedsFourUnusedMarketingDepartmentsAndAP
         std::vector<int32_t> ids = five;
         ids.push_back(extra);
         list(short3, ids);
-        if (extra == -1)
-            EXPECT_THROW(Order::testAndExecuteOrder(short3, true), platform::NullPointerException);
-        else
-            EXPECT_FALSE(Order::testAndExecuteOrder(short3, true)) << extra;
+        EXPECT_FALSE(Order::testAndExecuteOrder(short3, true)) << extra;
     }
     EXPECT_EQ(hq->getProductRadius(), 1);
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "CorporationFixture.h"
-#include "platform/Exceptions.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/GameObjMgr.h"
@@ -134,10 +133,10 @@ TEST_F(RepositionOrderTest, ATestTellsWhetherTheMoveCanBeMadeAndChangesNothing) 
         EXPECT_EQ(errCode(*k.order), k.code) << k.what;
         EXPECT_EQ(registryBytes(), before) << k.what;
     }
-    // An entry that names no department ends the test where the offered ones are counted.
+    // An entry that names no department fails the test where the offered ones are counted.
     const worldtest::Bytes before = registryBytes();
     auto noDept = move(a, 9, 9, 1, {-1});
-    EXPECT_THROW(Order::testAndExecuteOrder(noDept, false), platform::NullPointerException);
+    EXPECT_FALSE(Order::testAndExecuteOrder(noDept, false));
     EXPECT_EQ(errCode(*noDept), std::nullopt);
     EXPECT_EQ(registryBytes(), before);
     EXPECT_EQ(a->getHistory()->getSize(), 0);
