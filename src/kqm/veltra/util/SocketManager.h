@@ -24,6 +24,8 @@ public:
     SocketManager(int32_t port, int32_t backlog);
     SocketManager(const SocketManager&) = delete;
     SocketManager& operator=(const SocketManager&) = delete;
+    // Closes the listening socket, waking an accept that still waits on it.
+    ~SocketManager() { close(); }
 
     // Waits for the next connection and counts it open.
     std::unique_ptr<platform::TcpSocket> accept();
