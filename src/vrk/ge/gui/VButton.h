@@ -39,10 +39,11 @@ class VRKFont;
 // is freed. A clock reset drops the ticks but leaves the flags, so the button keeps its
 // phase until TURN_BLINK_OFF.
 //
-// Links: the font, the colours' sources, the viewable and the sound are not owned. Threads:
-// input and drawing reach the button under the display buffer's graphics lock; the clock's
-// tick (animate) does not take it, so the two blink flags are atomic and the tick only
-// flips the phase and asks for a redraw.
+// Links: the font, the viewable and the sound are not owned (their registries keep them).
+// Threads: input and drawing reach the button under the display buffer's graphics lock; the
+// clock's tick (animate) does not take it, so the two blink flags are atomic and the tick
+// only flips the phase and asks for a redraw. As for every clock listener, freeing a
+// blinking button on another thread while the clock runs must not meet its tick.
 class VButton : public VComponent {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.gui.VButton")
