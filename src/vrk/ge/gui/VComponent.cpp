@@ -209,6 +209,16 @@ bool VComponent::parseResourceLine(const std::string& line, int32_t, int32_t) {
         mValue = nextInt(tokens);
     } else if (key == "set_help_text") {
         mHelpText = tokens.nextToken();
+    } else if (key == "selection_group") {
+        // Group n is slot SO_LAST_ONE + n; the table grows to it with placeholder slots.
+        const int32_t group = nextInt(tokens);
+        if (group < 1 || group > DisplayBuffer::MAX_SELECTION_GROUPS)
+            throw ResourceParseException("The selection group " + std::to_string(group) + " is outside 1.." +
+                                         std::to_string(DisplayBuffer::MAX_SELECTION_GROUPS));
+        const int32_t slot = SO_LAST_ONE + group;
+        while (DisplayBuffer::getSelectedObjectCount() <= slot)
+            DisplayBuffer::addSelectedObject(std::make_shared<VComponent>());
+        mSelectedObjectIndex = slot;
     } else if (key == "set_selected") {
         if (mSelectedObjectIndex < 0) throw ResourceParseException("The selected object index must be created first");
         std::shared_ptr<VComponent> me = self();

@@ -137,6 +137,7 @@ void VContainer::remove(VComponent* c) {
         }
     });
     updateDrawingOrder();
+    if (!isChild(c)) c->leftTree();
 }
 
 void VContainer::replaceChild(int32_t index, std::shared_ptr<VComponent> c) {
@@ -153,14 +154,22 @@ void VContainer::replaceChild(int32_t index, std::shared_ptr<VComponent> c) {
     c->setParent(me);
     c->setDisplayBuffer(mDisplayBuffer);
     updateDrawingOrder();
+    if (old && !isChild(old.get())) old->leftTree();
 }
 
 void VContainer::removeAll() {
     auto lock = lockTree();
+    const auto gone = getChildren();
     changeChildren([](Children& next) {
         std::fill(next.array.begin(), next.array.end(), nullptr);
         next.count = 0;
     });
+    for (int32_t i = gone->count - 1; i >= 0; --i)
+        if (gone->array[i]) gone->array[i]->leftTree();
+}
+
+void VContainer::leftTree() {
+    forEachChildFromLast("leftTree()", [](VComponent& c) { c.leftTree(); });
 }
 
 std::shared_ptr<const VContainer::Children> VContainer::getChildren() const {

@@ -96,6 +96,9 @@ public:
     virtual void remove(VComponent* c);
     // No children; the drawing order is not rebuilt and nothing is redrawn.
     virtual void removeAll();
+    // Each child is told too (remove, removeAll and replaceChild tell the children they
+    // take out).
+    void leftTree() override;
     // The snapshot of this moment.
     std::shared_ptr<const Children> getChildren() const;
     // The children, in index order.
