@@ -573,6 +573,8 @@ bool HackingOrders::insertVirus(const std::shared_ptr<Order>& order, bool execut
     bool held = false;
     try {
         return breakIn(order, execute, VIRUS_KIND, held);
+    } catch (const PreconditionLost&) {
+        throw;  // the dispatch fails the order with its record
     } catch (const std::exception& e) {
         util::Debug::out(CNAME, "Exception in insertVirus(): " + platform::describe(e), DEBUG_LEVEL);
         return held;
