@@ -19,7 +19,6 @@
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/GamePhases.h"
 #include "vrk/ge/GameSetupTable.h"
-#include "vrk/ge/Initiative.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
@@ -334,8 +333,6 @@ bool QLZRules::phaseInfoEvent(const std::shared_ptr<event::GameEvent>& e, bool e
         case ORDER_MODIFICATION: orderModPhase(*results); break;
         case ORDER_PROCESSING:
             state().setAllOrders(sets);
-            // The executive-summary records of the host's initiative orders.
-            Initiative::recordTakenOrders(sets);
             orderProcPhase(*results);
             break;
         case CORP_OPS: corpOpsPhase(*results); break;
@@ -368,7 +365,7 @@ std::string QLZRules::getCorpName(int32_t slot) {
 
 // ---- Engine phases replayed from the host's results -------------------------------------------
 
-void QLZRules::orderModPhase(util::HashVector& /*results*/) {
+void QLZRules::orderModPhase(util::HashVector& results) {
     try {
         std::shared_ptr<event::GameEvent> boundary = event::GameEvent::create(BOUNDARY);
         boundary->setInternal();
@@ -377,7 +374,7 @@ void QLZRules::orderModPhase(util::HashVector& /*results*/) {
     } catch (const std::exception& ex) {
         log(DEBUG_LEVEL, "Exception sending BOUNDARY event: " + platform::describe(ex));
     }
-    state().orderModPhase();
+    state().orderModPhase(results);
 }
 
 void QLZRules::orderProcPhase(util::HashVector& results) {

@@ -336,8 +336,10 @@ public:
 
     // ---- Round passes ---------------------------------------------------------------------------
     void resetOutlays();
-    // The executives' initiative (host only), then each corporation's orderModPhase.
-    void orderModPhase();
+    // The executives' initiative (on the host, which files the records it makes in the
+    // phase's results; another machine takes them from there), then each corporation's
+    // orderModPhase.
+    void orderModPhase(util::HashVector& results);
     void preOrderPhase();
     // The corporate-operations pass, one guarded sequence of named steps.
     void corpOperations(util::HashVector& results);
