@@ -1374,7 +1374,8 @@ bool QLZRules::corpSetupComplete(const std::shared_ptr<event::GameEvent>& e, boo
     const auto corp = e->getPayload(0).tryAs<Corporation>();
     if (!checkSubmission("corpSetupComplete", QLZPhases::CORP_SETUP, *e,
                          {{"Seat played here", isPlayedHere(sender)},
-                          {"Own corporation", corp && corp.get() == state().getCorp(sender)}}))
+                          {"Own corporation", corp && corp.get() == state().getCorp(sender)},
+                          {"Free ticker", corp && state().isTickerFree(corp->getTicker(), sender)}}))
         return false;
     if (!execute) return true;
     endPhaseFor(QLZPhases::CORP_SETUP, sender);

@@ -313,7 +313,8 @@ protected:
     // CREATE_COMPANY: a new company of the sender's corporation, opened for editing
     // (SETUP_COMPANY to this machine's screens).
     bool createCompany(const std::shared_ptr<event::GameEvent>& e, bool execute);
-    // CORP_SETUP_COMPLETE with the sender's own corporation: the sender is done; in a
+    // CORP_SETUP_COMPLETE with the sender's own corporation, whose ticker no other
+    // corporation holds (QLZState::isTickerFree): the sender is done; in a
     // networked game the corporation goes to every machine (CORP_SETUP_INFO, this machine's
     // player as originator) and the host announces the sender.
     bool corpSetupComplete(const std::shared_ptr<event::GameEvent>& e, bool execute);

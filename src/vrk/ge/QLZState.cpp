@@ -590,6 +590,15 @@ std::string QLZState::getCorpTicker(int32_t index) const { return corpText(index
 
 std::string QLZState::getCorpName(int32_t index) const { return corpText(index, &Corporation::getName, 153); }
 
+bool QLZState::isTickerFree(const std::string& ticker, int32_t seat) const {
+    if (ticker.empty() || ticker.find('#') != std::string::npos) return false;
+    for (int32_t other = 0; other < MAX_PLAYERS; ++other) {
+        const Corporation* c = mCorps[static_cast<size_t>(other)].get();
+        if (other != seat && c && !c->getName().empty() && c->getTicker() == ticker) return false;
+    }
+    return true;
+}
+
 // ---- Scenario and set-up ----------------------------------------------------------------------------
 
 void QLZState::gameInit() {

@@ -169,6 +169,11 @@ public:
     // (names). IndexOutOfBoundsException for a negative index.
     std::string getCorpTicker(int32_t index) const;
     std::string getCorpName(int32_t index) const;
+    // Whether the seat's corporation may take the ticker: it is not empty, holds no '#'
+    // (which the keys of replacement executives, "rep" + ticker + "#" + n, put after it) and
+    // no other seat's corporation that has been named (a corporation the set-up has not
+    // reached yet has none) holds it. Tickers are unique within a game.
+    bool isTickerFree(const std::string& ticker, int32_t seat) const;
 
     // ---- Scenario and set-up -----------------------------------------------------------------
     // A new game: reset (which drops the previous game's world); on the creator the built-in scenario (loadScenario with the session's
