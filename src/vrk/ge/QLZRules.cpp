@@ -1408,8 +1408,11 @@ bool QLZRules::corpSetupInfo(const std::shared_ptr<event::GameEvent>& e, bool ex
     const int32_t seat = corp ? corp->getIndex() : PlayerMgr::NO_PLAYER;
     Corporation* local = state().getCorp(seat);
     const bool seatOfSender = seat == sender || (isFromCreator(*e) && players().isAI(seat));
+    // The creator's world is the game's; what a client founded must be what the set-up can
+    // found there.
     std::string why;
-    const bool founded = corp && local && SetUpChecks::foundedCorporation(*corp, *local, sender, why);
+    const bool founded = corp && local && SetUpChecks::foundedCorporation(*corp, *local, sender, why) &&
+                         (isFromCreator(*e) || SetUpChecks::asSetUpFounds(*corp, *local, state(), why));
     // The host ends the set-up before it sends the last corporation founded on its machine,
     // so a client may find itself in the placement already when that one arrives.
     const int32_t phase = mPhaseMgr ? mPhaseMgr->getCurrentPhase() : PhaseMgr::NO_PHASE;
@@ -1424,7 +1427,9 @@ bool QLZRules::corpSetupInfo(const std::shared_ptr<event::GameEvent>& e, bool ex
                                            // is refused there.
                                            {"Seat still setting up", !isHost() || (mPhaseMgr && mPhaseMgr->isPlayerActive(seat))},
                                            {"Founded corporation", founded}})) {
-        if (!why.empty()) log(DEBUG_LEVEL, "corpSetupInfo(): " + why);
+        if (!why.empty())
+            log(DEBUG_LEVEL, "corpSetupInfo(): the corporation of seat " + std::to_string(seat) + " from seat " +
+                                 std::to_string(sender) + " is refused: " + why);
         return false;
     }
     if (!execute) return true;

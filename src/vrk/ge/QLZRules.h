@@ -320,8 +320,10 @@ protected:
     bool corpSetupComplete(const std::shared_ptr<event::GameEvent>& e, bool execute);
     // CORP_SETUP_INFO: another machine's corporation, in CORP_SETUP, once per seat, from the
     // seat's machine (or the creator's, for a computer seat), takes the seat here with its
-    // companies, departments and executives under their own ids. On the host the originator
-    // is then done with the phase and announced.
+    // companies, departments and executives under their own ids; one that a client founded
+    // must hold no more than the set-up gives (SetUpChecks::asSetUpFounds), or nothing of
+    // it is taken (logged). On the host the originator is then done with the phase and
+    // announced.
     bool corpSetupInfo(const std::shared_ptr<event::GameEvent>& e, bool execute);
     // PLACE_COMPANY: another machine's placement (seat, x, y, company id), in
     // INITIAL_PLACEMENT, of the sender's seat (the creator's of any seat), of that seat's
