@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <utility>
 
 #include "platform/Strings.h"
 #include "vrk/ge/Company.h"
@@ -107,19 +108,22 @@ void checkDept(const Dept& d, int32_t slot, bool built, const std::string& compa
 // A company founded in the set-up, off the board.
 void checkCompany(Company& c, int32_t seat, const std::string& what, Faults& f) {
     f.require(!c.getNode() && c.getX() == 0 && c.getY() == 0, what + " stands on the board");
-    f.expect(what + " cash", c.getCash(), 0);
-    f.expect(what + " legal points", c.getLegalPts(), 0);
-    f.expect(what + " hacking points", c.getHackingPts(), 0);
-    f.expect(what + " ideas", c.getNumIdeas(), 0);
-    f.expect(what + " ideas for sale", c.getNumIdeasForSale(), 0);
-    f.expect(what + " product tiles", c.getProductTiles(), 0);
-    f.expect(what + " cash flow", c.getCashFlow(), 0);
-    f.expect(what + " upkeep of the round", c.getTurnUpkeep(), 0);
-    f.expect(what + " security forces", c.getNumSecForces(), 0);
-    f.expect(what + " bodyguards", c.getNumBodyguards(), 0);
-    f.expect(what + " executive defence", c.getExecDefense(), 0);
-    f.expect(what + " QA labs", c.getNumQALabs(), 0);
-    f.expect(what + " productivity", c.getProductivityMod(), 0);
+    const std::pair<const char*, int32_t> none[] = {
+        {"cash", c.getCash()},
+        {"legal points", c.getLegalPts()},
+        {"hacking points", c.getHackingPts()},
+        {"ideas", c.getNumIdeas()},
+        {"ideas for sale", c.getNumIdeasForSale()},
+        {"product tiles", c.getProductTiles()},
+        {"cash flow", c.getCashFlow()},
+        {"upkeep of the round", c.getTurnUpkeep()},
+        {"security forces", c.getNumSecForces()},
+        {"bodyguards", c.getNumBodyguards()},
+        {"executive defence", c.getExecDefense()},
+        {"QA labs", c.getNumQALabs()},
+        {"productivity", c.getProductivityMod()},
+    };
+    for (const auto& [name, value] : none) f.expect(what + " " + name, value, 0);
     f.expect(what + " defence", c.getDefensePct(), 30 * int64_t{c.getUnusedDepts(CompanyConstants::SECURITY)});
     f.require(!c.isAdCampaign() && !c.isUnderScrutiny() && !c.isLockdown() && !c.isSecurePwds() &&
                   !c.isSourceReleased() && !c.isBeingSued(),
