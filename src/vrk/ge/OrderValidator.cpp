@@ -102,10 +102,12 @@ Reason outOfRange(int32_t orderNum, const char* key, int32_t value) {
 }
 
 // The kinds that act on a rival's company (the criminal and hacking attacks and the
-// intelligence orders) or on none (LEAK_EVIDENCE): their resolvers judge the target. Every
+// intelligence orders), on any company (VIRUS_SCAN, which may clean a company that a deal
+// promised to clean) or on none (LEAK_EVIDENCE): their resolvers judge the target. Every
 // other kind acts on a company of the orderer's own corporation.
 bool actsOnRival(int32_t orderNum) {
-    return Order::isIntel(orderNum) || (Order::isOffensive(orderNum) && Order::getCategory(orderNum) >= OC::CRIMINAL);
+    return Order::isIntel(orderNum) || orderNum == OC::VIRUS_SCAN ||
+           (Order::isOffensive(orderNum) && Order::getCategory(orderNum) >= OC::CRIMINAL);
 }
 
 Reason foreignTarget(const Order& order, const Corporation& corp) {

@@ -24,9 +24,10 @@ constexpr int32_t HOST = 0;
 constexpr int32_t CLIENT = 1;
 
 // The kinds whose target is a rival's company (the criminal and hacking attacks and the
-// three intelligence orders) or none (LEAK_EVIDENCE); every other kind acts on a company
-// of the orderer's own.
-const std::set<int32_t> ON_RIVALS = {Order::DUE_DILIGENCE, Order::CASE,          Order::SCOPE,
+// three intelligence orders), any company (a virus scan, which a deal may promise another
+// corporation) or none (LEAK_EVIDENCE); every other kind acts on a company of the
+// orderer's own.
+const std::set<int32_t> ON_RIVALS = {Order::DUE_DILIGENCE, Order::CASE,          Order::SCOPE, Order::VIRUS_SCAN,
                                      Order::SABOTAGE,      Order::FIREBOMB,      Order::THEFT,
                                      Order::BLACKMAIL,     Order::INFILTRATE_GRD, Order::BRIBE_EXEC,
                                      Order::INFILTRATE_COMP, Order::ASSASSINATE, Order::KIDNAP_EXEC,
