@@ -170,4 +170,19 @@ TEST_F(OrderTargetTest, AnOrderOnAnotherCorporationsCompanyFailsWhereItIsResolve
     }
 }
 
+// A set that reaches the resolvers unchecked (a replay of the host's sets) may hold an
+// order of any kind that names no company: each fails, none throws, and none takes effect.
+TEST_F(OrderTargetTest, AnOrderNamingNoCompanyFailsWhereItIsResolvedWithoutAnException) {
+    for (int32_t kind = 0; kind < Order::NUM_ORDERS; ++kind) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        const auto order = clientOrder(kind, -1);
+        state().submitOrders(setOf({order}), CLIENT);
+        iotest::LogCapture log;
+        resolveOrders();
+        EXPECT_EQ(log.count("Exception in processOrder()"), 0) << log.text();
+        if (const auto record = order->getHistoryObject(); record && kind != Order::LEAK_EVIDENCE)
+            EXPECT_EQ(record->mSuccess, -1);
+    }
+}
+
 }  // namespace
