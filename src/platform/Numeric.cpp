@@ -1,5 +1,7 @@
 #include "platform/Numeric.h"
 
+#include <locale.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +103,13 @@ std::optional<std::string> floatText(std::string_view s) {
     return sign + rest;
 }
 
+// The C locale, for the conversions whose decimal point must not follow the process's
+// locale (a program that sets a locale with a decimal comma still reads "1.5" as 1.5).
+locale_t cLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return locale;
+}
+
 template <class F>
 std::string floatToText(F value) {
     if (std::isnan(value)) return "NaN";
@@ -143,13 +152,13 @@ std::optional<int64_t> parseLong(std::string_view text, int radix) { return pars
 std::optional<float> parseFloat(std::string_view text) {
     auto t = floatText(text);
     if (!t) return std::nullopt;
-    return std::strtof(t->c_str(), nullptr);
+    return strtof_l(t->c_str(), nullptr, cLocale());
 }
 
 std::optional<double> parseDouble(std::string_view text) {
     auto t = floatText(text);
     if (!t) return std::nullopt;
-    return std::strtod(t->c_str(), nullptr);
+    return strtod_l(t->c_str(), nullptr, cLocale());
 }
 
 std::string toString(float f) { return floatToText(f); }

@@ -75,6 +75,7 @@ double longBitsToDouble(int64_t bits);
 // Parsing as the original's integer and float parsers: an optional sign and decimal digits
 // for integers (out of range is a failure); for floats the text trimmed of characters up to
 // U+0020, "NaN", "Infinity", decimal forms with an exponent and an optional f/F/d/D suffix.
+// The decimal point is '.' whatever the process's locale.
 std::optional<int32_t> parseInt(std::string_view text, int radix = 10);
 std::optional<int64_t> parseLong(std::string_view text, int radix = 10);
 std::optional<float> parseFloat(std::string_view text);

@@ -1,34 +1,17 @@
 #include "platform/Resolver.h"
 
-#include <mutex>
-
 #include "platform/Exceptions.h"
+#include "platform/Installed.h"
 #include "platform/SystemResolver.h"
 
 namespace platform {
 
-namespace {
-std::mutex& installedLock() {
-    static std::mutex lock;
-    return lock;
-}
+using InstalledResolver = Installed<Resolver, SystemResolver>;
 
-std::shared_ptr<Resolver>& installed() {
-    static std::shared_ptr<Resolver> resolver = std::make_shared<SystemResolver>();
-    return resolver;
-}
-}  // namespace
-
-std::shared_ptr<Resolver> Resolver::current() {
-    std::lock_guard<std::mutex> lock(installedLock());
-    return installed();
-}
+std::shared_ptr<Resolver> Resolver::current() { return InstalledResolver::current(); }
 
 std::shared_ptr<Resolver> Resolver::install(std::shared_ptr<Resolver> resolver) {
-    if (!resolver) resolver = std::make_shared<SystemResolver>();
-    std::lock_guard<std::mutex> lock(installedLock());
-    installed().swap(resolver);
-    return resolver;
+    return InstalledResolver::install(std::move(resolver));
 }
 
 InetAddress Resolver::byName(const std::string& host) {

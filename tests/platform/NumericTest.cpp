@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <climits>
+#include <string>
 
 #include "platform/Numeric.h"
 #include "platform/Random.h"
@@ -42,6 +44,24 @@ TEST(Numeric, Parsing) {
     EXPECT_FALSE(num::parseFloat("e3"));
     EXPECT_FALSE(num::parseFloat("1x"));
     EXPECT_TRUE(std::isnan(*num::parseFloat("NaN")));
+}
+
+// Number texts read the same under a locale whose decimal point is a comma. Runs only where
+// such a locale is installed.
+TEST(Numeric, FloatParsingIgnoresTheProcessLocale) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const char* commaLocale = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "fr_FR"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            commaLocale = name;
+            break;
+        }
+    if (!commaLocale) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    EXPECT_EQ(*std::localeconv()->decimal_point, ',');
+    EXPECT_EQ(num::parseFloat("1.5"), 1.5f);
+    EXPECT_EQ(num::parseDouble("-0.25e1"), -2.5);
+    EXPECT_FALSE(num::parseFloat("1,5"));
+    std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 TEST(Numeric, FloatText) {

@@ -11,11 +11,12 @@
 namespace kqm::veltra::util {
 
 // A growable vector whose operations each hold its lock for the operation alone, with
-// unsynchElementAt for walks that must hold no lock between their reads (the notifier
-// lists: a listener called during a walk may add or remove listeners). A walk by position
+// unsynchElementAt for walks that must hold no lock between their reads. A walk by position
 // sees a change made meanwhile or misses it; a position that a removal has left beyond the
 // end raises IndexOutOfBoundsException. Each read takes the lock for the read alone, so the
-// element read is never half-written.
+// element read is never half-written. A walk that must stay sound while the vector changes
+// under it (the notifier lists: a listener called during a walk may add or remove
+// listeners) walks a snapshot instead.
 template <class T>
 class UnsynchVector {
 public:
@@ -49,6 +50,11 @@ public:
     }
     // The read of a walk that holds no lock between its steps (see the class comment).
     T unsynchElementAt(int32_t index) const { return elementAt(index); }
+    // A copy of the elements as they stand, taken under the lock.
+    std::vector<T> snapshot() const {
+        const std::lock_guard<std::mutex> held(lock);
+        return elements;
+    }
 
 private:
     mutable std::mutex lock;

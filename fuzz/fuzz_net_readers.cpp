@@ -1,0 +1,257 @@
+// Every reader of the bytes that reach the session framework from the network, one branch
+// each, chosen by the first byte of the input (the rest is the branch's input):
+//   0  the byte-array data streams: the next byte picks the region of the rest that the
+//      stream covers, and the region's bytes are both a script of typed reads (each read's
+//      kind taken from the stream itself) and their data;
+//   1  a received UDP peer packet: its header and its distribution list;
+//   2  a registration table as the server reads it, and the world object made from it;
+//   3  a world object announcement as a client reads it;
+//   4  a peer information string.
+// Other first bytes are not used yet. Every read either yields its value or fails with a
+// platform exception; no read leaves the bytes it was given, and what reads whole writes
+// back and reads back alike. (A string may grow when written back: a zero byte reads as
+// U+0000, which is written as two bytes; a string that then no longer fits its length field
+// is not written back.)
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kqm/veltra/client/ClientWorldObjectDescriptorImpl.h"
+#include "kqm/veltra/comm/Packet.h"
+#include "kqm/veltra/comm/PeerInformation.h"
+#include "kqm/veltra/comm/RegistrationTable.h"
+#include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
+#include "kqm/veltra/util/ByteArrayDataInputStream.h"
+#include "kqm/veltra/util/ByteArrayDataOutputStream.h"
+#include "platform/Exceptions.h"
+#include "platform/Resolver.h"
+#include "platform/Strings.h"
+
+using kqm::veltra::client::ClientWorldObjectDescriptorImpl;
+using kqm::veltra::comm::Packet;
+using kqm::veltra::comm::PeerInformation;
+using kqm::veltra::comm::RegistrationTable;
+using kqm::veltra::server::ServerWorldObjectDescriptor;
+using kqm::veltra::util::ByteArrayDataInputStream;
+using kqm::veltra::util::ByteArrayDataOutputStream;
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// Host names resolve to nothing, so that no input reaches a name server.
+class NoNames : public platform::Resolver {
+public:
+    std::vector<platform::InetAddress> lookup(const std::string&) override { return {}; }
+    std::optional<platform::LocalHost> localHost() override { return std::nullopt; }
+};
+
+// Room for writing back what was read from n bytes: a string read grows at most twice over
+// when written back, and a descriptor adds a type and its floats.
+size_t roomFor(size_t n) { return 2 * n + 64; }
+
+// What write produces in a buffer of the given size.
+template <class Write>
+std::vector<uint8_t> written(size_t room, Write&& write) {
+    std::vector<uint8_t> buffer(room);
+    ByteArrayDataOutputStream out(buffer);
+    write(out);
+    buffer.resize(static_cast<size_t>(out.size()));
+    return buffer;
+}
+
+// Writes a value back and reads it again.
+template <class Write, class Read>
+void roundTrip(size_t room, Write&& write, Read&& read) {
+    const std::vector<uint8_t> buffer = written(room, write);
+    ByteArrayDataInputStream back(buffer);
+    read(back);
+    check(back.available() == 0);
+}
+
+void readOne(ByteArrayDataInputStream& in, int kind) {
+    switch (kind % 12) {
+        case 0: in.readBoolean(); break;
+        case 1: in.readByte(); break;
+        case 2: in.readUnsignedShort(); break;
+        case 3: in.readInt(); break;
+        case 4: in.readLong(); break;
+        case 5: in.readDouble(); break;
+        case 6: {
+            const std::string text = in.readUTF();
+            roundTrip(roomFor(text.size()), [&](ByteArrayDataOutputStream& out) { out.writeUTF(text); },
+                      [&](ByteArrayDataInputStream& back) { check(back.readUTF() == text); });
+            break;
+        }
+        case 7: {
+            const std::vector<uint8_t> bytes = in.readByteArray();
+            roundTrip(roomFor(bytes.size()), [&](ByteArrayDataOutputStream& out) { out.writeByteArray(bytes); },
+                      [&](ByteArrayDataInputStream& back) { check(back.readByteArray() == bytes); });
+            break;
+        }
+        case 8: in.skip(in.readByte()); break;
+        case 9: {
+            uint8_t into[16];
+            const int32_t n = in.read(std::span(into), 0, in.readUnsignedByte() % 17);
+            check(n == -1 || (n >= 1 && n <= 16));
+            break;
+        }
+        case 10: {
+            uint8_t into[8];
+            in.readFully(std::span(into), 0, in.readUnsignedByte() % 9);
+            break;
+        }
+        default: in.readLine(); break;
+    }
+}
+
+void streams(std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    const std::span<const uint8_t> bytes = data.subspan(1);
+    const int32_t offset = static_cast<int32_t>(data[0] % 8 < bytes.size() ? data[0] % 8 : 0);
+    const int32_t end = static_cast<int32_t>(bytes.size());
+    ByteArrayDataInputStream in(bytes, offset, data[0] & 0x80 ? std::max(0, end - offset - 1) : end);
+    const int32_t regionEnd = offset + in.available();
+    check(regionEnd <= end);
+    while (in.available() > 0) {
+        const int32_t before = in.position();
+        try {
+            readOne(in, in.readUnsignedByte());
+        } catch (const platform::Exception&) {
+        }
+        check(in.position() >= offset && in.position() <= regionEnd && in.position() > before);
+    }
+}
+
+// A list read at the offset lies after the header (as far as its name's count field says)
+// and wholly inside what arrived.
+void checkList(const Packet& packet, int32_t offset) {
+    const std::optional<std::vector<int32_t>> list = packet.getDistributionList(offset);
+    if (!list) return;
+    check(packet.getDistributionMode() == Packet::DIST_PRIVATE);
+    const std::span<const uint8_t> bytes = packet.bytes();
+    check(bytes.size() >= 23 && offset >= Packet::HEADER_LENGTH_WITHOUT_NAME + (bytes[21] << 8 | bytes[22]));
+    check(list->size() <= static_cast<size_t>(Packet::MAX_DISTRIBUTION_LIST));
+    check(int64_t{offset} + 1 + 4 * static_cast<int64_t>(list->size()) <= packet.length());
+}
+
+void packet(std::span<const uint8_t> data) {
+    Packet packet(std::vector<uint8_t>(data.begin(), data.end()), platform::InetAddress::loopback());
+    check(packet.length() == static_cast<int32_t>(data.size()) && packet.bytes().size() == data.size());
+    std::optional<Packet::Header> header;
+    try {
+        header = packet.readHeader();
+    } catch (const platform::IOException&) {
+    }
+    check(packet.nextByteIndex() <= packet.length());
+    if (header) checkList(packet, header->listOffset);
+    for (int32_t offset = -1; offset <= std::min<int32_t>(packet.length(), 48); ++offset) checkList(packet, offset);
+    if (!header) return;
+
+    // The header written again reads back alike.
+    std::optional<Packet> again;
+    try {
+        again.emplace(header->senderName, header->majorType, header->minorType, 8);
+    } catch (const platform::UTFDataFormatException&) {
+        return;
+    }
+    again->setDistribution(header->distribution);
+    Packet back(std::vector<uint8_t>(again->bytes().begin(), again->bytes().end()), platform::InetAddress::loopback());
+    const Packet::Header reread = back.readHeader();
+    check(reread.distribution == header->distribution && reread.majorType == header->majorType &&
+          reread.minorType == header->minorType && reread.senderName == header->senderName && reread.listOffset == 0);
+}
+
+void registration(std::span<const uint8_t> data) {
+    ByteArrayDataInputStream in(data);
+    std::optional<RegistrationTable> table;
+    try {
+        table = RegistrationTable::read(in);
+    } catch (const platform::IOException&) {
+        return;
+    }
+    check(table->size() <= RegistrationTable::MAX_ENTRIES);
+    try {
+        roundTrip(roomFor(data.size()), [&](ByteArrayDataOutputStream& out) { table->write(out); },
+                  [&](ByteArrayDataInputStream& back) { check(RegistrationTable::read(back).entries() == table->entries()); });
+    } catch (const platform::UTFDataFormatException&) {
+        return;
+    }
+    std::unique_ptr<ServerWorldObjectDescriptor> descriptor;
+    try {
+        descriptor = std::make_unique<ServerWorldObjectDescriptor>(*table, 1);
+    } catch (const platform::NumberFormatException&) {
+        return;
+    }
+    check(descriptor->positionInvalid() !=
+          (table->containsKey("PositionX") && table->containsKey("PositionY") && table->containsKey("PositionZ")));
+    check((descriptor->clientSprayUsers() != nullptr) == (descriptor->objectType() == "XXX"));
+    // The table was written back, so each of its strings fits.
+    const std::vector<uint8_t> announced =
+        written(roomFor(data.size()), [&](ByteArrayDataOutputStream& out) { descriptor->write(out); });
+    ByteArrayDataInputStream announcement(announced);
+    const auto got = ClientWorldObjectDescriptorImpl::read(announcement);
+    check(got->universalName() == descriptor->universalName() && got->objectType() == descriptor->objectType());
+}
+
+void announcement(std::span<const uint8_t> data) {
+    ByteArrayDataInputStream in(data);
+    std::shared_ptr<ClientWorldObjectDescriptorImpl> got;
+    try {
+        got = ClientWorldObjectDescriptorImpl::read(in);
+    } catch (const platform::IOException&) {
+        return;
+    }
+    // Once read and written, a descriptor reads back and writes to the same bytes.
+    std::vector<uint8_t> first;
+    try {
+        first = written(roomFor(data.size()), [&](ByteArrayDataOutputStream& out) { got->write(out); });
+    } catch (const platform::UTFDataFormatException&) {
+        return;
+    }
+    ByteArrayDataInputStream back(first);
+    const auto again = ClientWorldObjectDescriptorImpl::read(back);
+    check(written(first.size(), [&](ByteArrayDataOutputStream& out) { again->write(out); }) == first);
+}
+
+void peerInformation(std::span<const uint8_t> data) {
+    const std::string text(data.begin(), data.end());
+    std::optional<PeerInformation> peer;
+    try {
+        peer = PeerInformation::parse(text);
+    } catch (const platform::Exception&) {
+        return;
+    }
+    check(peer->port >= 0 && peer->port <= 65535);
+    const PeerInformation back = PeerInformation::parse(peer->toString());
+    check(back.host == peer->host && back.port == peer->port && back.peerNumber == peer->peerNumber);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    platform::Resolver::install(std::make_shared<NoNames>());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 100000) return 0;
+    const std::span<const uint8_t> rest(data + 1, size - 1);
+    switch (data[0]) {
+        case 0: streams(rest); break;
+        case 1: packet(rest); break;
+        case 2: registration(rest); break;
+        case 3: announcement(rest); break;
+        case 4: peerInformation(rest); break;
+        default: break;
+    }
+    return 0;
+}
