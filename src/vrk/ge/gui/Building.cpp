@@ -478,7 +478,7 @@ void Building::animate(int64_t) {
         if (phases && phases->getCurrentPhase() == QLZPhases::INITIAL_PLACEMENT) return;
         BoardLink* board = mBoard.load();
         if (!board) throw platform::NullPointerException("no board");
-        BoardTile* tile = board->getTile(c->getX(), c->getY());
+        const std::shared_ptr<BoardTile> tile = board->getTile(c->getX(), c->getY());
         if (!tile) throw platform::NullPointerException("no square under the company");
         tile->incomingPulse(BoardTile::NONE);
     } catch (const std::exception& e) {
