@@ -125,11 +125,7 @@ void Board::retire(BoardTile& tile) {
     for (int32_t d = 0; d < BoardTile::DIRECTION_COUNT; ++d) tile.setNeighbor(nullptr, d);
 }
 
-void Board::layOutTiles() {
-    removeAll();
-    for (int32_t x = 0; x < mGridW; ++x)
-        for (int32_t y = 0; y < mGridH; ++y)
-            if (const auto& t = tileAt(x, y)) add(t);
+void Board::linkNeighbours() {
     for (int32_t x = 0; x < mGridW; ++x) {
         for (int32_t y = 0; y < mGridH; ++y) {
             const auto& t = tileAt(x, y);
@@ -167,12 +163,15 @@ void Board::initTiles() {
         mGridW = std::clamp(m->getWidth(), 0, Market::MARKET_WIDTH);
         mGridH = std::clamp(m->getHeight(), 0, Market::MARKET_HEIGHT);
         mTiles.assign(static_cast<size_t>(mGridW) * static_cast<size_t>(mGridH), nullptr);
-        for (int32_t x = 0; x < mGridW; ++x)
-            for (int32_t y = 0; y < mGridH; ++y)
-                if (cellExists(*m, x, y))
-                    mTiles[static_cast<size_t>(x) * static_cast<size_t>(mGridH) + static_cast<size_t>(y)] =
-                        makeTile(*m, x, y);
-        layOutTiles();
+        for (int32_t x = 0; x < mGridW; ++x) {
+            for (int32_t y = 0; y < mGridH; ++y) {
+                if (!cellExists(*m, x, y)) continue;
+                auto& slot = mTiles[static_cast<size_t>(x) * static_cast<size_t>(mGridH) + static_cast<size_t>(y)];
+                slot = makeTile(*m, x, y);
+                add(slot);
+            }
+        }
+        linkNeighbours();
         calculateCoordinates(true);
         addUpdateRegion();
         observe(*m);
@@ -194,18 +193,20 @@ void Board::refreshTiles() {
                 if (slot && !exists) {
                     retire(*slot);
                     if (mSelectedTile == slot) mSelectedTile.reset();
+                    remove(slot.get());
                     slot.reset();
                     changed = true;
                 } else if (!slot && exists) {
+                    // Only the new square is placed: the others may be pulsing on the
+                    // display thread.
                     slot = makeTile(*m, x, y);
+                    add(slot);
+                    slot->calculateCoordinates(true);
                     changed = true;
                 }
             }
         }
-        if (changed) {
-            layOutTiles();
-            calculateCoordinates(true);
-        }
+        if (changed) linkNeighbours();
         addUpdateRegion();
     } catch (const std::exception& e) {
         VRK_DEBUG(CNAME, 0, "refreshTiles() " + platform::describe(e));
@@ -330,18 +331,19 @@ void Board::highlightTileRadius(int32_t x, int32_t y, int32_t radius) {
 
 void Board::saveGameState(io::VRKDataOutputStream& out) {
     try {
+        // In grid order (x, then y), the order the squares are built in: squares that came
+        // back with a growth stand last among the children, and the list must not depend
+        // on the board's history.
         std::vector<int32_t> ids;
         {
             auto lock = lockTree();
-            const auto children = getChildren();
-            for (int32_t i = children->count - 1; i >= 0; --i) {
-                auto* t = dynamic_cast<BoardTile*>(children->array[static_cast<size_t>(i)].get());
+            for (const auto& t : mTiles) {
                 const Tile* world = t && t->willBePatented() ? t->getTile() : nullptr;
                 if (world) ids.push_back(world->getID());
             }
         }
         out.writeInt(static_cast<int32_t>(ids.size()));
-        for (auto it = ids.rbegin(); it != ids.rend(); ++it) out.writeInt(*it);
+        for (int32_t id : ids) out.writeInt(id);
     } catch (const std::exception& e) {
         VRK_DEBUG(CNAME, 0, "saveGameState() " + platform::describe(e));
     }

@@ -104,8 +104,8 @@ public:
     // The market's notification: no text redraws the board, "shrinkMarket" refreshes it.
     void update(platform::Observable<platform::Value>& source, const platform::Value& arg) override;
 
-    // The ids of the world squares of the patent-marked squares, in child order, after
-    // their count.
+    // The ids of the world squares of the patent-marked squares, in grid order (x, then y),
+    // after their count.
     void saveGameState(io::VRKDataOutputStream& out);
     // Reads the whole list before marking anything: a count beyond the bytes left or a
     // short list is logged, fails the stream and marks nothing (false). Ids that no square
@@ -131,8 +131,8 @@ private:
     // Whether the market holds an active square at the cell.
     static bool cellExists(const Market& market, int32_t x, int32_t y);
     std::shared_ptr<BoardTile> makeTile(const Market& market, int32_t x, int32_t y);
-    // Children again in grid order (x, then y), every square linked to its neighbours.
-    void layOutTiles();
+    // Every square linked to its neighbours (none where no square stands).
+    void linkNeighbours();
     // Unlinks a square that leaves the board, so that a pulse still running on it ends there.
     static void retire(BoardTile& tile);
     void observe(Market& market);

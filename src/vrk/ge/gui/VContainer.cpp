@@ -233,9 +233,14 @@ void VContainer::sortDrawingOrder(const std::function<int64_t(const VComponent&)
         std::iota(begin, end, 0);
         // The keys belong to the snapshot; a list changed meanwhile keeps the index order.
         if (next.count != children->count) return;
-        std::stable_sort(begin, end, [&](int32_t a, int32_t b) {
-            return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
-        });
+        // Insertion in place: stable, and a few dozen children take no buffer.
+        for (auto it = begin; it != end; ++it) {
+            const int32_t index = *it;
+            auto hole = it;
+            for (; hole != begin && keys[static_cast<size_t>(index)] < keys[static_cast<size_t>(*(hole - 1))]; --hole)
+                *hole = *(hole - 1);
+            *hole = index;
+        }
     });
 }
 

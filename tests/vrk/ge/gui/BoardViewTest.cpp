@@ -244,9 +244,14 @@ TEST_F(BoardViewTest, ShrinkAndGrowthDropAndRestoreExactlyThoseCells) {
 
     for (Cell c : gone) market().addTile(c.first, c.second);
     market().updateMarket("shrinkMarket");
+    const auto ids = [](const std::vector<std::shared_ptr<vrk::ge::gui::VComponent>>& widgets) {
+        std::set<std::string> out;
+        for (const auto& w : widgets) out.insert(w->getID().value_or(""));
+        return out;
+    };
     const auto after = view->getComponents();
     ASSERT_EQ(after.size(), 207u);
-    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i]->getID(), before[i]->getID());
+    EXPECT_EQ(ids(after), ids(before));
     const auto back = view->getTile(10, 10);
     EXPECT_NE(back, centre);
     EXPECT_FALSE(back->getAttribute(BoardTile::HIGHLIGHTED));
@@ -256,6 +261,13 @@ TEST_F(BoardViewTest, ShrinkAndGrowthDropAndRestoreExactlyThoseCells) {
     // The market's other news only redraws.
     market().updateMarket();
     EXPECT_EQ(view->getComponentCount(), 207);
+    // The square that came back stands last among the children; saved marks keep grid order.
+    back->setWillBePatented(true);
+    view->getTile(10, 11)->setWillBePatented(true);
+    const Bytes marks = save(*view);
+    ASSERT_EQ(marks.size(), 12u);
+    const auto first = int32_t(uint32_t(marks[4]) << 24 | uint32_t(marks[5]) << 16 | uint32_t(marks[6]) << 8 | marks[7]);
+    EXPECT_EQ(first, market().getTile(10, 10)->getID());
 }
 
 TEST_F(BoardViewTest, PlacementModesAndPatents) {
@@ -294,7 +306,7 @@ TEST_F(BoardViewTest, PatentMarksSaveAndLoadWhole) {
     const auto word = [&](size_t at) {
         return int32_t(uint32_t(marked[at]) << 24 | uint32_t(marked[at + 1]) << 16 | uint32_t(marked[at + 2]) << 8 | marked[at + 3]);
     };
-    EXPECT_EQ(word(4), id(6, 6));  // child order
+    EXPECT_EQ(word(4), id(6, 6));  // grid order
     EXPECT_EQ(word(8), id(12, 7));
 
     view->resetTiles();
