@@ -198,11 +198,11 @@ bool VComponent::parseResourceLine(const std::string& line, int32_t, int32_t) {
     } else if (key == "set_audible") {
         const std::string soundKey = tokens.nextToken();
         SoundMgr* sounds = Mgr::getSoundMgr();
-        if (Audible* sound = sounds ? sounds->getSound(sounds->getSoundID(soundKey)) : nullptr) mAudible = sound;
+        Audible* sound = sounds ? sounds->getSound(sounds->getSoundID(soundKey)) : nullptr;
+        if (!sound) throw ResourceParseException("The sound " + soundKey + " doesn't exist.");
+        mAudible = sound;
     } else if (key == "wallpaper") {
-        const std::string imageKey = tokens.nextToken();
-        ImageMgr* images = Mgr::getImageMgr();
-        mWallpaper = images ? images->getImage(images->getImageID(imageKey)) : nullptr;
+        mWallpaper = parseViewable(tokens);
     } else if (key == "set_opacity") {
         mOpacity = nextInt(tokens);
     } else if (key == "set_value") {

@@ -199,7 +199,22 @@ util::VRKPoint VContainer::restrictDrag(VComponent& child, int32_t x, int32_t y)
 }
 
 void VContainer::deliverToChild(std::string_view id, event::VRKEvent& e) {
-    if (auto child = getComponent(id)) child->processEventFromParent(e);
+    try {
+        if (auto child = getComponent(id)) child->processEventFromParent(e);
+    } catch (const std::exception& ex) {
+        VRK_DEBUG(logTag(), 0, "sendEventToChild() " + std::string(id) + " Exception: " + platform::describe(ex));
+    }
+}
+
+void VContainer::sendVisible(VComponent& target, platform::Object* source, bool visible) {
+    auto e = UIEvent::create(source, visible ? UIEvent::VISIBLE_ON : UIEvent::VISIBLE_OFF);
+    try {
+        target.processEventFromChild(*e);
+    } catch (...) {
+        e->destroy();
+        throw;
+    }
+    e->destroy();
 }
 
 void VContainer::sendEventToChild(std::string_view id, int32_t eventId, const std::string& text) {

@@ -113,6 +113,7 @@ public:
     virtual util::VRKPoint restrictDrag(VComponent& child, int32_t x, int32_t y);
     // A UI event from this container with the text or int payload, given to the direct
     // child with that ID (processEventFromParent) and released; nothing without such a child.
+    // A failure of the child is logged and goes no further.
     virtual void sendEventToChild(std::string_view id, int32_t eventId, const std::string& text);
     virtual void sendEventToChild(std::string_view id, int32_t eventId, int32_t value);
 
@@ -139,6 +140,10 @@ public:
     // key target slots, takes the key-listener slot and calls resetOnParentVisible on every
     // child; hidden: empties the key-listener slot. The tab index becomes -1 either way.
     void setVisible(bool visible) override;
+    // The one way to show or hide a screen, panel or dialog: a UI event VISIBLE_ON (shown)
+    // or VISIBLE_OFF with the source, handed to the target's processEventFromChild (which
+    // runs its set-up or clean-up and fades a FULL_SCREEN container in) and released.
+    static void sendVisible(VComponent& target, platform::Object* source, bool visible);
     // Hooks of VISIBLE_ON (before showing) and VISIBLE_OFF (after hiding).
     virtual void doVisibleSetup() {}
     virtual void doVisibleCleanup() {}

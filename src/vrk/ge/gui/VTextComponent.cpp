@@ -669,7 +669,10 @@ bool VTextComponent::parseResourceLine(const std::string& line, int32_t a, int32
     } else if (key == "set_font") {
         const std::string fontKey = tokens.nextToken();
         const FontMgr* fonts = Mgr::getFontMgr();
-        setFont(fonts ? fonts->get(fonts->getFontID(fontKey)) : nullptr);
+        const int32_t id = fonts ? fonts->getFontID(fontKey) : -1;
+        VRKFont* font = id >= 0 ? fonts->get(id) : nullptr;
+        if (!font) throw ResourceParseException("The font " + fontKey + " doesn't exist.");
+        setFont(font);
     } else if (key == "file") {
         setTextFromFile(tokens.nextToken());
     } else if (key == "inset_left") {
