@@ -76,12 +76,13 @@ util::VRKRect emptyUnion() {
     return r;
 }
 
-// A number in a box in the surface's font, centred across (x, w), its baseline 48 pixels
-// above the bottom edge y + h.
-void drawNumberBox(VRK2D& g, int32_t value, int32_t x, int32_t y, int32_t w, int32_t h, const platform::Color& text,
-                   const platform::Color& box) {
-    VRKFont* font = g.getFont();
+// A number in a box in the font (the surface's font from now on), centred across (x, w), its
+// baseline 48 pixels above the bottom edge y + h. The font is passed in: the native surfaces
+// do not answer getFont with the font they were given.
+void drawNumberBox(VRK2D& g, VRKFont* font, int32_t value, int32_t x, int32_t y, int32_t w, int32_t h,
+                   const platform::Color& text, const platform::Color& box) {
     if (!font) return;
+    g.setFont(font);
     const std::string label = std::to_string(value);
     const int32_t tw = font->stringWidth(label);
     const int32_t lx = x + (w - tw) / 2;
@@ -557,17 +558,15 @@ void Building::drawBuildingIcons(VRK2D& g, Company* c, Building* b, int32_t laye
         if (visible && (layer == LAYER_LEGAL || layer == LAYER_COMP)) {
             g.setFont(font);
             if (layer == LAYER_LEGAL && owner == me && c->getNumDepts(DEPT_LEGAL) > 0)
-                drawNumberBox(g, c->getLegalPts(), x, y, w, h, white, black);
+                drawNumberBox(g, font, c->getLegalPts(), x, y, w, h, white, black);
             if (layer == LAYER_COMP && c->getNumDepts(DEPT_COMPUTER_CORE) > 0)
-                drawNumberBox(g, c->getHackingPts(), x, y, w, h, white, black);
+                drawNumberBox(g, font, c->getHackingPts(), x, y, w, h, white, black);
         }
         if (layer == LAYER_LEGAL) {
             auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
             Corporation* mine = state ? state->getCorp(me) : nullptr;
-            if (auto suit = mine ? mine->getSuitAgainst(c->getID()) : nullptr) {
-                g.setFont(font);
-                drawNumberBox(g, suit->mResearchPts, x, y, w, h, black, white);
-            }
+            if (auto suit = mine ? mine->getSuitAgainst(c->getID()) : nullptr)
+                drawNumberBox(g, font, suit->mResearchPts, x, y, w, h, black, white);
         }
     } catch (const std::exception& e) {
         logFailure("drawBuildingIcons() Exception: ", e);

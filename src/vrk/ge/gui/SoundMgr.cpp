@@ -196,7 +196,7 @@ bool SoundMgr::readResource(io::VRKDataInputStream& in) {
         if (!sound && (record.key || record.file)) {
             VRK_DEBUG(CNAME, 0, "readResource(): record " + std::to_string(i) + " (\"" + record.key.value_or("<null>") +
                                     "\") has no key or no file name; its id stays empty");
-        } else if (mKeys.count(*record.key)) {
+        } else if (record.key && mKeys.count(*record.key)) {
             VRK_DEBUG(CNAME, 0, "readResource(): record " + std::to_string(i) + " repeats the key \"" + *record.key +
                                     "\"; the key keeps the id " + std::to_string(mKeys[*record.key]));
         }
