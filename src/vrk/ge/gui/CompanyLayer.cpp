@@ -48,6 +48,12 @@ CompanyLayer::~CompanyLayer() = default;
 
 bool CompanyLayer::init() {
     if (!VContainer::init()) return false;
+    resetCounts();
+    mMouseBuilding.reset();
+    return true;
+}
+
+void CompanyLayer::resetCounts() {
     mNumDepts.fill(0);
     mNumAvailDepts.fill(0);
     mNumNewDepts.fill(0);
@@ -56,8 +62,6 @@ bool CompanyLayer::init() {
     mNumEnemyExecGuards = 0;
     mNumLegalScrutiny = 0;
     mCanBuildAnyDepts = false;
-    mMouseBuilding.reset();
-    return true;
 }
 
 bool CompanyLayer::isValid(const Building& b) { return b.getCompany() && !b.isMovedDestination(); }
@@ -307,14 +311,7 @@ bool CompanyLayer::anyAvailEnemyDepts() const {
 }
 
 void CompanyLayer::computeCounts() {
-    mNumDepts.fill(0);
-    mNumAvailDepts.fill(0);
-    mNumNewDepts.fill(0);
-    mNumAvailEnemyDepts.fill(0);
-    mNumEnemyFirewalls = 0;
-    mNumEnemyExecGuards = 0;
-    mNumLegalScrutiny = 0;
-    mCanBuildAnyDepts = false;
+    resetCounts();
     const int32_t me = BoardTile::localPlayer();
     // Counts by a department type read from the world, which must name one of the nine.
     const auto bump = [](Counts& counts, int32_t type) {

@@ -156,6 +156,8 @@ public:
 private:
     using Counts = std::array<int32_t, DEPT_TYPES>;
     static int32_t count(const Counts& counts, int32_t type);
+    // Every count 0, no room for departments.
+    void resetCounts();
     static bool isValid(const Building& b);
     // The buildings among the children, in child order.
     std::vector<std::shared_ptr<Building>> buildings() const;

@@ -27,6 +27,10 @@
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VRKImage.h"
+#include "vrk/ge/io/UnsyncByteArrayInputStream.h"
+#include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/util/StrTbl.h"
 
@@ -55,6 +59,28 @@ struct NotingImage : vrk::ge::gui::VRKImage {
     }
     int32_t mId;
 };
+
+using Bytes = std::vector<uint8_t>;
+
+// The saved record of a board view, layer or building.
+template <class Reader>
+Bytes savedRecord(Reader& r) {
+    vrk::ge::io::UnsyncByteArrayOutputStream sink;
+    vrk::ge::io::VRKDataOutputStream out(sink);
+    r.saveGameState(out);
+    return sink.toByteArray();
+}
+
+// Reads the record quietly; the answer must agree with the stream's state.
+template <class Reader>
+bool loadRecord(Reader& r, const Bytes& bytes) {
+    vrk::ge::io::UnsyncByteArrayInputStream source(bytes);
+    vrk::ge::io::VRKDataInputStream in(source);
+    iotest::LogCapture quiet;
+    const bool ok = r.loadGameState(in);
+    EXPECT_EQ(ok, !in.hasFailed());
+    return ok;
+}
 
 // The board view: squares by cell.
 struct FakeBoard : vrk::ge::gui::BoardLink {

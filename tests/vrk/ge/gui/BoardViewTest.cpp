@@ -27,7 +27,6 @@ using vrk::ge::gui::Board;
 namespace {
 
 using Cell = std::pair<int32_t, int32_t>;
-using Bytes = std::vector<uint8_t>;
 
 class BoardViewTest : public BoardFixture {
 protected:
@@ -67,20 +66,6 @@ protected:
         const bool answer = view->processEventFromChild(*e);
         e->destroy();
         return answer;
-    }
-    static Bytes save(Board& b) {
-        vrk::ge::io::UnsyncByteArrayOutputStream sink;
-        vrk::ge::io::VRKDataOutputStream out(sink);
-        b.saveGameState(out);
-        return sink.toByteArray();
-    }
-    static bool load(Board& b, const Bytes& bytes) {
-        vrk::ge::io::UnsyncByteArrayInputStream source(bytes);
-        vrk::ge::io::VRKDataInputStream in(source);
-        iotest::LogCapture quiet;
-        const bool ok = b.loadGameState(in);
-        EXPECT_EQ(ok, !in.hasFailed());
-        return ok;
     }
 
     std::shared_ptr<ScreenDouble> screen;
@@ -264,7 +249,7 @@ TEST_F(BoardViewTest, ShrinkAndGrowthDropAndRestoreExactlyThoseCells) {
     // The square that came back stands last among the children; saved marks keep grid order.
     back->setWillBePatented(true);
     view->getTile(10, 11)->setWillBePatented(true);
-    const Bytes marks = save(*view);
+    const Bytes marks = savedRecord(*view);
     ASSERT_EQ(marks.size(), 12u);
     const auto first = int32_t(uint32_t(marks[4]) << 24 | uint32_t(marks[5]) << 16 | uint32_t(marks[6]) << 8 | marks[7]);
     EXPECT_EQ(first, market().getTile(10, 10)->getID());
@@ -298,9 +283,9 @@ TEST_F(BoardViewTest, PlacementModesAndPatents) {
 }
 
 TEST_F(BoardViewTest, PatentMarksSaveAndLoadWhole) {
-    EXPECT_EQ(save(*view), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(savedRecord(*view), (Bytes{0, 0, 0, 0}));
     for (Cell c : {Cell{12, 7}, Cell{6, 6}}) view->getTile(c.first, c.second)->setWillBePatented(true);
-    const Bytes marked = save(*view);
+    const Bytes marked = savedRecord(*view);
     ASSERT_EQ(marked.size(), 12u);
     const auto id = [&](int32_t x, int32_t y) { return market().getTile(x, y)->getID(); };
     const auto word = [&](size_t at) {
@@ -310,18 +295,18 @@ TEST_F(BoardViewTest, PatentMarksSaveAndLoadWhole) {
     EXPECT_EQ(word(8), id(12, 7));
 
     view->resetTiles();
-    ASSERT_TRUE(load(*view, marked));
+    ASSERT_TRUE(loadRecord(*view, marked));
     EXPECT_EQ(cellsWhere([](BoardTile& t) { return t.willBePatented(); }), (std::set<Cell>{{12, 7}, {6, 6}}));
-    EXPECT_EQ(save(*view), marked);
+    EXPECT_EQ(savedRecord(*view), marked);
 
     // Ids of no square are skipped; a list longer than its bytes or cut short marks nothing.
     view->resetTiles();
-    EXPECT_TRUE(load(*view, Bytes{0, 0, 0, 1, 0x7f, 0, 0, 0}));
+    EXPECT_TRUE(loadRecord(*view, Bytes{0, 0, 0, 1, 0x7f, 0, 0, 0}));
     Bytes shortList = marked;
     shortList.resize(10);
     Bytes hugeCount = marked;
     hugeCount[0] = 0x7f;
-    for (const Bytes& bad : {shortList, hugeCount, Bytes{0xff, 0xff, 0xff, 0xff, 0, 0}, Bytes{0, 0}}) EXPECT_FALSE(load(*view, bad));
+    for (const Bytes& bad : {shortList, hugeCount, Bytes{0xff, 0xff, 0xff, 0xff, 0, 0}, Bytes{0, 0}}) EXPECT_FALSE(loadRecord(*view, bad));
     EXPECT_TRUE(cellsWhere([](BoardTile& t) { return t.willBePatented(); }).empty());
 }
 

@@ -24,7 +24,6 @@ using vrk::ge::gui::CompanyLayer;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 
 // An executive whose discount takes 100 off every cost.
 struct ThriftyExecutive : vrk::ge::Executive {
@@ -82,20 +81,6 @@ protected:
     }
     // The absolute point of a building's local (x, y).
     static std::pair<int32_t, int32_t> at(int32_t x, int32_t y) { return {40 + x, 30 + y}; }
-    static Bytes save(CompanyLayer& l) {
-        vrk::ge::io::UnsyncByteArrayOutputStream sink;
-        vrk::ge::io::VRKDataOutputStream out(sink);
-        l.saveGameState(out);
-        return sink.toByteArray();
-    }
-    static bool load(CompanyLayer& l, const Bytes& bytes) {
-        vrk::ge::io::UnsyncByteArrayInputStream source(bytes);
-        vrk::ge::io::VRKDataInputStream in(source);
-        iotest::LogCapture quiet;
-        const bool ok = l.loadGameState(in);
-        EXPECT_EQ(ok, !in.hasFailed());
-        return ok;
-    }
     static bool listening(const Building* b) {
         for (auto& l : Mgr::getUIMgr()->getFrameListeners())
             if (l.get() == b) return true;
@@ -345,11 +330,11 @@ TEST_F(CompanyLayerTest, ClearBuildingsEndsEveryRegistration) {
 }
 
 TEST_F(CompanyLayerTest, SavedLayerLoadsWholeOrNotAtAll) {
-    EXPECT_EQ(save(*companies), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(savedRecord(*companies), (Bytes{0, 0, 0, 0}));
     auto empty = std::make_shared<CompanyLayer>();
     empty->init();
     empty->setValue(3);
-    ASSERT_TRUE(load(*empty, Bytes{0, 0, 0, 0}));
+    ASSERT_TRUE(loadRecord(*empty, Bytes{0, 0, 0, 0}));
     EXPECT_EQ(empty->getComponentCount(), 0);
     EXPECT_EQ(empty->getValue(), 0);
 
@@ -357,15 +342,15 @@ TEST_F(CompanyLayerTest, SavedLayerLoadsWholeOrNotAtAll) {
     Company* b = company(21, 2, 12, 9, {0});
     companies->addCompany(a)->update(record(1, HistoryObject::PENDING));
     companies->addCompany(b);
-    const Bytes whole = save(*companies);
+    const Bytes whole = savedRecord(*companies);
 
     auto copy = std::make_shared<CompanyLayer>();
     copy->init();
-    ASSERT_TRUE(load(*copy, whole));
+    ASSERT_TRUE(loadRecord(*copy, whole));
     ASSERT_EQ(copy->getComponentCount(), 2);
     EXPECT_NE(copy->getBuilding(a), nullptr);
     EXPECT_EQ(copy->getBuilding(a)->getPendingCount(), 1);
-    EXPECT_EQ(save(*copy), whole);
+    EXPECT_EQ(savedRecord(*copy), whole);
 
     // A bad record leaves the layer as it was, with its old buildings still observing.
     Bytes cut = whole;
@@ -373,9 +358,9 @@ TEST_F(CompanyLayerTest, SavedLayerLoadsWholeOrNotAtAll) {
     Bytes huge = whole;
     huge[0] = 0x01;
     for (const Bytes& bad : {cut, huge, Bytes{0, 0}}) {
-        EXPECT_FALSE(load(*copy, bad));
+        EXPECT_FALSE(loadRecord(*copy, bad));
         EXPECT_EQ(copy->getComponentCount(), 2);
-        EXPECT_EQ(save(*copy), whole);
+        EXPECT_EQ(savedRecord(*copy), whole);
     }
     EXPECT_EQ(a->countObservers(), 2);  // this layer's building and the copy's
 }
