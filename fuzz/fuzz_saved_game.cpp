@@ -4,9 +4,10 @@
 // manager's own loader then reads the block at the input's end. A load that fails must
 // leave the running game as it was: its save before and after are the same bytes. A load
 // that succeeds is saved, and that save must load again and save to the same bytes.
-// The same bytes are also read as a company building's record (the board's part of a
-// game): a refused record leaves the building fresh; a loaded one, saved, must load into
-// another building and save to the same bytes.
+// The same bytes are also read as a company building's record, as the company layer's
+// record and as the board's list of squares about to be patented (the game screen's part of
+// a game): a refused record leaves its reader as it was; a loaded one, saved, must load into
+// a fresh reader and save to the same bytes.
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,7 +25,9 @@
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/gui/Board.h"
 #include "vrk/ge/gui/Building.h"
+#include "vrk/ge/gui/CompanyLayer.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
@@ -76,19 +79,27 @@ void checkOutcome(bool loaded) {
     running() = save();
 }
 
-Bytes saveBuilding(vrk::ge::gui::Building& b) {
+template <class Reader>
+Bytes saveOf(Reader& r) {
     vrk::ge::io::UnsyncByteArrayOutputStream sink;
     vrk::ge::io::VRKDataOutputStream out(sink);
-    b.saveGameState(out);
+    r.saveGameState(out);
     return sink.toByteArray();
+}
+
+template <class Reader>
+bool loadInto(Reader& r, const Bytes& bytes) {
+    vrk::ge::io::UnsyncByteArrayInputStream source(bytes);
+    vrk::ge::io::VRKDataInputStream in(source);
+    const bool loaded = r.loadGameState(in);
+    if (loaded == in.hasFailed()) std::abort();  // the answer and the stream agree
+    return loaded;
 }
 
 std::shared_ptr<vrk::ge::gui::Building> loadBuilding(const Bytes& bytes, bool& loaded) {
     auto b = std::make_shared<vrk::ge::gui::Building>();
     if (!b->init()) std::abort();
-    vrk::ge::io::UnsyncByteArrayInputStream source(bytes);
-    vrk::ge::io::VRKDataInputStream in(source);
-    loaded = b->loadGameState(in);
+    loaded = loadInto(*b, bytes);
     return b;
 }
 
@@ -97,17 +108,61 @@ void checkBuilding(const Bytes& bytes) {
     auto first = loadBuilding(bytes, loaded);
     if (!loaded) {
         bool freshLoaded = false;
-        if (saveBuilding(*first) != saveBuilding(*loadBuilding({}, freshLoaded))) std::abort();
+        if (saveOf(*first) != saveOf(*loadBuilding({}, freshLoaded))) std::abort();
         return;
     }
     // Loading settles the queues (records re-enter by their status), so the second round
     // trip is exact.
-    const Bytes once = saveBuilding(*first);
+    const Bytes once = saveOf(*first);
     auto second = loadBuilding(once, loaded);
     if (!loaded) std::abort();
-    const Bytes twice = saveBuilding(*second);
+    const Bytes twice = saveOf(*second);
     auto third = loadBuilding(twice, loaded);
-    if (!loaded || saveBuilding(*third) != twice) std::abort();
+    if (!loaded || saveOf(*third) != twice) std::abort();
+}
+
+// A board over the running game's market.
+std::shared_ptr<vrk::ge::gui::Board> freshBoard() {
+    auto b = std::make_shared<vrk::ge::gui::Board>();
+    if (!b->init()) std::abort();
+    b->initTiles();
+    return b;
+}
+
+void checkBoard(const Bytes& bytes) {
+    auto board = freshBoard();
+    const Bytes before = saveOf(*board);
+    if (!loadInto(*board, bytes)) {
+        if (saveOf(*board) != before) std::abort();
+        return;
+    }
+    const Bytes once = saveOf(*board);
+    auto other = freshBoard();
+    if (!loadInto(*other, once) || saveOf(*other) != once) std::abort();
+}
+
+// A layer holding one building without a company.
+std::shared_ptr<vrk::ge::gui::CompanyLayer> freshLayer() {
+    auto layer = std::make_shared<vrk::ge::gui::CompanyLayer>();
+    auto b = std::make_shared<vrk::ge::gui::Building>();
+    if (!layer->init() || !b->init()) std::abort();
+    layer->add(b);
+    return layer;
+}
+
+void checkLayer(const Bytes& bytes) {
+    auto layer = freshLayer();
+    const Bytes before = saveOf(*layer);
+    if (!loadInto(*layer, bytes)) {
+        if (saveOf(*layer) != before) std::abort();
+        return;
+    }
+    // As with a single building, the second round trip is exact.
+    auto second = freshLayer();
+    if (!loadInto(*second, saveOf(*layer))) std::abort();
+    const Bytes twice = saveOf(*second);
+    auto third = freshLayer();
+    if (!loadInto(*third, twice) || saveOf(*third) != twice) std::abort();
 }
 
 }  // namespace
@@ -145,6 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     checkBuilding(bytes);
+    checkLayer(bytes);
+    checkBoard(bytes);
 
     constexpr size_t kBlock = 33;
     const Bytes block(bytes.end() - static_cast<std::ptrdiff_t>(std::min(size, kBlock)), bytes.end());

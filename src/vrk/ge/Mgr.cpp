@@ -505,11 +505,14 @@ void Mgr::destroy() {
         mResetListeners.clear();
         mIsShutdown = false;
     }
-    // Dropped in the reverse order of their making.
+    // The screens first, while the world they show and the display they draw on are still
+    // there: a building that goes stops observing its company and leaves the display's frame
+    // listeners. Then the rest in the reverse order of their making.
+    mResourceMgr.reset();
+    mUIMgr.reset();
     mGameState.reset();
     mGamePhases.reset();
     mGameRules.reset();
-    mUIMgr.reset();
     mSerialMgr.reset();
     mFontMgr.reset();
     mSoundMgr.reset();
@@ -521,7 +524,6 @@ void Mgr::destroy() {
     mGameObjMgr.reset();
     mPlayerMgr.reset();
     mGameMgr.reset();
-    mResourceMgr.reset();
     mClockMgr.reset();
     mSessionMgr.reset();
     mMain = nullptr;

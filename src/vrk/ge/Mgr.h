@@ -163,7 +163,8 @@ public:
 
     // Tears the registry down without ending the process, for tests and for a failed
     // start-up: stops the clock and waits for its thread, empties both listener lists, drops
-    // every manager and forgets the application object. create may follow.
+    // every manager (the screens and the display first, while the world they show is still
+    // there) and forgets the application object. create may follow.
     static void destroy();
 
     // Everything the registry holds: the application object, every manager, both listener

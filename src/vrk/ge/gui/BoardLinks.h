@@ -23,8 +23,9 @@ class Building;
 class BoardLink {
 public:
     virtual ~BoardLink() = default;
-    // The square of grid cell (x, y); null outside the grid.
-    virtual BoardTile* getTile(int32_t x, int32_t y) = 0;
+    // The square of grid cell (x, y); null outside the grid or where no square stands. The
+    // share keeps the square alive while the caller uses it, even when the board drops it.
+    virtual std::shared_ptr<BoardTile> getTile(int32_t x, int32_t y) = 0;
     // The top-left corner of grid cell (x, y) on the board.
     static util::VRKPoint getScreenCoordinates(int32_t x, int32_t y) {
         return util::VRKPoint(30 * (x + y) - 240, 22 * (y - x) + 198);

@@ -1,5 +1,6 @@
 #include "vrk/ge/gui/BoardTile.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -277,7 +278,7 @@ void BoardTile::incomingPulse(int32_t direction) {
 void BoardTile::animate(int64_t now) { animUpdate(nullptr, nullptr, 0, 0, now); }
 
 void BoardTile::animUpdate(platform::Object*, const char*, int32_t, int32_t, int64_t) {
-    std::vector<std::pair<BoardTile*, int32_t>> handOver;
+    std::array<bool, DIRECTION_COUNT> handOver{};
     bool changed = false;
     {
         std::lock_guard<std::mutex> guard(mPulseMutex);
@@ -293,15 +294,19 @@ void BoardTile::animUpdate(platform::Object*, const char*, int32_t, int32_t, int
             if (--mPulse.outgoingCel <= 0) {
                 mPulse.sequence = IDLE;
                 listenToFrames(false);
-                for (int32_t d = NW; d >= N; --d)
-                    if (mPulse.outSpokes[static_cast<size_t>(d)] && mNeighbor[static_cast<size_t>(d)])
-                        handOver.emplace_back(mNeighbor[static_cast<size_t>(d)], d);
+                handOver = mPulse.outSpokes;
             }
             changed = true;
         }
     }
-    for (auto [tile, d] : handOver) tile->incomingPulse(d);
     if (changed) redraw();
+    // The neighbours are read and told under the graphics lock, under which the board links
+    // and drops its squares: a neighbour read here is alive until the call returns.
+    if (std::find(handOver.begin(), handOver.end(), true) == handOver.end()) return;
+    auto lock = lockTree();
+    for (int32_t d = NW; d >= N; --d)
+        if (handOver[static_cast<size_t>(d)])
+            if (BoardTile* next = mNeighbor[static_cast<size_t>(d)]) next->incomingPulse(d);
 }
 
 void BoardTile::redraw() {

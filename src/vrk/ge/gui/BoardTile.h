@@ -34,7 +34,9 @@ class VRKImage;
 // Threads: drawing and the frame step run on the display thread; a pulse may start on the
 // clock thread (the headquarters) or arrive from a neighbour on the display thread. The
 // pulse state is kept under the square's own lock, never held while another square or the
-// screen is called (only the display buffer's listener list is changed under it). The effect flags are atomic.
+// screen is called (only the display buffer's listener list is changed under it). The
+// neighbour links change only under the graphics lock, and a pulse reads and calls its
+// neighbours under it. The effect flags are atomic.
 class BoardTile : public VComponent, public AnimListener {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.gui.BoardTile")
@@ -85,7 +87,7 @@ public:
 
     void setWillBePatented(bool on) { mWillBePatented.store(on); }
     bool willBePatented() const { return mWillBePatented.load(); }
-    // Directions outside N .. NW are ignored.
+    // Directions outside N .. NW are ignored. Under the graphics lock.
     void setNeighbor(BoardTile* tile, int32_t direction);
     BoardTile* getNeighbor(int32_t direction) const;
     // The effect setters tell whether anything changed; they mark nothing for redraw.

@@ -76,20 +76,21 @@ util::VRKRect emptyUnion() {
     return r;
 }
 
-// A number in a box, centred on (cx, top).
-void drawNumber(VRK2D& g, int32_t value, int32_t cx, int32_t top, const platform::Color& text,
-                const platform::Color& box) {
-    auto* fonts = Mgr::getFontMgr();
-    VRKFont* font = fonts ? fonts->get(FONT_NUMBERS) : nullptr;
+// A number in a box in the font (the surface's font from now on), centred across (x, w), its
+// baseline 48 pixels above the bottom edge y + h. The font is passed in: the native surfaces
+// do not answer getFont with the font they were given.
+void drawNumberBox(VRK2D& g, VRKFont* font, int32_t value, int32_t x, int32_t y, int32_t w, int32_t h,
+                   const platform::Color& text, const platform::Color& box) {
     if (!font) return;
-    const std::string s = std::to_string(value);
-    const int32_t w = font->stringWidth(s) + 4;
-    const int32_t h = font->getHeight() + 2;
-    g.setColor(box);
-    g.fillRect(cx - w / 2, top, w, h);
-    g.setColor(text);
     g.setFont(font);
-    g.drawString(s, cx - w / 2 + 2, top + 1 + font->getAscent());
+    const std::string label = std::to_string(value);
+    const int32_t tw = font->stringWidth(label);
+    const int32_t lx = x + (w - tw) / 2;
+    const int32_t ly = y + h - 48;
+    g.setColor(box);
+    g.fillRect(lx - 1, ly - 9, tw + 2, 11);
+    g.setColor(text);
+    g.drawString(label, lx, ly);
 }
 
 }  // namespace
@@ -478,7 +479,7 @@ void Building::animate(int64_t) {
         if (phases && phases->getCurrentPhase() == QLZPhases::INITIAL_PLACEMENT) return;
         BoardLink* board = mBoard.load();
         if (!board) throw platform::NullPointerException("no board");
-        BoardTile* tile = board->getTile(c->getX(), c->getY());
+        const std::shared_ptr<BoardTile> tile = board->getTile(c->getX(), c->getY());
         if (!tile) throw platform::NullPointerException("no square under the company");
         tile->incomingPulse(BoardTile::NONE);
     } catch (const std::exception& e) {
@@ -494,7 +495,8 @@ void Building::drawViewable(VRK2D& g) {
         return;
     }
     if (isMovedDestination()) g.setOpacity(50);
-    if (mCompany.load() && mState >= 0) mViewable->draw(g, mX, mY, mAttributes, mState);
+    // A preview without a company shows its default cel.
+    if (mState >= 0) mViewable->draw(g, mX, mY, mAttributes, mState);
     g.setOpacity(100);
     if (mHasAnimations.load()) drawAnimations(g);
 }
@@ -520,54 +522,56 @@ void Building::drawBuildingIcons(VRK2D& g, Company* c, Building* b, int32_t laye
     if (!c || !b) return;
     try {
         if (b->isMovedDestination()) g.setOpacity(50);
-        const int32_t me = BoardTile::localPlayer();
         const int32_t owner = c->getOwner();
+        const int32_t me = BoardTile::localPlayer();
         const bool visible = c->isVisibleTo(me);
-        int32_t rowY = y;
         if (owner != STARTUP) {
             const int32_t skin = BoardTile::skinOf(owner, CNAME);
+            Executive* exec = c->getExecutive();
             VRKImage* markers = BoardTile::picture(id::ImageID::BLDG_MARKERS);
-            if (markers && skin >= 0 && c->getExecutive()) {
-                markers->draw(g, x + (w - markers->getWidth()) / 2, y, 0, skin * 4 + (c->isHQ() ? 0 : 1));
-                rowY = y + markers->getHeight();
-            }
+            const int32_t mw = markers ? markers->getWidth() : 0;
+            const int32_t mh = markers ? markers->getHeight() : 0;
+            const int32_t ix = x + (w - mw) / 2;
+            const int32_t iy = y + h - (mh + TILE_Y) / 2;
+            if (exec && markers && skin >= 0) markers->draw(g, ix, iy, 0, (c->isHQ() ? 0 : 1) + 4 * skin);
             if (visible && owner != me) {
-                if (VRKImage* mark = BoardTile::picture(c->getExecutive() ? id::ImageID::EVENT_CASE_STAR : id::ImageID::EVENT_CASE))
-                    mark->draw(g, x + w - mark->getWidth(), y, 0, 0);
+                if (VRKImage* mark = BoardTile::picture(exec ? id::ImageID::EVENT_CASE_STAR : id::ImageID::EVENT_CASE))
+                    mark->draw(g, x + w / 2 - 6, iy + 7, 0, 0);
             }
-            VRKImage* icons = BoardTile::picture(id::ImageID::BLDG_EVENTS);
-            const auto flags = b->getEventFlags();
-            int32_t shown = 0;
-            for (bool f : flags) shown += f ? 1 : 0;
-            if (icons && shown > 0) {
-                int32_t ix = x + (w - shown * icons->getWidth()) / 2;
-                for (int32_t l = 0; l < 4; ++l)
-                    if (flags[static_cast<size_t>(l)]) {
-                        icons->draw(g, ix, rowY, 0, l);
-                        ix += icons->getWidth();
-                    }
+            if (VRKImage* events = BoardTile::picture(id::ImageID::BLDG_EVENTS)) {
+                const int32_t ew = events->getWidth();
+                const auto flags = b->getEventFlags();
+                int32_t shown = 0;
+                for (bool f : flags) shown += f ? 1 : 0;
+                int32_t ex = x + (w - shown * ew) / 2;
+                for (int32_t l = 0; l < 4; ++l) {
+                    if (!flags[static_cast<size_t>(l)]) continue;
+                    events->draw(g, ex, iy + mh - 3, 0, l);
+                    ex += ew;
+                }
             }
         }
-        if (visible) {
-            const platform::Color white = id::GameColor::get(id::GameColorID::WHITE);
-            const platform::Color black = id::GameColor::get(id::GameColorID::BLACK);
-            const int32_t cx = x + w / 2;
-            const int32_t bottom = y + h - 14;
+        auto* fonts = Mgr::getFontMgr();
+        VRKFont* font = fonts ? fonts->get(FONT_NUMBERS) : nullptr;
+        const platform::Color white = id::GameColor::get(id::GameColorID::WHITE);
+        const platform::Color black = id::GameColor::get(id::GameColorID::BLACK);
+        if (visible && (layer == LAYER_LEGAL || layer == LAYER_COMP)) {
+            g.setFont(font);
             if (layer == LAYER_LEGAL && owner == me && c->getNumDepts(DEPT_LEGAL) > 0)
-                drawNumber(g, c->getLegalPts(), cx, bottom, white, black);
+                drawNumberBox(g, font, c->getLegalPts(), x, y, w, h, white, black);
             if (layer == LAYER_COMP && c->getNumDepts(DEPT_COMPUTER_CORE) > 0)
-                drawNumber(g, c->getHackingPts(), cx, bottom, white, black);
-            if (layer == LAYER_LEGAL) {
-                auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
-                Corporation* mine = state ? state->getCorp(me) : nullptr;
-                if (auto suit = mine ? mine->getSuitAgainst(c->getID()) : nullptr)
-                    drawNumber(g, suit->mResearchPts, cx, bottom - 14, black, white);
-            }
+                drawNumberBox(g, font, c->getHackingPts(), x, y, w, h, white, black);
+        }
+        if (layer == LAYER_LEGAL) {
+            auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
+            Corporation* mine = state ? state->getCorp(me) : nullptr;
+            if (auto suit = mine ? mine->getSuitAgainst(c->getID()) : nullptr)
+                drawNumberBox(g, font, suit->mResearchPts, x, y, w, h, black, white);
         }
     } catch (const std::exception& e) {
-        VRK_DEBUG(CNAME, 0, "drawBuildingIcons(): " + platform::describe(e));
+        logFailure("drawBuildingIcons() Exception: ", e);
     }
-    g.setOpacity(100);
+    g.resetOpacity();
 }
 
 // ---- Animation queue ---------------------------------------------------------------------

@@ -86,6 +86,9 @@ public:
     static constexpr int32_t DEPT_SLOTS = 6;
     // The first saved-game layout whose building record ends with the lawsuit flag.
     static constexpr int32_t SUING_VERSION = 19981013;
+    // The fewest bytes a saved building record takes (no ID, no history records, no
+    // lawsuit flag).
+    static constexpr int32_t MIN_SAVED_BYTES = 79;
 
     using Sequence = QLZAnimSequence::Ptr;
     using Record = QLZAnimSequence::Record;

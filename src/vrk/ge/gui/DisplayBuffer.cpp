@@ -100,6 +100,13 @@ DisplayBuffer::~DisplayBuffer() {
         stack.swap(mKBListeners);
         keep.swap(mKBListenersKeep);
     }
+    // The tree goes here, while the display's lists are whole: its widgets leave them as
+    // they go.
+    std::shared_ptr<VContainer> root;
+    {
+        std::lock_guard<std::mutex> guard(mRootLock);
+        root.swap(mRootContainer);
+    }
     clearSelectedObjects();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <numeric>
 
 #include "platform/ClassRegistry.h"
 #include "platform/Exceptions.h"
@@ -243,6 +244,28 @@ void VContainer::updateDrawingOrder() {
         for (int32_t i = 0; i < next.count; ++i) next.drawingOrder[static_cast<size_t>(i)] = i;
     });
     if (mSelectedChild) bringToFront(mSelectedChild.get());
+}
+
+void VContainer::sortDrawingOrder(const std::function<int64_t(const VComponent&)>& key) {
+    auto lock = lockTree();
+    const auto children = getChildren();
+    std::vector<int64_t> keys(static_cast<size_t>(children->count));
+    for (int32_t i = 0; i < children->count; ++i) keys[static_cast<size_t>(i)] = key(*children->array[static_cast<size_t>(i)]);
+    changeChildren([&](Children& next) {
+        const auto begin = next.drawingOrder.begin();
+        const auto end = begin + next.count;
+        std::iota(begin, end, 0);
+        // The keys belong to the snapshot; a list changed meanwhile keeps the index order.
+        if (next.count != children->count) return;
+        // Insertion in place: stable, and a few dozen children take no buffer.
+        for (auto it = begin; it != end; ++it) {
+            const int32_t index = *it;
+            auto hole = it;
+            for (; hole != begin && keys[static_cast<size_t>(index)] < keys[static_cast<size_t>(*(hole - 1))]; --hole)
+                *hole = *(hole - 1);
+            *hole = index;
+        }
+    });
 }
 
 void VContainer::bringToFront(VComponent* c) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -209,6 +210,9 @@ public:
 protected:
     // Kept on top whenever the drawing order is rebuilt; set by subclasses.
     void setSelectedChild(std::shared_ptr<VComponent> child) { mSelectedChild = std::move(child); }
+    // The drawing order becomes the index order stably sorted by the key of each child
+    // (smaller keys drawn first, equal keys in index order). Takes the graphics lock.
+    void sortDrawingOrder(const std::function<int64_t(const VComponent&)>& key);
     bool isChild(const VComponent* c) const;
     // Puts c in the place of the child at index (same index), becomes its parent, gives it
     // the display buffer and rebuilds the drawing order. IndexOutOfBoundsException outside

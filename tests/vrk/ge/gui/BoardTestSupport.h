@@ -19,6 +19,7 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/Tile.h"
+#include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/BoardLinks.h"
 #include "vrk/ge/gui/BoardTile.h"
 #include "vrk/ge/gui/Building.h"
@@ -26,6 +27,10 @@
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VRKImage.h"
+#include "vrk/ge/io/UnsyncByteArrayInputStream.h"
+#include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/util/StrTbl.h"
 
@@ -55,13 +60,35 @@ struct NotingImage : vrk::ge::gui::VRKImage {
     int32_t mId;
 };
 
+using Bytes = std::vector<uint8_t>;
+
+// The saved record of a board view, layer or building.
+template <class Reader>
+Bytes savedRecord(Reader& r) {
+    vrk::ge::io::UnsyncByteArrayOutputStream sink;
+    vrk::ge::io::VRKDataOutputStream out(sink);
+    r.saveGameState(out);
+    return sink.toByteArray();
+}
+
+// Reads the record quietly; the answer must agree with the stream's state.
+template <class Reader>
+bool loadRecord(Reader& r, const Bytes& bytes) {
+    vrk::ge::io::UnsyncByteArrayInputStream source(bytes);
+    vrk::ge::io::VRKDataInputStream in(source);
+    iotest::LogCapture quiet;
+    const bool ok = r.loadGameState(in);
+    EXPECT_EQ(ok, !in.hasFailed());
+    return ok;
+}
+
 // The board view: squares by cell.
 struct FakeBoard : vrk::ge::gui::BoardLink {
-    BoardTile* getTile(int32_t x, int32_t y) override {
+    std::shared_ptr<BoardTile> getTile(int32_t x, int32_t y) override {
         auto it = tiles.find({x, y});
         return it == tiles.end() ? nullptr : it->second;
     }
-    std::map<std::pair<int32_t, int32_t>, BoardTile*> tiles;
+    std::map<std::pair<int32_t, int32_t>, std::shared_ptr<BoardTile>> tiles;
 };
 
 // The company layer: a container whose value is the board layer; it notes the mouse
@@ -71,6 +98,18 @@ struct FakeLayer : vrk::ge::gui::VContainer, vrk::ge::gui::CompanyLayerLink {
     void handleHistoryObject(const std::shared_ptr<const HistoryObject>& h) override { handed.push_back(h); }
     Building* mouse = nullptr;
     std::vector<std::shared_ptr<const HistoryObject>> handed;
+};
+
+// The game screen as a container: keeps the IDs of the widgets whose events reach it and
+// answers as told.
+struct ScreenDouble : vrk::ge::gui::VContainer {
+    bool processEventFromChild(vrk::ge::event::VRKEvent& e) override {
+        if (auto* ui = dynamic_cast<vrk::ge::event::UIEvent*>(&e))
+            if (auto* c = dynamic_cast<vrk::ge::gui::VComponent*>(ui->getSource())) seen.push_back(c->getID().value_or(""));
+        return answer;
+    }
+    std::vector<std::string> seen;
+    bool answer = true;
 };
 
 struct FakeScreen : vrk::ge::gui::GameScreenLink {
@@ -108,6 +147,7 @@ protected:
         Building::setBoard(nullptr);
         layer.reset();
         buildings.clear();
+        board.tiles.clear();
         tiles.clear();
         companies.clear();
         corps.clear();
@@ -168,7 +208,7 @@ protected:
         t->setSize(BoardTile::TILE_X, BoardTile::TILE_Y);
         t->calculateCoordinates(true);
         t->setMode(BoardTile::MODE_NORMAL);
-        board.tiles[{x, y}] = t.get();
+        board.tiles[{x, y}] = t;
         worldTiles.push_back(world);
         tiles.push_back(t);
         return t.get();
@@ -178,7 +218,7 @@ protected:
         static constexpr int32_t dx[] = {1, 1, 1, 0, -1, -1, -1, 0};
         static constexpr int32_t dy[] = {-1, 0, 1, 1, 1, 0, -1, -1};
         for (auto& [cell, t] : board.tiles)
-            for (int32_t d = 0; d < 8; ++d) t->setNeighbor(board.getTile(cell.first + dx[d], cell.second + dy[d]), d);
+            for (int32_t d = 0; d < 8; ++d) t->setNeighbor(board.getTile(cell.first + dx[d], cell.second + dy[d]).get(), d);
     }
 
     static std::shared_ptr<HistoryObject> record(int32_t orderId, int32_t status, int32_t layerOfRecord = 0,
