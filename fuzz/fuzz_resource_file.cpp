@@ -4,7 +4,8 @@
 // A file that reads must write back, read again and write the same bytes. Every text widget
 // read is then laid out, measured and drawn with a font of odd widths (some characters wider
 // than the widget): its line table must stay ordered and inside its text, and every call
-// must end.
+// must end. Every button and label read is sized, hit-tested and drawn in that font (and
+// without one), and every ticker is run through a refill and its frames.
 #include <unistd.h>
 
 #include <cstddef>
@@ -20,10 +21,13 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/QLZMarquee.h"
 #include "vrk/ge/gui/ResourceMgr.h"
+#include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
+#include "vrk/ge/gui/VStaticText.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
@@ -33,6 +37,7 @@
 
 namespace {
 
+using vrk::ge::gui::QLZMarquee;
 using vrk::ge::gui::VComponent;
 using vrk::ge::gui::VTextComponent;
 
@@ -47,6 +52,11 @@ public:
     int32_t getDescent() override { return 2; }
 };
 
+OddFont& oddFont() {
+    static OddFont font;
+    return font;
+}
+
 void checkTable(const VTextComponent& t, size_t length) {
     int32_t previous = 0;
     for (int32_t e : t.getLineBreaks()) {
@@ -57,7 +67,7 @@ void checkTable(const VTextComponent& t, size_t length) {
 
 // Lays out and draws the text of a widget read from the file.
 void exercise(VTextComponent& t) {
-    static OddFont font;
+    OddFont& font = oddFont();
     vrk::ge::gui::VRK2D g;
     g.clip(0, 0, 800, 600);
     t.drawPostViewable(g);  // with the line table of the record, before any layout
@@ -75,8 +85,52 @@ void exercise(VTextComponent& t) {
     t.drawPostViewable(g);
 }
 
+// Sizes, hit-tests and draws a button read from the file, without a font and with one.
+void exercise(vrk::ge::gui::VButton& b) {
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    for (OddFont* font : {static_cast<OddFont*>(nullptr), &oddFont()}) {
+        b.setFont(font);
+        b.resize();
+        b.finish();
+        b.drawBody(g);
+        b.componentAt(b.getX() + 1, b.getY() + 1);
+        b.animate(0);
+    }
+}
+
+// Measures and draws a label read from the file, without a font and with one.
+void exercise(vrk::ge::gui::VStaticText& l) {
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    l.drawBody(g);
+    l.setFont(&oddFont());
+    l.finish();
+    l.drawBody(g);
+    l.autosize(1, 1, 1, 1);
+}
+
+// A ticker read from the file, refilled with a label as stock and headline entry, through a
+// slide.
+void exercise(QLZMarquee& m) {
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    m.stop();
+    auto label = std::make_shared<vrk::ge::gui::VStaticText>();
+    label->init();
+    label->setText("42");
+    m.addStockText(label);
+    m.addHeadlineText(label);
+    m.start();
+    for (int64_t t = 0; t < 6000; t += 60) m.animUpdate(nullptr, nullptr, 0, 0, t);
+    m.drawBody(g);
+}
+
 void walk(const std::shared_ptr<VComponent>& w) {
     if (auto* t = dynamic_cast<VTextComponent*>(w.get())) exercise(*t);
+    if (auto* b = dynamic_cast<vrk::ge::gui::VButton*>(w.get())) exercise(*b);
+    if (auto* l = dynamic_cast<vrk::ge::gui::VStaticText*>(w.get())) exercise(*l);
+    if (auto* m = dynamic_cast<QLZMarquee*>(w.get())) exercise(*m);
     if (auto* c = dynamic_cast<vrk::ge::gui::VContainer*>(w.get()))
         for (const auto& child : c->getComponents()) walk(child);
 }

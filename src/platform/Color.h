@@ -33,9 +33,22 @@ public:
         return 0xff000000u | (uint32_t(mRed) << 16) | (uint32_t(mGreen) << 8) | uint32_t(mBlue);
     }
 
+    // The colour a step darker: 7/10 of each component, rounded down.
+    constexpr Color darker() const { return Color(mRed * 7 / 10, mGreen * 7 / 10, mBlue * 7 / 10); }
+    // The colour a step brighter: 10/7 of each component (at most 255), a component of 1
+    // or 2 first raised to 3; black becomes (3, 3, 3).
+    constexpr Color brighter() const {
+        if (mRed == 0 && mGreen == 0 && mBlue == 0) return Color(3, 3, 3);
+        return Color(brighterComponent(mRed), brighterComponent(mGreen), brighterComponent(mBlue));
+    }
+
     friend constexpr bool operator==(const Color&, const Color&) = default;
 
 private:
+    static constexpr int32_t brighterComponent(int32_t c) {
+        if (c > 0 && c < 3) c = 3;
+        return c * 10 / 7 < 255 ? c * 10 / 7 : 255;
+    }
     static constexpr uint8_t component(int32_t value) {
         if (value < 0 || value > 255) {
             throw IllegalArgumentException("Color component outside 0-255: " +

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/Color.h"
+
 namespace platform {
 
 namespace {
@@ -223,20 +225,9 @@ ROW_LOOP void coverageRow(uint32_t* d, const uint8_t* c, int64_t n, uint32_t col
         });
 }
 
-uint8_t darker(uint32_t c) { return static_cast<uint8_t>(c * 7 / 10); }
-uint8_t brighter(uint32_t c) {
-    if (c > 0 && c < 3) c = 3;
-    return static_cast<uint8_t>(std::min<uint32_t>(c * 10 / 7, 255));
-}
-uint32_t mapChannels(uint32_t argb, uint8_t (*f)(uint32_t)) {
-    return 0xff000000u | (uint32_t(f((argb >> 16) & 0xff)) << 16) | (uint32_t(f((argb >> 8) & 0xff)) << 8) |
-           f(argb & 0xff);
-}
-uint32_t darkerColor(uint32_t argb) { return mapChannels(argb, darker); }
-uint32_t brighterColor(uint32_t argb) {
-    if ((argb & 0xffffff) == 0) return 0xff030303u;
-    return mapChannels(argb, brighter);
-}
+// The 3D edges' colours: a step darker and brighter than the colour.
+uint32_t darkerColor(uint32_t argb) { return Color::fromRGB(static_cast<int32_t>(argb)).darker().toARGB(); }
+uint32_t brighterColor(uint32_t argb) { return Color::fromRGB(static_cast<int32_t>(argb)).brighter().toARGB(); }
 
 }  // namespace
 

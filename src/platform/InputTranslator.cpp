@@ -166,6 +166,8 @@ void InputTranslator::window(const SDL_Event& event, Sink& sink) {
             sink.windowEvent(WindowEvent{WindowEvent::WINDOW_DEACTIVATED});
             break;
         case SDL_WINDOWEVENT_CLOSE: sink.windowEvent(WindowEvent{WindowEvent::WINDOW_CLOSING}); break;
+        case SDL_WINDOWEVENT_MINIMIZED: sink.windowEvent(WindowEvent{WindowEvent::WINDOW_ICONIFIED}); break;
+        case SDL_WINDOWEVENT_RESTORED: sink.windowEvent(WindowEvent{WindowEvent::WINDOW_DEICONIFIED}); break;
         case SDL_WINDOWEVENT_ENTER:
             sink.mouseEvent(mouseRecord(MouseEvent::MOUSE_ENTERED, mPointerX, mPointerY, mKeyModifiers, 0, when));
             break;

@@ -28,7 +28,8 @@ namespace platform {
 //
 // Window: focus gained and lost give WINDOW_ACTIVATED and WINDOW_DEACTIVATED (which also
 // forgets the held buttons and modifier keys, whose releases go elsewhere), a close request
-// WINDOW_CLOSING. Other events give nothing.
+// WINDOW_CLOSING, minimising WINDOW_ICONIFIED and restoring WINDOW_DEICONIFIED. Other events
+// give nothing.
 //
 // Not thread-safe: the display thread owns it.
 class InputTranslator {

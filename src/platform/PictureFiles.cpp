@@ -268,6 +268,61 @@ bool loadPictureFile(const std::string& path, PictureFormat format, Picture& out
     return decodePicture(format, bytes, out, path);
 }
 
+namespace {
+
+size_t appendToVector(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* out = static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size * count);
+    return count;
+}
+
+int closeWriter(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encodePng(const Picture& picture) {
+    std::vector<uint8_t> bytes;
+    if (picture.isEmpty()) {
+        logLine(CNAME, "encodePng: an empty picture");
+        return bytes;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(picture.pixels().data()), picture.getWidth(), picture.getHeight(), 32,
+        picture.getWidth() * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_RWops* rw = SDL_AllocRW();
+    if (surface && rw) {
+        rw->type = SDL_RWOPS_UNKNOWN;
+        rw->write = appendToVector;
+        rw->close = closeWriter;
+        rw->hidden.unknown.data1 = &bytes;
+        if (IMG_SavePNG_RW(surface, rw, 1) != 0) {
+            logLine(CNAME, std::string("encodePng: ") + IMG_GetError());
+            bytes.clear();
+        }
+        rw = nullptr;  // closed by the encoder
+    } else {
+        logLine(CNAME, std::string("encodePng: ") + SDL_GetError());
+    }
+    if (rw) SDL_FreeRW(rw);
+    SDL_FreeSurface(surface);
+    return bytes;
+}
+
+bool savePngFile(const std::string& path, const Picture& picture) {
+    const std::vector<uint8_t> bytes = encodePng(picture);
+    if (bytes.empty()) return refuse(path, "was not written");
+    try {
+        writeFileReplacing(path, bytes.data(), bytes.size());
+    } catch (const IOException& e) {
+        return refuse(path, std::string("could not be written: ") + e.what());
+    }
+    return true;
+}
+
 bool savePictureFile(const std::string& path, PictureFormat format, const Picture& picture) {
     std::vector<uint8_t> bytes;
     if (format == PictureFormat::TARGA) bytes = encodeTarga(picture);

@@ -51,11 +51,18 @@ bool decodeWithSdlImage(PictureFormat format, std::span<const uint8_t> bytes, Pi
 std::vector<uint8_t> encodeTarga(const Picture& picture);
 std::vector<uint8_t> encodeR16(const Picture& picture);
 
+// A PNG file of the picture (8-bit RGBA, through SDL2_image): for review sheets and golden
+// pictures, never read by the game. The same picture gives the same bytes. Empty (logged)
+// for an empty picture or when the encoder fails.
+std::vector<uint8_t> encodePng(const Picture& picture);
+
 // Reads the file at path (at most MAX_PICTURE_FILE_BYTES) and decodes it; false, logged,
 // with the picture untouched on any failure.
 bool loadPictureFile(const std::string& path, PictureFormat format, Picture& out);
 // Writes a Targa or R16 file: the bytes go to a temporary file that replaces path only
 // once it is whole. False, logged, on any failure (the old file is kept).
 bool savePictureFile(const std::string& path, PictureFormat format, const Picture& picture);
+// Writes encodePng's bytes the same way.
+bool savePngFile(const std::string& path, const Picture& picture);
 
 }  // namespace platform

@@ -62,11 +62,17 @@ void dispatch(const SDL_Event& event) {
 }  // namespace
 
 bool Video::canStart() {
+    std::string why;
+    return canStart(why);
+}
+
+bool Video::canStart(std::string& why) {
     std::lock_guard<std::mutex> guard(state().lock);
     if (state().starts > 0) return true;
     configureSdl();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        logLine(CNAME, std::string("SDL video cannot start: ") + SDL_GetError());
+        why = SDL_GetError();
+        logLine(CNAME, "SDL video cannot start: " + why);
         return false;
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -27,6 +27,8 @@ public:
     // True when SDL video runs, or when it can start: it is then started and stopped again
     // on the calling thread, before any display thread takes it.
     static bool canStart();
+    // The same; when it cannot, why holds SDL's reason.
+    static bool canStart(std::string& why);
     // Starts SDL video on the calling thread, which becomes the display thread, or counts
     // one more start on the display thread. False, logged, when SDL video cannot start or
     // runs on another thread.

@@ -551,6 +551,8 @@ void Window::windowEvent(const WindowEvent& e) {
             case WindowEvent::WINDOW_ACTIVATED: l->windowActivated(event); break;
             case WindowEvent::WINDOW_DEACTIVATED: l->windowDeactivated(event); break;
             case WindowEvent::WINDOW_CLOSING: l->windowClosing(event); break;
+            case WindowEvent::WINDOW_ICONIFIED: l->windowIconified(event); break;
+            case WindowEvent::WINDOW_DEICONIFIED: l->windowDeiconified(event); break;
             default: break;
         }
     }

@@ -8,23 +8,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/PictureFiles.h"
+
 namespace test {
 
 namespace {
 
-// A surface over the picture's pixels (not copied); free it with SDL_FreeSurface.
-SDL_Surface* surfaceOf(const platform::Picture& picture) {
-    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(picture.pixels().data()), picture.getWidth(),
-                                              picture.getHeight(), 32, picture.getWidth() * 4,
-                                              SDL_PIXELFORMAT_ARGB8888);
-}
-
-bool savePng(const platform::Picture& picture, const std::string& path) {
-    SDL_Surface* surface = surfaceOf(picture);
-    const bool ok = surface && IMG_SavePNG(surface, path.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    return ok;
-}
+bool savePng(const platform::Picture& picture, const std::string& path) { return platform::savePngFile(path, picture); }
 
 bool loadPng(const std::string& path, platform::Picture& out) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
@@ -48,6 +38,8 @@ bool loadPng(const std::string& path, platform::Picture& out) {
 }  // namespace
 
 std::string testsPath(const std::string& relativePath) { return std::string(TARVEL_TESTS_DIR) + "/" + relativePath; }
+
+std::string buildPath(const std::string& relativePath) { return std::string(TARVEL_BUILD_DIR) + "/" + relativePath; }
 
 ::testing::AssertionResult matchesGolden(const platform::Picture& picture, const std::string& relativePath) {
     const std::string path = testsPath(relativePath);

@@ -19,5 +19,8 @@ namespace test {
 // support library compiles in where tests/ lies, so the test programs' objects are the same
 // in every clone.
 std::string testsPath(const std::string& relativePath);
+// The path of a file given relative to the build folder, which is the program folder of the
+// game built there: its resource file "tarvel.res", fonts, pictures and sounds.
+std::string buildPath(const std::string& relativePath);
 
 }  // namespace test

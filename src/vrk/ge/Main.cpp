@@ -4,7 +4,9 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/Exceptions.h"
 #include "platform/Time.h"
+#include "platform/Video.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/WindowsEnvironment.h"
@@ -37,7 +39,7 @@ void Main::main(const std::vector<std::string>& args) {
         app.start();
         app.createGUI();
         app.loadResources();
-        app.showShell();
+        app.showFirstScreen();
     } catch (...) {
         Mgr::destroy();
         app.mFrame.reset();
@@ -47,6 +49,18 @@ void Main::main(const std::vector<std::string>& args) {
     // The other threads carry the program from here; the process ends in Mgr::shutdown.
     for (;;) platform::sleepMillis(60 * 60 * 1000);
 }
+
+int Main::run(const std::vector<std::string>& args) {
+    try {
+        main(args);
+    } catch (const std::exception& e) {
+        std::cerr << "tarvel: start-up failed: " << e.what() << std::endl;
+        return 1;
+    }
+    return 0;
+}
+
+platform::Container* Main::getAWTContainer() { return mMain ? mMain->mFrame.get() : nullptr; }
 
 void Main::init(const std::vector<std::string>& args) {
     mArgs = args;
@@ -81,21 +95,34 @@ void Main::start() {
 }
 
 void Main::createGUI() {
+    prepareGUI();
+    if (gui::DisplayBuffer* display = Mgr::getUIMgr()) display->start();
+}
+
+void Main::prepareGUI() {
     gui::DisplayBuffer* display = Mgr::getUIMgr();
     if (!display) return;
     display->setSplashImage(mSessionMgr->getParameterString("splash_file").value_or(""));
-    display->setIntroVideo(mSessionMgr->getParameterString("intro_movie").value_or(""));
+    display->setIntroVideo(mSessionMgr->getParameterString("intro_movie").value_or("logo.avi"));
     if (event::EventMgr* events = Mgr::getEventMgr()) {
         events->addOutputGameEventProcessor(display);
         events->addSystemEventProcessor(display);
     }
-    mFrame = std::make_unique<gui::VRKFrame>("zorvanegames");
-    mFrame->setSize(gui::DisplayBuffer::SCREEN_WIDTH, gui::DisplayBuffer::SCREEN_HEIGHT);
-    // The native screen opens the window on the display thread; WindowsEnvironment gives
-    // it the program's handles first. A display buffer left without init ends the program
-    // in start with the message.
-    if (mToolkitGraphics || WindowsEnvironment::init(mFrame.get())) display->init(mFrame.get());
-    display->start();
+    mFrame = std::make_unique<gui::VRKFrame>(FRAME_TITLE);
+    mFrame->setSize(mAppWidth, mAppHeight);
+    // Without a display nothing can be shown: the program ends with a message instead of a
+    // window that never opens. The native screen also needs the window's handles.
+    std::string why;
+    if (!platform::Video::canStart(why))
+        why = "no display: SDL video cannot start (" + why + "); the game needs a graphical display";
+    else if (!mToolkitGraphics && !WindowsEnvironment::init(mFrame.get()))
+        why = "no display: the main window's handles cannot be found";
+    if (!why.empty()) {
+        util::Debug::out(CNAME, why, 0);
+        throw platform::IllegalStateException(why);
+    }
+    mFrame->addWindowListener(this);
+    display->init(mFrame.get());
 }
 
 bool Main::loadResources() {
@@ -119,28 +146,56 @@ bool Main::loadResources() {
     return false;
 }
 
-void Main::showShell() {
+void Main::showFirstScreen() {
     gui::DisplayBuffer* display = Mgr::getUIMgr();
     if (!display) return;
     gui::ResourceMgr* resources = Mgr::getResourceMgr();
     auto root = resources ? std::dynamic_pointer_cast<gui::VContainer>(resources->getResource("CONTAINER 0")) : nullptr;
     if (!root) {
+        // Without the resource file's root the splash would never end: an empty root ends it.
         root = std::make_shared<gui::VContainer>();
         root->init();
         root->setID("CONTAINER 0");
-        root->setSize(gui::DisplayBuffer::SCREEN_WIDTH, gui::DisplayBuffer::SCREEN_HEIGHT);
+        root->setSize(mAppWidth, mAppHeight);
     }
     display->setRootContainer(root);
-    if (auto mainMenu = resources ? resources->getResource("MAIN") : nullptr) {
-        auto on = event::UIEvent::create(display, event::UIEvent::VISIBLE_ON);
-        mainMenu->processEventFromParent(*on);
-        on->destroy();
-    } else {
+    if (auto mainMenu = resources ? resources->getResource("MAIN") : nullptr)
+        gui::VContainer::sendVisible(*mainMenu, this, true);
+    else
         display->fadeIn();
-    }
 }
 
-void Main::shutdown() {}
+void Main::stop() {
+    if (gui::DisplayBuffer* display = Mgr::getUIMgr()) display->stop();
+}
+
+void Main::windowClosing(const platform::WindowEvent& e) {
+    if (!mFrame || e.getWindow() != mFrame.get()) return;
+    VRK_DEBUG(CNAME, 0, "windowClosing(): the main window closes; the program ends");
+    Mgr::shutdown(true);
+}
+
+void Main::windowIconified(const platform::WindowEvent&) { mIsIconified.store(true); }
+
+void Main::windowDeiconified(const platform::WindowEvent&) { mIsIconified.store(false); }
+
+void Main::windowActivated(const platform::WindowEvent&) {
+    mIsActivated.store(true);
+    if (!mIsIconified.load()) Mgr::resume();
+}
+
+void Main::windowDeactivated(const platform::WindowEvent&) {
+    mIsActivated.store(false);
+    Mgr::suspend();
+}
+
+void Main::shutdown() {
+    gui::VRKFrame* frame = mFrame.get();
+    if (!frame || !platform::Video::isRunning()) return;
+    // The window belongs to the display thread: closed there at once, or at its next pump.
+    platform::Video::post([frame] { frame->close(); }, "Main.shutdown()");
+}
+
 
 void Main::reset() {
     if (SessionMgr* session = Mgr::getSessionMgr()) session->putParameter("single_player", true);

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/Object.h"
+#include "platform/WindowListener.h"
 #include "vrk/ge/ResetListener.h"
 #include "vrk/ge/ShutdownListener.h"
+
+namespace platform {
+class Container;
+}
 
 namespace vrk::ge {
 
@@ -17,24 +25,52 @@ namespace gui {
 class VRKFrame;
 }
 
-// The application object: owns the start-up on the main thread and is the registry's first
-// reset listener and a shut-down listener. Start-up: the registry's create, the session
-// configuration (defaults, the program folder's prefs.cfg and system.cfg, the command line),
-// the debug log, then the registry's init, which starts the clock thread, and a session
-// reset. The program has no windows yet.
-class Main : public ShutdownListener, public ResetListener {
+// The application object: owns the start-up on the main thread, follows the main window's
+// activation and its closing, and is the registry's first reset listener and a shut-down
+// listener.
+//
+// Start-up (main): init makes the registry (Mgr::create), reads the configuration (the
+// first "-path" of the command line is the program folder; its prefs.cfg, then its
+// system.cfg, then the whole command line) and starts the debug log; start initialises
+// the registry (which starts the clock thread) and resets the session; createGUI opens the
+// 800 x 600 main window "zorvanegames" and starts the display thread on it, which shows the
+// splash; loadResources waits (200 ms steps) for the display and loads the resource file;
+// showFirstScreen installs the root "CONTAINER 0" (ending the splash) and shows "MAIN".
+// The registry is initialised before the window opens, so that a configuration whose
+// rules cannot be made fails before any window shows.
+//
+// Window (display thread): closing the main window ends the program in order
+// (Mgr::shutdown(true), status 0); deactivation suspends the display and the images,
+// activation resumes them unless the window is minimised.
+//
+// There is no embedded (applet) start: the program always starts from main.
+class Main : public platform::Object,
+             public ShutdownListener,
+             public ResetListener,
+             public platform::WindowListener {
 public:
+    PLATFORM_CLASS_NAME("vrk.ge.Main")
     static constexpr const char* CNAME = "Main";
     static constexpr bool DB = false;
+    static constexpr int32_t mAppWidth = 800;
+    static constexpr int32_t mAppHeight = 600;
+    static constexpr const char* FRAME_TITLE = "zorvanegames";
 
-    // The program's entry: runs the start-up with the arguments (without the program name)
-    // and then keeps the main thread waiting; the process ends in the registry's shutdown.
-    // When start-up fails it tears the registry down and throws the failure.
+    // The program's start-up with the arguments (without the program name); the main
+    // thread then waits, and the process ends in the registry's shutdown. A start-up that
+    // fails tears the registry down and throws the failure (without a display: "no
+    // display: ..." on the error output and in the log first).
     static void main(const std::vector<std::string>& args);
+    // The process's entry: main, with a failed start-up reported as one line on the error
+    // output ("tarvel: start-up failed: ...") and the status 1.
+    static int run(const std::vector<std::string>& args);
     // The application object once init has run, else null.
     static Main* getMain() { return mMain; }
     static bool isFullScreen() { return mFullScreen; }
+    // The program folder as start-up found it (the first "-path").
     static const std::string& getPath() { return mPath; }
+    // The container the display draws into: the main window; null before createGUI.
+    static platform::Container* getAWTContainer();
 
     Main();
     ~Main() override;
@@ -51,22 +87,36 @@ public:
 
     bool isToolkitGraphics() const { return mToolkitGraphics; }
 
-    // The main window "zorvanegames" (800 x 600) and the display buffer on it: splash image
-    // and intro movie from the settings, registered with the event manager for system and
-    // output game events, its display thread started. A display that cannot open ends the
-    // program with a message.
+    // prepareGUI, then the display thread starts.
     void createGUI();
+    // Everything of createGUI but the display thread: the splash image and intro movie from
+    // the settings, the display registered with the event manager for system and output
+    // game events, the main window (listened to by this object) and the display bound to it.
+    // Without a display (SDL video cannot start) it logs and throws "no display: ...".
+    void prepareGUI();
     // Waits (200 ms steps) until the display has its screen, then loads the resource file.
     // A missing or unreadable file is reported on the error output and in the log; the
     // shell then starts without the file's screens. False in that case.
     bool loadResources();
-    // Installs the root container "CONTAINER 0" (an empty screen until the resource file's
-    // screens load) and asks for the fade-in; that ends the splash.
-    void showShell();
-    // The main window; null before createGUI.
+    // Installs the root container "CONTAINER 0" (an empty one when the resource file has
+    // none), which ends the splash, and shows "MAIN" (VContainer::sendVisible) when it
+    // exists, else only fades the screen in.
+    void showFirstScreen();
+    // Stops the display's frame loop.
+    void stop();
+    // The main window; null before prepareGUI.
     gui::VRKFrame* getFrame() const { return mFrame.get(); }
+    bool isIconified() const { return mIsIconified.load(); }
+    bool isActivated() const { return mIsActivated.load(); }
 
-    // Shut-down listener: closes the windows (there are none yet).
+    // Window listener (the main window's events, on the display thread).
+    void windowClosing(const platform::WindowEvent& e) override;
+    void windowIconified(const platform::WindowEvent& e) override;
+    void windowDeiconified(const platform::WindowEvent& e) override;
+    void windowActivated(const platform::WindowEvent& e) override;
+    void windowDeactivated(const platform::WindowEvent& e) override;
+
+    // Shut-down listener: hides and disposes of the main window (on the display thread).
     void shutdown() override;
     // Reset listener: back to single-player mode.
     void reset() override;
@@ -84,6 +134,8 @@ private:
     bool mToolkitGraphics = false;
     std::vector<std::string> mArgs;
     std::unique_ptr<gui::VRKFrame> mFrame;
+    std::atomic<bool> mIsIconified{false};
+    std::atomic<bool> mIsActivated{true};
 };
 
 }  // namespace vrk::ge

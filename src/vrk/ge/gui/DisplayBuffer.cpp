@@ -363,13 +363,17 @@ void DisplayBuffer::initEvents() {
         mKBListeners.insert(mKBListeners.begin(), std::shared_ptr<platform::KeyListener>(mSelf, this));
 }
 
+void DisplayBuffer::openScreen() {
+    initEvents();
+    initGraphics();
+    initAudio();
+    setWaitCursor(true);
+    setGameSegment(SPLASH);
+}
+
 void DisplayBuffer::run() {
     try {
-        initEvents();
-        initGraphics();
-        initAudio();
-        setWaitCursor(true);
-        setGameSegment(SPLASH);
+        openScreen();
         runSplash();
         if (!mStopRequested.load()) runShell();
     } catch (const std::exception& e) {
@@ -380,7 +384,7 @@ void DisplayBuffer::run() {
     platform::Video::releaseThread();
 }
 
-void DisplayBuffer::runShell() {
+void DisplayBuffer::enterShell() {
     fadeOut();
     try {
         if (mSplashImage) mSplashImage->unload();
@@ -391,6 +395,10 @@ void DisplayBuffer::runShell() {
     setGameSegment(SHELL);
     doFadeIn();
     refreshScreen();
+}
+
+void DisplayBuffer::runShell() {
+    enterShell();
     {
         std::lock_guard<std::mutex> guard(mLoopLock);
         if (mStopRequested.load()) return;
@@ -938,11 +946,7 @@ bool DisplayBuffer::processEventFromChild(event::VRKEvent& e) {
             quit->setBroadcast();
             if (event::EventMgr* events = Mgr::getEventMgr()) events->processSystemEvent(quit);
             if (auto root = getRootContainer()) root->clearVisibleContainers();
-            if (auto mainMenu = findWidget("MAIN")) {
-                auto on = event::UIEvent::create(this, event::UIEvent::VISIBLE_ON);
-                mainMenu->processEventFromParent(*on);
-                on->destroy();
-            }
+            if (auto mainMenu = findWidget("MAIN")) VContainer::sendVisible(*mainMenu, this, true);
         } else if (id == "CHEAT:OK") {
             addUpdateRegion(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
         }

@@ -49,9 +49,9 @@ class VRKImage;
 //
 // Start-up: init (settings) on the start-up thread, then start runs the display thread:
 // it registers for the window's input, opens the screen device (native or toolkit) and
-// the audio device, shows the splash with its progress bar until a root container is set,
-// fades, switches to the SHELL segment and runs the frame loop (GraphicsThread) until
-// shutdown. Both loops wait for window events between frames and route them into the
+// the audio device (openScreen), shows the splash with its progress bar until a root
+// container is set, fades, switches to the SHELL segment (enterShell) and runs the frame
+// loop (GraphicsThread) until shutdown. Both loops wait for window events between frames and route them into the
 // widget tree on the display thread, outside draw() and under the graphics lock. The
 // frame period follows the current segment (1000 / its rate clamped to 2..200).
 //
@@ -137,6 +137,14 @@ public:
     bool isInitialized() const { return mGraphicsInitialized.load(); }
     void start();
     void run();
+    // The display thread's steps, which a caller that drives the display on its own thread
+    // (the screen tests) takes one by one. openScreen makes the calling thread the display
+    // thread: it registers for the window's input, opens the screen and audio devices,
+    // shows the wait cursor and enters the SPLASH segment. enterShell follows the splash:
+    // it requests a fade-out, releases the splash image, ends the wait cursor, enters the
+    // SHELL segment, fades in and redraws everything; the frames follow from there.
+    void openScreen();
+    void enterShell();
     void stop();
     void join();
     // Both before start.
@@ -208,7 +216,10 @@ public:
     static int32_t getScreenShotCount();
     static void setScreenShotCount(int32_t count);
 
-    // Events down the tree (event manager's tick) and up from widgets and dialogs.
+    // Events down the tree (event manager's tick) and up from widgets and dialogs. From a
+    // child, a game event goes to the event manager; a COMPONENT_SELECT whose source's ID
+    // ends in "QUIT" (stars ignored) leaves the game: CLIENT_QUIT goes out, every screen is
+    // hidden and "MAIN" is shown (VContainer::sendVisible).
     bool processSystemEvent(const std::shared_ptr<event::SystemEvent>& e) override;
     bool processGameEvent(const std::shared_ptr<event::GameEvent>& e) override;
     bool processChatEvent(const std::shared_ptr<event::ChatEvent>& e) override { return true; }

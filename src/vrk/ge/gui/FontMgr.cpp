@@ -76,6 +76,8 @@ bool FontMgr::registerFont(std::unique_ptr<VRKFont> font, const std::string& key
     }
 }
 
+void FontMgr::addEmptySlot() { addSlot(Slot{std::nullopt, nullptr, Record{}}); }
+
 void FontMgr::addSlot(Slot slot) {
     std::unique_lock<std::shared_mutex> lock(mLock);
     if (slot.key) mIds.emplace(*slot.key, static_cast<int32_t>(mFonts.size()));
@@ -103,13 +105,16 @@ int32_t FontMgr::size() const {
 }
 
 void FontMgr::registerRecord(const Record& record, int32_t id) {
-    const std::string name = record.name.value_or("null");
+    if (!record.name) {
+        addSlot(Slot{record.key, nullptr, record});
+        return;
+    }
+    const std::string name = *record.name;
     if (DB)
         VRK_DEBUG(CNAME, -1,
                   "Reading font " + name + ":" + std::to_string(record.style) + ":" + std::to_string(record.size));
     std::unique_ptr<VRKFont> font;
     try {
-        if (!record.name) throw platform::NullPointerException("font record " + std::to_string(id) + " has no name");
         std::unique_ptr<VRKFont> made = makeFont(name);
         if (made->init(name, record.style, record.size)) font = std::move(made);
         else util::Debug::out(CNAME, "readResource(): font " + name + " does not initialise; default kept", 0);

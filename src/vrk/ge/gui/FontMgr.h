@@ -48,10 +48,13 @@ public:
     // Sets the font's id and adds it under the key; a key already present changes nothing.
     // False (stack trace) for no font.
     bool registerFont(std::unique_ptr<VRKFont> font, const std::string& key, int32_t id);
+    // Appends a slot without a key or a font: the table's record of an id that has no font
+    // (a record without a name reads back as one).
+    void addEmptySlot();
 
     // The id of the key, -1 when it is not registered.
     int32_t getFontID(const std::string& key) const;
-    // The font of the id; null, logged, when there is none.
+    // The font of the id; null, logged, when there is none (also for an empty slot).
     VRKFont* get(int32_t id) const;
     int32_t size() const;
 
@@ -69,7 +72,7 @@ private:
     };
     struct Slot {
         std::optional<std::string> key;
-        std::unique_ptr<VRKFont> font;
+        std::unique_ptr<VRKFont> font;  // null for an empty slot
         // What the table said, written back as it was; none for fonts registered directly.
         std::optional<Record> record;
     };

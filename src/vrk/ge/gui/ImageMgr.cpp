@@ -81,15 +81,17 @@ bool ImageMgr::registerRecord(const Record& record, int32_t id) {
     try {
         const bool noFile = !record.file || record.file->empty();
         if (noFile || !record.key || hasKey(*record.key)) {
-            util::Debug::out(CNAME,
-                             "registerImage(): record " + std::to_string(id) + " (\"" + record.key.value_or("<null>") +
-                                 "\") keeps its id as an image that never loads: " +
-                                 (noFile ? "no file name" : !record.key ? "no key" : "key already registered"),
-                             0);
+            // A record without key and file is the table's place of an id without a picture.
+            if (record.key || record.file)
+                util::Debug::out(CNAME,
+                                 "registerImage(): record " + std::to_string(id) + " (\"" +
+                                     record.key.value_or("<null>") + "\") keeps its id as an image that never loads: " +
+                                     (noFile ? "no file name" : !record.key ? "no key" : "key already registered"),
+                                 0);
             auto placeholder = std::make_unique<VRKImage>();
             placeholder->initRefused(record.file, record.preload, record.cacheSeconds);
             placeholder->setImageID(id);
-            addSlot(std::move(placeholder), record.key, false);
+            addSlot(std::move(placeholder), record.key, false, noFile);
             // A repeated key leaves the first image in place, which the caller asked for.
             return !noFile && record.key;
         }
@@ -116,12 +118,21 @@ bool ImageMgr::registerImage(std::unique_ptr<VRKImage> image, const std::string&
     return addSlot(std::move(image), key);
 }
 
-bool ImageMgr::addSlot(std::unique_ptr<VRKImage> image, const std::optional<std::string>& key, bool findable) {
+bool ImageMgr::addSlot(std::unique_ptr<VRKImage> image, const std::optional<std::string>& key, bool findable,
+                       bool empty) {
     std::unique_lock<std::shared_mutex> lock(mTableLock);
     const auto index = static_cast<int32_t>(mImages.size());
     const bool added = findable && key && mKeyIndex.emplace(*key, index).second;
-    mImages.push_back(Slot{key, std::move(image)});
+    mImages.push_back(Slot{key, std::move(image), empty});
     return added;
+}
+
+void ImageMgr::addEmptySlot() {
+    std::lock_guard<std::recursive_mutex> registration(mRegistrationLock);
+    auto placeholder = std::make_unique<VRKImage>();
+    placeholder->initRefused(std::nullopt, false, DEFAULT_TIME_IN_CACHE);
+    placeholder->setImageID(size());
+    addSlot(std::move(placeholder), std::nullopt, false, true);
 }
 
 bool ImageMgr::hasKey(const std::string& key) const {
@@ -166,7 +177,8 @@ int32_t ImageMgr::getImageID(const std::string& key) const {
 VRKImage* ImageMgr::getImage(int32_t id) const {
     std::shared_lock<std::shared_mutex> lock(mTableLock);
     if (id < 0 || static_cast<size_t>(id) >= mImages.size()) return nullptr;
-    return mImages[static_cast<size_t>(id)].image.get();
+    const Slot& slot = mImages[static_cast<size_t>(id)];
+    return slot.empty ? nullptr : slot.image.get();
 }
 
 int32_t ImageMgr::size() const {

@@ -81,13 +81,17 @@ public:
     // Gives the image the id and adds it under the key; false (the image still takes the
     // next slot, unreachable by the key) when the key is already registered, or for null.
     bool registerImage(std::unique_ptr<VRKImage> image, const std::string& key, int32_t id);
+    // Appends a slot without a key or a file: its id answers none (the table's record of an
+    // id that has no picture).
+    void addEmptySlot();
 
     // load or unload of the image; false, logged, for a bad id.
     bool loadImage(int32_t id);
     bool unloadImage(int32_t id);
     // The id of the first record with the key (exact match), -1 when absent.
     int32_t getImageID(const std::string& key) const;
-    // The image of the id, null for a bad id; not loaded by this call.
+    // The image of the id, null for a bad id and for a slot without a file name; not
+    // loaded by this call.
     VRKImage* getImage(int32_t id) const;
     int32_t size() const;
 
@@ -117,6 +121,8 @@ private:
     struct Slot {
         std::optional<std::string> key;
         std::unique_ptr<VRKImage> image;
+        // No file name: the id has no picture and getImage answers none.
+        bool empty = false;
     };
     // A record of the table; a missing key or file name is refused at registration.
     struct Record {
@@ -130,7 +136,8 @@ private:
     bool registerRecord(const Record& record, int32_t id);
     // Adds the image in the next slot, its key kept for writing the table back. The key finds
     // the slot when findable and not there before; the result says whether it does.
-    bool addSlot(std::unique_ptr<VRKImage> image, const std::optional<std::string>& key, bool findable = true);
+    bool addSlot(std::unique_ptr<VRKImage> image, const std::optional<std::string>& key, bool findable = true,
+                 bool empty = false);
     bool hasKey(const std::string& key) const;
     // The images, the last registered first.
     std::vector<VRKImage*> newestFirst() const;

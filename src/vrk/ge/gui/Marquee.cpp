@@ -1,5 +1,7 @@
 #include "vrk/ge/gui/Marquee.h"
 
+#include <string_view>
+
 #include "platform/ClassRegistry.h"
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
@@ -16,6 +18,10 @@
 namespace vrk::ge::gui {
 
 VRK_REGISTER_WIDGET(Marquee);
+
+// Resource records and screens rely on these numbers: they must never move.
+static_assert(std::string_view(Marquee::CNAME) == "Marquee" && !Marquee::DB && Marquee::UPDATE_SPEED == 125 &&
+              Marquee::X_SEP == 50 && Marquee::FRAMES_UNTIL_UPDATE == 1);
 
 using event::UIEvent;
 

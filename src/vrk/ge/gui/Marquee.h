@@ -29,6 +29,7 @@ class Marquee : public VContainer, public AnimListener {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.gui.Marquee")
     static constexpr const char* CNAME = "Marquee";
+    static constexpr bool DB = false;
     static constexpr int32_t UPDATE_SPEED = 125;
     static constexpr int32_t X_SEP = 50;
     static constexpr int32_t FRAMES_UNTIL_UPDATE = 1;

@@ -1,5 +1,6 @@
 #include "vrk/ge/gui/ResourceBuilder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -11,10 +12,12 @@
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/ResourceParseException.h"
+#include "vrk/ge/gui/ResourceSources.h"
 #include "vrk/ge/gui/SoundMgr.h"
 #include "vrk/ge/gui/VComponent.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/VRKImage.h"
+#include "vrk/ge/gui/VRKSound.h"
 #include "vrk/ge/gui/WidgetClasses.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
@@ -30,98 +33,52 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Calls line(tokens, text) for every line of the source that is neither blank nor a
-// comment ("//" first); a failure becomes a ResourceParseException naming file and line.
-void forEachLine(std::istream& text, const std::string& name,
-                 const std::function<void(util::VRKStringTokenizer&, const std::string&)>& line) {
-    std::string s;
-    for (int32_t number = 1; std::getline(text, s); ++number) {
-        if (!s.empty() && s.back() == '\r') s.pop_back();
-        util::VRKStringTokenizer tokens(s);
-        if (!tokens.hasMoreTokens()) continue;
-        if (util::VRKStringTokenizer(s).nextToken().rfind("//", 0) == 0) continue;
-        try {
-            line(tokens, s);
-        } catch (const std::exception& e) {
-            throw ResourceParseException(name + ":" + std::to_string(number) + ": " + platform::describe(e));
-        }
-    }
-}
-
-// Runs reader over the source file of the folder when it exists.
-void readSource(const fs::path& folder, const char* file,
-                const std::function<void(util::VRKStringTokenizer&, const std::string&)>& line) {
-    const fs::path path = folder / file;
-    if (!fs::exists(path)) return;
-    const std::vector<uint8_t> bytes = platform::readFile(path.string(), ResourceBuilder::MAX_SOURCE_BYTES);
-    std::istringstream text(std::string(bytes.begin(), bytes.end()));
-    forEachLine(text, path.string(), line);
-}
-
-bool boolToken(util::VRKStringTokenizer& tokens) {
-    const std::string t = tokens.nextToken();
-    if (t != "true" && t != "false") throw platform::IllegalArgumentException("not true or false: " + t);
-    return t == "true";
-}
-
 void noMore(util::VRKStringTokenizer& tokens) {
     if (tokens.hasMoreTokens()) throw platform::IllegalArgumentException("more values than the line takes");
 }
 
-void check(bool ok, const std::string& what) {
-    if (!ok) throw platform::IllegalArgumentException(what + " was refused");
+void check(bool ok, const std::string& where, const std::string& what) {
+    if (!ok) throw ResourceParseException(where + ": " + what + " was refused");
 }
 
-void readTables(const fs::path& folder) {
+// Registers the tables of the sources, each entry at its id; the ids between entries get
+// empty slots, which answer none.
+void registerTables(const ResourceSources& sources) {
     const ResourceMgr::Registries r = ResourceMgr::registries();
-    ImageMgr& images = r.images;
-    SoundMgr& sounds = r.sounds;
-    FontMgr& fonts = r.fonts;
-    readSource(folder, "images.txt", [&](util::VRKStringTokenizer& t, const std::string&) {
-        const std::string key = t.nextToken(), file = t.nextToken();
-        const bool preload = boolToken(t);
-        const int32_t cache = VComponent::nextInt(t);
-        noMore(t);
-        const int32_t id = images.size();
-        check(images.registerImage(file, key, id, preload, cache), "image " + key);
+    for (const ResourceSources::ImageEntry& e : sources.images()) {
+        while (r.images.size() < e.id) r.images.addEmptySlot();
+        check(r.images.registerImage(e.file, e.key, e.id, e.preload, e.cacheSeconds), e.where, "image " + e.key);
         // The builder's images only learn their sizes: one without a size has no readable file.
-        if (images.getImage(id)->getWidth() <= 0) throw platform::IOException("image " + key + " has no readable file");
-    });
-    readSource(folder, "sounds.txt", [&](util::VRKStringTokenizer& t, const std::string&) {
-        const std::string key = t.nextToken(), file = t.nextToken();
-        const int32_t type = VComponent::nextInt(t), value = VComponent::nextInt(t);
-        const float volume = static_cast<float>(VComponent::nextInt(t));
-        const bool preload = boolToken(t);
-        noMore(t);
-        check(sounds.registerSound(file, key, sounds.size(), type, value, volume, preload), "sound " + key);
-    });
-    readSource(folder, "fonts.txt", [&](util::VRKStringTokenizer& t, const std::string&) {
-        const std::string key = t.nextToken(), name = t.nextToken();
-        const int32_t style = VComponent::nextInt(t), size = VComponent::nextInt(t);
-        noMore(t);
-        const int32_t id = fonts.size();
-        check(fonts.registerFont(name, style, size, key, id), "font " + key);
+        if (r.images.getImage(e.id)->getWidth() <= 0)
+            throw ResourceParseException(e.where + ": image " + e.key + " has no readable file " + e.file);
+    }
+    for (const ResourceSources::SoundEntry& e : sources.sounds()) {
+        while (r.sounds.size() < e.id) r.sounds.addEmptySlot();
+        std::error_code ignored;
+        if (e.type != VRKSound::CD_SOUND && !fs::is_regular_file(VRKImage::joinProgramPath(e.file), ignored))
+            throw ResourceParseException(e.where + ": sound " + e.key + " has no file " + e.file);
+        check(r.sounds.registerSound(e.file, e.key, e.id, e.type, e.value, static_cast<float>(e.volume), e.preload),
+              e.where, "sound " + e.key);
+    }
+    for (const ResourceSources::FontEntry& e : sources.fonts()) {
+        while (r.fonts.size() < e.id) r.fonts.addEmptySlot();
+        check(r.fonts.registerFont(e.name, e.style, e.size, e.key, e.id), e.where, "font " + e.key);
         // The builder's fonts only measure: one without metrics has no readable file.
-        if (fonts.get(id)->getHeight() <= 0) throw platform::IOException("font " + key + " has no readable font file");
-    });
-    std::shared_ptr<util::StrTbl> table;
-    readSource(folder, "strings.txt", [&](util::VRKStringTokenizer& t, const std::string&) {
-        std::string text = t.nextToken();
-        if (text == ".table") {
-            const std::string name = t.nextToken();
-            noMore(t);
-            table = std::make_shared<util::StrTbl>(name);
-            util::StrMgr::addTable(name, table);
-            return;
+        if (r.fonts.get(e.id)->getHeight() <= 0)
+            throw ResourceParseException(e.where + ": font " + e.key + " has no readable font file " + e.file());
+    }
+    for (const ResourceSources::StringTable& t : sources.stringTables()) {
+        auto table = std::make_shared<util::StrTbl>(t.name);
+        // Every id of the table has an entry, so that one without text answers none.
+        int32_t next = 0;
+        for (const ResourceSources::StringEntry& e : t.entries) {
+            for (; next < e.id; ++next) table->add(std::nullopt);
+            table->add(e.text, e.alternate, e.flags);
+            ++next;
         }
-        if (!table) throw platform::IllegalStateException("an entry before the first .table line");
-        std::optional<std::string> alternate;
-        int32_t flags = 0;
-        if (t.hasMoreTokens()) alternate = t.nextToken();
-        if (t.hasMoreTokens()) flags = VComponent::nextInt(t);
-        noMore(t);
-        table->add(std::move(text), std::move(alternate), flags);
-    });
+        for (const int32_t count = ResourceSources::idCount(t.idTable); next < count; ++next) table->add(std::nullopt);
+        util::StrMgr::addTable(t.name, table);
+    }
 }
 
 std::vector<uint8_t> write(VComponent* root) {
@@ -134,10 +91,21 @@ std::vector<uint8_t> write(VComponent* root) {
 
 }  // namespace
 
-std::shared_ptr<VComponent> ResourceBuilder::parseTree(std::istream& text, const std::string& name) {
+namespace {
+
+// The state of one tree being parsed, across the files it includes.
+struct TreeParse {
     std::vector<std::shared_ptr<VComponent>> open;
     std::shared_ptr<VComponent> root;
-    forEachLine(text, name, [&](util::VRKStringTokenizer& t, const std::string& line) {
+    int32_t includeDepth = 0;
+
+    void parse(std::istream& text, const std::string& name);
+    void include(const std::string& from, const std::string& file);
+};
+
+void TreeParse::parse(std::istream& text, const std::string& name) {
+    ResourceSources::forEachLine(text, name, [&](util::VRKStringTokenizer& t, const std::string& line,
+                                                  const std::string&) {
         const std::string first = t.nextToken();
         if (first == "}") {
             noMore(t);
@@ -146,6 +114,13 @@ std::shared_ptr<VComponent> ResourceBuilder::parseTree(std::istream& text, const
             open.pop_back();
             done->finish();
             if (!open.empty()) open.back()->add(done);
+            return;
+        }
+        if (first == ResourceBuilder::INCLUDE) {
+            const std::string file = t.nextToken();
+            noMore(t);
+            if (open.empty()) throw platform::IllegalStateException("an include outside any widget");
+            include(name, file);
             return;
         }
         if (t.hasMoreTokens() && t.nextToken() == "{" && !t.hasMoreTokens()) {
@@ -161,15 +136,49 @@ std::shared_ptr<VComponent> ResourceBuilder::parseTree(std::istream& text, const
         if (open.empty()) throw platform::IllegalStateException("a line outside any widget");
         if (!open.back()->parseResourceLine(line)) throw ResourceParseException("unknown keyword " + first);
     });
-    if (!open.empty()) throw ResourceParseException(name + ": " + std::to_string(open.size()) + " widget(s) not closed");
-    return root;
+}
+
+void TreeParse::include(const std::string& from, const std::string& file) {
+    const fs::path relative(file);
+    if (relative.empty() || relative.is_absolute() ||
+        std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; }))
+        throw platform::IllegalArgumentException("an included file must lie below the including one's folder: " + file);
+    if (includeDepth >= ResourceBuilder::MAX_INCLUDE_DEPTH)
+        throw platform::IllegalStateException("includes nested deeper than " +
+                                              std::to_string(ResourceBuilder::MAX_INCLUDE_DEPTH));
+    const std::string path = (fs::path(from).parent_path() / relative).string();
+    const size_t openBefore = open.size();
+    ++includeDepth;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = platform::readFile(path, ResourceSources::MAX_SOURCE_BYTES);
+    } catch (const std::exception& e) {
+        throw platform::IOException("cannot read " + path + ": " + platform::describe(e));
+    }
+    std::istringstream text(std::string(bytes.begin(), bytes.end()));
+    parse(text, path);
+    --includeDepth;
+    if (open.size() != openBefore)
+        throw ResourceParseException(path + ": the file must hold whole widgets (" +
+                                     std::to_string(static_cast<int64_t>(open.size()) - static_cast<int64_t>(openBefore)) +
+                                     " left open or closed too many)");
+}
+
+}  // namespace
+
+std::shared_ptr<VComponent> ResourceBuilder::parseTree(std::istream& text, const std::string& name) {
+    TreeParse tree;
+    tree.parse(text, name);
+    if (!tree.open.empty())
+        throw ResourceParseException(name + ": " + std::to_string(tree.open.size()) + " widget(s) not closed");
+    return tree.root;
 }
 
 std::shared_ptr<VComponent> ResourceBuilder::build(const std::string& folder) {
-    readTables(folder);
+    registerTables(ResourceSources::read(folder));
     const fs::path tree = fs::path(folder) / "tree.txt";
     if (!fs::exists(tree)) return nullptr;
-    const std::vector<uint8_t> bytes = platform::readFile(tree.string(), MAX_SOURCE_BYTES);
+    const std::vector<uint8_t> bytes = platform::readFile(tree.string(), ResourceSources::MAX_SOURCE_BYTES);
     std::istringstream text(std::string(bytes.begin(), bytes.end()));
     return parseTree(text, tree.string());
 }

@@ -11,20 +11,30 @@ namespace vrk::ge::gui {
 class VComponent;
 
 // Builds a resource file from the project's text sources (the resource compiler's work;
-// the layout of a source folder is documented in assets/resources/README.md). It holds no
+// the layout of a source folder is documented in assets/README.md). It holds no
 // knowledge of any widget: the tables go to their registries through their own
 // registration, every widget is made from its registered class and set up by its own
 // parseResourceLine, and the file is written through the registries' and widgets' own
 // writeResource. Run with "resource_builder" on, so that images, sounds and fonts only
 // read sizes and metrics.
 //
-// Errors (a source that cannot be read, a malformed line, an unknown class or keyword, a
-// registration that fails) are thrown as ResourceParseException naming the file and line.
+// The tables come from ResourceSources: each entry is registered at the id its key names,
+// and the ids between get empty slots. Every image and sound file must exist and every
+// font file measure.
+//
+// The widget tree may include files: the line ".include <file>" inside a widget reads the
+// widgets of that file (a path below the including file's folder, holding whole widgets)
+// as children of the widget, so that each screen keeps its tree in a file of its own.
+//
+// Errors (a source that cannot be read, a malformed line, an unknown class, keyword or
+// key, a registration that fails) are thrown as ResourceParseException naming the file and
+// line.
 class ResourceBuilder {
 public:
     static constexpr const char* CNAME = "ResourceBuilder";
-    // The largest source file read.
-    static constexpr size_t MAX_SOURCE_BYTES = size_t{4} << 20;
+    static constexpr const char* INCLUDE = ".include";
+    // Includes within includes, at most.
+    static constexpr int32_t MAX_INCLUDE_DEPTH = 8;
 
     ResourceBuilder() = delete;
 
@@ -35,8 +45,9 @@ public:
     // loader and written again; a file that does not come back byte for byte is an error.
     static std::vector<uint8_t> compile(const std::string& folder);
     // The widget tree of a tree source: "<dotted class name> {" opens a widget, "}" closes
-    // it (it is then finished and added to the widget around it), every other line is
-    // one line of the open widget's text form. name labels the errors.
+    // it (it is then finished and added to the widget around it), ".include <file>" reads
+    // the widgets of a file relative to name's folder, every other line is one line of the
+    // open widget's text form. name labels the errors.
     static std::shared_ptr<VComponent> parseTree(std::istream& text, const std::string& name);
 };
 

@@ -80,6 +80,11 @@ bool SoundMgr::registerSound(std::shared_ptr<VRKSound> sound, const std::string&
     return true;
 }
 
+void SoundMgr::addEmptySlot() {
+    std::lock_guard<std::recursive_mutex> guard(mLock);
+    addSlot(Slot{std::nullopt, nullptr, SoundRecord{std::nullopt, std::nullopt}});
+}
+
 std::shared_ptr<VRKSound> SoundMgr::makeSound() const {
     SessionMgr* session = Mgr::getSessionMgr();
     if (session && session->getParameterBoolean("resource_builder")) return std::make_shared<VRKSound>();
@@ -188,7 +193,7 @@ bool SoundMgr::readResource(io::VRKDataInputStream& in) {
     for (size_t i = 0; i < records.size(); ++i) {
         SoundRecord& record = records[i];
         std::shared_ptr<VRKSound> sound = makeSound(record);
-        if (!sound) {
+        if (!sound && (record.key || record.file)) {
             VRK_DEBUG(CNAME, 0, "readResource(): record " + std::to_string(i) + " (\"" + record.key.value_or("<null>") +
                                     "\") has no key or no file name; its id stays empty");
         } else if (mKeys.count(*record.key)) {

@@ -94,6 +94,9 @@ public:
     bool registerSound(const std::string& file, const std::string& key, int32_t id, int32_t type, int32_t value,
                        float volume, bool preload);
     bool registerSound(std::shared_ptr<VRKSound> sound, const std::string& key, int32_t id);
+    // Appends a slot without a key, a file or a sound: the table's record of an id that has
+    // no sound.
+    void addEmptySlot();
 
     // -1 when no sound has the key.
     int32_t getSoundID(const std::string& key) const;

@@ -198,17 +198,27 @@ bool VComponent::parseResourceLine(const std::string& line, int32_t, int32_t) {
     } else if (key == "set_audible") {
         const std::string soundKey = tokens.nextToken();
         SoundMgr* sounds = Mgr::getSoundMgr();
-        if (Audible* sound = sounds ? sounds->getSound(sounds->getSoundID(soundKey)) : nullptr) mAudible = sound;
+        Audible* sound = sounds ? sounds->getSound(sounds->getSoundID(soundKey)) : nullptr;
+        if (!sound) throw ResourceParseException("The sound " + soundKey + " doesn't exist.");
+        mAudible = sound;
     } else if (key == "wallpaper") {
-        const std::string imageKey = tokens.nextToken();
-        ImageMgr* images = Mgr::getImageMgr();
-        mWallpaper = images ? images->getImage(images->getImageID(imageKey)) : nullptr;
+        mWallpaper = parseViewable(tokens);
     } else if (key == "set_opacity") {
         mOpacity = nextInt(tokens);
     } else if (key == "set_value") {
         mValue = nextInt(tokens);
     } else if (key == "set_help_text") {
         mHelpText = tokens.nextToken();
+    } else if (key == "selection_group") {
+        // Group n is slot SO_LAST_ONE + n; the table grows to it with placeholder slots.
+        const int32_t group = nextInt(tokens);
+        if (group < 1 || group > DisplayBuffer::MAX_SELECTION_GROUPS)
+            throw ResourceParseException("The selection group " + std::to_string(group) + " is outside 1.." +
+                                         std::to_string(DisplayBuffer::MAX_SELECTION_GROUPS));
+        const int32_t slot = SO_LAST_ONE + group;
+        while (DisplayBuffer::getSelectedObjectCount() <= slot)
+            DisplayBuffer::addSelectedObject(std::make_shared<VComponent>());
+        mSelectedObjectIndex = slot;
     } else if (key == "set_selected") {
         if (mSelectedObjectIndex < 0) throw ResourceParseException("The selected object index must be created first");
         std::shared_ptr<VComponent> me = self();

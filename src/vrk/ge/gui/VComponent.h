@@ -178,6 +178,10 @@ public:
     virtual int32_t add(std::shared_ptr<VComponent> child) { return -1; }
     // The clock's tick, for blinking subclasses (registerClock).
     void animate(int64_t now) override {}
+    // Told when the widget leaves a tree: its container removed it (remove, removeAll,
+    // replaceChild) or removed a container above it. A widget undoes here what it keeps
+    // registered only while shown (a blinking button's clock); nothing in the base.
+    virtual void leftTree() {}
 
     // Attributes. setAttribute sets (on) or clears every bit of the mask and nothing else;
     // subclasses override it to react to single bits. getAttribute needs every bit.
@@ -318,7 +322,9 @@ public:
     // One line of the widget's text form; parseResourceLine(line) is (line, -1, -1), the
     // two numbers being for subclasses. A first token without a leading "." makes the line
     // the first line: ID, then four integer expressions for local x, local y, width and
-    // height, then doAfterFirstLine(). Otherwise the token is "." + a keyword. True for
+    // height, then doAfterFirstLine(). Otherwise the token is "." + a keyword
+    // (".selection_group n", 1..MAX_SELECTION_GROUPS, puts the widget in the selection group
+    // of slot SO_LAST_ONE + n, adding placeholder slots up to it). True for
     // the first line or a known keyword, false for an unknown one (so that a subclass can
     // try its own first and fall back to its base class's). Failures go to the caller:
     // ResourceParseException for an unknown attribute or an unknown viewable, and for

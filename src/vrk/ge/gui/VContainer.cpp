@@ -137,6 +137,7 @@ void VContainer::remove(VComponent* c) {
         }
     });
     updateDrawingOrder();
+    if (!isChild(c)) c->leftTree();
 }
 
 void VContainer::replaceChild(int32_t index, std::shared_ptr<VComponent> c) {
@@ -153,14 +154,22 @@ void VContainer::replaceChild(int32_t index, std::shared_ptr<VComponent> c) {
     c->setParent(me);
     c->setDisplayBuffer(mDisplayBuffer);
     updateDrawingOrder();
+    if (old && !isChild(old.get())) old->leftTree();
 }
 
 void VContainer::removeAll() {
     auto lock = lockTree();
+    const auto gone = getChildren();
     changeChildren([](Children& next) {
         std::fill(next.array.begin(), next.array.end(), nullptr);
         next.count = 0;
     });
+    for (int32_t i = gone->count - 1; i >= 0; --i)
+        if (gone->array[i]) gone->array[i]->leftTree();
+}
+
+void VContainer::leftTree() {
+    forEachChildFromLast("leftTree()", [](VComponent& c) { c.leftTree(); });
 }
 
 std::shared_ptr<const VContainer::Children> VContainer::getChildren() const {
@@ -198,7 +207,22 @@ util::VRKPoint VContainer::restrictDrag(VComponent& child, int32_t x, int32_t y)
 }
 
 void VContainer::deliverToChild(std::string_view id, event::VRKEvent& e) {
-    if (auto child = getComponent(id)) child->processEventFromParent(e);
+    try {
+        if (auto child = getComponent(id)) child->processEventFromParent(e);
+    } catch (const std::exception& ex) {
+        VRK_DEBUG(logTag(), 0, "sendEventToChild() " + std::string(id) + " Exception: " + platform::describe(ex));
+    }
+}
+
+void VContainer::sendVisible(VComponent& target, platform::Object* source, bool visible) {
+    auto e = UIEvent::create(source, visible ? UIEvent::VISIBLE_ON : UIEvent::VISIBLE_OFF);
+    try {
+        target.processEventFromChild(*e);
+    } catch (...) {
+        e->destroy();
+        throw;
+    }
+    e->destroy();
 }
 
 void VContainer::sendEventToChild(std::string_view id, int32_t eventId, const std::string& text) {

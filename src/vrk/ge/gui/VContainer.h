@@ -96,6 +96,9 @@ public:
     virtual void remove(VComponent* c);
     // No children; the drawing order is not rebuilt and nothing is redrawn.
     virtual void removeAll();
+    // Each child is told too (remove, removeAll and replaceChild tell the children they
+    // take out).
+    void leftTree() override;
     // The snapshot of this moment.
     std::shared_ptr<const Children> getChildren() const;
     // The children, in index order.
@@ -112,6 +115,7 @@ public:
     virtual util::VRKPoint restrictDrag(VComponent& child, int32_t x, int32_t y);
     // A UI event from this container with the text or int payload, given to the direct
     // child with that ID (processEventFromParent) and released; nothing without such a child.
+    // A failure of the child is logged and goes no further.
     virtual void sendEventToChild(std::string_view id, int32_t eventId, const std::string& text);
     virtual void sendEventToChild(std::string_view id, int32_t eventId, int32_t value);
 
@@ -138,6 +142,10 @@ public:
     // key target slots, takes the key-listener slot and calls resetOnParentVisible on every
     // child; hidden: empties the key-listener slot. The tab index becomes -1 either way.
     void setVisible(bool visible) override;
+    // The one way to show or hide a screen, panel or dialog: a UI event VISIBLE_ON (shown)
+    // or VISIBLE_OFF with the source, handed to the target's processEventFromChild (which
+    // runs its set-up or clean-up and fades a FULL_SCREEN container in) and released.
+    static void sendVisible(VComponent& target, platform::Object* source, bool visible);
     // Hooks of VISIBLE_ON (before showing) and VISIBLE_OFF (after hiding).
     virtual void doVisibleSetup() {}
     virtual void doVisibleCleanup() {}

@@ -21,6 +21,7 @@
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/WidgetClasses.h"
+#include "vrk/ge/gui/WidgetFields.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/VRKStringTokenizer.h"
@@ -28,6 +29,23 @@
 namespace vrk::ge::gui {
 
 VRK_REGISTER_WIDGET(VTextComponent);
+
+// Resource records and screens store these as numbers: they must never move.
+static_assert(std::string_view(VTextComponent::CNAME) == "VTextComponent" && !VTextComponent::DB &&
+              VTextComponent::DEBUG_LEVEL == -1 && VTextComponent::DEFAULT_LINE_BREAK_ARRAY_SIZE == 20 &&
+              VTextComponent::OBSCURE_CHAR == u'*' && VTextComponent::CURSOR_BLINK == 400);
+static_assert(VTextComponent::JUSTIFY_LEFT == 0x1 && VTextComponent::JUSTIFY_RIGHT == 0x2 &&
+              VTextComponent::CENTER_X == 0x3 && VTextComponent::JUSTIFY_TOP == 0x10 &&
+              VTextComponent::JUSTIFY_BOTTOM == 0x20 && VTextComponent::CENTER_Y == 0x30 &&
+              VTextComponent::X_MASK == 0xF && VTextComponent::Y_MASK == 0xF0);
+static_assert(VTextComponent::NO_BACKGROUND == 0x100 && VTextComponent::HIGHLIGHT_ON_MOUSE_MOVE == 0x200 &&
+              VTextComponent::POP_UP_MENU == 0x400 && VTextComponent::HTML == 0x1000 &&
+              VTextComponent::HTML_NO_WRAP == 0x2000 && VTextComponent::ALLOW_SCROLL == 0x8000 &&
+              VTextComponent::EDITABLE == 0x10000 && VTextComponent::RETURN_FINISHES == 0x20000 &&
+              VTextComponent::NUMBERS_ONLY == 0x40000 && VTextComponent::IP_ADDRESS == 0x80000 &&
+              VTextComponent::DROP_SHADOW_1 == 0x100000 && VTextComponent::DROP_SHADOW_2 == 0x200000 &&
+              VTextComponent::BACKGROUND_WITH_BORDER == 0x1000000 &&
+              VTextComponent::ADJUST_HEIGHT_TO_TEXT == 0x2000000 && VTextComponent::ALPHA_NUMERIC == 0x4000000);
 
 using event::UIEvent;
 using platform::Color;
@@ -669,7 +687,10 @@ bool VTextComponent::parseResourceLine(const std::string& line, int32_t a, int32
     } else if (key == "set_font") {
         const std::string fontKey = tokens.nextToken();
         const FontMgr* fonts = Mgr::getFontMgr();
-        setFont(fonts ? fonts->get(fonts->getFontID(fontKey)) : nullptr);
+        const int32_t id = fonts ? fonts->getFontID(fontKey) : -1;
+        VRKFont* font = id >= 0 ? fonts->get(id) : nullptr;
+        if (!font) throw ResourceParseException("The font " + fontKey + " doesn't exist.");
+        setFont(font);
     } else if (key == "file") {
         setTextFromFile(tokens.nextToken());
     } else if (key == "inset_left") {
@@ -688,40 +709,37 @@ bool VTextComponent::parseResourceLine(const std::string& line, int32_t a, int32
     } else if (key == "set_max_chars") {
         mMaxChars = number();
     } else if (key == "set_style") {
-        static const std::pair<const char*, int32_t> kStyles[] = {
-            {"NO_BACKGROUND", NO_BACKGROUND}, {"HIGHLIGHT_ON_MOUSE_MOVE", HIGHLIGHT_ON_MOUSE_MOVE},
-            {"POP_UP_MENU", POP_UP_MENU},     {"HTML", HTML},
-            {"HTML_NO_WRAP", HTML_NO_WRAP},   {"ALLOW_SCROLL", ALLOW_SCROLL},
-            {"EDITABLE", EDITABLE},           {"DROP_SHADOW_1", DROP_SHADOW_1},
-            {"DROP_SHADOW_2", DROP_SHADOW_2}, {"RETURN_FINISHES", RETURN_FINISHES},
-            {"NUMBERS_ONLY", NUMBERS_ONLY},   {"IP_ADDRESS", IP_ADDRESS},
-            {"BACKGROUND_WITH_BORDER", BACKGROUND_WITH_BORDER},
-            {"ADJUST_HEIGHT_TO_TEXT", ADJUST_HEIGHT_TO_TEXT},
-            {"ALPHA_NUMERIC", ALPHA_NUMERIC},
+        static constexpr WidgetFields::StyleName kStyles[] = {
+            {"NO_BACKGROUND", NO_BACKGROUND, 0},
+            {"HIGHLIGHT_ON_MOUSE_MOVE", HIGHLIGHT_ON_MOUSE_MOVE, 0},
+            {"POP_UP_MENU", POP_UP_MENU, 0},
+            {"HTML", HTML, 0},
+            {"HTML_NO_WRAP", HTML_NO_WRAP, 0},
+            {"ALLOW_SCROLL", ALLOW_SCROLL, 0},
+            {"EDITABLE", EDITABLE, 0},
+            {"DROP_SHADOW_1", DROP_SHADOW_1, 0},
+            {"DROP_SHADOW_2", DROP_SHADOW_2, 0},
+            {"RETURN_FINISHES", RETURN_FINISHES, 0},
+            {"NUMBERS_ONLY", NUMBERS_ONLY, 0},
+            {"IP_ADDRESS", IP_ADDRESS, 0},
+            {"BACKGROUND_WITH_BORDER", BACKGROUND_WITH_BORDER, 0},
+            {"ADJUST_HEIGHT_TO_TEXT", ADJUST_HEIGHT_TO_TEXT, 0},
+            {"ALPHA_NUMERIC", ALPHA_NUMERIC, 0},
+            {"JUSTIFY_NONE", 0, X_MASK | Y_MASK},
+            {"JUSTIFY_LEFT", JUSTIFY_LEFT, X_MASK},
+            {"JUSTIFY_RIGHT", JUSTIFY_RIGHT, X_MASK},
+            {"CENTER_X", CENTER_X, X_MASK},
+            {"JUSTIFY_TOP", JUSTIFY_TOP, Y_MASK},
+            {"JUSTIFY_BOTTOM", JUSTIFY_BOTTOM, Y_MASK},
+            {"CENTER_Y", CENTER_Y, Y_MASK},
         };
-        static const std::pair<const char*, int32_t> kGroups[] = {
-            {"JUSTIFY_LEFT", JUSTIFY_LEFT}, {"JUSTIFY_RIGHT", JUSTIFY_RIGHT}, {"CENTER_X", CENTER_X},
-            {"JUSTIFY_TOP", JUSTIFY_TOP},   {"JUSTIFY_BOTTOM", JUSTIFY_BOTTOM}, {"CENTER_Y", CENTER_Y},
-        };
-        while (tokens.hasMoreTokens()) {
-            const std::string name = tokens.nextToken();
-            bool known = false;
-            if (name == "JUSTIFY_NONE") {
-                mStyle &= ~(X_MASK | Y_MASK);
-                known = true;
-            }
-            for (const auto& [n, bits] : kGroups) {
-                if (name != n) continue;
-                mStyle = (mStyle & ~((bits & X_MASK) ? X_MASK : Y_MASK)) | bits;
-                known = true;
-            }
-            for (const auto& [n, bits] : kStyles) {
-                if (name != n) continue;
-                setStyle(bits);
-                known = true;
-            }
-            if (!known) throw ResourceParseException("Text Component style " + name + " doesn't exist.");
-        }
+        // A justification replaces its group; a flag goes through setStyle.
+        WidgetFields::forEachStyleName(tokens, kStyles, "Text Component", [&](const WidgetFields::StyleName& style) {
+            if (style.mask)
+                mStyle = WidgetFields::applied(mStyle, style);
+            else
+                setStyle(style.bits);
+        });
     } else {
         return false;
     }

@@ -44,6 +44,7 @@ class VTextComponent : public VComponent, public platform::KeyListener {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.gui.VTextComponent")
     static constexpr const char* CNAME = "VTextComponent";
+    static constexpr bool DB = false;
     static constexpr int32_t DEBUG_LEVEL = -1;
     static constexpr int32_t DEFAULT_LINE_BREAK_ARRAY_SIZE = 20;
     static constexpr char16_t OBSCURE_CHAR = u'*';

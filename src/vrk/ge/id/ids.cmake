@@ -4,7 +4,7 @@
 
 # Every table of IdTables.txt; the generator refuses a data file whose tables differ.
 set(VRK_ID_TABLES
-  StringID ShellID DialogsID TraitsID CEOID CorpID OrderID ImageID SoundID FontID GameColorID)
+  StringID ShellID DialogsID TraitsID CEOID CorpID OrderID ImageID SoundID FontID GameColorID ArtID)
 
 set(VRK_ID_DATA ${CMAKE_CURRENT_LIST_DIR}/IdTables.txt)
 set(VRK_ID_GENERATOR ${PROJECT_SOURCE_DIR}/tools/gen_id_tables.cmake)

@@ -394,8 +394,10 @@ TEST_F(ShellTest, QuitSendsClientQuitAndShowsTheMainMenu) {
     ASSERT_EQ(recorder.lines.size(), 1u);
     EXPECT_EQ(recorder.lines[0],
               std::to_string(SystemEvent::CLIENT_QUIT) + " " + session().getMyUniversalName() + " broadcast");
+    // The main menu is shown the one way screens are shown: VISIBLE_ON from its child side.
     EXPECT_FALSE(other->getAttribute(VComponent::VISIBLE));
-    EXPECT_NE(log.take().find("MAIN:down" + std::to_string(UIEvent::VISIBLE_ON)), std::string::npos);
+    EXPECT_TRUE(mainMenu->getAttribute(VComponent::VISIBLE));
+    EXPECT_NE(log.take().find("MAIN:VISIBLE_ON<"), std::string::npos);
 
     // CHEAT:OK repaints the screen; other choices do nothing.
     screen->commitUpdateRegions();

@@ -140,12 +140,16 @@ TEST_F(ImageMgrTest, RefusedRecordsKeepTheirSlotsAndTheTableWritesBackUnchanged)
     EXPECT_EQ(mgr().getImageID("L"), 6);
     EXPECT_EQ(*mgr().getImage(6)->getFilename(), "l.tga");
     EXPECT_EQ(*mgr().getImage(5)->getFilename(), "z(3).tga");  // registered, though its name does not parse
-    for (int32_t id : {1, 2, 3, 4}) {
+    // A repeated key and a record without a key hold images that never load; an id without a
+    // file name has no picture at all.
+    for (int32_t id : {2, 3}) {
         VRKImage* refused = mgr().getImage(id);
         ASSERT_NE(refused, nullptr);
         EXPECT_FALSE(refused->refresh());
         EXPECT_EQ(refused->getImageID(), id);
     }
+    EXPECT_EQ(mgr().getImage(1), nullptr);
+    EXPECT_EQ(mgr().getImage(4), nullptr);
     EXPECT_EQ(written(mgr()), bytes);
 
     // The registration forms: no file name is refused, a taken key keeps the first image.

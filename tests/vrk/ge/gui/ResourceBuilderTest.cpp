@@ -17,6 +17,7 @@
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/FontMgr.h"
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/Marquee.h"
 #include "vrk/ge/gui/ResourceBuilder.h"
@@ -31,6 +32,12 @@
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/StrMgr.h"
+#include "vrk/ge/util/StrTbl.h"
+#include "vrk/ge/id/FontID.h"
+#include "vrk/ge/id/ImageID.h"
+#include "vrk/ge/id/ShellID.h"
+#include "vrk/ge/id/SoundID.h"
+#include "vrk/ge/id/StringID.h"
 
 namespace {
 
@@ -62,7 +69,7 @@ protected:
         DisplayBuffer::clearSelectedObjects();
     }
     void source(const std::string& name, const std::string& text) {
-        std::filesystem::create_directories(file("src"));
+        std::filesystem::create_directories(std::filesystem::path(file("src/" + name)).parent_path());
         platform::writeFileReplacing(file("src/" + name), reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
     static std::shared_ptr<VComponent> tree(const std::string& text) {
@@ -98,14 +105,17 @@ TEST_F(ResourceBuilderTest, TextFormLines) {
     EXPECT_EQ(w->getValue(), -7);
     EXPECT_EQ(w->getHelpText(), "a help");
 
-    // Registry keys: an image as viewable and wallpaper; a sound; an unknown sound changes nothing.
+    // Registry keys: an image as viewable and wallpaper; a sound. A key that names nothing
+    // fails the line and changes nothing.
     ASSERT_TRUE(Mgr::getImageMgr()->registerImage("a.tga", "A", 0));
     ASSERT_TRUE(Mgr::getSoundMgr()->registerSound("s.wav", "S", 0));
     EXPECT_TRUE(w->parseResourceLine(".set_viewable A"));
     EXPECT_EQ(w->getViewable(), Mgr::getImageMgr()->getImage(0));
     EXPECT_TRUE(w->parseResourceLine(".set_audible S"));
-    EXPECT_TRUE(w->parseResourceLine(".set_audible NONE"));
+    for (const char* line : {".set_audible NONE", ".wallpaper NONE", ".set_viewable NONE"})
+        EXPECT_THROW(w->parseResourceLine(line), ResourceParseException) << line;
     EXPECT_NE(w->getAudible(), nullptr);
+    EXPECT_EQ(w->getViewable(), Mgr::getImageMgr()->getImage(0));
 
     // Unknown keywords are false (also through subclasses, which try their own first);
     // errors are thrown.
@@ -143,17 +153,21 @@ TEST_F(ResourceBuilderTest, EveryWidgetClassAndTheFourTablesWriteReadWriteAlike)
     writeFont("Fix-plain-10.r16", test::fixtureFont());
     write("a.tga", blocks(32, 16));
     write("b c.tga", blocks(16, 16));
-    source("images.txt", "// key file preload cache\nA a.tga true -1\nB \"b c.tga\" false 20\n");
-    source("sounds.txt", "S s.wav 0 15 80 false\nCD track 2 3 100 true\n");
-    source("fonts.txt", "F Fix 0 10\n");
-    source("strings.txt", ".table string\nfirst\nbox boxes 2\n.table other\n\"with blanks\" \"\" 0\n");
-    std::string text = "vrk.ge.gui.VContainer {\n  ROOT 0 0 800 600\n  .wallpaper B\n";
+    writeBytes("s.wav", {1, 2, 3});
+    // Entries name their ids by key, in any order and across a kind's files.
+    source("images.txt", "// key file preload cache\nLIGHTBULB a.tga true -1\n");
+    source("images/shell.txt", "SHELL_BG \"b c.tga\" false 20\n");
+    source("sounds.txt", "BUTTON_CLICK s.wav 0 15 80 false\nTHEME_LARGE track 2 3 100 true\n");
+    source("fonts.txt", "ARIAL_10 Fix 0 10\n");
+    source("strings/a.txt", ".table string\nROUND box boxes 2\n.table Shell\nCANCEL \"with blanks\" \"\" 0\n");
+    source("strings/b.txt", ".table string\nSCENARIO first\n");
+    std::string text = "vrk.ge.gui.VContainer {\n  ROOT 0 0 800 600\n  .wallpaper SHELL_BG\n";
     int n = 0;
     for (const std::string& cls : vrk::ge::gui::WidgetClasses::names()) {
         const std::string k = std::to_string(n++);
         text += "  " + cls + " {\n    W" + k + " " + k + " 2*" + k + " 30 40\n    .set_help_text h" + k +
-                "\n    .set_viewable A\n    .set_audible S\n";
-        if (cls == "vrk.ge.gui.VTextComponent") text += "    .set_text \"some text\"\n    .set_font F\n";
+                "\n    .set_viewable LIGHTBULB\n    .set_audible BUTTON_CLICK\n";
+        if (cls == "vrk.ge.gui.VTextComponent") text += "    .set_text \"some text\"\n    .set_font ARIAL_10\n";
         if (cls == "vrk.ge.gui.Marquee") text += "    .speed 90\n    vrk.ge.gui.VComponent {\n      INNER 1 1 1 1\n    }\n";
         text += "  }\n";
     }
@@ -171,16 +185,31 @@ TEST_F(ResourceBuilderTest, EveryWidgetClassAndTheFourTablesWriteReadWriteAlike)
     std::shared_ptr<VComponent> root = Mgr::getResourceMgr()->readResources(in);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(std::dynamic_pointer_cast<VContainer>(root)->getComponentCount(), n);
-    EXPECT_EQ(Mgr::getSoundMgr()->getSoundID("CD"), 1);
-    EXPECT_EQ(vrk::ge::util::StrMgr::get(1, 2), "boxes");
     EXPECT_EQ(resourceBytes(root.get()), first);
+
+    // Every entry stands at the id of its key; the ids between answer none.
+    using namespace vrk::ge::id;
+    vrk::ge::gui::ImageMgr& images = *Mgr::getImageMgr();
+    EXPECT_EQ(images.getImageID("SHELL_BG"), ImageID::SHELL_BG);
+    EXPECT_EQ(images.getImageID("LIGHTBULB"), ImageID::LIGHTBULB);
+    for (int32_t id : {0, int32_t(ImageID::SHELL_BACKGROUND), int32_t(ImageID::BIDDING_BG)})
+        EXPECT_EQ(images.getImage(id), nullptr) << id;
+    EXPECT_EQ(Mgr::getSoundMgr()->getSoundID("THEME_LARGE"), SoundID::THEME_LARGE);
+    EXPECT_EQ(Mgr::getSoundMgr()->getSoundID("BUTTON_CLICK"), SoundID::BUTTON_CLICK);
+    EXPECT_EQ(Mgr::getSoundMgr()->getSound(SoundID::SHELL_CREDITS), nullptr);
+    EXPECT_EQ(Mgr::getFontMgr()->getFontID("ARIAL_10"), FontID::ARIAL_10);
+    EXPECT_EQ(Mgr::getFontMgr()->get(FontID::FONT_DEFAULT), nullptr);
+    EXPECT_EQ(vrk::ge::util::StrMgr::get(StringID::SCENARIO), "first");
+    EXPECT_EQ(vrk::ge::util::StrMgr::get(StringID::ROUND, 2), "boxes");
+    EXPECT_EQ(vrk::ge::util::StrMgr::get(StringID::PHASE), std::nullopt);
+    EXPECT_EQ(vrk::ge::util::StrMgr::get(StringID::MONEY_FORMAT), std::nullopt);  // the table's last id
+    EXPECT_EQ(vrk::ge::util::StrMgr::getTable("Shell")->get(ShellID::CANCEL), "with blanks");
 }
 
-TEST_F(ResourceBuilderTest, TheProjectsTreeCompilesAndLoads) {
-    const std::vector<uint8_t> tree =
-        platform::readFile(test::testsPath("../assets/resources/tree.txt"), 1 << 20);
-    source("tree.txt", std::string(tree.begin(), tree.end()));
-    const std::vector<uint8_t> bytes = ResourceBuilder::compile(file("src"));
+TEST_F(ResourceBuilderTest, TheProjectsSourcesCompileAndLoad) {
+    // The build folder holds the fonts, pictures and sounds that the sources name.
+    Mgr::getSessionMgr()->putParameter("path", test::buildPath(""));
+    const std::vector<uint8_t> bytes = ResourceBuilder::compile(test::testsPath("../assets/resources"));
     platform::writeFileReplacing(file("tarvel.res"), bytes.data(), bytes.size());
 
     fresh();
@@ -216,18 +245,86 @@ TEST_F(ResourceBuilderTest, SourceErrorsNameTheLine) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
-    source("images.txt", "A a.tga maybe -1\n");
-    EXPECT_THROW(ResourceBuilder::build(file("src")), ResourceParseException);
-    source("images.txt", "A a.tga true -1 extra\n");
-    EXPECT_THROW(ResourceBuilder::build(file("src")), ResourceParseException);
-    source("images.txt", "A missing.tga true -1\n");  // no file to learn the size from
-    EXPECT_THROW(ResourceBuilder::build(file("src")), ResourceParseException);
-    source("images.txt", "");
-    source("strings.txt", "entry before a table\n");
-    EXPECT_THROW(ResourceBuilder::build(file("src")), ResourceParseException);
-    source("strings.txt", "");
-    source("fonts.txt", "F Missing 0 10\n");  // no such font file
-    EXPECT_THROW(ResourceBuilder::build(file("src")), ResourceParseException);
+}
+
+TEST_F(ResourceBuilderTest, TableAndKeyErrorsNameTheFileAndLine) {
+    writeFont("Fix-plain-10.r16", test::fixtureFont());
+    write("a.tga", blocks(8, 8));
+    writeBytes("s.wav", {1, 2, 3});
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"images.txt", "LIGHTBULB a.tga maybe -1\n", "images.txt:1: "},
+        {"images.txt", "// note\nLIGHTBULB a.tga true -1 extra\n", "images.txt:2: "},
+        {"images.txt", "LIGHTBULB missing.tga true -1\n", "images.txt:1: image LIGHTBULB has no readable file"},
+        {"images.txt", "NO_SUCH_IMAGE a.tga true -1\n", "images.txt:1: IllegalArgumentException: NO_SUCH_IMAGE is not a key of ImageID"},
+        {"images/x.txt", "LIGHTBULB a.tga true -1\nLIGHTBULB a.tga true -1\n", "x.txt:2: image LIGHTBULB is given twice (first at "},
+        {"sounds.txt", "NO_SUCH_SOUND s.wav 0 15 80 false\n", "sounds.txt:1: IllegalArgumentException: NO_SUCH_SOUND is not a key"},
+        {"sounds.txt", "BUTTON_CLICK gone.wav 0 15 80 false\n", "sounds.txt:1: sound BUTTON_CLICK has no file gone.wav"},
+        {"fonts.txt", "NO_SUCH_FONT Fix 0 10\n", "fonts.txt:1: IllegalArgumentException: NO_SUCH_FONT is not a key of FontID"},
+        {"fonts.txt", "ARIAL_10 Missing 0 10\n", "fonts.txt:1: font ARIAL_10 has no readable font file art/font/Missing-plain-10.r16"},
+        {"strings.txt", "SCENARIO before a table\n", "strings.txt:1: "},
+        {"strings.txt", ".table string\nNO_SUCH_STRING text\n", "strings.txt:2: IllegalArgumentException: NO_SUCH_STRING is not a key of StringID"},
+        {"strings.txt", ".table Nothing\n", "strings.txt:1: "},
+        {"strings/b.txt", "SCENARIO in a file without its own table line\n", "b.txt:1: "},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(file("src"));
+        source("strings/a.txt", ".table string\nROUND a\n");
+        source(c.file, c.text);
+        try {
+            fresh();
+            ResourceBuilder::build(file("src"));
+            ADD_FAILURE() << c.text;
+        } catch (const ResourceParseException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(ResourceBuilderTest, ATreeIncludesAFilePerScreenAndRefusesUnknownKeys) {
+    write("a.tga", blocks(8, 8));
+    source("images.txt", "LIGHTBULB a.tga true -1\n");
+    source("tree.txt", "vrk.ge.gui.VContainer {\n  ROOT 0 0 800 600\n  .include screens/one.txt\n  .include screens/two.txt\n}\n");
+    source("screens/one.txt", "vrk.ge.gui.VContainer {\n  ONE 0 0 10 10\n  .wallpaper LIGHTBULB\n}\n");
+    source("screens/two.txt", "// two screens in one file\nvrk.ge.gui.VContainer {\n  TWO 0 0 10 10\n}\nvrk.ge.gui.VComponent {\n  THREE 0 0 1 1\n}\n");
+    auto root = std::dynamic_pointer_cast<VContainer>(ResourceBuilder::build(file("src")));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getComponentCount(), 3);
+    EXPECT_NE(root->getComponent("ONE"), nullptr);
+    EXPECT_NE(root->getComponent("THREE"), nullptr);
+
+    const std::string open = "vrk.ge.gui.VContainer {\n  ROOT 0 0 1 1\n";
+    struct Case {
+        std::string tree, included, message;
+    };
+    const Case cases[] = {
+        {open + "  .wallpaper NO_SUCH_IMAGE\n}\n", "", "tree.txt:3: ResourceParseException: The image NO_SUCH_IMAGE doesn't exist."},
+        {open + "  .set_audible NO_SUCH_SOUND\n}\n", "", "tree.txt:3: ResourceParseException: The sound NO_SUCH_SOUND doesn't exist."},
+        {open + "  vrk.ge.gui.VTextComponent {\n    T 0 0 1 1\n    .set_font NO_SUCH_FONT\n  }\n}\n", "",
+         "tree.txt:5: ResourceParseException: The font NO_SUCH_FONT doesn't exist."},
+        {open + "  .include in.txt\n}\n", "vrk.ge.gui.VComponent {\n  X 0 0 1 1\n  .wallpaper BIDDING_BG\n}\n",
+         "in.txt:3: ResourceParseException: The image BIDDING_BG doesn't exist."},
+        {open + "  .include in.txt\n}\n", "vrk.ge.gui.VContainer {\n  X 0 0 1 1\n", "in.txt: the file must hold whole widgets"},
+        {open + "  .include ../in.txt\n}\n", "", "tree.txt:3: "},
+        {open + "  .include missing.txt\n}\n", "", "tree.txt:3: "},
+        {open + "  .include in.txt\n}\n", "vrk.ge.gui.VContainer {\n  X 0 0 1 1\n  .include in.txt\n}\n", "nested deeper than"},
+        {".include in.txt\n", "", "tree.txt:1: "},
+    };
+    for (const Case& c : cases) {
+        source("tree.txt", c.tree);
+        source("in.txt", c.included);
+        try {
+            fresh();
+            ResourceBuilder::build(file("src"));
+            ADD_FAILURE() << c.tree;
+        } catch (const ResourceParseException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "vrk/ge/gui/Marquee.h"
 #include "vrk/ge/gui/NFont.h"
 #include "vrk/ge/gui/NGraphicImage.h"
+#include "vrk/ge/gui/ResourceParseException.h"
 #include "vrk/ge/gui/VMessageBox.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
@@ -160,7 +161,8 @@ TEST_F(TextWidgetsGoldenTest, TextWidgetsTakeTheRegistrysFonts) {
     copy->readResource(din);
     EXPECT_FALSE(din.hasFailed());
     EXPECT_EQ(copy->getFont(), second);
-    EXPECT_TRUE(copy->parseResourceLine(".set_font NONE"));  // no such font: the font stays
+    // A key without a font fails the line (and so the tree's build); the font stays.
+    EXPECT_THROW(copy->parseResourceLine(".set_font NONE"), vrk::ge::gui::ResourceParseException);
     EXPECT_EQ(copy->getFont(), second);
 }
 

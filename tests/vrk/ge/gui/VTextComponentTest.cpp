@@ -217,13 +217,6 @@ TEST_F(VTextComponentTest, TextFromFile) {
     EXPECT_EQ(t->getText(), "onetwothree");
 }
 
-std::vector<uint8_t> recordOf(VTextComponent& t) {
-    vrk::ge::io::UnsyncByteArrayOutputStream bytes;
-    vrk::ge::io::VRKDataOutputStream out(bytes);
-    t.writeResource(out);
-    return bytes.toByteArray();
-}
-
 TEST_F(VTextComponentTest, RecordRoundTripsAndRefusesABadCount) {
     auto t = text(42, 40, VTextComponent::CENTER_X);
     t->setTextColor(platform::Color(1, 2, 3));

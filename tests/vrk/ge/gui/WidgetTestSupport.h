@@ -17,6 +17,10 @@
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VRKGraphics.h"
+#include "vrk/ge/io/UnsyncByteArrayInputStream.h"
+#include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
 
 namespace guitest {
 
@@ -48,6 +52,24 @@ inline std::string eventName(vrk::ge::event::VRKEvent& e) {
         case UIEvent::MOUSE_OFF: return "OFF";
         default: return std::to_string(e.getID());
     }
+}
+
+// A widget's record as its writeResource writes it, from the class name on.
+inline std::vector<uint8_t> recordOf(VComponent& w) {
+    vrk::ge::io::UnsyncByteArrayOutputStream bytes;
+    vrk::ge::io::VRKDataOutputStream out(bytes);
+    w.writeResource(out);
+    return bytes.toByteArray();
+}
+
+// Reads such a record into w (the class name is skipped, as the creator reads it); false
+// when the stream failed or bytes are left over.
+inline bool readRecord(VComponent& w, const std::vector<uint8_t>& record) {
+    vrk::ge::io::UnsyncByteArrayInputStream in(record);
+    vrk::ge::io::VRKDataInputStream din(in);
+    din.readUTF();
+    w.readResource(din);
+    return !din.hasFailed() && din.remaining() == 0;
 }
 
 // A widget (or container) that logs the events, mouse calls and drop calls it gets, then

@@ -38,7 +38,7 @@ const TableShape kShapes[] = {
     {"CEOID", 97, 0, 96, 0},        {"CorpID", 90, 0, 89, 0},
     {"OrderID", 383, 0, 370, 12},   {"ImageID", 483, 1, 479, 4},
     {"SoundID", 112, 0, 111, 0},    {"FontID", 14, 0, 13, 0},
-    {"GameColorID", 40, 0, 36, 3},
+    {"GameColorID", 40, 0, 36, 3},  {"ArtID", 1, 0, 0, 0},
 };
 
 const IdTableListing* findTable(const char* name) {

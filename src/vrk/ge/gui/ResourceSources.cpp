@@ -1,0 +1,231 @@
+#include "vrk/ge/gui/ResourceSources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "platform/Exceptions.h"
+#include "platform/Numeric.h"
+#include "platform/Streams.h"
+#include "vrk/ge/gui/ResourceParseException.h"
+#include "vrk/ge/gui/VRKFont.h"
+#include "vrk/ge/id/IdTableListing.h"
+#include "vrk/ge/util/VRKStringTokenizer.h"
+
+namespace vrk::ge::gui {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string where(const std::string& file, int32_t line) { return file + ":" + std::to_string(line); }
+
+const id::IdTableListing* listing(std::string_view table) {
+    for (const id::IdTableListing& t : id::kIdTableListings)
+        if (table == t.table) return &t;
+    return nullptr;
+}
+
+int32_t intToken(util::VRKStringTokenizer& tokens) {
+    const std::string t = tokens.nextToken();
+    const std::optional<int32_t> v = platform::num::parseInt(t);
+    if (!v) throw platform::NumberFormatException("not a number: " + t);
+    return *v;
+}
+
+bool boolToken(util::VRKStringTokenizer& tokens) {
+    const std::string t = tokens.nextToken();
+    if (t != "true" && t != "false") throw platform::IllegalArgumentException("not true or false: " + t);
+    return t == "true";
+}
+
+void noMore(util::VRKStringTokenizer& tokens) {
+    if (tokens.hasMoreTokens()) throw platform::IllegalArgumentException("more values than the line takes");
+}
+
+// The entries of one kind, checked for ids given twice and sorted by id.
+template <class Entry>
+void sortById(std::vector<Entry>& entries, const char* what) {
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    for (size_t i = 1; i < entries.size(); ++i) {
+        if (entries[i].id == entries[i - 1].id)
+            throw ResourceParseException(entries[i].where + ": " + what + " " + entries[i].key + " is given twice (first at " +
+                                         entries[i - 1].where + ")");
+    }
+}
+
+}  // namespace
+
+std::string ResourceSources::FontEntry::file() const {
+    return "art/font/" + name + VRKFont::styleWord(style) + std::to_string(size) + ".r16";
+}
+
+std::vector<std::string> ResourceSources::kindFiles(const std::string& folder, const std::string& kind) {
+    std::vector<std::string> files;
+    std::error_code ignored;
+    const fs::path single = fs::path(folder) / (kind + ".txt");
+    if (fs::is_regular_file(single, ignored)) files.push_back(single.string());
+    const fs::path many = fs::path(folder) / kind;
+    if (!fs::is_directory(many, ignored)) return files;
+    std::vector<std::string> inside;
+    for (const fs::directory_entry& e : fs::directory_iterator(many)) {
+        if (e.is_regular_file() && e.path().extension() == ".txt") inside.push_back(e.path().string());
+    }
+    std::sort(inside.begin(), inside.end());
+    files.insert(files.end(), inside.begin(), inside.end());
+    return files;
+}
+
+void ResourceSources::forEachLine(std::istream& text, const std::string& name, const LineReader& line) {
+    std::string s;
+    for (int32_t number = 1; std::getline(text, s); ++number) {
+        if (!s.empty() && s.back() == '\r') s.pop_back();
+        util::VRKStringTokenizer tokens(s);
+        if (!tokens.hasMoreTokens()) continue;
+        if (util::VRKStringTokenizer(s).nextToken().rfind("//", 0) == 0) continue;
+        try {
+            line(tokens, s, where(name, number));
+        } catch (const std::exception& e) {
+            throw ResourceParseException(where(name, number) + ": " + platform::describe(e));
+        }
+    }
+}
+
+void ResourceSources::forEachLineOfFile(const std::string& path, const LineReader& line) {
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = platform::readFile(path, MAX_SOURCE_BYTES);
+    } catch (const std::exception& e) {
+        throw ResourceParseException(path + ": " + platform::describe(e));
+    }
+    std::istringstream text(std::string(bytes.begin(), bytes.end()));
+    forEachLine(text, path, line);
+}
+
+int32_t ResourceSources::idOf(std::string_view table, std::string_view key) {
+    const id::IdTableListing* t = listing(table);
+    if (!t) throw platform::IllegalArgumentException("there is no identifier table " + std::string(table));
+    for (int32_t i = 0; i < t->count; ++i) {
+        const id::IdTableEntry& e = t->entries[i];
+        if (key != e.name) continue;
+        if (e.alias) throw platform::IllegalArgumentException(std::string(key) + " is an alias in " + t->table);
+        return e.value;
+    }
+    throw platform::IllegalArgumentException(std::string(key) + " is not a key of " + t->table);
+}
+
+int32_t ResourceSources::idCount(std::string_view table) {
+    const id::IdTableListing* t = listing(table);
+    if (!t) return 0;
+    int32_t last = t->first - 1;
+    for (int32_t i = 0; i < t->count; ++i) last = std::max(last, t->entries[i].value);
+    return last + 1;
+}
+
+std::string ResourceSources::idTableOfStrings(std::string_view tableName) {
+    std::string name(tableName);
+    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name + "ID";
+}
+
+ResourceSources ResourceSources::read(const std::string& folder) {
+    ResourceSources s;
+    // Each reader takes the entry's own tokens; the key and its place come first.
+    auto entryLine = [](const char* table, util::VRKStringTokenizer& t, std::string& key, int32_t& id) {
+        key = t.nextToken();
+        id = idOf(table, key);
+    };
+    for (const std::string& file : kindFiles(folder, "images")) {
+        forEachLineOfFile(file, [&](util::VRKStringTokenizer& t, const std::string&, const std::string& at) {
+            ImageEntry e;
+            e.where = at;
+            entryLine("ImageID", t, e.key, e.id);
+            e.file = t.nextToken();
+            e.preload = boolToken(t);
+            e.cacheSeconds = intToken(t);
+            noMore(t);
+            s.mImages.push_back(std::move(e));
+        });
+    }
+    for (const std::string& file : kindFiles(folder, "sounds")) {
+        forEachLineOfFile(file, [&](util::VRKStringTokenizer& t, const std::string&, const std::string& at) {
+            SoundEntry e;
+            e.where = at;
+            entryLine("SoundID", t, e.key, e.id);
+            e.file = t.nextToken();
+            e.type = intToken(t);
+            e.value = intToken(t);
+            e.volume = intToken(t);
+            e.preload = boolToken(t);
+            noMore(t);
+            s.mSounds.push_back(std::move(e));
+        });
+    }
+    for (const std::string& file : kindFiles(folder, "fonts")) {
+        forEachLineOfFile(file, [&](util::VRKStringTokenizer& t, const std::string&, const std::string& at) {
+            FontEntry e;
+            e.where = at;
+            entryLine("FontID", t, e.key, e.id);
+            e.name = t.nextToken();
+            e.style = intToken(t);
+            e.size = intToken(t);
+            noMore(t);
+            s.mFonts.push_back(std::move(e));
+        });
+    }
+    for (const std::string& file : kindFiles(folder, "strings")) {
+        // A file starts without a table: its first entry line must follow a .table line.
+        StringTable* table = nullptr;
+        forEachLineOfFile(file, [&](util::VRKStringTokenizer& t, const std::string&, const std::string& at) {
+            std::string first = t.nextToken();
+            if (first == ".table") {
+                const std::string name = t.nextToken();
+                noMore(t);
+                const std::string idTable = idTableOfStrings(name);
+                if (idCount(idTable) == 0)
+                    throw platform::IllegalArgumentException("string table " + name + " has no identifier table " + idTable);
+                auto found = std::find_if(s.mStrings.begin(), s.mStrings.end(),
+                                          [&](const StringTable& st) { return st.name == name; });
+                if (found == s.mStrings.end()) {
+                    s.mStrings.push_back(StringTable{name, idTable, {}});
+                    found = s.mStrings.end() - 1;
+                }
+                table = &*found;
+                return;
+            }
+            if (!table) throw platform::IllegalStateException("an entry before the file's first .table line");
+            StringEntry e;
+            e.where = at;
+            e.key = std::move(first);
+            e.id = idOf(table->idTable, e.key);
+            e.text = t.nextToken();
+            if (t.hasMoreTokens()) e.alternate = t.nextToken();
+            if (t.hasMoreTokens()) e.flags = intToken(t);
+            noMore(t);
+            table->entries.push_back(std::move(e));
+        });
+    }
+    sortById(s.mImages, "image");
+    sortById(s.mSounds, "sound");
+    sortById(s.mFonts, "font");
+    for (StringTable& t : s.mStrings) sortById(t.entries, ("string of " + t.name).c_str());
+    return s;
+}
+
+const ResourceSources::FontEntry* ResourceSources::font(std::string_view key) const {
+    for (const FontEntry& e : mFonts)
+        if (e.key == key) return &e;
+    return nullptr;
+}
+
+const ResourceSources::StringEntry* ResourceSources::string(std::string_view table, std::string_view key) const {
+    for (const StringTable& t : mStrings) {
+        if (t.name != table) continue;
+        for (const StringEntry& e : t.entries)
+            if (e.key == key) return &e;
+    }
+    return nullptr;
+}
+
+}  // namespace vrk::ge::gui

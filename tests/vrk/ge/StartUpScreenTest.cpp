@@ -1,0 +1,124 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/KeyEvent.h"
+#include "support/Golden.h"
+#include "support/ScreenHarness.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/event/UIEvent.h"
+#include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/FontMgr.h"
+#include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/id/FontID.h"
+
+namespace {
+
+using vrk::ge::Mgr;
+using vrk::ge::event::UIEvent;
+using vrk::ge::gui::VComponent;
+using vrk::ge::gui::VContainer;
+
+// A screen that notes the selections of its children and hands each one on to the display
+// buffer, as a dialog hands its buttons' selections to its receiver.
+class ScreenSpy : public VContainer {
+public:
+    std::vector<std::string> selected;
+
+    bool processEventFromChild(vrk::ge::event::VRKEvent& e) override {
+        const bool handled = VContainer::processEventFromChild(e);
+        if (auto* ui = dynamic_cast<UIEvent*>(&e); ui && ui->getID() == UIEvent::COMPONENT_SELECT) {
+            const auto* source = dynamic_cast<VComponent*>(ui->getSource());
+            selected.push_back(source ? source->getID().value_or("?") : "?");
+            Mgr::getUIMgr()->processEventFromChild(e);
+        }
+        return handled;
+    }
+};
+
+template <class W>
+std::shared_ptr<W> made(const std::string& id, int32_t x, int32_t y, int32_t w, int32_t h) {
+    auto widget = std::make_shared<W>();
+    widget->init();
+    widget->setID(id);
+    widget->setLocalLocation(x, y);
+    widget->setSize(w, h);
+    return widget;
+}
+
+// Adds a widget to a screen of the running tree and places it.
+void place(test::ScreenHarness& h, VContainer& screen, std::shared_ptr<VComponent> widget) {
+    screen.add(std::move(widget));
+    h.root()->calculateCoordinates(true);
+}
+
+TEST(StartUpScreen, TheGameOpensOnTheMainScreenAfterTheSplash) {
+    test::ScreenHarness h;
+    ASSERT_TRUE(h.startedUp());
+    // The splash was the generated title picture, its loading bar still empty.
+    EXPECT_TRUE(test::matchesGolden(h.splashFrame(), "vrk/ge/golden/start_splash.png"));
+    h.run(500);
+    EXPECT_EQ(h.visibleScreen(), "MAIN");
+    EXPECT_FALSE(h.display().isFadedOut());
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/golden/start_main.png"));
+}
+
+TEST(StartUpScreen, AClickByIdArrivesAsASelectionAndTypedKeysReachTheirTarget) {
+    test::ScreenHarness h;
+    ASSERT_TRUE(h.startedUp());
+    auto main = std::dynamic_pointer_cast<VContainer>(h.widget("MAIN"));
+    ASSERT_NE(main, nullptr);
+    auto panel = made<ScreenSpy>("PANEL", 100, 100, 300, 200);
+    panel->add(made<VComponent>("BUTTON", 20, 20, 80, 30));
+    place(h, *main, panel);
+
+    ASSERT_TRUE(h.click("BUTTON"));
+    EXPECT_EQ(panel->selected, std::vector<std::string>{"BUTTON"});
+    h.click(10, 10);  // on the screen itself, outside the panel
+    EXPECT_EQ(panel->selected.size(), 1u);
+
+    // An editable field of the screen becomes the key target by a click and takes typed
+    // text, Backspace included.
+    auto field = made<vrk::ge::gui::VTextComponent>("FIELD", 100, 400, 300, 24);
+    field->setStyle(vrk::ge::gui::VTextComponent::EDITABLE);
+    field->setAttribute(VComponent::ENABLED | VComponent::KEY_TARGET, true);
+    field->setFont(Mgr::getFontMgr()->get(vrk::ge::id::FontID::ARIAL_12));
+    place(h, *main, field);
+    ASSERT_TRUE(h.click("FIELD"));
+    h.type("Ann Lé");
+    h.key(SDLK_BACKSPACE);
+    h.type("e");
+    EXPECT_EQ(field->getText(), "Ann Le");
+}
+
+TEST(StartUpScreen, AfterAQuitTheMainScreenIsShownAgain) {
+    test::ScreenHarness h;
+    ASSERT_TRUE(h.startedUp());
+    h.run(500);
+    const platform::Picture opening = h.frame();
+
+    // Another full screen replaces the main screen, as a screen switch does.
+    auto other = made<ScreenSpy>("OTHER", 0, 0, 800, 600);
+    other->setAttribute(VComponent::VISIBLE, false);
+    other->setAttribute(VComponent::FULL_SCREEN, true);
+    other->setColor(platform::Color(90, 20, 20));
+    other->add(made<VComponent>("OTHER:QUIT", 700, 550, 80, 30));
+    place(h, *h.root(), other);
+    VContainer::sendVisible(*h.widget("MAIN"), nullptr, false);
+    VContainer::sendVisible(*other, nullptr, true);
+    h.run(500);
+    EXPECT_EQ(h.visibleScreen(), "OTHER");
+    EXPECT_NE(h.frame(), opening);
+
+    // Its QUIT button leaves for the main screen: the player sees it again, not a blank one.
+    ASSERT_TRUE(h.click("OTHER:QUIT"));
+    h.run(500);
+    EXPECT_EQ(h.visibleScreen(), "MAIN");
+    EXPECT_EQ(h.frame(), opening);
+}
+
+}  // namespace
