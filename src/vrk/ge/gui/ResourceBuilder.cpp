@@ -10,6 +10,7 @@
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/FontMgr.h"
 #include "vrk/ge/gui/ImageMgr.h"
+#include "vrk/ge/gui/ProgramFiles.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/ResourceParseException.h"
 #include "vrk/ge/gui/ResourceSources.h"
@@ -55,7 +56,7 @@ void registerTables(const ResourceSources& sources) {
     for (const ResourceSources::SoundEntry& e : sources.sounds()) {
         while (r.sounds.size() < e.id) r.sounds.addEmptySlot();
         std::error_code ignored;
-        if (e.type != VRKSound::CD_SOUND && !fs::is_regular_file(VRKImage::joinProgramPath(e.file), ignored))
+        if (e.type != VRKSound::CD_SOUND && !fs::is_regular_file(programFile(e.file), ignored))
             throw ResourceParseException(e.where + ": sound " + e.key + " has no file " + e.file);
         check(r.sounds.registerSound(e.file, e.key, e.id, e.type, e.value, static_cast<float>(e.volume), e.preload),
               e.where, "sound " + e.key);
