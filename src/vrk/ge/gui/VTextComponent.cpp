@@ -708,6 +708,12 @@ bool VTextComponent::parseResourceLine(const std::string& line, int32_t a, int32
         mInsetLeft = number();
     } else if (key == "set_max_chars") {
         mMaxChars = number();
+    } else if (key == "set_text_color") {
+        setTextColor(WidgetFields::nextColor(tokens));
+    } else if (key == "set_background_color") {
+        setBackgroundColor(WidgetFields::nextColor(tokens));
+    } else if (key == "set_border_color") {
+        setBorderColor(WidgetFields::nextColor(tokens));
     } else if (key == "set_style") {
         static constexpr WidgetFields::StyleName kStyles[] = {
             {"NO_BACKGROUND", NO_BACKGROUND, 0},
