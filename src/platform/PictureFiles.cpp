@@ -312,8 +312,10 @@ std::vector<uint8_t> encodePng(const Picture& picture) {
     return bytes;
 }
 
-bool savePngFile(const std::string& path, const Picture& picture) {
-    const std::vector<uint8_t> bytes = encodePng(picture);
+namespace {
+
+// Writes encoded bytes (none: the encoder refused) through a temporary file.
+bool saveEncoded(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return refuse(path, "was not written");
     try {
         writeFileReplacing(path, bytes.data(), bytes.size());
@@ -323,18 +325,14 @@ bool savePngFile(const std::string& path, const Picture& picture) {
     return true;
 }
 
+}  // namespace
+
+bool savePngFile(const std::string& path, const Picture& picture) { return saveEncoded(path, encodePng(picture)); }
+
 bool savePictureFile(const std::string& path, PictureFormat format, const Picture& picture) {
-    std::vector<uint8_t> bytes;
-    if (format == PictureFormat::TARGA) bytes = encodeTarga(picture);
-    else if (format == PictureFormat::R16) bytes = encodeR16(picture);
-    else return refuse(path, "only Targa and R16 pictures are written");
-    if (bytes.empty()) return refuse(path, "was not written");
-    try {
-        writeFileReplacing(path, bytes.data(), bytes.size());
-    } catch (const IOException& e) {
-        return refuse(path, std::string("could not be written: ") + e.what());
-    }
-    return true;
+    if (format == PictureFormat::TARGA) return saveEncoded(path, encodeTarga(picture));
+    if (format == PictureFormat::R16) return saveEncoded(path, encodeR16(picture));
+    return refuse(path, "only Targa and R16 pictures are written");
 }
 
 }  // namespace platform

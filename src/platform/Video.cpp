@@ -79,6 +79,29 @@ bool Video::canStart(std::string& why) {
     return true;
 }
 
+bool Video::canShow(std::string& why) {
+    std::lock_guard<std::mutex> guard(state().lock);
+    const bool running = state().starts > 0;
+    if (!running) {
+        configureSdl();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why = std::string("SDL video cannot start: ") + SDL_GetError();
+            logLine(CNAME, why);
+            return false;
+        }
+    }
+    const char* current = SDL_GetCurrentVideoDriver();
+    const std::string driver = current ? current : "";
+    if (!running) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && SDL_strcasecmp(asked, driver.c_str()) == 0)) {
+        why = "no video driver finds one (SDL falls back to drawing " + driver + ", unseen)";
+        logLine(CNAME, why);
+        return false;
+    }
+    return true;
+}
+
 bool Video::start() {
     std::lock_guard<std::mutex> guard(state().lock);
     VideoState& s = state();

@@ -29,6 +29,11 @@ public:
     static bool canStart();
     // The same; when it cannot, why holds SDL's reason.
     static bool canStart(std::string& why);
+    // canStart, and the driver shows its windows to somebody: SDL falls back to its
+    // offscreen driver when it finds no display, which counts as none unless the
+    // SDL_VIDEODRIVER environment variable asked for it (as the tests do with it and with
+    // the dummy driver). When it cannot, why says why.
+    static bool canShow(std::string& why);
     // Starts SDL video on the calling thread, which becomes the display thread, or counts
     // one more start on the display thread. False, logged, when SDL video cannot start or
     // runs on another thread.

@@ -41,7 +41,9 @@ std::string testName() {
 }  // namespace
 
 ScreenHarness::ScreenHarness(std::vector<std::string> extra) {
-    useVideoDriver("offscreen");
+    // SDL's dummy driver: it gives the window the same surface as the offscreen driver
+    // without loading an EGL library, whose allocations outlive the test.
+    useVideoDriver("dummy");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // The program folder: the build's products, and no preferences of anybody's.
     for (const char* name : {"tarvel.res", "plcmnt.dat", "art", "sound", "system.cfg"}) {

@@ -31,7 +31,8 @@ namespace test {
 // Start-up. The constructor runs the application's own start-up (vrk::ge::Main: the
 // registry, the configuration, the debug log off the disk, the main window, the resource
 // file, the root "CONTAINER 0" and the opening VISIBLE_ON to "MAIN") on the test's thread
-// under SDL's offscreen video driver, windowed at 800 x 600, with sound off. The program
+// under SDL's memory-only video driver (dummy: a window surface that nobody sees),
+// windowed at 800 x 600, with sound off. The program
 // folder is a fresh temporary folder that holds links to the build folder's resource file
 // "tarvel.res", its pictures, fonts and sounds (art/, sound/) and its shipped system.cfg, so
 // every test sees the game as built and nothing of a player's own preferences; a test adds

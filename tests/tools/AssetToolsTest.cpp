@@ -56,6 +56,20 @@ std::string errorOf(F&& f) {
     return "no error";
 }
 
+struct ErrorCase {
+    std::string text;
+    std::string error;
+};
+
+// Runs each case's text through run and expects a SourceError that holds the case's error.
+template <class Run>
+void expectErrors(const std::vector<ErrorCase>& cases, Run&& run) {
+    for (const ErrorCase& c : cases) {
+        const std::string error = errorOf([&] { run(c.text); });
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave " << error;
+    }
+}
+
 // A folder of art sources: a palette, the fixture font (codes 32..36) as the font ARIAL_10,
 // and a string table with a text of those codes.
 class ArtFixture : public ::testing::Test {
@@ -117,10 +131,7 @@ TEST(AssetScript, MacrosLoopsLetsAndIncludesExpandInPlace) {
 }
 
 TEST(AssetScript, FaultsNameTheirPlace) {
-    struct Case {
-        const char* text;
-        const char* error;
-    } cases[] = {
+    expectErrors({
         {"use nothing\n", "a.txt:1: no macro nothing"},
         {"define m A\nend\nuse m\n", "a.txt:3: m takes 1 values, not 0"},
         {"define m\nend\ndefine m\nend\n", "a.txt:3: the macro m is defined twice"},
@@ -132,11 +143,7 @@ TEST(AssetScript, FaultsNameTheirPlace) {
         {"define m\nuse m\nend\nuse m\n", "nested deeper than 32"},
         {"include ../x.txt\n", "a.txt:1: an included file must lie below"},
         {"include missing.txt\n", "a.txt:1: cannot read"},
-    };
-    for (const Case& c : cases) {
-        const std::string error = errorOf([&] { Script::expandText(c.text, "a.txt", {"picture"}); });
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave " << error;
-    }
+    }, [](const std::string& text) { Script::expandText(text, "a.txt", {"picture"}); });
 }
 
 TEST(AssetPalette, ColoursComeFromTheGameByNameAndShadeByStep) {
@@ -151,22 +158,16 @@ TEST(AssetPalette, ColoursComeFromTheGameByNameAndShadeByStep) {
     EXPECT_EQ(p.color("ground-(1+1)@50", "x"), 0x800b1016u);
     EXPECT_EQ(p.color("clear", "x"), 0u);
 
-    struct Case {
-        const char* text;
-        const char* error;
-    } cases[] = {
+    expectErrors({
         {"NOT_A_GAME_COLOUR game\n", "p.txt:1: no GameColor NOT_A_GAME_COLOUR"},
         {"a 1 2 300\n", "p.txt:1: a component outside 0..255"},
         {"a 1 2 3\na 1 2 3\n", "p.txt:2: the colour a is given twice"},
         {"b = nowhere\n", "p.txt:1: no colour nowhere in the palette"},
         {"c 1 2\n", "p.txt:1: a colour is NAME R G B"},
-    };
-    for (const Case& c : cases) {
-        platform::writeFileReplacing(folder.file("p.txt"), reinterpret_cast<const uint8_t*>(c.text),
-                                     std::char_traits<char>::length(c.text));
-        const std::string error = errorOf([&] { Palette::read(folder.file("p.txt")); });
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave " << error;
-    }
+    }, [&](const std::string& text) {
+        platform::writeFileReplacing(folder.file("p.txt"), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        Palette::read(folder.file("p.txt"));
+    });
     EXPECT_NE(errorOf([&] { p.color("ground@101", "here:3"); }).find("here:3: an opacity above 100"), std::string::npos);
     EXPECT_NE(errorOf([&] { p.color("ground*2", "here:4"); }).find("here:4: not a colour"), std::string::npos);
 }
@@ -223,10 +224,7 @@ TEST_F(ArtFixture, EveryShapeDrawsAsTheGoldenShowsAndTwiceAlike) {
 }
 
 TEST_F(ArtFixture, UnknownColoursFontsStringsAndStatementsNameTheLine) {
-    struct Case {
-        const char* text;
-        const char* error;
-    } cases[] = {
+    expectErrors({
         {"picture p 4 4\n  rect 0 0 1 1 purple\nend\n", "art.txt:2: no colour purple in the palette"},
         {"picture p 4 4\n  label NO_FONT Art GAME_TITLE 0 0 RED\nend\n", "art.txt:2: no font NO_FONT in the font table"},
         {"picture p 4 4\n  label ARIAL_10 Art NO_TEXT 0 0 RED\nend\n", "art.txt:2: no string NO_TEXT in the table Art"},
@@ -240,11 +238,8 @@ TEST_F(ArtFixture, UnknownColoursFontsStringsAndStatementsNameTheLine) {
         {"picture p 4 4\n  stamp q 0 0\nend\n", "art.txt:2: no picture q made before this one"},
         {"rect 0 0 1 1 RED\n", "art.txt:1: a source holds pictures, not rect"},
         {"picture p 4 4\n", "art.txt:1: picture without its end"},
-    };
-    for (const Case& c : cases) {
-        const std::string error = errorOf([&] { make(c.text); });
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave " << error;
-    }
+        {"picture \"a b\" 4 4\nend\n", "art.txt:1: a picture name is letters"},
+    }, [&](const std::string& text) { make(text); });
     // A font whose file does not read.
     write("resources/fonts.txt", "ARIAL_10 Gone 0 10\n");
     EXPECT_NE(errorOf([&] { make("picture p 4 4\n  label ARIAL_10 Art GAME_TITLE 0 0 RED\nend\n"); })
@@ -288,24 +283,17 @@ TEST(AssetSounds, NotesMixToAPeakOfMinusThreeDecibelsAndRepeatExactly) {
     EXPECT_NEAR(SoundMaker::frequency("C4", "x"), 261.6256, 1e-3);
     EXPECT_NEAR(SoundMaker::frequency("Eb5", "x"), SoundMaker::frequency("D#5", "x"), 1e-9);
 
-    struct Case {
-        const char* text;
-        const char* error;
-    } cases[] = {
+    expectErrors({
         {"sound s\n  note H4 10\nend\n", "s.txt:2: not a pitch: H4"},
         {"sound s\n  voice organ\nend\n", "s.txt:2: no voice organ"},
         {"sound s\n  note A4 40000\nend\n", "s.txt:2: a time outside 1..30000 ms"},
         {"sound s\n  rest 10\nend\n", "s.txt:1: the sound s plays no note"},
         {"sound s\n  hum\nend\n", "s.txt:2: no sound statement hum"},
         {"sound s 100\nend\n", "s.txt:1: a rate outside"},
-    };
-    for (const Case& c : cases) {
-        const std::string error = errorOf([&] {
-            SoundMaker maker;
-            maker.make(Script::expandText(c.text, "s.txt", SoundMaker::openers()));
-        });
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave " << error;
-    }
+    }, [](const std::string& text) {
+        SoundMaker maker;
+        maker.make(Script::expandText(text, "s.txt", SoundMaker::openers()));
+    });
 }
 
 }  // namespace

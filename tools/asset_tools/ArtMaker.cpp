@@ -15,13 +15,6 @@ namespace asset_tools {
 
 namespace {
 
-bool isPictureName(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
-    return true;
-}
-
 struct Point {
     int32_t x, y;
 };
@@ -343,17 +336,16 @@ ArtMaker::ArtMaker(const Palette& palette, const vrk::ge::gui::ResourceSources& 
 ArtMaker::~ArtMaker() = default;
 
 void ArtMaker::make(const std::vector<Statement>& statements) {
-    for (size_t i = 0; i < statements.size(); ++i) {
-        const Statement& s = statements[i];
-        if (s.word(0) != "picture") throw SourceError(s.where, "a source holds pictures, not " + s.word(0));
+    for (const Script::Block& block : Script::blocks(statements, "picture")) {
+        const Statement& s = *block.opener;
         s.expectWords(4, 6);
         if (s.size() == 5) throw SourceError(s.where, "a cel grid takes columns and rows");
         Made made;
         made.name = s.word(1);
         made.where = s.where;
-        if (!isPictureName(made.name)) throw SourceError(s.where, "a picture name is letters, digits, _ and -: " + made.name);
         for (const Made& m : mMade)
-            if (m.name == made.name) throw SourceError(s.where, "the picture " + made.name + " is made twice (first at " + m.where + ")");
+            if (m.name == made.name)
+                throw SourceError(s.where, "the picture " + made.name + " is made twice (first at " + m.where + ")");
         made.celWidth = s.number(2);
         made.celHeight = s.number(3);
         if (s.size() == 6) {
@@ -369,9 +361,7 @@ void ArtMaker::make(const std::vector<Statement>& statements) {
             throw SourceError(s.where, "a picture too large");
         {
             Canvas canvas(*this, made);
-            for (++i; i < statements.size() && statements[i].word(0) != "end"; ++i) canvas.run(statements[i]);
-            if (i == statements.size()) throw SourceError(s.where, "picture without its end");
-            statements[i].expectWords(1, 1);
+            for (const Statement* step : block.body) canvas.run(*step);
         }
         mMade.push_back(std::move(made));
     }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "asset_tools/OutputFolder.h"
 #include "platform/DrawTarget.h"
+#include "platform/Exceptions.h"
 #include "platform/NativeFont.h"
 #include "platform/PictureFiles.h"
 #include "platform/Strings.h"
@@ -67,6 +69,11 @@ platform::Picture ContactSheet::render() const {
     return sheet;
 }
 
-bool ContactSheet::save(const std::string& path) const { return platform::savePngFile(path, render()); }
+void ContactSheet::writeTo(OutputFolder& folder, const std::string& name) const {
+    if (mTiles.empty()) return;
+    const std::vector<uint8_t> png = platform::encodePng(render());
+    if (png.empty()) throw platform::IOException("the contact sheet " + name + " does not encode");
+    folder.write(name, png);
+}
 
 }  // namespace asset_tools

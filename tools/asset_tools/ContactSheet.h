@@ -9,6 +9,8 @@
 
 namespace asset_tools {
 
+class OutputFolder;
+
 // A contact sheet for review: tiles (a picture at 1:1 with its label under it) laid out in
 // rows on a neutral ground, transparent pixels shown over a checkerboard. The layout
 // depends only on the tiles, so the same tiles give the same sheet.
@@ -24,8 +26,9 @@ public:
     bool isEmpty() const { return mTiles.empty(); }
     // The sheet; an empty picture when there are no tiles.
     platform::Picture render() const;
-    // Renders and writes the sheet as a PNG file; false (logged) when it cannot be written.
-    bool save(const std::string& path) const;
+    // Renders the sheet and writes it as a PNG file into the folder; nothing when it has no
+    // tiles. IOException when it cannot be encoded or written.
+    void writeTo(OutputFolder& folder, const std::string& name) const;
 
 private:
     struct Tile {

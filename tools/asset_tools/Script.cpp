@@ -295,6 +295,23 @@ std::vector<Statement> Script::expandText(const std::string& text, const std::st
     return out;
 }
 
+std::vector<Script::Block> Script::blocks(const std::vector<Statement>& statements, const std::string& word) {
+    std::vector<Block> out;
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const Statement& s = statements[i];
+        if (s.word(0) != word) throw SourceError(s.where, "a source holds " + word + "s, not " + s.word(0));
+        const std::string& name = s.word(1);
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return isNameChar(c) || c == '-'; }))
+            throw SourceError(s.where, "a " + word + " name is letters, digits, _ and -: " + name);
+        Block block{&s, {}};
+        for (++i; i < statements.size() && statements[i].word(0) != "end"; ++i) block.body.push_back(&statements[i]);
+        if (i == statements.size()) throw SourceError(s.where, word + " without its end");
+        statements[i].expectWords(1, 1);
+        out.push_back(std::move(block));
+    }
+    return out;
+}
+
 int32_t Script::evaluate(const std::string& text, const std::string& where) { return Expr(text, where).value(); }
 
 }  // namespace asset_tools

@@ -49,6 +49,13 @@ struct Statement {
 // naming the place.
 class Script {
 public:
+    // A block of a tool's statements: the opener, whose word 1 is the asset's name, and the
+    // statements up to its end.
+    struct Block {
+        const Statement* opener;
+        std::vector<const Statement*> body;
+    };
+
     static constexpr int32_t MAX_STATEMENTS = 1000000;
     static constexpr int32_t MAX_DEPTH = 32;
     static constexpr int32_t MAX_SOURCE_BYTES = 4 << 20;
@@ -58,6 +65,10 @@ public:
     // The same over a text, named name in the places.
     static std::vector<Statement> expandText(const std::string& text, const std::string& name,
                                              const std::set<std::string>& openers);
+    // The statements cut into blocks opened by the word: a SourceError for a statement
+    // outside a block, a block without its end, an end with words after it, or a name that
+    // is not letters, digits, _ and -.
+    static std::vector<Block> blocks(const std::vector<Statement>& statements, const std::string& word);
     // The value of an integer expression; a SourceError naming where when it is none.
     static int32_t evaluate(const std::string& text, const std::string& where);
 };

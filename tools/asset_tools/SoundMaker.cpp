@@ -24,13 +24,6 @@ struct Voice {
     uint32_t seed = 1;
 };
 
-bool isSoundName(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
-    return true;
-}
-
 // The envelope's level at t ms into a note held for held ms.
 double envelope(const Voice& v, double t, double held) {
     auto rising = [&](double at) {
@@ -100,16 +93,15 @@ double SoundMaker::frequency(const std::string& word, const std::string& where) 
 }
 
 void SoundMaker::make(const std::vector<Statement>& statements) {
-    for (size_t i = 0; i < statements.size(); ++i) {
-        const Statement& s = statements[i];
-        if (s.word(0) != "sound") throw SourceError(s.where, "a source holds sounds, not " + s.word(0));
+    for (const Script::Block& block : Script::blocks(statements, "sound")) {
+        const Statement& s = *block.opener;
         s.expectWords(2, 3);
         Made made;
         made.name = s.word(1);
         made.where = s.where;
-        if (!isSoundName(made.name)) throw SourceError(s.where, "a sound name is letters, digits, _ and -: " + made.name);
         for (const Made& m : mMade)
-            if (m.name == made.name) throw SourceError(s.where, "the sound " + made.name + " is made twice (first at " + m.where + ")");
+            if (m.name == made.name)
+                throw SourceError(s.where, "the sound " + made.name + " is made twice (first at " + m.where + ")");
         const int32_t rate = s.size() == 3 ? s.number(2) : DEFAULT_RATE;
         if (rate < 8000 || rate > 48000) throw SourceError(s.where, "a rate outside 8000..48000");
 
@@ -121,8 +113,8 @@ void SoundMaker::make(const std::vector<Statement>& statements) {
             if (v < low || v > MAX_MILLIS) throw SourceError(st.where, "a time outside " + std::to_string(low) + ".." + std::to_string(MAX_MILLIS) + " ms");
             return v;
         };
-        for (++i; i < statements.size() && statements[i].word(0) != "end"; ++i) {
-            const Statement& t = statements[i];
+        for (const Statement* step : block.body) {
+            const Statement& t = *step;
             const std::string& op = t.word(0);
             if (op == "voice") {
                 t.expectWords(2, 3);
@@ -167,8 +159,6 @@ void SoundMaker::make(const std::vector<Statement>& statements) {
             }
             if (cursor > MAX_MILLIS) throw SourceError(t.where, "a sound longer than " + std::to_string(MAX_MILLIS) + " ms");
         }
-        if (i == statements.size()) throw SourceError(s.where, "sound without its end");
-        statements[i].expectWords(1, 1);
         if (mix.empty()) throw SourceError(s.where, "the sound " + made.name + " plays no note");
 
         double peak = 0;

@@ -61,11 +61,7 @@ int main(int argc, char** argv) {
                     sheet.add(made.columns * made.rows > 1 ? made.name + " " + std::to_string(cel) : made.name, one);
                 }
             }
-            if (!sheet.isEmpty()) {
-                const std::vector<uint8_t> png = platform::encodePng(sheet.render());
-                if (png.empty()) throw platform::IOException("the contact sheet of " + file + " does not encode");
-                sheets.write("art-" + fs::path(file).stem().string() + ".png", png);
-            }
+            sheet.writeTo(sheets, "art-" + fs::path(file).stem().string() + ".png");
         }
         images.removeStale();
         std::printf("make_art: %zu pictures\n", maker.made().size());

@@ -48,11 +48,7 @@ int main(int argc, char** argv) {
                 std::snprintf(seconds, sizeof seconds, " (%.2f s)", static_cast<double>(made.sound.seconds()));
                 sheet.add(made.name + seconds, asset_tools::SoundMaker::waveform(made.sound, 360, 48));
             }
-            if (!sheet.isEmpty()) {
-                const std::vector<uint8_t> png = platform::encodePng(sheet.render());
-                if (png.empty()) throw platform::IOException("the contact sheet of " + file + " does not encode");
-                sheets.write("sounds-" + fs::path(file).stem().string() + ".png", png);
-            }
+            sheet.writeTo(sheets, "sounds-" + fs::path(file).stem().string() + ".png");
         }
         sounds.removeStale();
         std::printf("make_sounds: %zu sounds\n", maker.made().size());

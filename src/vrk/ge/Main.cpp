@@ -113,8 +113,8 @@ void Main::prepareGUI() {
     // Without a display nothing can be shown: the program ends with a message instead of a
     // window that never opens. The native screen also needs the window's handles.
     std::string why;
-    if (!platform::Video::canStart(why))
-        why = "no display: SDL video cannot start (" + why + "); the game needs a graphical display";
+    if (!platform::Video::canShow(why))
+        why = "no display: " + why + "; the game needs a graphical display";
     else if (!mToolkitGraphics && !WindowsEnvironment::init(mFrame.get()))
         why = "no display: the main window's handles cannot be found";
     if (!why.empty()) {

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "support/Golden.h"
 #include "support/ScreenHarness.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/ShutdownListener.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/FontMgr.h"
@@ -119,6 +121,47 @@ TEST(StartUpScreen, AfterAQuitTheMainScreenIsShownAgain) {
     h.run(500);
     EXPECT_EQ(h.visibleScreen(), "MAIN");
     EXPECT_EQ(h.frame(), opening);
+}
+
+}  // namespace
+
+namespace {
+
+// Deactivating the window suspends the display; activating it resumes the display, but
+// not while the window is minimised.
+TEST(StartUpScreen, ActivationResumesTheDisplayUnlessTheWindowIsMinimised) {
+    test::ScreenHarness h;
+    ASSERT_TRUE(h.startedUp());
+    h.windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_TRUE(h.display().isSuspended());
+    EXPECT_FALSE(h.app().isActivated());
+    h.windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    h.windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_TRUE(h.app().isActivated());
+    EXPECT_TRUE(h.display().isSuspended());
+    h.windowEvent(SDL_WINDOWEVENT_RESTORED);
+    h.windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_FALSE(h.display().isSuspended());
+}
+
+// Closing the main window shuts the program down in order and ends it with status 0 (in a
+// child process: the test program would end too).
+TEST(StartUpScreen, ClosingTheWindowEndsTheProgramWithStatusZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::ScreenHarness h;
+            // The shut-down ends the process: its last listener removes the program folder.
+            struct RemoveFolder : vrk::ge::ShutdownListener {
+                std::string path;
+                void shutdown() override { std::filesystem::remove_all(path); }
+            } removeFolder;
+            removeFolder.path = h.folder().file("");
+            Mgr::addShutdownListener(&removeFolder);
+            h.windowEvent(SDL_WINDOWEVENT_CLOSE);
+            std::exit(3);  // not reached when the window's closing ends the program
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

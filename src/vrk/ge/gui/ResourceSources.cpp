@@ -46,8 +46,18 @@ void noMore(util::VRKStringTokenizer& tokens) {
 
 // The entries of one kind, checked for ids given twice and sorted by id.
 template <class Entry>
-void sortById(std::vector<Entry>& entries, const char* what) {
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+void sortById(std::vector<Entry>& entries, const std::string& what) {
+    // By id, and entries of one id in the order they were read, so that the first names
+    // where it was given first.
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return entries[a].id != entries[b].id ? entries[a].id < entries[b].id : a < b;
+    });
+    std::vector<Entry> sorted;
+    sorted.reserve(entries.size());
+    for (size_t i : order) sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
     for (size_t i = 1; i < entries.size(); ++i) {
         if (entries[i].id == entries[i - 1].id)
             throw ResourceParseException(entries[i].where + ": " + what + " " + entries[i].key + " is given twice (first at " +
@@ -209,7 +219,7 @@ ResourceSources ResourceSources::read(const std::string& folder) {
     sortById(s.mImages, "image");
     sortById(s.mSounds, "sound");
     sortById(s.mFonts, "font");
-    for (StringTable& t : s.mStrings) sortById(t.entries, ("string of " + t.name).c_str());
+    for (StringTable& t : s.mStrings) sortById(t.entries, "string of " + t.name);
     return s;
 }
 

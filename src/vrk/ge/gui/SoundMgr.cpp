@@ -193,9 +193,11 @@ bool SoundMgr::readResource(io::VRKDataInputStream& in) {
     for (size_t i = 0; i < records.size(); ++i) {
         SoundRecord& record = records[i];
         std::shared_ptr<VRKSound> sound = makeSound(record);
-        if (!sound && (record.key || record.file)) {
-            VRK_DEBUG(CNAME, 0, "readResource(): record " + std::to_string(i) + " (\"" + record.key.value_or("<null>") +
-                                    "\") has no key or no file name; its id stays empty");
+        if (!sound) {
+            // A record without key and file is the table's place of an id without a sound.
+            if (record.key || record.file)
+                VRK_DEBUG(CNAME, 0, "readResource(): record " + std::to_string(i) + " (\"" +
+                                        record.key.value_or("<null>") + "\") has no key or no file name; its id stays empty");
         } else if (mKeys.count(*record.key)) {
             VRK_DEBUG(CNAME, 0, "readResource(): record " + std::to_string(i) + " repeats the key \"" + *record.key +
                                     "\"; the key keeps the id " + std::to_string(mKeys[*record.key]));

@@ -218,6 +218,24 @@ TEST_F(VContainerTest, ChildrenAreFoundByIDFromTheLast) {
     EXPECT_EQ(second->getValue(), 12);
     EXPECT_EQ(first->getValue(), -1);
     EXPECT_EQ(log.take(), "SAME:down14 INNER:down7 DEEP:down7");
+
+    // A child that fails on the event is logged; the failure goes no further and the event
+    // is released all the same.
+    struct Failing : VComponent {
+        std::shared_ptr<platform::Object> held;
+        bool processEventFromParent(vrk::ge::event::VRKEvent& e) override {
+            held = e.shared_from_this();
+            throw platform::IllegalStateException("broken child");
+        }
+    };
+    auto failing = std::make_shared<Failing>();
+    ASSERT_TRUE(failing->init());
+    failing->setID("FAILING");
+    r->add(failing);
+    EXPECT_NO_THROW(r->sendEventToChild("FAILING", UIEvent::SET_VALUE, 1));
+    ASSERT_NE(failing->held, nullptr);
+    EXPECT_THROW(std::static_pointer_cast<vrk::ge::event::VRKEvent>(failing->held)->getPayloadInt(),
+                 platform::NullPointerException);
 }
 
 // The base rules for events from children: the tab index of a click, radio groups,
