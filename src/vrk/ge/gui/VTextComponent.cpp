@@ -476,7 +476,8 @@ void VTextComponent::drawDefault(VRK2D& g) {
         g.setColor(mOwnBackgroundColor);
         g.fillRect(mX, mY, mW, mH);
         g.setColor(mBorderColor);
-        g.drawRect(mX, mY, mW, mH);
+        // The outline covers one pixel more than its size: it stays inside the widget.
+        g.drawRect(mX, mY, mW - 1, mH - 1);
         return;
     }
     if (getStyle(NO_BACKGROUND)) return;
