@@ -24,7 +24,7 @@ using vrk::ge::id::ImageID;
 PictureSize skinPictures(int32_t id) {
     if (id == ImageID::CORP_SETUP_CIRCLE) return {80, 80};
     if (id >= ImageID::BLDG_RED_FIRE && id <= ImageID::BLDG_GREY_EVIL) return {60, 50, 4, 1};
-    if (id >= ImageID::DLG_RED_FACE && id <= ImageID::DLG_GREY_FACE) return {87, 280};
+    if (id >= ImageID::DLG_RED_FACE && id <= ImageID::DLG_GREY_FACE) return {87, 300};
     if (id >= ImageID::DLG_RED_UB && id <= ImageID::DLG_GEN_UB) return {50, 26};
     if (id >= ImageID::DLG_RED_LB && id <= ImageID::DLG_GEN_LB) return {22, 50};
     if (id >= ImageID::DLG_RED_WING && id <= ImageID::DLG_GEN_UL) return {20, 10};
