@@ -484,26 +484,38 @@ Bytes submission(std::initializer_list<std::shared_ptr<Order>> orders) {
     return *e->serialize();
 }
 
-// The peer's corporation as the peer's machine founds it: two companies with an executive,
-// their objects numbered in the peer's block of ids; its colour and cash flow its own.
-Bytes corpSetupInfo() {
+// The peer's corporation as the set-up screens on the peer's machine found it: the
+// scenario's companies and departments, the headquarters with its administration and the
+// chief of a starter set; its objects numbered in the peer's block of ids, its colour and
+// cash flow its own. forge then changes what it likes.
+Bytes corpSetupInfo(const std::function<void(Corporation&)>& forge = {}) {
     Corporation& corp = *state().getCorp(PEER);
+    corp.setName("Peer");
     corp.setColor(0x5100);
     corp.setCashFlow(true);
+    const PlayerSetupInfo& setup = state().getPlayerSetup();
+    std::vector<Company*> companies;
+    for (int32_t i = 0; i < setup.mNumCompanies; ++i)
+        companies.push_back(Mgr::getGameObjMgr()->getObjectAs<Company>(state().createCompany(PEER)));
+    if (companies.empty()) std::abort();
+    companies[0]->setHQ(true);
+    const auto candidates = Executive::generateStarterSet();
+    if (candidates.empty()) std::abort();
+    for (size_t i = 1; i < candidates.size(); ++i) Executive::removeExec(candidates[i].get());
+    Executive& chief = *candidates[0];
+    companies[0]->addExecutive(&chief);
+    companies[0]->addDept(CompanyConstants::ADMIN);
+    for (int32_t d = 1; d < setup.mNumDepts; ++d)
+        companies[static_cast<size_t>(d) % companies.size()]->addDept(d % 2 ? CompanyConstants::PRODUCT
+                                                                            : CompanyConstants::MARKETING);
     int32_t id = GameObjMgr::PLYR_RANGE_SIZE * PEER + 600;
-    for (int32_t i = 0; i < 2; ++i) {
-        Company* c = Mgr::getGameObjMgr()->getObjectAs<Company>(state().createCompany(PEER));
-        c->addDept(CompanyConstants::PRODUCT);
-        c->addDept(CompanyConstants::ADMIN);
-        auto exec = std::make_shared<Executive>();
-        exec->init();
-        Mgr::getGameObjMgr()->addObject(exec.get());  // the registry keeps it
-        exec->setLevel(2);
-        c->addExecutive(exec.get());
+    for (Company* c : companies) {
         c->setID(id++);
         for (int32_t d = 0; d < Company::MAX_DEPTS; ++d) c->getDeptSlot(d).setID(id++);
-        exec->setID(id++);
     }
+    chief.setID(id++);
+    corp.setCeoId(chief.getID());
+    if (forge) forge(corp);
     auto e = event::GameEvent::create(QLZRules::CORP_SETUP_INFO, PEER);
     e->setSenderPlayerNum(PEER);
     e->addPayload(Value(corp.shared_from_this()));
@@ -802,7 +814,16 @@ std::vector<SeedMaker> seedMakers() {
              e->setSenderPlayerNum(PEER);
              return *e->serialize();
          }},
-        {"corp_setup_info", Stage::CORP_SETUP, corpSetupInfo},
+        {"corp_setup_info", Stage::CORP_SETUP, [] { return corpSetupInfo(); }},
+        {"corp_setup_info_all_cash", Stage::CORP_SETUP,
+         [] { return corpSetupInfo([](Corporation& c) { c.setCash(2147483647); }); }},
+        {"corp_setup_info_suits_6_7", Stage::CORP_SETUP,
+         [] {
+             return corpSetupInfo([](Corporation& c) {
+                 c.setBeingSuedBy(6, true);
+                 c.setBeingSuedBy(7, true);
+             });
+         }},
         {"place_company", Stage::PLACEMENT, [] { return placement(10, 10); }},
         {"place_company_away", Stage::PLACEMENT, [] { return placement(10, 11); }},
         {"diplomacy_accept", Stage::ORDERS, [] { return diplomacy(pendingOffer(), DiplomacyObject::CONTRACT, PEER); }},

@@ -28,6 +28,11 @@ public:
 PLATFORM_EXCEPTION(IOException, Exception);
 PLATFORM_EXCEPTION(EOFException, IOException);
 PLATFORM_EXCEPTION(UTFDataFormatException, IOException);
+// Sockets: a failed or refused operation, one on a socket that is closed or shut down
+// ("Socket closed"), a time limit that passed, a host name that no address answers to.
+PLATFORM_EXCEPTION(SocketException, IOException);
+PLATFORM_EXCEPTION(SocketTimeoutException, IOException);
+PLATFORM_EXCEPTION(UnknownHostException, IOException);
 
 PLATFORM_EXCEPTION(RuntimeException, Exception);
 PLATFORM_EXCEPTION(NullPointerException, RuntimeException);

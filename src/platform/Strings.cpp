@@ -1,5 +1,7 @@
 #include "platform/Strings.h"
 
+#include "platform/Exceptions.h"
+
 namespace platform::str {
 
 namespace {
@@ -23,8 +25,9 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-// Decodes one code point at s[i]; advances i. Malformed input yields U+FFFD and skips one byte.
-uint32_t decodeUtf8(std::string_view s, size_t& i) {
+}  // namespace
+
+uint32_t decodeCodePoint(std::string_view s, size_t& i) {
     auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) {
         ++i;
@@ -58,21 +61,11 @@ uint32_t decodeUtf8(std::string_view s, size_t& i) {
     i += len;
     return cp;
 }
-}  // namespace
 
 std::u16string toUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        uint32_t cp = decodeUtf8(utf8, i);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
+    forEachUtf16Unit(utf8, [&out](char16_t u) { out += u; });
     return out;
 }
 
@@ -95,7 +88,7 @@ std::string fromUtf16(std::u16string_view u) {
 
 int32_t utf16Length(std::string_view utf8) {
     int32_t n = 0;
-    for (size_t i = 0; i < utf8.size();) n += decodeUtf8(utf8, i) >= 0x10000 ? 2 : 1;
+    for (size_t i = 0; i < utf8.size();) n += decodeCodePoint(utf8, i) >= 0x10000 ? 2 : 1;
     return n;
 }
 
@@ -131,28 +124,85 @@ bool endsWith(std::string_view s, std::string_view p) {
     return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
 
+int32_t hashCode(std::string_view utf8) {
+    uint32_t h = 0;
+    forEachUtf16Unit(utf8, [&h](char16_t u) { h = 31 * h + u; });
+    return static_cast<int32_t>(h);
+}
+
+namespace {
+size_t modifiedUtf8Width(char16_t c) { return (c >= 0x0001 && c <= 0x007F) ? 1 : (c >= 0x0800 ? 3 : 2); }
+
+// Stores the encoding of one unit at out; returns the bytes stored.
+size_t putModifiedUtf8(char16_t c, uint8_t* out) {
+    if (c >= 0x0001 && c <= 0x007F) {
+        out[0] = static_cast<uint8_t>(c);
+        return 1;
+    }
+    if (c >= 0x0800) {
+        out[0] = static_cast<uint8_t>(0xE0 | ((c >> 12) & 0x0F));
+        out[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<uint8_t>(0xC0 | ((c >> 6) & 0x1F));
+    out[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+    return 2;
+}
+}  // namespace
+
 size_t modifiedUtf8Length(std::u16string_view units) {
     size_t n = 0;
-    for (char16_t c : units) n += (c >= 0x0001 && c <= 0x007F) ? 1 : (c >= 0x0800 ? 3 : 2);
+    for (char16_t c : units) n += modifiedUtf8Width(c);
+    return n;
+}
+
+size_t modifiedUtf8Length(std::string_view utf8) {
+    size_t n = 0;
+    forEachUtf16Unit(utf8, [&n](char16_t c) { n += modifiedUtf8Width(c); });
     return n;
 }
 
 std::vector<uint8_t> encodeModifiedUtf8(std::u16string_view units) {
-    std::vector<uint8_t> out;
-    out.reserve(modifiedUtf8Length(units));
-    for (char16_t c : units) {
-        if (c >= 0x0001 && c <= 0x007F) {
-            out.push_back(static_cast<uint8_t>(c));
-        } else if (c >= 0x0800) {
-            out.push_back(static_cast<uint8_t>(0xE0 | ((c >> 12) & 0x0F)));
-            out.push_back(static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<uint8_t>(0xC0 | ((c >> 6) & 0x1F)));
-            out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
+    std::vector<uint8_t> out(modifiedUtf8Length(units));
+    size_t at = 0;
+    for (char16_t c : units) at += putModifiedUtf8(c, out.data() + at);
+    return out;
+}
+
+void encodeModifiedUtf8(std::string_view utf8, uint8_t* out) {
+    forEachUtf16Unit(utf8, [&out](char16_t c) { out += putModifiedUtf8(c, out); });
+}
+
+std::u16string decodeModifiedUtf8(const uint8_t* bytes, size_t n) {
+    std::u16string units;
+    units.reserve(n);
+    auto continuation = [bytes](size_t at) -> uint32_t {
+        if ((bytes[at] & 0xC0) != 0x80) throw UTFDataFormatException("malformed continuation byte at " + std::to_string(at));
+        return bytes[at] & 0x3F;
+    };
+    for (size_t i = 0; i < n;) {
+        const uint32_t c = bytes[i];
+        switch (c >> 4) {
+            case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7:
+                units.push_back(static_cast<char16_t>(c));
+                i += 1;
+                break;
+            case 12: case 13:
+                if (n - i < 2) throw UTFDataFormatException("partial character at end");
+                units.push_back(static_cast<char16_t>(((c & 0x1F) << 6) | continuation(i + 1)));
+                i += 2;
+                break;
+            case 14:
+                if (n - i < 3) throw UTFDataFormatException("partial character at end");
+                units.push_back(static_cast<char16_t>(((c & 0x0F) << 12) | (continuation(i + 1) << 6) | continuation(i + 2)));
+                i += 3;
+                break;
+            default:
+                throw UTFDataFormatException("malformed input around byte " + std::to_string(i));
         }
     }
-    return out;
+    return units;
 }
 
 }  // namespace platform::str

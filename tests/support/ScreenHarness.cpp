@@ -45,6 +45,9 @@ ScreenHarness::ScreenHarness(std::vector<std::string> extra) {
     // without loading an EGL library, whose allocations outlive the test.
     useVideoDriver("dummy");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The window's framebuffer in plain memory: an accelerated one loads the GL stack, whose
+    // allocations outlive the run and fail the sanitizer build's leak check.
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     // The program folder: the build's products, and no preferences of anybody's.
     for (const char* name : {"tarvel.res", "plcmnt.dat", "art", "sound", "system.cfg"}) {
         const fs::path target = buildPath(name);

@@ -265,6 +265,9 @@ public:
     virtual int32_t getNumSecForces() const { return mSecForces; }
     virtual int32_t getNumQALabs() const { return mQALabs; }
     virtual void setAdCampaign(bool b) { mAdCampaign = b; }
+    bool isAdCampaign() const { return mAdCampaign; }
+    int32_t getProductivityMod() const { return mProductivityMod; }
+    int32_t getTurnUpkeep() const { return mTurnUpkeep; }
     virtual void quadrupleUpkeep(int32_t slot);
     virtual void addSecForce();
     virtual void addBodyguards();

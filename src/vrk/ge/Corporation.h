@@ -202,6 +202,10 @@ public:
     // The departments of that type of every company, in list and slot order.
     virtual std::vector<Dept*> getDepts(int32_t type) const;
     virtual bool hasViruses() const;
+    // Whether the company name slot 0..9 is taken; false for a number outside.
+    bool isSlotTaken(int32_t slot) const {
+        return slot >= 0 && slot < MAX_COMPANIES && mSlots[static_cast<size_t>(slot)];
+    }
     // Takes the first free name slot (-1 when all ten are taken) and names c after it.
     virtual void setCompName(Company* c);
     virtual void gainOwnershipOf(Company* c);

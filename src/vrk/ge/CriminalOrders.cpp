@@ -231,18 +231,17 @@ bool CriminalOrders::resolveCrime(const std::shared_ptr<Order>& order, bool exec
         conds.report();
     }
 
-    if (execute) {
-        const int32_t cost = kind.pays == CrimeKind::Pays::NOTHING ? -1 : crime.money;
-        Company* affected = crime.result != CLEAN_FAILURE ? &crime.target : nullptr;
-        recordResolution(order, crime.result >= SUCCESS, cost, affected, [&](HistoryObject& h) {
-            h.setSuccess(crime.result);
-            h.mValue = mCriminalMod;
-            h.mSrcPlayer = static_cast<int8_t>(crime.corp.getIndex());
-            if (kind.historyNamesVictim) h.mDestPlayer = static_cast<int16_t>(crime.victim);
-            if (crime.targetDept) h.setDestDeptType(crime.targetDept->mType);
-            if (OrderParams::find(order->mOrderNum, "targetExecId")) h.setDestExecID(param(*order, "targetExecId"));
-        });
-    }
+    // A test too leaves its record (of a crime not attempted) on the executive's resume.
+    const int32_t cost = kind.pays == CrimeKind::Pays::NOTHING ? -1 : crime.money;
+    Company* affected = crime.result != CLEAN_FAILURE ? &crime.target : nullptr;
+    recordResolution(order, crime.result >= SUCCESS, cost, affected, [&](HistoryObject& h) {
+        h.setSuccess(crime.result);
+        h.mValue = mCriminalMod;
+        h.mSrcPlayer = static_cast<int8_t>(crime.corp.getIndex());
+        if (kind.historyNamesVictim) h.mDestPlayer = static_cast<int16_t>(crime.victim);
+        if (crime.targetDept) h.setDestDeptType(crime.targetDept->mType);
+        if (OrderParams::find(order->mOrderNum, "targetExecId")) h.setDestExecID(param(*order, "targetExecId"));
+    });
     return conds.allHold();
 }
 
@@ -357,7 +356,7 @@ bool CriminalOrders::leakEvidence(const std::shared_ptr<Order>& order, bool exec
     } else if (!conds.allHold()) {
         conds.report();
     }
-    if (execute) recordResolution(order, conds.allHold(), -1, nullptr, [](HistoryObject& h) { h.mValue = 0; });
+    recordResolution(order, conds.allHold(), -1, nullptr, [](HistoryObject& h) { h.mValue = 0; });
     return conds.allHold();
 }
 
@@ -389,7 +388,7 @@ bool unusedSecurity(const Guard& g) { return isUnusedSecurity(g.dept, g.corp); }
 bool ownCompany(const Guard& g) { return g.target.getCorp() == &g.corp; }
 
 // The common end of the four: the effect when executing with every precondition held, the
-// report otherwise, and the record on the executive and the target company.
+// report otherwise, and the record on the executive and the target company, a test's too.
 // fill adds the kind's own fields to the record; may be null.
 bool finish(const std::shared_ptr<Order>& order, Guard& g, const Preconditions& conds, bool execute, bool paid,
             void (*effect)(Guard&), void (*fill)(const Guard&, HistoryObject&) = nullptr) {
@@ -400,11 +399,10 @@ bool finish(const std::shared_ptr<Order>& order, Guard& g, const Preconditions& 
     } else if (!conds.allHold()) {
         conds.report();
     }
-    if (execute)
-        recordResolution(order, conds.allHold(), paid ? g.cost : -1, &g.target, [&](HistoryObject& h) {
-            h.mValue = 0;
-            if (fill) fill(g, h);
-        });
+    recordResolution(order, conds.allHold(), paid ? g.cost : -1, &g.target, [&](HistoryObject& h) {
+        h.mValue = 0;
+        if (fill) fill(g, h);
+    });
     return conds.allHold();
 }
 

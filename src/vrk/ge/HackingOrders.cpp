@@ -119,7 +119,7 @@ void record(const Hack& h, bool tookEffect, int32_t cost, Fill&& fill) {
 }
 
 // The common end of the single-core defences and SCOPE: the effect when executing with every
-// precondition held, the report otherwise, and the record.
+// precondition held, the report otherwise, and the record (a test's too).
 template <class Effect, class Fill>
 bool finish(Hack& h, const Preconditions& conds, bool execute, int32_t cost, Effect&& effect, Fill&& fill) {
     h.order->description(&h.exec);
@@ -129,7 +129,7 @@ bool finish(Hack& h, const Preconditions& conds, bool execute, int32_t cost, Eff
     } else if (!conds.allHold()) {
         conds.report();
     }
-    if (execute) record(h, conds.allHold(), cost, fill);
+    record(h, conds.allHold(), cost, fill);
     return conds.allHold();
 }
 
@@ -218,10 +218,9 @@ bool HackingOrders::networkFirewall(const std::shared_ptr<Order>& order, bool ex
     conds.check(ENOUGH_CPS, owner && owner->getTotalHackingPts() >= cost);
     order->description(&h.exec);
 
-    // The record is on the resume before anything happens; the companies it reaches depend
-    // on the outcome.
-    std::shared_ptr<HistoryObject> r;
-    if (execute) r = Order::recordHistory(order, true, cost, nullptr);
+    // The record is on the resume before anything happens, a test's too; the companies it
+    // reaches depend on the outcome.
+    const std::shared_ptr<HistoryObject> r = Order::recordHistory(order, true, cost, nullptr);
     if (execute && conds.allHold()) {
         h.exec.addExperience(cost / 100, order->mParams.get());
         gameState().spendCPs(cost);
@@ -234,10 +233,8 @@ bool HackingOrders::networkFirewall(const std::shared_ptr<Order>& order, bool ex
         Order::success();
     } else if (!conds.allHold()) {
         conds.report();
-        if (r) {
-            r->setSuccess(-1);
-            h.target.addHistory(r);
-        }
+        r->setSuccess(-1);
+        h.target.addHistory(r);
     }
     return conds.allHold();
 }
@@ -390,12 +387,12 @@ bool breakIn(const std::shared_ptr<Order>& order, bool execute, const AttackKind
     } else if (!conds.allHold()) {
         conds.report();
     }
-    if (execute)
-        record(h, a.result > 0, a.points, [&](HistoryObject& r) {
-            r.mSrcPlayer = static_cast<int8_t>(a.attacker);
-            r.mDestPlayer = static_cast<int16_t>(h.target.getOwner());
-            if (kind.fill) kind.fill(a, r);
-        });
+    // A test too leaves its record of an attack not made.
+    record(h, a.result > 0, a.points, [&](HistoryObject& r) {
+        r.mSrcPlayer = static_cast<int8_t>(a.attacker);
+        r.mDestPlayer = static_cast<int16_t>(h.target.getOwner());
+        if (kind.fill) kind.fill(a, r);
+    });
     return conds.allHold();
 }
 
@@ -576,6 +573,8 @@ bool HackingOrders::insertVirus(const std::shared_ptr<Order>& order, bool execut
     bool held = false;
     try {
         return breakIn(order, execute, VIRUS_KIND, held);
+    } catch (const PreconditionLost&) {
+        throw;  // the dispatch fails the order with its record
     } catch (const std::exception& e) {
         util::Debug::out(CNAME, "Exception in insertVirus(): " + platform::describe(e), DEBUG_LEVEL);
         return held;

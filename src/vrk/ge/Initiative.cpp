@@ -18,6 +18,7 @@
 #include "vrk/ge/OrderCosts.h"
 #include "vrk/ge/OrderMaker.h"
 #include "vrk/ge/OrderSet.h"
+#include "vrk/ge/QLZState.h"
 #include "vrk/ge/TraitConstants.h"
 #include "vrk/ge/Virus.h"
 #include "vrk/ge/WorldText.h"
@@ -169,9 +170,10 @@ int32_t Initiative::chanceOf(const Executive& exec) {
     return chance;
 }
 
-void Initiative::corpInitiative(Corporation* corp, OrderSet* set) {
+void Initiative::corpInitiative(Corporation* corp, OrderSet* set, util::HashVector* results) {
     if (!corp || !set) return;
     util::Dice& dice = initiativeDice();
+    int32_t filed = 0;
     for (Executive* exec : corp->getExecs()) {
         int32_t chance = chanceOf(*exec);
         if (corp->getCash() < MIN_CASH || exec->isKidnapped()) chance = 0;
@@ -191,9 +193,43 @@ void Initiative::corpInitiative(Corporation* corp, OrderSet* set) {
             VRK_DEBUG(CNAME, DEBUG_LEVEL, "EXEC IS NULL");
             continue;
         }
-        order->mParams->addWithKey(platform::Value(INITIATIVE_KEY), true);
-        // A full set refuses the order; then there is nothing to summarize either.
-        if (set->addOrder(order)) summarize(order, *corp);
+        // Nor is an order given whose choosers found no company to act on.
+        if (!WorldText::find<Company>(order->mTargetCompId)) {
+            VRK_DEBUG(CNAME, DEBUG_LEVEL, "order = " + Order::getOrderName(order->mOrderNum));
+            VRK_DEBUG(CNAME, DEBUG_LEVEL, "NO TARGET COMPANY");
+            continue;
+        }
+        // A full set refuses the order; its record is made all the same.
+        set->addOrder(order);
+        auto record = std::make_shared<HistoryObject>();
+        record->init(order);
+        corp->addToExecSummary(record);
+        if (results) {
+            const std::string key = summaryKey(corp->getIndex(), filed++);
+            results->addWithKey(platform::Value(key), platform::Value(record));
+        }
+    }
+}
+
+std::string Initiative::summaryKey(int32_t seat, int32_t n) {
+    return std::string(SUMMARY_KEY) + std::to_string(seat) + "#" + std::to_string(n);
+}
+
+void Initiative::takeSummaries(const util::HashVector& results) {
+    const auto* state = dynamic_cast<const QLZState*>(Mgr::getGameState());
+    if (!state) return;
+    for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
+        Corporation* corp = state->getCorp(seat);
+        for (int32_t n = 0; corp; ++n) {
+            const platform::Value key(summaryKey(seat, n));
+            if (!results.containsKey(key)) break;
+            const auto record = results.getWithKey(key).tryAs<HistoryObject>();
+            if (!record) {
+                VRK_DEBUG(CNAME, DEBUG_LEVEL, "takeSummaries(): \"" + key.asString() + "\" holds no record");
+                break;
+            }
+            corp->addToExecSummary(record);
+        }
     }
 }
 
@@ -214,29 +250,6 @@ util::DistList Initiative::generateList(const Executive& exec) {
         }
     }
     return list;
-}
-
-void Initiative::summarize(const std::shared_ptr<Order>& order, Corporation& corp) {
-    auto record = std::make_shared<HistoryObject>();
-    record->init(order);
-    corp.addToExecSummary(record);
-}
-
-void Initiative::recordTakenOrders(const std::vector<std::shared_ptr<OrderSet>>& sets) {
-    const platform::Value key(INITIATIVE_KEY);
-    for (const auto& set : sets) {
-        for (int32_t i = 0; set && i < set->getNumOrders(); ++i) {
-            const std::shared_ptr<Order> order = set->getOrderAt(i);
-            if (!order || !order->mParams->containsKey(key)) continue;
-            const Executive* exec = WorldText::find<Executive>(order->mExecId);
-            Corporation* corp = exec ? exec->getCorp() : nullptr;
-            if (!corp) {
-                VRK_DEBUG(CNAME, DEBUG_LEVEL, "recordTakenOrders(): no corporation for the executive of " + order->toString());
-                continue;
-            }
-            summarize(order, *corp);
-        }
-    }
 }
 
 // ---- The orders ----------------------------------------------------------------------------------------

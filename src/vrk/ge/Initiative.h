@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "vrk/ge/OrderConstants.h"
@@ -20,14 +21,18 @@ class OrderSet;
 namespace ai {
 class QLZAIPData;
 }
+namespace util {
+class HashVector;
+}
 
 // Executives who act on their own. Once a round, on the machine that resolves the game,
 // every executive of a corporation gets a chance to give an order of his own: the chance
 // comes from his INITIATIVE trait and the EMPOWERING executives above him in the network,
 // the kind is drawn from a fixed table weighted by his own past orders, and the targets
 // come from the computer players' choosers. The orders join the seat's order set for the
-// round and carry INITIATIVE_KEY, so that a machine taking the host's order sets makes the
-// same executive-summary records (recordTakenOrders).
+// round, and each leaves a record in the corporation's executive summary; the records
+// travel in the phase's results, so that a machine replaying the phase files the same ones
+// (takeSummaries), also those of orders that a full set refused.
 //
 // Every draw is on the game's dice (GameMgr::getDice). The choosers are reached through one
 // seam, Choosers, whose stand-in a test may lend (ChoosersLoan). All of the computer
@@ -45,8 +50,9 @@ public:
     static constexpr int32_t MED = 5;
     static constexpr int32_t HIGH = 10;
 
-    // The key (a boolean true) that marks an order made here.
-    static constexpr const char* INITIATIVE_KEY = "initiative";
+    // The keys of the executive-summary records in the phase's results: this + seat + "#"
+    // + the record's number within the seat's, from 0.
+    static constexpr const char* SUMMARY_KEY = "initiative";
     // An executive acts only while his corporation holds at least this much cash.
     static constexpr int32_t MIN_CASH = 1000;
     // The kinds' weights are zeroed for kinds whose base cost is above cash / COST_SHARE.
@@ -127,10 +133,11 @@ public:
     Initiative() = delete;
 
     // The initiative checks of every executive of the corporation, in its executive order,
-    // each rolling one die of 100 on the game's dice. The orders made join the set; each
-    // that the set takes leaves a record in the corporation's executive summary. Nothing
-    // without a corporation or a set.
-    static void corpInitiative(Corporation* corp, OrderSet* set);
+    // each rolling one die of 100 on the game's dice. The orders made join the set (a full
+    // set refuses them); each leaves a record in the corporation's executive summary, which
+    // is also filed in results when given. An order without an executive or a target
+    // company is dropped (logged). Nothing without a corporation or a set.
+    static void corpInitiative(Corporation* corp, OrderSet* set, util::HashVector* results = nullptr);
     // The kinds the executive may give now, by weight: ORDER_WTS, 0 for a kind costing
     // more than his corporation's cash / COST_SHARE, one more per earlier use in his
     // history. 68 entries, all 0 without a corporation.
@@ -145,16 +152,14 @@ public:
     // NoSuchElementException when it has none or the id names no company.
     static int32_t pickCCId(int32_t companyId);
 
-    // On a machine that took the host's order sets: the executive-summary record of each
-    // order marked INITIATIVE_KEY, as the host made it, seats in order and each set in
-    // position order. An order whose executive or corporation is gone is passed over.
-    static void recordTakenOrders(const std::vector<std::shared_ptr<OrderSet>>& sets);
+    // On a machine that replays the host's order modification: the executive-summary
+    // records that the host's initiative filed in its results, each seat's in their order.
+    static void takeSummaries(const util::HashVector& results);
 
 private:
     // The chance in percent that the executive acts, before the cash and kidnap rule.
     static int32_t chanceOf(const Executive& exec);
-    // The executive-summary record of an order, linked to it.
-    static void summarize(const std::shared_ptr<Order>& order, Corporation& corp);
+    static std::string summaryKey(int32_t seat, int32_t n);
     // The order of the kind, built with the choosers (which may throw).
     static std::shared_ptr<Order> makeOrder(int32_t orderId, const Executive& exec, Corporation& corp);
     static Choosers& choosers();

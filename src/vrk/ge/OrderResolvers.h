@@ -35,9 +35,11 @@ class Order;
 // 6. Otherwise report the failed preconditions (Preconditions::report); the resolvers that
 //    the order builders test (REPOSITION_COMP, RESTRUCTURE_CORP, ACQUIRE_COMPANY) also
 //    store the code of the first failed one under "errCode" (Preconditions::storeErrCode).
-// 7. Only when executing: record the resolution (Order::recordHistory), success or not.
-//    A test (execute false) changes nothing in the world: no charge, no mark, no record;
-//    the one thing it may leave is "errCode", which the dispatch removes before every call.
+// 7. Only when executing: record the resolution (Order::recordHistory), success or not;
+//    the criminal and hacking resolvers make their record in a test as well, as their kinds
+//    say (a crime or an attack that a test does not attempt counts as failed). Otherwise a
+//    test (execute false) changes nothing in the world: no charge, no mark; the one thing it
+//    may leave is "errCode", which the dispatch removes before every call.
 // 8. Return whether every precondition held.
 // A resolver may throw on a broken world (a missing object, a wrong class); the order
 // processing catches it per order and goes on with the next one.

@@ -101,6 +101,22 @@ Reason outOfRange(int32_t orderNum, const char* key, int32_t value) {
     return std::nullopt;
 }
 
+// The kinds that act on a rival's company (the criminal and hacking attacks and the
+// intelligence orders), on any company (VIRUS_SCAN, which may clean a company that a deal
+// promised to clean) or on none (LEAK_EVIDENCE): their resolvers judge the target. Every
+// other kind acts on a company of the orderer's own corporation.
+bool actsOnRival(int32_t orderNum) {
+    return Order::isIntel(orderNum) || orderNum == OC::VIRUS_SCAN ||
+           (Order::isOffensive(orderNum) && Order::getCategory(orderNum) >= OC::CRIMINAL);
+}
+
+Reason foreignTarget(const Order& order, const Corporation& corp) {
+    if (actsOnRival(order.mOrderNum)) return std::nullopt;
+    const Company* target = objectOf<Company>(order.mTargetCompId);
+    if (target && target->getCorp() == &corp) return std::nullopt;
+    return "target company " + std::to_string(order.mTargetCompId) + " is no company of the seat";
+}
+
 bool ownDept(int32_t id, const Corporation& corp) {
     if (id == NO_ID) return true;
     const Dept* dept = objectOf<Dept>(id);
@@ -136,6 +152,7 @@ std::optional<std::string> OrderValidator::check(Order& order, int32_t seat) {
     if (!corp) return "no corporation for seat " + std::to_string(seat);
     const Executive* exec = objectOf<Executive>(order.mExecId);
     if (!exec || exec->getCorp() != corp) return "executive " + std::to_string(order.mExecId) + " is not the seat's";
+    if (Reason why = foreignTarget(order, *corp)) return why;
 
     // The kind's keys with their types, in the kind's order; nothing else.
     auto kept = std::make_shared<util::HashVector>();

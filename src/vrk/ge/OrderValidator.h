@@ -13,6 +13,10 @@ class OrderSet;
 // may only give orders of the catalogue, through its own executives and departments, with
 // the parameters that the kind carries. An order passes when
 // - its id is 0..67 and its executive is one of the seat's corporation;
+// - its target company (mTargetCompId) is one of the seat's corporation, unless the kind
+//   acts on a rival's company (the criminal and hacking attacks and the intelligence
+//   orders DUE_DILIGENCE, CASE and SCOPE), on any (VIRUS_SCAN) or on none (LEAK_EVIDENCE),
+//   whose resolvers judge the target;
 // - it holds every key of the kind (OrderParams) with the kind's type, and the numbers in
 //   the ranges that the order builders allow (percentages, multipliers and prospects 1..10,
 //   experience 10..25, an outside firm's legal points 1..1000, a tile 0..19, a department

@@ -40,7 +40,7 @@ Corporation& corpOf(const Company& company) {
 }
 
 Company& targetCompanyOf(const Order& order) {
-    return stillHeld(registry().getObjectAs<Company>(order.mTargetCompId), "Target company exists",
+    return stillHeld(dynamic_cast<Company*>(registry().getObject(order.mTargetCompId)), "Target company exists",
                      "no target company " + std::to_string(order.mTargetCompId));
 }
 
@@ -70,6 +70,9 @@ Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company) {
     Corporation& corp = corpOf(company);
     Executive& exec =
         required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
+    if (exec.getCorp() != &corp)
+        throw PreconditionLost(OWN_COMPANY, "company " + std::to_string(company.getID()) +
+                                                " is not of the corporation of executive " + std::to_string(exec.getID()));
     return {*order, company, corp, exec};
 }
 

@@ -46,8 +46,13 @@ T& required(T* object, const std::string& what) {
 Company& companyOf(const Executive& exec);
 Corporation& corpOf(const Executive& exec);
 Corporation& corpOf(const Company& company);
-// The company the order targets; one that is gone (or never was) fails the order as well.
+// The company the order targets; one that is gone, never was or names another kind of
+// object fails the order as well ("Target company exists").
 Company& targetCompanyOf(const Order& order);
+
+// The precondition of an order that must act on a company of the ordering executive's own
+// corporation.
+inline constexpr const char* OWN_COMPANY = "Own company";
 
 int32_t param(const Order& order, const char* key);
 // The int array under the key; empty when there is none.
@@ -62,7 +67,12 @@ Company* companyNamed(const Order& order, const char* key);
 // The executive whose id the key holds; null as for companyNamed.
 Executive* executiveNamed(const Order& order, const char* key);
 
+// The order acting on the company: the company's corporation pays, and it must be the
+// ordering executive's own (PreconditionLost OWN_COMPANY otherwise), so that an order never
+// spends or changes another corporation's money or companies. A missing executive is a
+// broken world (NullPointerException).
 Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company);
+// The same for the order's target company (targetCompanyOf).
 Orderer ordererOf(const std::shared_ptr<Order>& order);
 
 // The department named under the key when it is of the type, not used this round and

@@ -19,7 +19,6 @@
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/GamePhases.h"
 #include "vrk/ge/GameSetupTable.h"
-#include "vrk/ge/Initiative.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
@@ -334,8 +333,6 @@ bool QLZRules::phaseInfoEvent(const std::shared_ptr<event::GameEvent>& e, bool e
         case ORDER_MODIFICATION: orderModPhase(*results); break;
         case ORDER_PROCESSING:
             state().setAllOrders(sets);
-            // The executive-summary records of the host's initiative orders.
-            Initiative::recordTakenOrders(sets);
             orderProcPhase(*results);
             break;
         case CORP_OPS: corpOpsPhase(*results); break;
@@ -368,7 +365,7 @@ std::string QLZRules::getCorpName(int32_t slot) {
 
 // ---- Engine phases replayed from the host's results -------------------------------------------
 
-void QLZRules::orderModPhase(util::HashVector& /*results*/) {
+void QLZRules::orderModPhase(util::HashVector& results) {
     try {
         std::shared_ptr<event::GameEvent> boundary = event::GameEvent::create(BOUNDARY);
         boundary->setInternal();
@@ -377,7 +374,7 @@ void QLZRules::orderModPhase(util::HashVector& /*results*/) {
     } catch (const std::exception& ex) {
         log(DEBUG_LEVEL, "Exception sending BOUNDARY event: " + platform::describe(ex));
     }
-    state().orderModPhase();
+    state().orderModPhase(results);
 }
 
 void QLZRules::orderProcPhase(util::HashVector& results) {
@@ -1377,7 +1374,8 @@ bool QLZRules::corpSetupComplete(const std::shared_ptr<event::GameEvent>& e, boo
     const auto corp = e->getPayload(0).tryAs<Corporation>();
     if (!checkSubmission("corpSetupComplete", QLZPhases::CORP_SETUP, *e,
                          {{"Seat played here", isPlayedHere(sender)},
-                          {"Own corporation", corp && corp.get() == state().getCorp(sender)}}))
+                          {"Own corporation", corp && corp.get() == state().getCorp(sender)},
+                          {"Free ticker", corp && state().isTickerFree(corp->getTicker(), sender)}}))
         return false;
     if (!execute) return true;
     endPhaseFor(QLZPhases::CORP_SETUP, sender);
@@ -1410,8 +1408,11 @@ bool QLZRules::corpSetupInfo(const std::shared_ptr<event::GameEvent>& e, bool ex
     const int32_t seat = corp ? corp->getIndex() : PlayerMgr::NO_PLAYER;
     Corporation* local = state().getCorp(seat);
     const bool seatOfSender = seat == sender || (isFromCreator(*e) && players().isAI(seat));
+    // The creator's world is the game's; what a client founded must be what the set-up can
+    // found there.
     std::string why;
-    const bool founded = corp && local && SetUpChecks::foundedCorporation(*corp, *local, sender, why);
+    const bool founded = corp && local && SetUpChecks::foundedCorporation(*corp, *local, sender, why) &&
+                         (isFromCreator(*e) || SetUpChecks::asSetUpFounds(*corp, *local, state(), why));
     // The host ends the set-up before it sends the last corporation founded on its machine,
     // so a client may find itself in the placement already when that one arrives.
     const int32_t phase = mPhaseMgr ? mPhaseMgr->getCurrentPhase() : PhaseMgr::NO_PHASE;
@@ -1426,7 +1427,9 @@ bool QLZRules::corpSetupInfo(const std::shared_ptr<event::GameEvent>& e, bool ex
                                            // is refused there.
                                            {"Seat still setting up", !isHost() || (mPhaseMgr && mPhaseMgr->isPlayerActive(seat))},
                                            {"Founded corporation", founded}})) {
-        if (!why.empty()) log(DEBUG_LEVEL, "corpSetupInfo(): " + why);
+        if (!why.empty())
+            log(DEBUG_LEVEL, "corpSetupInfo(): the corporation of seat " + std::to_string(seat) + " from seat " +
+                                 std::to_string(sender) + " is refused: " + why);
         return false;
     }
     if (!execute) return true;

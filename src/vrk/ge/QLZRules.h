@@ -313,14 +313,17 @@ protected:
     // CREATE_COMPANY: a new company of the sender's corporation, opened for editing
     // (SETUP_COMPANY to this machine's screens).
     bool createCompany(const std::shared_ptr<event::GameEvent>& e, bool execute);
-    // CORP_SETUP_COMPLETE with the sender's own corporation: the sender is done; in a
+    // CORP_SETUP_COMPLETE with the sender's own corporation, whose ticker no other
+    // corporation holds (QLZState::isTickerFree): the sender is done; in a
     // networked game the corporation goes to every machine (CORP_SETUP_INFO, this machine's
     // player as originator) and the host announces the sender.
     bool corpSetupComplete(const std::shared_ptr<event::GameEvent>& e, bool execute);
     // CORP_SETUP_INFO: another machine's corporation, in CORP_SETUP, once per seat, from the
     // seat's machine (or the creator's, for a computer seat), takes the seat here with its
-    // companies, departments and executives under their own ids. On the host the originator
-    // is then done with the phase and announced.
+    // companies, departments and executives under their own ids; one that a client founded
+    // must hold no more than the set-up gives (SetUpChecks::asSetUpFounds), or nothing of
+    // it is taken (logged). On the host the originator is then done with the phase and
+    // announced.
     bool corpSetupInfo(const std::shared_ptr<event::GameEvent>& e, bool execute);
     // PLACE_COMPANY: another machine's placement (seat, x, y, company id), in
     // INITIAL_PLACEMENT, of the sender's seat (the creator's of any seat), of that seat's

@@ -590,6 +590,15 @@ std::string QLZState::getCorpTicker(int32_t index) const { return corpText(index
 
 std::string QLZState::getCorpName(int32_t index) const { return corpText(index, &Corporation::getName, 153); }
 
+bool QLZState::isTickerFree(const std::string& ticker, int32_t seat) const {
+    if (ticker.empty() || ticker.find('#') != std::string::npos) return false;
+    for (int32_t other = 0; other < MAX_PLAYERS; ++other) {
+        const Corporation* c = mCorps[static_cast<size_t>(other)].get();
+        if (other != seat && c && !c->getName().empty() && c->getTicker() == ticker) return false;
+    }
+    return true;
+}
+
 // ---- Scenario and set-up ----------------------------------------------------------------------------
 
 void QLZState::gameInit() {
@@ -1479,18 +1488,20 @@ void QLZState::resetOutlays() {
     }
 }
 
-void QLZState::orderModPhase() {
+void QLZState::orderModPhase(util::HashVector& results) {
     // Only the host gives its executives their chance: the orders they give reach the
-    // other machines with the order sets.
+    // other machines with the order sets, their records with the phase's results.
     if (isHost()) {
         for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) {
             try {
-                Initiative::corpInitiative(getCorp(seat), mOrdersList[static_cast<size_t>(seat)].get());
+                Initiative::corpInitiative(getCorp(seat), mOrdersList[static_cast<size_t>(seat)].get(), &results);
             } catch (const std::exception& e) {
                 log(DEBUG_LEVEL, "Exception in corpInitiative(): " + platform::describe(e) + ", corp #" +
                                      std::to_string(seat));
             }
         }
+    } else {
+        Initiative::takeSummaries(results);
     }
     for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) {
         log(DEBUG_LEVEL, "Order mod phase for #" + std::to_string(seat));

@@ -169,6 +169,11 @@ public:
     // (names). IndexOutOfBoundsException for a negative index.
     std::string getCorpTicker(int32_t index) const;
     std::string getCorpName(int32_t index) const;
+    // Whether the seat's corporation may take the ticker: it is not empty, holds no '#'
+    // (which the keys of replacement executives, "rep" + ticker + "#" + n, put after it) and
+    // no other seat's corporation that has been named (a corporation the set-up has not
+    // reached yet has none) holds it. Tickers are unique within a game.
+    bool isTickerFree(const std::string& ticker, int32_t seat) const;
 
     // ---- Scenario and set-up -----------------------------------------------------------------
     // A new game: reset (which drops the previous game's world); on the creator the built-in scenario (loadScenario with the session's
@@ -336,8 +341,10 @@ public:
 
     // ---- Round passes ---------------------------------------------------------------------------
     void resetOutlays();
-    // The executives' initiative (host only), then each corporation's orderModPhase.
-    void orderModPhase();
+    // The executives' initiative (on the host, which files the records it makes in the
+    // phase's results; another machine takes them from there), then each corporation's
+    // orderModPhase.
+    void orderModPhase(util::HashVector& results);
     void preOrderPhase();
     // The corporate-operations pass, one guarded sequence of named steps.
     void corpOperations(util::HashVector& results);

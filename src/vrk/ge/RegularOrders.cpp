@@ -250,8 +250,7 @@ bool RegularOrders::dueDiligence(const std::shared_ptr<Order>& order, bool execu
     Executive& exec =
         required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
     Company& own = companyOf(exec);
-    Company& target = required(registry().getObjectAs<Company>(order->mTargetCompId),
-                               "no company " + std::to_string(order->mTargetCompId));
+    Company& target = targetCompanyOf(*order);
     Orderer o = ordererOf(order, own);
     Dept* dept = unusedAcquisitions(*order, own);
     Preconditions conds;
@@ -360,10 +359,13 @@ int32_t minimumPrice(const Company& target) {
 }
 
 Acquisition acquisitionOf(const std::shared_ptr<Order>& order, Company& target, Lookup& look) {
-    Company& own = required(look.get<Company>(order->mTargetCompId, "Company (friendly)"),
-                            "no company " + std::to_string(order->mTargetCompId));
-    Corporation& corp = corpOf(own);
-    Executive& exec = required(look.get<Executive>(order->mExecId, "Executive"), "no executive " + std::to_string(order->mExecId));
+    // Each named first, so that an object of another class is reported as what was wanted.
+    look.get<Company>(order->mTargetCompId, "Company (friendly)");
+    look.get<Executive>(order->mExecId, "Executive");
+    const Orderer o = ordererOf(order);
+    Company& own = o.company;
+    Corporation& corp = o.corp;
+    Executive& exec = o.exec;
     const int32_t bid = param(*order, "bid");
     look.get<Dept>(param(*order, "deptId"), "Dept");
     Dept* dept = unusedAcquisitions(*order, own);
@@ -371,7 +373,7 @@ Acquisition acquisitionOf(const std::shared_ptr<Order>& order, Company& target, 
     const double adjusted = (1.0 + 0.01 * zorvane) * static_cast<double>(bid);
     const int32_t cost = OrderCosts::modifyCost(platform::num::f2i(static_cast<float>(adjusted)), &exec);
     const bool forbidden = exec.getCoOptedTo() == target.getOwner() || target.getOwner() == corp.getIndex();
-    return {{*order, own, corp, exec}, target, corp.getIndex(), bid, minimumPrice(target), cost, dept, forbidden};
+    return {o, target, corp.getIndex(), bid, minimumPrice(target), cost, dept, forbidden};
 }
 
 // The network owner of a tile set for a trial; the old owner comes back however the trial ends.
@@ -888,8 +890,7 @@ void carryOut(Market& board, Hanging& h, int32_t destX, int32_t destY, const Tri
 }  // namespace
 
 bool RegularOrders::repositionComp(const std::shared_ptr<Order>& order, bool execute) {
-    Company& company = required(registry().getObjectAs<Company>(order->mTargetCompId),
-                                "no company " + std::to_string(order->mTargetCompId));
+    Company& company = targetCompanyOf(*order);
     Executive& exec =
         required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
     Corporation& corp = corpOf(exec);

@@ -9,6 +9,7 @@ namespace vrk::ge {
 class Company;
 class Corporation;
 class GameObjectImpl;
+class QLZState;
 
 // What another machine sends during the set-up must pass these checks before it enters
 // this machine's world. The objects it brings were made on the sender's machine (so their
@@ -29,6 +30,30 @@ public:
     // objects are new ones from the sender's machine. Deals with seats out of the game are
     // dropped on the way (Corporation::getProposals).
     static bool foundedCorporation(Corporation& corp, const Corporation& local, int32_t sender, std::string& why);
+    // A corporation that a player founded on a machine that is not the creator's holds no
+    // more than the set-up can give it there from this game's scenario (state's player
+    // set-up), every field that the rules read checked against that:
+    // - a name and a ticker of at most MAX_TICKER_LENGTH units without a blank that it
+    //   may take (QLZState::isTickerFree); a culture 0..RANDOM; not the rival;
+    // - cash, stock price, market share, ideas, difficulty, position, password and its
+    //   round as local holds them (the values the set-up starts from); no defence points,
+    //   suits (all eight parties), stolen passwords, crime modifiers, pending suits,
+    //   calamity flags, network or history;
+    // - the scenario's number of companies, the first the headquarters (name slot 0, the
+    //   others in slots of their own that the corporation marks taken), with the
+    //   scenario's number of departments between them, one to six each and at most one
+    //   administration (the headquarters has its own); no company on the board or with
+    //   cash, points, ideas, product tiles, defences, flags, a firewall, infiltration,
+    //   visibility to another seat or history; quality, upkeep and type as its
+    //   departments and executive give them; every department slot as the set-up leaves
+    //   it (a built one unused, an empty one as new);
+    // - one executive, the chief at the headquarters (the corporation's chief id), as a
+    //   starter set makes him: the scenario's chief level and its salary, no experience,
+    //   his main trait and a second one from SECOND_TRAIT_LEVEL on, no flaw, none of the
+    //   marks of crimes, no rounds of inactivity left, no hire date or résumé.
+    // Recomputing the upkeep writes it into the companies, which leaves an accepted
+    // corporation as it came.
+    static bool asSetUpFounds(Corporation& corp, const Corporation& local, const QLZState& state, std::string& why);
 };
 
 }  // namespace vrk::ge

@@ -1183,13 +1183,31 @@ void AIBrain::ideaProceed(int32_t seat) {
 
 // ---- A startup becomes a computer corporation ------------------------------------------------------
 
+namespace {
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+}  // namespace
+
 void AIBrain::nameCorporation(Corporation& corp, int32_t seat) {
     const std::string name = QLZRules::getCorpName(seat);
     corp.setName(name);
     std::string ticker = name.substr(0, 3);
-    std::transform(ticker.begin(), ticker.end(), ticker.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    corp.setTicker(ticker);
+    std::transform(ticker.begin(), ticker.end(), ticker.begin(), upper);
+    corp.setTicker(freeTicker(ticker, name, seat));
+}
+
+std::string AIBrain::freeTicker(const std::string& first, const std::string& name, int32_t seat) {
+    if (!mState || mState->isTickerFree(first, seat)) return first;
+    std::string thirds;
+    for (size_t i = std::min<size_t>(first.size(), 3); i < name.size(); ++i)
+        if (std::isalpha(static_cast<unsigned char>(name[i]))) thirds += upper(name[i]);
+    for (char c = 'A'; c <= 'Z'; ++c) thirds += c;
+    const std::string stem = first.substr(0, 2);
+    for (char third : thirds) {
+        const std::string candidate = stem + third;
+        if (mState->isTickerFree(candidate, seat)) return candidate;
+    }
+    log("freeTicker(): no ticker after " + first + " is free; seat " + std::to_string(seat) + " keeps it");
+    return first;
 }
 
 void AIBrain::convertFromStartup(int32_t seat, Company& company) {

@@ -235,9 +235,14 @@ public:
     // company, cash by "ai_setting" (clamped to 0..2) and a headline. With every skin taken
     // the corporation keeps its skin (logged). Failures reach the caller.
     static void convertFromStartup(int32_t seat, Company& company);
-    // The seat's corporation takes a name drawn for the seat and its first three characters
-    // in upper case as ticker.
+    // The seat's corporation takes a name drawn for the seat and, as ticker, its first three
+    // characters in upper case when no other corporation has them (freeTicker).
     static void nameCorporation(Corporation& corp, int32_t seat);
+    // The ticker first when the seat may take it (QLZState::isTickerFree); otherwise the
+    // first free one of first's first two characters followed by a later letter of name in
+    // upper case, then by A to Z; first itself (logged) when none is free, or without a
+    // game state.
+    static std::string freeTicker(const std::string& first, const std::string& name, int32_t seat);
 };
 
 }  // namespace vrk::ge::ai

@@ -154,7 +154,7 @@ void AIMgr::setUpCorporation(int32_t seat, int32_t n, bool firstStyle) {
         corp->setEvilSoft(true);
         corp->setPositionNum(QLZState::RIVAL_POSITION);
         corp->setName(EVIL_NAME);
-        corp->setTicker(EVIL_TICKER);
+        corp->setTicker(AIBrain::freeTicker(EVIL_TICKER, EVIL_NAME, seat));
         corp->setStockPrice(s.getEvilSetup().mStockValue);
     } else {
         // A corporation that cannot be named keeps its name; its set-up goes on.

@@ -42,6 +42,17 @@ void check(bool ok, const std::string& where, const std::string& what) {
     if (!ok) throw ResourceParseException(where + ": " + what + " was refused");
 }
 
+// Whether the name is a regular file under the program folder; a name that leaves the
+// folder is none.
+bool isProgramFile(const std::string& name) {
+    try {
+        std::error_code ignored;
+        return fs::is_regular_file(programFile(name), ignored);
+    } catch (const platform::IllegalArgumentException&) {
+        return false;
+    }
+}
+
 // Registers the tables of the sources, each entry at its id; the ids between entries get
 // empty slots, which answer none.
 void registerTables(const ResourceSources& sources) {
@@ -55,8 +66,7 @@ void registerTables(const ResourceSources& sources) {
     }
     for (const ResourceSources::SoundEntry& e : sources.sounds()) {
         while (r.sounds.size() < e.id) r.sounds.addEmptySlot();
-        std::error_code ignored;
-        if (e.type != VRKSound::CD_SOUND && !fs::is_regular_file(programFile(e.file), ignored))
+        if (e.type != VRKSound::CD_SOUND && !isProgramFile(e.file))
             throw ResourceParseException(e.where + ": sound " + e.key + " has no file " + e.file);
         check(r.sounds.registerSound(e.file, e.key, e.id, e.type, e.value, static_cast<float>(e.volume), e.preload),
               e.where, "sound " + e.key);

@@ -13,11 +13,8 @@
 #include "platform/Numeric.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
-#include "vrk/ge/Mgr.h"
 #include "vrk/ge/SerialGuard.h"
 #include "vrk/ge/event/UIEvent.h"
-#include "vrk/ge/gui/FontMgr.h"
-#include "vrk/ge/gui/ResourceParseException.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/WidgetClasses.h"
@@ -89,12 +86,6 @@ bool isUnicodeLetter(char32_t c) {
 }
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
-// The font registry's font of the id; none without a registry (widgets made outside a run).
-VRKFont* registryFont(int32_t id) {
-    const FontMgr* fonts = Mgr::getFontMgr();
-    return fonts ? fonts->get(id) : nullptr;
-}
-
 // Markup cut into runs of text and tags. A '>' with no '<' before it is dropped from its
 // run; an unclosed '<' ends the text.
 struct Markup {
@@ -151,7 +142,7 @@ bool VTextComponent::init() {
     mCursorPos = mStringPos = mMaxChars = -1;
     mText.reset();
     mPendingHigh = 0;
-    setFont(registryFont(0));
+    setFont(WidgetFields::registryFont(0));
     registerClock(CURSOR_BLINK);
     return true;
 }
@@ -671,7 +662,7 @@ void VTextComponent::readResource(io::VRKDataInputStream& in) {
         mOwnBackgroundColor = colors[2];
         mBorderColor = colors[3];
         mMaxChars = maxChars;
-        setFont(registryFont(fontID));
+        setFont(WidgetFields::registryFont(fontID));
         mLineBreakArray.clear();
         for (int32_t i = 0; i < n && !in.hasFailed(); ++i) mLineBreakArray.push_back(in.readInt());
     });
@@ -686,12 +677,7 @@ bool VTextComponent::parseResourceLine(const std::string& line, int32_t a, int32
     if (key == "set_text") {
         setText(tokens.hasMoreTokens() ? tokens.nextToken() : std::string());
     } else if (key == "set_font") {
-        const std::string fontKey = tokens.nextToken();
-        const FontMgr* fonts = Mgr::getFontMgr();
-        const int32_t id = fonts ? fonts->getFontID(fontKey) : -1;
-        VRKFont* font = id >= 0 ? fonts->get(id) : nullptr;
-        if (!font) throw ResourceParseException("The font " + fontKey + " doesn't exist.");
-        setFont(font);
+        setFont(WidgetFields::nextFont(tokens));
     } else if (key == "file") {
         setTextFromFile(tokens.nextToken());
     } else if (key == "inset_left") {

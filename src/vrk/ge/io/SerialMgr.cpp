@@ -81,7 +81,7 @@ void writeElement(VRKDataOutputStream& out, const T& v) {
 }
 
 void checkString(const std::string& s) {
-    const size_t n = platform::str::modifiedUtf8Length(platform::str::toUtf16(s));
+    const size_t n = platform::str::modifiedUtf8Length(s);
     if (n > static_cast<size_t>(VRKDataOutputStream::MAX_UTF_LENGTH))
         refuse("a string of " + std::to_string(n) + " encoded bytes exceeds the 32767 that its length field holds");
 }

@@ -267,40 +267,10 @@ std::optional<std::string> VRKDataInputStream::readUTF(VRKDataInputStream& in) {
     try {
         if (length < 0) throw platform::IOException("negative string length " + std::to_string(length));
         in.checkCount(length, length, "bytes of a string");
-        std::u16string units;
-        units.reserve(static_cast<size_t>(length));
-        int32_t count = 0;
-        auto continuation = [&in]() {
-            const int32_t b = in.readUnsignedByte();
-            if ((b & 0xC0) != 0x80) throw platform::UTFDataFormatException("malformed continuation byte");
-            return b & 0x3F;
-        };
-        while (count < length) {
-            const int32_t c = in.readUnsignedByte();
-            switch (c >> 4) {
-                case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7:
-                    count += 1;
-                    units.push_back(static_cast<char16_t>(c));
-                    break;
-                case 12: case 13: {
-                    count += 2;
-                    if (count > length) throw platform::UTFDataFormatException("partial character at end");
-                    const int32_t c2 = continuation();
-                    units.push_back(static_cast<char16_t>(((c & 0x1F) << 6) | c2));
-                    break;
-                }
-                case 14: {
-                    count += 3;
-                    if (count > length) throw platform::UTFDataFormatException("partial character at end");
-                    const int32_t c2 = continuation();
-                    const int32_t c3 = continuation();
-                    units.push_back(static_cast<char16_t>(((c & 0x0F) << 12) | (c2 << 6) | c3));
-                    break;
-                }
-                default:
-                    throw platform::UTFDataFormatException("malformed input around byte " + std::to_string(count));
-            }
-        }
+        // Byte by byte, so that progress reports count a long string as it passes.
+        std::vector<uint8_t> bytes(static_cast<size_t>(length));
+        for (uint8_t& b : bytes) b = static_cast<uint8_t>(in.readUnsignedByte());
+        const std::u16string units = platform::str::decodeModifiedUtf8(bytes.data(), bytes.size());
         return platform::str::fromUtf16(units);
     } catch (...) {
         in.fail();

@@ -151,16 +151,13 @@ void VRKDataOutputStream::writeUTF(const std::optional<std::string>& s) {
         addBytes(2);
         return;
     }
-    const std::u16string units = platform::str::toUtf16(*s);
-    const size_t length = platform::str::modifiedUtf8Length(units);
+    const size_t length = platform::str::modifiedUtf8Length(*s);
     if (length > static_cast<size_t>(MAX_UTF_LENGTH))
         throw platform::UTFDataFormatException("encoded string too long: " + std::to_string(length) + " bytes");
-    std::vector<uint8_t> b;
-    b.reserve(length + 2);
-    b.push_back(static_cast<uint8_t>(length >> 8));
-    b.push_back(static_cast<uint8_t>(length));
-    const std::vector<uint8_t> body = platform::str::encodeModifiedUtf8(units);
-    b.insert(b.end(), body.begin(), body.end());
+    std::vector<uint8_t> b(length + 2);
+    b[0] = static_cast<uint8_t>(length >> 8);
+    b[1] = static_cast<uint8_t>(length);
+    platform::str::encodeModifiedUtf8(*s, b.data() + 2);
     put(b.data(), static_cast<int>(b.size()));
     addBytes(static_cast<int32_t>(b.size()));
 }

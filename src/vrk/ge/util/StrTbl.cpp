@@ -173,7 +173,7 @@ void StrTbl::writeResource(io::VRKDataOutputStream& out) const {
     }
     // Refuse before the first byte rather than leave half a record on the stream.
     auto check = [](const std::optional<std::string>& s) {
-        if (s && platform::str::modifiedUtf8Length(platform::str::toUtf16(*s)) >
+        if (s && platform::str::modifiedUtf8Length(*s) >
                      static_cast<size_t>(io::VRKDataOutputStream::MAX_UTF_LENGTH))
             throw platform::UTFDataFormatException("string-table text too long to encode: " + s->substr(0, 40) + "...");
     };

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "AIFixture.h"
+#include "support/WatchedGame.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Executive.h"
+#include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/ai/AIBrain.h"
@@ -241,6 +245,73 @@ TEST_F(AIBrainSetupTest, TheFreestSpecialDepartmentIsChosen) {
     EXPECT_EQ(AIBrain::selectSpecialDept(0, CompanyConstants::SECURITY), c->getDeptAt(3)->getID());
     EXPECT_EQ(AIBrain::selectSpecialDept(0, CompanyConstants::MARKETING), -1);
     EXPECT_EQ(AIBrain::selectSpecialDept(0, CompanyConstants::COMPUTER_CORE), -1);
+}
+
+// Every name of the table begins with "Cor": the corporations still take tickers of their
+// own, and the key under which each corporation's replacement chief travels with them. So
+// when the kidnappings of two chiefs end in one phase, each corporation installs the chief
+// made for it.
+TEST_F(AIBrainSetupTest, CorporationsWhoseNamesShareThreeLettersKeepTheirOwnTickersAndChiefs) {
+    test::addCorpNames();
+    constexpr int32_t SEATS[] = {1, 2, 3};
+    std::set<std::string> tickers;
+    for (int32_t seat : SEATS) {
+        AIBrain::nameCorporation(corp(seat), seat);
+        EXPECT_EQ(corp(seat).getTicker().substr(0, 2), "CO");
+        EXPECT_TRUE(tickers.insert(corp(seat).getTicker()).second) << corp(seat).getTicker();
+    }
+    EXPECT_EQ(corp(1).getTicker(), "COR");
+    EXPECT_EQ(corp(2).getTicker(), "COP");  // the next letter of its name
+    EXPECT_EQ(corp(3).getTicker(), "COA");  // then the alphabet
+
+    // Each chief kidnapped and, in the same phase, back without his post.
+    vrk::ge::util::HashVector results;
+    std::vector<vrk::ge::Executive*> taken;
+    for (int32_t seat : {1, 2}) {
+        Company* hq = join(corp(seat), {CompanyConstants::ADMIN});
+        auto chief = makeExec(3);
+        hq->addExecutive(chief.get());
+        chief->setKidnapped(true);
+        chief->setInactiveFor(1);
+        const std::string id = std::to_string(hq->getID());
+        results.addWithKey(platform::Value("kidnap1" + id), 1);
+        results.addWithKey(platform::Value("kidnap2" + id), 1);
+        taken.push_back(chief.get());
+    }
+    iotest::LogCapture quiet;
+    for (int32_t seat : {1, 2}) corp(seat).getHQ()->resolveKidnapping(results);
+    std::set<const vrk::ge::Executive*> chiefs;
+    for (int32_t seat : {1, 2}) {
+        const vrk::ge::Executive* chief = corp(seat).getHQ()->getExecutive();
+        ASSERT_NE(chief, nullptr);
+        EXPECT_EQ(chief, results.getWithKey(platform::Value("rep" + corp(seat).getTicker())).as<vrk::ge::Executive>().get());
+        EXPECT_EQ(chief->getCorp(), &corp(seat));
+        EXPECT_EQ(std::count(taken.begin(), taken.end(), chief), 0);
+        chiefs.insert(chief);
+    }
+    EXPECT_EQ(chiefs.size(), 2u);
+}
+
+// The set-up takes no corporation whose ticker another corporation holds, nor one that
+// would run into the keys of replacement chiefs.
+TEST_F(AIBrainSetupTest, TheSetUpRefusesATakenTicker) {
+    corp(1).setName("Alpha");
+    corp(1).setTicker("ALP");
+    corp(2).setTicker("ALP");  // not named yet: the set-up has not reached it
+    const struct {
+        const char* ticker;
+        bool free;
+    } cases[] = {{"ALP", false}, {"ALPH", true}, {"AL#1", false}, {"", false}, {"ABC", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ticker);
+        EXPECT_EQ(state().isTickerFree(c.ticker, 0), c.free);
+        corp(0).setTicker(c.ticker);
+        iotest::LogCapture log;
+        const auto e = eventOf(QLZRules::CORP_SETUP_COMPLETE, 0, std::nullopt, platform::Value(corp(0).shared_from_this()));
+        EXPECT_EQ(rules().testAndExecuteGameEvent(e, false), c.free);
+        EXPECT_EQ(log.count("--->Free ticker"), c.free ? 0 : 1);
+    }
+    EXPECT_TRUE(state().isTickerFree("ALP", 1));  // its own
 }
 
 }  // namespace

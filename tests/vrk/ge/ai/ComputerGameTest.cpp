@@ -63,7 +63,7 @@ class ComputerGameTest : public statetest::StateFixture,
 protected:
     void SetUp() override {
         StateFixture::SetUp();
-        session().putParameter("ai_setting", GetParam());
+        session().putParameter("ai_setting", style());
         std::ifstream templates(test::testsPath("../assets/placement/templates.txt"));
         AISetup::setSetupList(AISetupSource::parse(templates, "templates.txt"));
         iotest::LogCapture quiet;
@@ -86,6 +86,8 @@ protected:
 
     // Between the game's creation and its start.
     virtual void beforeStart() {}
+    // The set-up style of the game ("ai_setting").
+    virtual int32_t style() const { return GetParam(); }
 
     static int32_t phase() { return phaseMgr().getCurrentPhase(); }
 
@@ -570,6 +572,61 @@ TEST_P(WholeComputerGameTest, SixComputerSeatsPlayFiftyRoundsToTheEndGivingOrder
         EXPECT_GT(2 * resolved[s], played[s]) << "seat " << seat << ": orders resolved in " << resolved[s] << " of "
                                               << played[s] << " rounds";
     }
+}
+
+// Whole games of six computer seats (one watched), seeded one after another and played to
+// their end (the turn limit, or the watched seat's corporation gone), in the three set-up
+// styles in turn.
+class SeededComputerGamesTest : public WholeComputerGameTest {
+protected:
+    void beforeStart() override {
+        WholeComputerGameTest::beforeStart();
+        session().putParameter("rounds", mRounds);
+        vrk::ge::QLZStateProbe::turnLimit(state()) = mRounds;
+        Mgr::getGameMgr()->getDice()->setSeed(mSeed);
+    }
+    int32_t style() const override { return static_cast<int32_t>(mSeed % 3); }
+
+    // The game of the seed, from the start of its first round.
+    void newGame(int64_t seed) {
+        TearDown();
+        mSeed = seed;
+        SetUp();
+    }
+
+    int32_t mRounds = 100;
+    int64_t mSeed = 1;
+};
+
+// A thousand rounds of seeded computer games: no order's resolution throws, and nothing
+// else fails where the round's orders are processed.
+TEST_F(SeededComputerGamesTest, AThousandRoundsResolveEveryOrderWithoutAnException) {
+    constexpr int32_t MAX_GAMES = 100;
+    constexpr const char* CATCHES[] = {"Exception in processOrder()", "Exception in processOrderCategory()",
+                                       "Exception in processIntelOrders()", "Exception in order proc phase"};
+    int32_t rounds = 0;
+    int caught = 0;
+    std::string firstCaught;
+    for (int32_t game = 0; game < MAX_GAMES && rounds < 1000; ++game) {
+        SCOPED_TRACE("seed " + std::to_string(game + 1));
+        if (game > 0) newGame(game + 1);
+        runUntil(QLZPhases::ORDER_SUBMISSION);
+        players().getPlayer(0)->mIsAI = false;
+        vrk::ge::QLZStateProbe::instantWin(state()) = QLZState::NONE;
+        for (int i = 0; i < 400000 && phase() != vrk::ge::PhaseMgr::NO_PHASE && !phaseMgr().isGameOver(); ++i) {
+            iotest::LogCapture log;
+            test::watchedPass(mNow += AIMgr::REFRESH_RATE);
+            for (const char* c : CATCHES) {
+                const int n = log.count(c);
+                if (n > 0 && firstCaught.empty()) firstCaught = log.text();
+                caught += n;
+            }
+        }
+        ASSERT_TRUE(phase() == vrk::ge::PhaseMgr::NO_PHASE || phaseMgr().isGameOver());
+        rounds += phaseMgr().getCurrentRound();
+    }
+    EXPECT_GE(rounds, 1000);
+    EXPECT_EQ(caught, 0) << firstCaught.substr(0, 4000);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSetUpStyle, ComputerGameTest, testing::Values(0, 1, 2));

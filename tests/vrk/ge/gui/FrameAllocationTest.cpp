@@ -21,8 +21,15 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
+// The library's temporary buffers (std::stable_sort) take nothrow memory and give it back
+// through the plain delete: both come from malloc here.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (tCounting) ++tAllocations;
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 using vrk::ge::gui::Anim;
 using vrk::ge::gui::IntAnimImpl;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -113,10 +114,10 @@ protected:
         for (int32_t id = 0; id < kind; ++id) below += list.getWeight(id);
         return below + 1;
     }
-    // Seat 0's initiative into the set; its log.
-    static std::string runInitiative(OrderSet& set) {
+    // Seat 0's initiative into the set (filing its records in results when given); its log.
+    static std::string runInitiative(OrderSet& set, vrk::ge::util::HashVector* results = nullptr) {
         iotest::LogCapture log;
-        Initiative::corpInitiative(&own(), &set);
+        Initiative::corpInitiative(&own(), &set, results);
         return log.text();
     }
 
@@ -215,24 +216,33 @@ TEST_F(InitiativeTest, ListWeighsKindsByTableCashAndHistory) {
     }
 }
 
-// What happens to the order of the kind drawn: kept (marked, with a summary record) or
-// dropped.
+// A choice that finds no company to act on.
+class NoneToCase : public PlainChoosers {
+public:
+    int32_t selectCompToCase(const Data&, const Corporation&) override { return -1; }
+};
+
+// What happens to the order of the kind drawn: given to the set, summarized (also when a
+// full set refuses it) or dropped.
 TEST_F(InitiativeTest, DrawnKindGivesAnOrderOrIsDropped) {
     const struct {
         int32_t kind;
         bool fullSet;
-        bool execIsNull;
-        bool kept;
+        bool noneToCase;
+        const char* dropped;  // the log line of a dropped order, or null
     } cases[] = {
-        {Order::SECURITY_FORCE, false, false, true},
-        {Order::SECURITY_FORCE, true, false, false},  // a full set refuses it
-        {Order::INFILTRATE_GRD, false, true, false},
-        {Order::DATA_RUN, false, true, false},
-        {Order::DISPUTE_PATENT, false, false, false},  // no maker for it
+        {Order::SECURITY_FORCE, false, false, nullptr},
+        {Order::SECURITY_FORCE, true, false, nullptr},  // a full set refuses it; the record stays
+        {Order::INFILTRATE_GRD, false, false, "EXEC IS NULL"},
+        {Order::DATA_RUN, false, false, "EXEC IS NULL"},
+        {Order::DUE_DILIGENCE, false, true, "NO TARGET COMPANY"},
+        {Order::DISPUTE_PATENT, false, false, ""},  // no maker for it
     };
-    PlainChoosers choosers;
     for (const auto& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + (c.fullSet ? ", full set" : ""));
+        PlainChoosers plain;
+        NoneToCase noneToCase;
+        const Initiative::ChoosersLoan loan(c.noneToCase ? static_cast<PlainChoosers&>(noneToCase) : plain);
         state().resetDepts();  // free again what the row before put to work
         Executive& actor = staff(*low, 10, {Executive::INITIATIVE});
         const vrk::ge::util::DistList list = Initiative::generateList(actor);
@@ -241,19 +251,25 @@ TEST_F(InitiativeTest, DrawnKindGivesAnOrderOrIsDropped) {
         for (int32_t i = 0; c.fullSet && i <= OrderSet::MAX_ORDERS; ++i) ASSERT_TRUE(set.addOrder(std::make_shared<Order>()));
         const int32_t before = set.getNumOrders();
         dice->faces = {100, 100, 1, faceFor(list, c.kind)};
-        const std::string log = runInitiative(set);
-        EXPECT_EQ(log.find("EXEC IS NULL") != std::string::npos, c.execIsNull);
+        vrk::ge::util::HashVector results;
+        const std::string log = runInitiative(set, &results);
+        if (c.dropped && *c.dropped) EXPECT_NE(log.find(c.dropped), std::string::npos);
         EXPECT_NE(log.find("curExec = " + actor.getName()), std::string::npos);
         const auto& summary = *own().getExecutiveSummary()->getVector();
-        ASSERT_EQ(set.getNumOrders(), before + (c.kept ? 1 : 0));
-        ASSERT_EQ(summary.size(), c.kept ? 1u : 0u);
-        if (c.kept) {
-            const auto order = set.getOrderAt(before);
-            EXPECT_EQ(order->mOrderNum, c.kind);
-            EXPECT_EQ(order->mExecId, actor.getID());
-            EXPECT_TRUE(order->mParams->getBooleanWithKey(platform::Value(Initiative::INITIATIVE_KEY)));
-            EXPECT_EQ(summary[0]->getOrder(), order);
+        EXPECT_EQ(set.getNumOrders(), before + (c.dropped || c.fullSet ? 0 : 1));
+        ASSERT_EQ(summary.size(), c.dropped ? 0u : 1u);
+        ASSERT_EQ(results.size(), c.dropped ? 0 : 1);
+        if (!c.dropped) {
             EXPECT_EQ(summary[0]->mOrderID, c.kind);
+            EXPECT_EQ(summary[0]->mSrcExecID, actor.getID());
+            if (!c.fullSet) {
+                const auto order = set.getOrderAt(before);
+                EXPECT_EQ(order->mOrderNum, c.kind);
+                EXPECT_EQ(order->mExecId, actor.getID());
+                EXPECT_EQ(summary[0]->getOrder(), order);
+            }
+            // Filed for the machines that replay the phase.
+            EXPECT_EQ(results.getWithKey(platform::Value("initiative0#0")).as<vrk::ge::HistoryObject>(), summary[0]);
         }
         own().getExecutiveSummary()->clearHistory();
     }
@@ -395,34 +411,49 @@ TEST_F(InitiativeTest, PickCCIdTakesTheFirstFreeCoreWithoutSecurePasswords) {
     EXPECT_THROW(Initiative::pickCCId(-7), platform::NoSuchElementException);
 }
 
-// Only the host gives the executives their chance; a client takes the orders with the
-// host's sets and makes the same summary records.
-TEST_F(InitiativeTest, ClientTakesTheSummaryRecordsWithTheHostsSets) {
+// Only the host gives the executives their chance; a client replaying the phase draws
+// nothing and files the records that the host's results carry, also that of an order that
+// a full set refused, in the host's order.
+TEST_F(InitiativeTest, ClientTakesTheSummaryRecordsFromTheHostsResults) {
     PlainChoosers choosers;
-    Executive& actor = staff(*low, 10, {Executive::INITIATIVE});
-    const vrk::ge::util::DistList list = Initiative::generateList(actor);
-    state().submitOrders(std::make_shared<OrderSet>(), 0);
-    dice->faces = {100, 100, 1, faceFor(list, Order::SECURITY_FORCE)};
+    Executive& first = staff(*mid, 10, {Executive::INITIATIVE});
+    Executive& second = staff(*low, 10, {Executive::INITIATIVE});
+    const vrk::ge::util::DistList firstList = Initiative::generateList(first);
+    const vrk::ge::util::DistList secondList = Initiative::generateList(second);
+    ASSERT_GT(firstList.getWeight(Order::EXEC_TRAINING), 0);
+    ASSERT_GT(secondList.getWeight(Order::SECURITY_FORCE), 0);
+    // The set has room for one more order only.
+    auto set = std::make_shared<OrderSet>();
+    for (int32_t i = 0; i < OrderSet::MAX_ORDERS; ++i) ASSERT_TRUE(set->addOrder(std::make_shared<Order>()));
+    state().submitOrders(set, 0);
+    // Each executive of seat 0 (top, mid, low) rolls; mid and then low act.
+    std::deque<int32_t> faces;
+    for (Executive* e : own().getExecs()) {
+        faces.push_back(e == &first || e == &second ? 1 : 100);
+        if (e == &first) faces.push_back(faceFor(firstList, Order::EXEC_TRAINING));
+        if (e == &second) faces.push_back(faceFor(secondList, Order::SECURITY_FORCE));
+    }
+    dice->faces = faces;
+    vrk::ge::util::HashVector results;
     {
         iotest::LogCapture quiet;
-        state().orderModPhase();
+        state().orderModPhase(results);
     }
-    ASSERT_EQ(state().getOrderSet(0)->getNumOrders(), 1);
+    ASSERT_EQ(state().getOrderSet(0)->getNumOrders(), OrderSet::MAX_ORDERS + 1);
+    ASSERT_EQ(own().getExecutiveSummary()->getSize(), 2);
     const Bytes summary = valueBytes(platform::Value(own().getExecutiveSummary()));
-    const Bytes sent = allOrdersOnWire();
+    const Bytes sent = wire(platform::Value(std::make_shared<vrk::ge::util::HashVector>(results)));
 
     own().getExecutiveSummary()->clearHistory();
     networked(false);
     dice->draws.clear();
+    const auto received = serial().readFromByteArray(sent).as<vrk::ge::util::HashVector>();
+    ASSERT_NE(received, nullptr);
     {
         iotest::LogCapture quiet;
-        state().orderModPhase();
+        state().orderModPhase(*received);
     }
     EXPECT_TRUE(dice->draws.empty());
-    EXPECT_EQ(own().getExecutiveSummary()->getSize(), 0);
-    receiveAllOrders(sent);
-    std::vector<std::shared_ptr<OrderSet>> taken(state().getAllOrders().begin(), state().getAllOrders().end());
-    Initiative::recordTakenOrders(taken);
     EXPECT_EQ(valueBytes(platform::Value(own().getExecutiveSummary())), summary);
 }
 

@@ -133,7 +133,8 @@ TEST_F(OrderProcessingTest, OrderModificationRunsTheInitiativeOnTheHostOnly) {
         ASSERT_NE(stateBytes(), withoutCampaign);
         statetest::ScriptedInitiativeDice dice;  // every executive's initiative check draws one die of 100
         iotest::LogCapture log;
-        state().orderModPhase();
+        vrk::ge::util::HashVector results;
+        state().orderModPhase(results);
         EXPECT_EQ(dice.draws, creator ? std::vector<int32_t>{100} : std::vector<int32_t>{});
         EXPECT_EQ(log.count("Order mod phase for #"), 6);
         EXPECT_EQ(stateBytes(), withoutCampaign);  // every campaign ends

@@ -100,7 +100,7 @@ protected:
         int32_t round = 0;
         std::vector<Bytes> digests;     // at the start of each round from the second on
         size_t contracts = 0;           // the most contracts the world held at a round's start
-        CorpExtras extras;              // added to the seats' corporations at their set-up
+        CorpExtras extras;              // added to the seats' corporations at their set-up (the host's)
     };
     // Both machines' views and the log of the run: the host plays seat 0 and the computer
     // seats, the client seat 1.
@@ -218,10 +218,11 @@ protected:
         SetUp();
     }
 
-    // The rounds played side by side, the seats' corporations set up with the extras: both
-    // machines hold the same world after every round. log receives the log of the run.
+    // The rounds played side by side, the host's seats' corporations set up with the extras
+    // (a client's is what the set-up makes, or the host refuses it): both machines hold the
+    // same world after every round. log receives the log of the run.
     void expectSameWorldEveryRound(std::string& log, const CorpExtras& extras = {}) {
-        mRun->host.extras = mRun->client.extras = extras;
+        mRun->host.extras = extras;
         ASSERT_TRUE(start());
         const bool finished = playUntil([](const Side& view) {
             const bool over = phases().getCurrentPhase() == PhaseMgr::NO_PHASE && view.round > 0;
@@ -253,9 +254,8 @@ TEST_F(PairedGameTest, HostAndClientHoldTheSameWorldAfterEveryRound) {
     EXPECT_EQ(mRun->client.contracts, 2u);
 }
 
-// Executives with initiative (the headquarters' executive empowering the others) give
-// orders of their own on the host, with targets from plain choosers; the client resolves
-// them from the host's order sets alike.
+// Chief executives with initiative give orders of their own on the host, with targets
+// from plain choosers; the client resolves them from the host's order sets alike.
 TEST_F(PairedGameTest, InitiativeOrdersOfTheHostReplayOnTheClient) {
     statetest::PlainChoosers choosers;
     std::string log;
@@ -264,9 +264,8 @@ TEST_F(PairedGameTest, InitiativeOrdersOfTheHostReplayOnTheClient) {
         for (vrk::ge::Company* company : corp.getCompanies()) {
             company->addDept(vrk::ge::CompanyConstants::SECURITY);
             company->addDept(vrk::ge::CompanyConstants::LEGAL);
-            company->getExecutive()->addTrait(vrk::ge::Executive::INITIATIVE);
         }
-        corp.getCompany(0)->getExecutive()->addTrait(vrk::ge::Executive::EMPOWERING);
+        corp.getCompany(0)->getExecutive()->addTrait(vrk::ge::Executive::INITIATIVE);
     });
     // Executives acted, and the sets took orders of theirs: only those leave records in the
     // executive summaries, which the corporate histories keep.

@@ -77,8 +77,10 @@ class ScriptedGame : public StateFixture {
 protected:
     static constexpr int32_t RIVAL = 5;
     static constexpr int32_t COMPANIES = 3;
-    // The seat that buys a rival's company and builds a new one in the round of expansion.
-    static constexpr int32_t EXPANDING = 1;
+    // The seat that buys a rival's company and builds a new one in the round of expansion
+    // (in a networked game one of the host's: the funds it is given at its set-up are more
+    // than the set-up gives a client's seat).
+    static constexpr int32_t EXPANDING = 2;
     static constexpr int32_t EXPANSION_ROUND = 2;
     static constexpr int32_t TAKEOVER_BID = 2000;
     static constexpr int32_t EXPANSION_CASH = 15000;
@@ -116,20 +118,21 @@ protected:
     // What a test adds to a seat's corporation before the seat hands it in.
     using CorpExtras = std::function<void(Corporation&)>;
 
-    // The seat's part of the corporations' set-up: its companies founded and handed in.
+    // The seat's part of the corporations' set-up, as the set-up screens make it: its
+    // companies founded, the first the headquarters with its administration and the chief
+    // of a starter set, the scenario's departments between them; then handed in.
     static void setUpCorporation(int32_t seat, const CorpExtras& extras = {}) {
         for (int32_t i = 0; i < COMPANIES; ++i) ASSERT_TRUE(submit(QLZRules::CREATE_COMPANY, seat));
         Corporation& c = corp(seat);
         c.setName("Corp " + std::to_string(seat));
         if (seat == EXPANDING) c.setCash(EXPANSION_CASH);  // the seat's funds for its growth
         c.setTicker("CO" + std::to_string(seat));
-        for (Company* company : c.getCompanies()) {
-            company->addDept(CompanyConstants::PRODUCT);
-            // The expanding seat's headquarters can buy companies.
-            company->addDept(seat == EXPANDING && company == c.getCompany(0) ? CompanyConstants::ACQUISITIONS
-                                                                              : CompanyConstants::MARKETING);
-            company->addExecutive(makeExec(3).get());
-        }
+        using C = CompanyConstants;
+        // The expanding seat's headquarters can buy companies.
+        const int32_t fourth = seat == EXPANDING ? C::ACQUISITIONS : C::PRODUCT;
+        furnish(c, {{C::ADMIN, C::PRODUCT, C::MARKETING, fourth},
+                    {C::PRODUCT, C::MARKETING, C::PRODUCT},
+                    {C::PRODUCT, C::MARKETING, C::PRODUCT}});
         if (extras) extras(c);
         ASSERT_TRUE(submit(QLZRules::CORP_SETUP_COMPLETE, seat, std::nullopt, Value(c.shared_from_this())));
     }
@@ -196,8 +199,8 @@ protected:
 
     // The expanding seat's round of growth, as its player picks what the order editor lets
     // through: its headquarters bids for the first rival branch at the end of a line that
-    // it can reach, another of its companies builds a company on the first free tile near
-    // it.
+    // it can reach, the first company with an executive (the headquarters' chief gives two
+    // orders) builds a company on the first free tile near it.
     static void expand(OrderSet& set) {
         Corporation& own = corp(EXPANDING);
         Company& hq = *own.getCompany(0);
@@ -216,7 +219,7 @@ protected:
         }
         EXPECT_TRUE(bid) << "no rival company within reach";
         for (Company* builder : own.getCompanies()) {
-            if (builder == &hq || !builder->getExecutive()) continue;
+            if (!builder->getExecutive()) continue;
             for (int32_t d = 1; d <= 3; ++d) {
                 for (const auto& [dx, dy] : {std::pair{d, 0}, {0, d}, {-d, 0}, {0, -d}, {d, d}, {-d, -d}, {d, -d}, {-d, d}}) {
                     auto o = orderBy(*builder, Order::BUILD_NEW_COMPANY);

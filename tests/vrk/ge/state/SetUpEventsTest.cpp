@@ -8,6 +8,7 @@
 #include "SetUpFixture.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Executive.h"
+#include "vrk/ge/Firewall.h"
 #include "vrk/ge/GameSetupTable.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Node.h"
@@ -40,14 +41,16 @@ protected:
         std::copy(entries.begin(), entries.end(), array->data().begin());
         return fromPeer(eventOf(QLZRules::PLACE_COMPANY, sender, originator, Value(array)), sender);
     }
-    // Runs the event and expects it refused, with nothing changed, naming the condition.
-    void expectRefused(const std::shared_ptr<GameEvent>& e, const std::string& condition) {
+    // Runs the event and expects it refused, with nothing changed, naming the condition (and
+    // logging the detail, when given).
+    void expectRefused(const std::shared_ptr<GameEvent>& e, const std::string& condition, const std::string& detail = "") {
         const Bytes before = boardBytes();
         const int32_t registered = registry().size();
         {
             iotest::LogCapture log;
             EXPECT_FALSE(run(e)) << condition;
             EXPECT_EQ(log.count("--->" + condition), 1) << log.text();
+            if (!detail.empty()) EXPECT_EQ(log.count(detail), 1) << log.text();
         }
         EXPECT_EQ(boardBytes(), before) << condition;
         EXPECT_EQ(registry().size(), registered) << condition;
@@ -173,7 +176,7 @@ TEST_F(SetUpEventsTest, TheHostInstallsAClientsCorporationAndCompletesItsSeat) {
         iotest::LogCapture log;
         EXPECT_TRUE(run(received(bytes, 1)));
         EXPECT_EQ(log.count("Added company w/id#"), 2);
-        EXPECT_EQ(log.count("Added exec w/id#"), 2);
+        EXPECT_EQ(log.count("Added exec w/id#"), 1);
     }
     Corporation& installed = corp(1);
     ASSERT_EQ(installed.getNumCompanies(), 2);
@@ -186,7 +189,8 @@ TEST_F(SetUpEventsTest, TheHostInstallsAClientsCorporationAndCompletesItsSeat) {
         EXPECT_EQ(c->getCorp(), &installed);
         for (int32_t i = 0; i < Company::MAX_DEPTS; ++i) EXPECT_EQ(registry().getObject(c->getDeptSlot(i).getID()), &c->getDeptSlot(i));
         vrk::ge::Executive* exec = c->getExecutive();
-        ASSERT_NE(exec, nullptr);
+        ASSERT_EQ(exec != nullptr, c->isHQ());
+        if (!exec) continue;
         EXPECT_EQ(registry().getObject(exec->getID()), exec);
         EXPECT_EQ(exec->getCompany(), c);
         EXPECT_EQ(exec->getCorp(), &installed);
@@ -266,7 +270,8 @@ TEST_F(SetUpEventsTest, TheCreatorsRefusedCorporationLeavesTheRegistryAsItWas) {
 }
 
 TEST_F(SetUpEventsTest, AForgedCorporationChangesNothing) {
-    const Bytes bytes = corpInfoMadeOn(1, 1, 2);
+    const Bytes empty = corpInfoMadeOn(1, 1, 0);
+    const Bytes bytes = corpInfoMadeOn(1, 1, FOUNDED_COMPANIES);
     networked(true);
     enterPhase(QLZPhases::CORP_SETUP);
     // Each forgery: the peer's event, changed before it arrives.
@@ -285,7 +290,7 @@ TEST_F(SetUpEventsTest, AForgedCorporationChangesNothing) {
         {"a department made on another client", "Founded corporation",
          [](GameEvent&, Corporation& c) { c.getCompany(0)->getDeptSlot(3).setID(10001); }},
         {"an id twice", "Founded corporation",
-         [](GameEvent&, Corporation& c) { c.getCompany(1)->getExecutive()->setID(c.getCompany(0)->getID()); }},
+         [](GameEvent&, Corporation& c) { c.getCompany(0)->getExecutive()->setID(c.getCompany(1)->getID()); }},
         {"an id held here", "Founded corporation",
          [&](GameEvent&, Corporation& c) { ASSERT_NE(registry().addObject(squatter.get(), c.getCompany(0)->getID()), -1); }},
         {"a company of another seat", "Founded corporation", [](GameEvent&, Corporation& c) { c.getCompany(0)->setOwner(2); }},
@@ -313,21 +318,74 @@ TEST_F(SetUpEventsTest, AForgedCorporationChangesNothing) {
     expectRefused(e, "Sender's seat");
     enterPhase(QLZPhases::INITIAL_PLACEMENT);
     expectRefused(received(bytes, 1), "Correct phase");
-    // After all that, the real one is taken.
+    // A corporation without its companies is not what the set-up makes.
     enterPhase(QLZPhases::CORP_SETUP);
+    expectRefused(received(empty, 1), "Founded corporation", "companies 0 where the set-up leaves 2");
+    // After all that, the real one is taken, once.
     {
         iotest::LogCapture quiet;
         EXPECT_TRUE(run(received(bytes, 1)));
     }
-    // Once per seat, even for a corporation founded without companies.
-    const Bytes empty = corpInfoMadeOn(1, 1, 0);
+    expectRefused(received(bytes, 1), "Seat still setting up");
+}
+
+// What a client founded holds no more than the set-up gives a corporation of the game's
+// scenario; whatever it holds beyond that, the host refuses the whole corporation, naming
+// what it found, and nothing of it is taken.
+TEST_F(SetUpEventsTest, AClientsCorporationHoldsNoMoreThanTheSetUpGives) {
+    using C = vrk::ge::CompanyConstants;
+    const Bytes bytes = corpInfoMadeOn(1, 1, FOUNDED_COMPANIES);
     networked(true);
     enterPhase(QLZPhases::CORP_SETUP);
-    {
-        iotest::LogCapture quiet;
-        EXPECT_TRUE(run(received(empty, 1)));
+    // An executive made on the client's machine beyond its chief.
+    auto stowaway = std::make_shared<vrk::ge::Executive>();
+    stowaway->setID(2 * vrk::ge::GameObjMgr::PLYR_RANGE_SIZE - 1);
+    const struct {
+        const char* what;
+        const char* detail;
+        std::function<void(Corporation&)> forge;
+    } forgeries[] = {
+        {"all the cash there is", "cash 2147483647 where the set-up leaves 0",
+         [](Corporation& c) { c.setCash(2147483647); }},
+        {"suits of the parties 6 and 7", "a suit of party 6",
+         [](Corporation& c) {
+             c.setBeingSuedBy(6, true);
+             c.setBeingSuedBy(7, true);
+         }},
+        {"defence points", "defence points against seat 2 500 where the set-up leaves 0",
+         [](Corporation& c) { c.setDefensePts(2, 500); }},
+        {"a dearer stock", "stock price 99 where the set-up leaves", [](Corporation& c) { c.setStockPrice(99); }},
+        {"a ticker the host's corporation holds", "ticker \"C0\", which it may not take",
+         [](Corporation& c) {
+             corp(0).setName("Host");
+             corp(0).setTicker("C0");
+             c.setTicker("C0");
+         }},
+        {"a second executive", "with an executive",
+         [&](Corporation& c) { c.getCompany(1)->addExecutive(stowaway.get()); }},
+        {"a company on the board", "stands on the board", [](Corporation& c) { c.getCompany(1)->setX(5); }},
+        {"a department more", "departments 5 where the set-up leaves 4",
+         [](Corporation& c) { c.getCompany(1)->addDept(C::LEGAL); }},
+        {"a department's hush money", "slot 1 hush money 100", [](Corporation& c) { c.getCompany(0)->getDeptAt(1)->mHushMoney = 100; }},
+        {"legal points", "legal points 1000 where", [](Corporation& c) { c.getCompany(0)->setLegalPts(1000); }},
+        {"a firewall", "with a firewall",
+         [](Corporation& c) { c.getCompany(1)->addFirewall(std::make_shared<vrk::ge::Firewall>()); }},
+        {"a better product", "quality 150 where the set-up leaves 100",
+         [](Corporation& c) { c.getCompany(0)->adjustQuality(50); }},
+        {"a chief above the scenario's level", "level 9 where the set-up leaves 3",
+         [](Corporation& c) { c.getCompany(0)->getExecutive()->setLevel(9); }},
+    };
+    for (const auto& f : forgeries) {
+        SCOPED_TRACE(f.what);
+        auto e = received(bytes, 1);
+        f.forge(*e->getPayload(0).as<Corporation>());
+        expectRefused(e, "Founded corporation", f.detail);
+        corp(0).setName("");
     }
-    expectRefused(received(empty, 1), "Seat still setting up");
+    // The one founded as the set-up makes it is taken.
+    iotest::LogCapture quiet;
+    EXPECT_TRUE(run(received(bytes, 1)));
+    EXPECT_EQ(corp(1).getNumCompanies(), FOUNDED_COMPANIES);
 }
 
 TEST_F(SetUpEventsTest, APeersPlacementIsRepeatedHereOnlyAsItsOwn) {

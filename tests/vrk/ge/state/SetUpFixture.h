@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "RoundFixture.h"
 #include "vrk/ge/Company.h"
@@ -22,6 +23,12 @@ protected:
     void SetUp() override {
         StateFixture::SetUp();
         seatPlayers(3);
+        // The scenario of the corporations that founded makes.
+        vrk::ge::PlayerSetupInfo& setup = vrk::ge::QLZStateProbe::playerSetup(state());
+        setup.mNumCompanies = FOUNDED_COMPANIES;
+        setup.mNumDepts = 2 * FOUNDED_COMPANIES;
+        setup.mCEOLevel = 3;
+        session().putParameter("ceo_level", setup.mCEOLevel);
         iotest::LogCapture quiet;
         phases().createGame();
         phases().startGame();
@@ -51,19 +58,24 @@ protected:
         for (int32_t seat = 0; seat < complete.length(); ++seat) complete[seat] = seat >= inPlay;
     }
 
-    // The seat's corporation as its set-up leaves it: n companies founded here, each with a
-    // product department and an executive.
+    // The companies of the scenario that SetUp gives these tests.
+    static constexpr int32_t FOUNDED_COMPANIES = 2;
+
+    // The seat's corporation as its set-up leaves it: n companies founded here, the
+    // headquarters with its administration, a product department and the chief, the others
+    // with a product and a marketing department.
     static std::shared_ptr<vrk::ge::Corporation> founded(int32_t seat, int32_t n) {
+        using C = vrk::ge::CompanyConstants;
         vrk::ge::Corporation& c = corp(seat);
         c.setTicker("C" + std::to_string(seat));
         c.setName("Corp " + std::to_string(seat));
         c.setSkin(seat);
+        std::vector<std::vector<int32_t>> depts;
         for (int32_t i = 0; i < n; ++i) {
-            const int32_t id = state().createCompany(seat);
-            vrk::ge::Company* company = registry().getObjectAs<vrk::ge::Company>(id);
-            company->addDept(vrk::ge::CompanyConstants::PRODUCT);
-            company->addExecutive(makeExec(2 + i).get());
+            EXPECT_NE(state().createCompany(seat), -1);
+            depts.push_back(i == 0 ? std::vector<int32_t>{C::ADMIN, C::PRODUCT} : std::vector<int32_t>{C::PRODUCT, C::MARKETING});
         }
+        if (n > 0) furnish(c, depts);
         return std::static_pointer_cast<vrk::ge::Corporation>(c.shared_from_this());
     }
 

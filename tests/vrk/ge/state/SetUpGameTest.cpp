@@ -89,12 +89,10 @@ protected:
         Corporation& mine = corp(me);
         mine.setName(me == HOST ? "Host Inc" : "Client Inc");
         mine.setTicker(me == HOST ? "HST" : "CLT");
-        for (int32_t i = 0; i < COMPANIES; ++i) {
-            Company* c = mine.getCompany(i);
-            c->addDept(CompanyConstants::PRODUCT);
-            c->addDept(i == 0 ? CompanyConstants::ADMIN : CompanyConstants::MARKETING);
-            c->addExecutive(makeExec(2 + i).get());
-        }
+        using C = CompanyConstants;
+        furnish(mine, {{C::ADMIN, C::PRODUCT, C::MARKETING, C::PRODUCT},
+                       {C::PRODUCT, C::MARKETING, C::PRODUCT},
+                       {C::PRODUCT, C::MARKETING, C::PRODUCT}});
         submit(QLZRules::CORP_SETUP_COMPLETE, me, Value(mine.shared_from_this()));
         collect(CORP_SETUP);
         arrive(CORP_SETUP);

@@ -14,7 +14,9 @@
 #include "vrk/ge/Calamities.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/CompBid.h"
+#include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
+#include "vrk/ge/Executive.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/GlobalHistoryItem.h"
@@ -236,6 +238,24 @@ protected:
         auto bytes = e->serialize();
         EXPECT_TRUE(bytes);
         return vrk::ge::event::GameEvent::create(*bytes, vrk::ge::event::VRKEvent::Origin{seat, creator});
+    }
+
+    // Gives the corporation's companies, made in the set-up, what the set-up screens give
+    // them: the first becomes the headquarters with the chief of a starter set, then each
+    // company takes its departments (the headquarters' administration among them).
+    static void furnish(vrk::ge::Corporation& c, const std::vector<std::vector<int32_t>>& depts) {
+        vrk::ge::Company& hq = *c.getCompany(0);
+        hq.setHQ(true);
+        const auto candidates = vrk::ge::Executive::generateStarterSet();
+        ASSERT_FALSE(candidates.empty());
+        for (size_t i = 1; i < candidates.size(); ++i) vrk::ge::Executive::removeExec(candidates[i].get());
+        hq.addExecutive(candidates[0].get());
+        c.setCeoId(candidates[0]->getID());
+        int32_t i = 0;
+        for (const auto& types : depts) {
+            vrk::ge::Company& company = *c.getCompany(i++);
+            for (int32_t type : types) EXPECT_TRUE(company.addDept(type)) << "company " << i - 1 << ", type " << type;
+        }
     }
 
     // A game event of the id with an int and an object payload, sent by the seat.

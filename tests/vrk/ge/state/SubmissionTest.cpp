@@ -212,6 +212,7 @@ TEST_F(SubmissionTest, AnOrderStandsOnlyWithTheSeatsOwnPeopleAndTheKindsParamete
         SCOPED_TRACE(c.name);
         Order order(c.id);
         order.mExecId = execs[0];
+        order.mTargetCompId = hq[0]->getID();
         for (const auto& [key, value] : c.params) order.mParams->addWithKey(Value(key), value);
         const int32_t before = order.mParams->size();
         const auto why = OrderValidator::check(order, 0);

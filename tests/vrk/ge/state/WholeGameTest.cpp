@@ -194,7 +194,7 @@ TEST_F(NetworkedGameTest, AClientFedTheHostsEventsHoldsTheHostsStateAfterEveryRo
         }
         EXPECT_EQ(failuresIn(h.log), "");
         EXPECT_EQ(failuresIn(c.log), "");
-        // The client's seat took a company of a computer seat and built one, on both machines.
+        // The expanding seat took a company of another seat and built one, on both machines.
         for (const Run* r : {&h, &c}) {
             EXPECT_EQ(r->grown, COMPANIES + 2);
             EXPECT_EQ(r->takeovers, 1);

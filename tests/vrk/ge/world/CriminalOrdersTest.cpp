@@ -329,7 +329,7 @@ TEST_F(CrimeFrameTest, FailedPreconditionsAndTestsChangeNothingButTheResume) {
         EXPECT_EQ(rival->getHistory()->getSize(), 0);
         dept(own, 0)->mCompany = own;
     }
-    // A test pass only answers.
+    // A test pass answers and leaves the record of a crime not attempted on the resume only.
     TearDown();
     SetUp();
     auto o = sabotage({{"pct", 1}});
@@ -337,8 +337,11 @@ TEST_F(CrimeFrameTest, FailedPreconditionsAndTestsChangeNothingButTheResume) {
     EXPECT_EQ(probeEffects, 0);
     EXPECT_EQ(alf->getCash(), 20000);
     EXPECT_FALSE(dept(own, 0)->mUsed);
-    EXPECT_EQ(boss->getHistory()->getSize(), 0);
-    EXPECT_EQ(o->getHistoryObject(), nullptr);
+    EXPECT_TRUE(dept(own, 0)->mEvidence.empty());
+    EXPECT_EQ(boss->getHistory()->getSize(), 1);
+    EXPECT_EQ(newest(boss->getHistory())->mSuccess, -1);
+    EXPECT_EQ(o->getHistoryObject(), newest(boss->getHistory()));
+    EXPECT_EQ(rival->getHistory()->getSize(), 0);
 }
 
 // ---- Evidence and scandal -----------------------------------------------------------------------------
@@ -570,7 +573,7 @@ TEST_F(LeakTest, ALeakThatFailsOrIsOnlyTestedKeepsTheEvidence) {
     auto o = leak(1);
     EXPECT_TRUE(Order::testOrder(o));
     EXPECT_TRUE(untouched());
-    EXPECT_EQ(boss->getHistory()->getSize(), 1);  // the last failed leak's only
+    EXPECT_EQ(boss->getHistory()->getSize(), 2);  // the last failed leak's and the test's
 }
 
 // ---- Security orders ------------------------------------------------------------------------------------
@@ -614,6 +617,19 @@ TEST_F(SecurityOrdersTest, ForcesAndGuardsArePaidByTheConnectedExecutivesPrice) 
     EXPECT_EQ(own->getExecDefense(), 100);
     EXPECT_EQ(own->getNumBodyguards(), 2);
     EXPECT_EQ(alf->getCash(), 20000 - 470 - 940 - 2 * 470);
+}
+
+TEST_F(SecurityOrdersTest, ATestOfASecurityOrderChangesNothingButTheRecords) {
+    const int32_t cash = alf->getCash();
+    auto o = guard(Order::SECURITY_FORCE, own);
+    EXPECT_TRUE(Order::testOrder(o));
+    EXPECT_EQ(alf->getCash(), cash);
+    EXPECT_EQ(own->getNumSecForces(), 0);
+    const auto h = o->getHistoryObject();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->mSuccess, 0);
+    EXPECT_EQ(newest(own->getHistory()), h);
+    EXPECT_EQ(newest(boss->getHistory()), h);
 }
 
 TEST_F(SecurityOrdersTest, ARefusedSecurityOrderChangesNothingButTheRecords) {
@@ -1257,7 +1273,8 @@ TEST_F(AttackTest, AnAttackOnWhatTheTargetCompanyDoesNotHoldIsRefusedAndPaysNoth
         EXPECT_EQ(resolve(o, false), -1);
         EXPECT_EQ(world(), before);
         EXPECT_TRUE(dept(own, 0)->mEvidence.empty());
-        EXPECT_EQ(rival->getHistory()->getSize(), o->mOrderNum == Order::INVESTIGATE ? 1 : 0);
+        // An investigation's record, a test's too, goes to the target company as well.
+        EXPECT_EQ(rival->getHistory()->getSize(), o->mOrderNum == Order::INVESTIGATE ? 2 : 0);
         EXPECT_TRUE(headlines->take().empty());
     }
 }

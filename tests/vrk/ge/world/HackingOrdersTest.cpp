@@ -610,12 +610,16 @@ TEST_F(HackingOrdersTest, RefusedAttacksCostNothing) {
         EXPECT_FALSE(dept(own, 0)->mUsed);
         EXPECT_EQ(newest(boss->getHistory())->mSuccess, -1);
     }
-    // A test pass of a valid attack changes nothing and records nothing.
+    // A test pass of a valid attack changes nothing but leaves the record of an attack not
+    // made, on the executive and the target company.
     const int32_t records = boss->getHistory()->getSize();
+    const int32_t targetRecords = rival->getHistory()->getSize();
     EXPECT_TRUE(Order::testOrder(attack(Order::DATA_BOMB, CC::MARKETING)));
     EXPECT_EQ(own->getHackingPts(), 400);
     EXPECT_FALSE(dept(own, 0)->mUsed);
-    EXPECT_EQ(boss->getHistory()->getSize(), records);
+    EXPECT_EQ(boss->getHistory()->getSize(), records + 1);
+    EXPECT_EQ(newest(boss->getHistory())->mSuccess, -1);
+    EXPECT_EQ(rival->getHistory()->getSize(), targetRecords + 1);
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ TEST_F(OrderDispatchTest, AnOldErrorCodeDoesNotOutliveTheNextTest) {
     auto order = orderOf(Order::REPOSITION_COMP);
     order->mParams->addWithKey(Value(Preconditions::ERR_CODE_KEY), 3);
     iotest::LogCapture quiet;
-    // Named no company: the resolver stops, after the old code has gone.
-    EXPECT_THROW(Order::testOrder(order), platform::NullPointerException);
+    // Named no company: the order fails, after the old code has gone.
+    EXPECT_FALSE(Order::testOrder(order));
     EXPECT_FALSE(order->mParams->containsKey(Value(Preconditions::ERR_CODE_KEY)));
     EXPECT_TRUE(order->mParams->containsKey(Value("deptId")));
 }

@@ -1,0 +1,221 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/DatagramSocket.h"
+#include "platform/Exceptions.h"
+#include "platform/ServerSocket.h"
+#include "platform/TcpSocket.h"
+
+using platform::DatagramSocket;
+using platform::InetAddress;
+using platform::ServerSocket;
+using platform::TcpSocket;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+int64_t millisSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A connected pair over the loopback interface.
+struct Connection {
+    ServerSocket server{0, 0, InetAddress::loopback()};
+    std::unique_ptr<TcpSocket> client = TcpSocket::connect(InetAddress::loopback(), server.getLocalPort(), 5000);
+    std::unique_ptr<TcpSocket> served = server.accept();
+};
+
+// Runs blocked on a thread of its own, waits until it is surely blocked, runs wake and
+// expects blocked to fail with SocketException soon after.
+void expectWokenBy(const std::function<void()>& blocked, const std::function<void()>& wake) {
+    std::atomic<int> outcome{0};  // 1: SocketException, 2: anything else
+    std::thread waiter([&] {
+        try {
+            blocked();
+            outcome = 2;
+        } catch (const platform::SocketException&) {
+            outcome = 1;
+        } catch (...) {
+            outcome = 2;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(outcome.load(), 0);
+    wake();
+    waiter.join();
+    EXPECT_EQ(outcome.load(), 1);
+}
+
+std::set<int> openDescriptors() {
+    std::set<int> fds;
+    DIR* dir = opendir("/proc/self/fd");
+    while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') fds.insert(std::stoi(e->d_name));
+    fds.erase(dirfd(dir));
+    closedir(dir);
+    return fds;
+}
+}  // namespace
+
+TEST(SocketThreaded, TcpCarriesBytesBothWays) {
+    Connection c;
+    EXPECT_EQ(c.served->getPort(), c.client->getLocalPort());
+    EXPECT_EQ(c.client->getPort(), c.server.getLocalPort());
+    EXPECT_EQ(c.served->getInetAddress(), InetAddress::loopback());
+
+    c.client->setTcpNoDelay(true);
+    EXPECT_TRUE(c.client->getTcpNoDelay());
+    c.client->write(std::vector<uint8_t>{1, 2, 3, 4, 5});
+    std::vector<uint8_t> got(5);
+    c.served->readFully(got);
+    EXPECT_EQ(got, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+
+    c.served->write(std::vector<uint8_t>{9});
+    c.served->close();
+    uint8_t b[4];
+    EXPECT_EQ(c.client->read(b), 1);
+    EXPECT_EQ(c.client->read(b), -1);  // the peer closed
+    EXPECT_THROW(c.client->readFully(b), platform::EOFException);
+}
+
+TEST(SocketThreaded, ConnectsFromAGivenLocalAddress) {
+    ServerSocket server(0, 0, InetAddress::loopback());
+    const InetAddress local = *InetAddress::parse("127.0.0.2");
+    std::unique_ptr<TcpSocket> client = TcpSocket::connect(InetAddress::loopback(), server.getLocalPort(), local, 0);
+    std::unique_ptr<TcpSocket> served = server.accept();
+    EXPECT_EQ(client->getLocalAddress(), local);
+    EXPECT_EQ(served->getInetAddress(), local);
+}
+
+TEST(SocketThreaded, RefusedConnectionFails) {
+    int32_t port;
+    {
+        ServerSocket gone(0, 0, InetAddress::loopback());
+        port = gone.getLocalPort();
+    }
+    EXPECT_THROW(TcpSocket::connect(InetAddress::loopback(), port, 5000), platform::SocketException);
+    EXPECT_THROW(TcpSocket::connect(InetAddress::loopback(), 65536), platform::IllegalArgumentException);
+}
+
+TEST(SocketThreaded, ReadsAndWritesKeepTheirTimeLimits) {
+    Connection c;
+    c.served->setReadTimeout(50);
+    uint8_t b[1];
+    const auto start = Clock::now();
+    EXPECT_THROW(c.served->read(b), platform::SocketTimeoutException);
+    EXPECT_GE(millisSince(start), 50);
+    c.client->write(std::vector<uint8_t>{7});  // the connection still works
+    EXPECT_EQ(c.served->read(b), 1);
+    EXPECT_EQ(b[0], 7);
+
+    // Nobody reads: the write fills the buffers and then runs out of time.
+    c.client->setWriteTimeout(100);
+    EXPECT_THROW(c.client->write(std::vector<uint8_t>(32 << 20)), platform::SocketTimeoutException);
+
+    ServerSocket server(0, 0, InetAddress::loopback());
+    server.setAcceptTimeout(30);
+    EXPECT_THROW(server.accept(), platform::SocketTimeoutException);
+}
+
+// Writes use MSG_NOSIGNAL: a write to a peer that has gone fails instead of raising SIGPIPE,
+// which would end the test program.
+TEST(SocketThreaded, WriteToAClosedPeerRaisesNoSignal) {
+    Connection c;
+    c.served->close();
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 100; ++i) {
+                c.client->write(std::vector<uint8_t>(1000));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        },
+        platform::SocketException);
+}
+
+TEST(SocketThreaded, ShutdownWakesBlockedAcceptReadAndReceive) {
+    ServerSocket server(0, 0, InetAddress::loopback());
+    expectWokenBy([&] { server.accept(); }, [&] { server.shutdown(); });
+    EXPECT_THROW(server.accept(), platform::SocketException);
+
+    Connection c;
+    uint8_t b[1];
+    expectWokenBy([&] { c.served->read(b); }, [&] { c.served->shutdown(); });
+    EXPECT_EQ(c.client->read(b), -1);  // the peer sees the end of the stream
+
+    DatagramSocket udp(0, InetAddress::loopback());
+    expectWokenBy([&] { udp.receive(b); }, [&] { udp.close(); });
+    EXPECT_FALSE(udp.close());
+    EXPECT_TRUE(udp.isClosed());
+}
+
+TEST(SocketThreaded, DatagramsCarryTheirSourceAndRealLength) {
+    DatagramSocket receiver(0, InetAddress::loopback());
+    DatagramSocket sender(0, InetAddress::loopback());
+    std::vector<uint8_t> big(1100);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i);
+    sender.send(big, InetAddress::loopback(), receiver.getLocalPort());
+    std::vector<uint8_t> into(1000);
+    const DatagramSocket::Received got = receiver.receive(into);
+    EXPECT_EQ(got.length, 1100);
+    EXPECT_EQ(got.address, InetAddress::loopback());
+    EXPECT_EQ(got.port, sender.getLocalPort());
+    EXPECT_TRUE(std::equal(into.begin(), into.end(), big.begin()));
+
+    receiver.setReceiveTimeout(30);
+    EXPECT_THROW(receiver.receive(into), platform::SocketTimeoutException);
+
+    sender.setBroadcast(true);
+    EXPECT_TRUE(sender.getBroadcast());
+    sender.setBroadcast(false);
+    EXPECT_FALSE(sender.getBroadcast());
+}
+
+TEST(SocketThreaded, WildcardBindsShareAPortOnlyWithAddressReuse) {
+    DatagramSocket first(0, InetAddress::any(), true);
+    const int32_t port = first.getLocalPort();
+    EXPECT_TRUE(first.getLocalAddress().isAny());
+    DatagramSocket second(port, InetAddress::any(), true);
+    EXPECT_EQ(second.getLocalPort(), port);
+    EXPECT_THROW(DatagramSocket(port, InetAddress::any(), false), platform::SocketException);
+
+    DatagramSocket sender(0, InetAddress::loopback());
+    sender.send(std::vector<uint8_t>{42}, InetAddress::loopback(), port);
+    // Unicast to a shared port reaches one of the sockets.
+    first.setReceiveTimeout(200);
+    second.setReceiveTimeout(200);
+    uint8_t b[1] = {};
+    int received = 0;
+    for (DatagramSocket* s : {&first, &second}) {
+        try {
+            received += s->receive(b).length;
+        } catch (const platform::SocketTimeoutException&) {
+        }
+    }
+    EXPECT_EQ(received, 1);
+    EXPECT_EQ(b[0], 42);
+}
+
+TEST(SocketThreaded, DescriptorsAreCloseOnExec) {
+    const std::set<int> before = openDescriptors();
+    ServerSocket server(0, 0, InetAddress::loopback());
+    DatagramSocket udp(0, InetAddress::loopback());
+    std::unique_ptr<TcpSocket> client = TcpSocket::connect(InetAddress::loopback(), server.getLocalPort());
+    std::unique_ptr<TcpSocket> served = server.accept();
+    int fresh = 0;
+    for (int fd : openDescriptors()) {
+        if (before.count(fd)) continue;
+        ++fresh;
+        EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
+    }
+    EXPECT_GE(fresh, 4);
+}
