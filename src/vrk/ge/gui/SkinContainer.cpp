@@ -2,6 +2,7 @@
 
 #include "platform/ClassRegistry.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/gui/FramePiece.h"
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/VRKImage.h"
 #include "vrk/ge/gui/WidgetClasses.h"
@@ -12,14 +13,6 @@ namespace vrk::ge::gui {
 VRK_REGISTER_WIDGET(SkinContainer);
 
 using id::ImageID;
-
-namespace {
-
-void drawAt(VRK2D& g, VRKImage* image, int32_t x, int32_t y, int32_t cel = 0) {
-    if (image) image->draw(g, x, y, 0, cel);
-}
-
-}  // namespace
 
 bool SkinContainer::init() {
     if (!VContainer::init()) return false;
@@ -35,17 +28,17 @@ void SkinContainer::doVisibleSetup() {
 }
 
 void SkinContainer::drawPostViewable(VRK2D& g) {
-    for (int32_t i = 0; i < 8; ++i) drawAt(g, mImages.mUB, 313 + 50 * i, 126);
-    drawAt(g, mImages.mLB, 136, 399);
-    for (int32_t i = 0; i < 5; ++i) drawAt(g, mImages.mRB, 761, 200 + 50 * i);
-    for (int32_t i = 0; i < 8; ++i) drawAt(g, mImages.mBB, 228 + 50 * i, 482);
-    drawAt(g, mImages.mFace, X_START, Y_START);
-    drawAt(g, mImages.mWing, 157, 104);
-    drawAt(g, mImages.mUR, 700, 126);
-    drawAt(g, mImages.mLR, 618, 431);
-    drawAt(g, mImages.mLL, 136, 443);
-    drawAt(g, mCircle, 76, 378);
-    drawAt(g, mBuilding, 93, 396, 2);
+    for (int32_t i = 0; i < 8; ++i) FramePiece::draw(g, mImages.mUB, 313 + 50 * i, 126);
+    FramePiece::draw(g, mImages.mLB, 136, 399);
+    for (int32_t i = 0; i < 5; ++i) FramePiece::draw(g, mImages.mRB, 761, 200 + 50 * i);
+    for (int32_t i = 0; i < 8; ++i) FramePiece::draw(g, mImages.mBB, 228 + 50 * i, 482);
+    FramePiece::draw(g, mImages.mFace, X_START, Y_START);
+    FramePiece::draw(g, mImages.mWing, 157, 104);
+    FramePiece::draw(g, mImages.mUR, 700, 126);
+    FramePiece::draw(g, mImages.mLR, 618, 431);
+    FramePiece::draw(g, mImages.mLL, 136, 443);
+    FramePiece::draw(g, mCircle, 76, 378);
+    FramePiece::draw(g, mBuilding, 93, 396, 2);
 }
 
 }  // namespace vrk::ge::gui

@@ -5,6 +5,7 @@
 #include "vrk/ge/SerialGuard.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/FramePiece.h"
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/ResourceParseException.h"
 #include "vrk/ge/gui/VRK2D.h"
@@ -32,14 +33,6 @@ Viewable* registryImage(int32_t id) {
     const ImageMgr* images = Mgr::getImageMgr();
     return images && id >= 0 ? images->getImage(id) : nullptr;
 }
-
-// Draws the viewable, when there is one, at (x, y) with cel 0.
-void drawPiece(VRK2D& g, Viewable* v, int32_t x, int32_t y) {
-    if (v) v->draw(g, x, y, 0, 0);
-}
-
-int32_t widthOf(const Viewable* v) { return v ? v->getWidth() : 0; }
-int32_t heightOf(const Viewable* v) { return v ? v->getHeight() : 0; }
 
 }  // namespace
 
@@ -138,29 +131,33 @@ void VDialog::notifySelectedObject(bool selected, int32_t slot) {
     VContainer::notifySelectedObject(selected, slot);
 }
 
+void VDialog::drawPanel(VRK2D& g, int32_t x, int32_t y, int32_t w, int32_t h) {
+    g.setColor(id::GameColor::get(id::GameColorID::BLACK));
+    g.setOpacity(PANEL_OPACITY);
+    g.fillRect(x, y, w, h);
+    g.setOpacity(100);
+}
+
 void VDialog::drawViewable(VRK2D& g) {
     const int32_t ix = mX + 15;
     const int32_t iy = mY + 20;
     const int32_t iw = mW - 35;
     const int32_t ih = mH - 40;
-    g.setColor(id::GameColor::get(id::GameColorID::BLACK));
-    g.setOpacity(PANEL_OPACITY);
-    g.fillRect(ix, iy, iw, ih);
-    g.setOpacity(100);
+    drawPanel(g, ix, iy, iw, ih);
     const int32_t nx = iw / BORDER_STEP;
     const int32_t ny = ih / BORDER_STEP;
     for (int32_t k = 0; k < BORDER_STEP * nx; k += BORDER_STEP) {
-        drawPiece(g, mUB, ix + k, iy - heightOf(mUB) + 6);
-        drawPiece(g, mBB, ix + k, iy + ih - 7);
+        FramePiece::draw(g, mUB, ix + k, iy - FramePiece::height(mUB) + 6);
+        FramePiece::draw(g, mBB, ix + k, iy + ih - 7);
     }
     for (int32_t k = 0; k < BORDER_STEP * ny; k += BORDER_STEP) {
-        drawPiece(g, mLB, ix - widthOf(mLB) + 7, iy + k);
-        drawPiece(g, mRB, ix + iw - 5, iy + k);
+        FramePiece::draw(g, mLB, ix - FramePiece::width(mLB) + 7, iy + k);
+        FramePiece::draw(g, mRB, ix + iw - 5, iy + k);
     }
-    drawPiece(g, mUL, mX, mY);
-    drawPiece(g, mUR, mX + mW - widthOf(mUR), mY);
-    drawPiece(g, mLR, mX + mW - widthOf(mLR), mY + mH - heightOf(mLR));
-    drawPiece(g, mLL, mX, mY + mH - heightOf(mLL));
+    FramePiece::draw(g, mUL, mX, mY);
+    FramePiece::draw(g, mUR, mX + mW - FramePiece::width(mUR), mY);
+    FramePiece::draw(g, mLR, mX + mW - FramePiece::width(mLR), mY + mH - FramePiece::height(mLR));
+    FramePiece::draw(g, mLL, mX, mY + mH - FramePiece::height(mLL));
 }
 
 void VDialog::writeResource(io::VRKDataOutputStream& out) {

@@ -131,8 +131,8 @@ bool ContainerZero::processEventFromParent(event::VRKEvent& e) {
                 default:
                     break;
             }
-        } else if (auto* system = dynamic_cast<SystemEvent*>(&e); system && system->getID() == SystemEvent::CLIENT_DISCONNECT) {
-            clientDisconnect(*system);
+        } else if (auto* system = dynamic_cast<SystemEvent*>(&e)) {
+            if (system->getID() == SystemEvent::CLIENT_DISCONNECT) clientDisconnect(*system);
         }
     } catch (const std::exception& ex) {
         VRK_DEBUG(CNAME, 0, "processEventFromParent() " + e.toString() + ": " + platform::describe(ex));

@@ -56,7 +56,8 @@ protected:
 
 std::vector<std::string> row(const std::string& name, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t n) {
     std::vector<std::string> out;
-    for (int32_t i = 0; i < n; ++i) out.push_back(name + "@" + std::to_string(x + dx * i) + "," + std::to_string(y + dy * i));
+    for (int32_t i = 0; i < n; ++i)
+        out.push_back(name + "@" + std::to_string(x + dx * i) + "," + std::to_string(y + dy * i));
     return out;
 }
 

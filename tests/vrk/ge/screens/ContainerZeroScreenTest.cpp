@@ -100,7 +100,8 @@ protected:
         std::vector<std::string> out;
         for (int32_t i = 0; i < ContainerZero::NUM_SQUARES; ++i) {
             auto s = h.widget("PLAYER " + std::to_string(i));
-            out.push_back(std::to_string(s->getValue()) + (s->getAttribute(VComponent::VISIBLE) ? ":shown" : ":hidden"));
+            const bool shown = s->getAttribute(VComponent::VISIBLE);
+            out.push_back(std::to_string(s->getValue()) + (shown ? ":shown" : ":hidden"));
         }
         return out;
     }
@@ -115,8 +116,8 @@ protected:
     std::vector<std::string> boxes() {
         std::vector<std::string> out;
         for (const auto& c : dialogs()->getComponents())
-            if (auto* box = dynamic_cast<vrk::ge::gui::VMessageBox*>(c.get()); box && box->getAttribute(VComponent::VISIBLE))
-                out.push_back(box->getTextArea()->getText().value_or(""));
+            if (auto* box = dynamic_cast<vrk::ge::gui::VMessageBox*>(c.get()))
+                if (box->getAttribute(VComponent::VISIBLE)) out.push_back(box->getTextArea()->getText().value_or(""));
         return out;
     }
     void startTimer(int32_t seconds) {
@@ -135,7 +136,8 @@ protected:
 TEST_F(ContainerZeroScreenTest, SquaresShowTheSeatedPlayersAndTheirSubmissions) {
     seat({3, 1, 2, 5}, {2});
     rulesSay(GameEvent::START_PHASE, QLZPhases::INITIAL_PLACEMENT);
-    EXPECT_EQ(squares(), (std::vector<std::string>{"0:shown", "1:shown", "3:shown", "-1:hidden", "-1:hidden", "-1:hidden"}));
+    EXPECT_EQ(squares(),
+              (std::vector<std::string>{"0:shown", "1:shown", "3:shown", "-1:hidden", "-1:hidden", "-1:hidden"}));
     EXPECT_EQ(h.visibleScreen(), "MAIN");
     rulesSay(QLZRules::PLAYER_SUBMIT, 3);
     rulesSay(QLZRules::PLAYER_SUBMIT, 2);
@@ -168,7 +170,8 @@ TEST_F(ContainerZeroScreenTest, ScenarioTwoHasNoSixthSquare) {
     seat({0, 1, 2, 3, 4, 5});
     Mgr::getSessionMgr()->putParameter("scenario", 2);
     rulesSay(GameEvent::START_PHASE, QLZPhases::INITIAL_PLACEMENT);
-    EXPECT_EQ(squares(), (std::vector<std::string>{"0:shown", "1:shown", "2:shown", "3:shown", "4:shown", "-1:hidden"}));
+    EXPECT_EQ(squares(),
+              (std::vector<std::string>{"0:shown", "1:shown", "2:shown", "3:shown", "4:shown", "-1:hidden"}));
 }
 
 // A departure is told in a message box, with the name cleaned of control characters and
@@ -186,7 +189,8 @@ TEST_F(ContainerZeroScreenTest, DeparturesAreToldAndTheCreatorsEndsTheGame) {
     EXPECT_EQ(squares()[0], "0:shown");
     startTimer(120);
     disconnect(SystemEvent::CLIENT_ERROR, std::string("Eve\x07\nthe \x1b[2Jvery ") + std::string(40, 'x'));
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Evethe [2Jvery xxxxxxxxxxxxxxxxx has lost the connection and left the game."});
+    EXPECT_EQ(boxes(), std::vector<std::string>{
+                           "Evethe [2Jvery xxxxxxxxxxxxxxxxx has lost the connection and left the game."});
     EXPECT_EQ(timerText(), "2:00");
     EXPECT_EQ(squares()[0], "0:shown");
 
