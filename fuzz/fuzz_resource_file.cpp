@@ -5,7 +5,10 @@
 // read is then laid out, measured and drawn with a font of odd widths (some characters wider
 // than the widget): its line table must stay ordered and inside its text, and every call
 // must end. Every button and label read is sized, hit-tested and drawn in that font (and
-// without one), and every ticker is run through a refill and its frames.
+// without one), and every ticker is run through a refill and its frames. Every dialog read
+// is given a text and drawn with the frame its record left (skinned dialogs in both forms
+// and the skin of their value), and every skinned screen loads and draws its skin. The
+// class-wide dialog frame starts empty for each input.
 #include <unistd.h>
 
 #include <cstddef>
@@ -23,8 +26,11 @@
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/QLZMarquee.h"
 #include "vrk/ge/gui/ResourceMgr.h"
+#include "vrk/ge/gui/SkinContainer.h"
+#include "vrk/ge/gui/SkinDialog.h"
 #include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/gui/VDialog.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/VStaticText.h"
@@ -126,7 +132,32 @@ void exercise(QLZMarquee& m) {
     m.drawBody(g);
 }
 
+// A dialog read from the file: its text set, its frame drawn (a skinned one in both forms,
+// in the skin of its value).
+void exercise(vrk::ge::gui::VDialog& d) {
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    d.setText(std::string("A * text"));
+    d.useDefaults();
+    d.drawViewable(g);
+    if (auto* skinned = dynamic_cast<vrk::ge::gui::SkinDialog*>(&d)) {
+        skinned->doVisibleSetup();
+        skinned->drawLargeDialog(g);
+        skinned->drawSmallDialog(g);
+    }
+}
+
+// A skinned screen read from the file loads and draws the skin it has.
+void exercise(vrk::ge::gui::SkinContainer& s) {
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    s.doVisibleSetup();
+    s.drawPostViewable(g);
+}
+
 void walk(const std::shared_ptr<VComponent>& w) {
+    if (auto* d = dynamic_cast<vrk::ge::gui::VDialog*>(w.get())) exercise(*d);
+    if (auto* s = dynamic_cast<vrk::ge::gui::SkinContainer*>(w.get())) exercise(*s);
     if (auto* t = dynamic_cast<VTextComponent*>(w.get())) exercise(*t);
     if (auto* b = dynamic_cast<vrk::ge::gui::VButton*>(w.get())) exercise(*b);
     if (auto* l = dynamic_cast<vrk::ge::gui::VStaticText*>(w.get())) exercise(*l);
@@ -144,6 +175,7 @@ void freshRegistries() {
     session.putParameter("resource_builder", true);
     vrk::ge::util::StrMgr::clear();
     vrk::ge::gui::DisplayBuffer::clearSelectedObjects();
+    vrk::ge::gui::VDialog::setDefaults({-1, -1, -1, -1, -1, -1, -1, -1});
 }
 
 // Reads the bytes as a resource file; false when they do not read. root: the tree, if any.

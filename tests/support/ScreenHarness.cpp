@@ -65,6 +65,9 @@ ScreenHarness::ScreenHarness(std::vector<std::string> extra) {
         // Nothing ticks but the passes the test asks for.
         Mgr::getClockMgr()->stop();
         Mgr::getClockMgr()->join();
+        // A pass the clock thread ran before it stopped scheduled its listeners from the
+        // wall clock: the fake time starts no earlier, or they would never be due again.
+        mNow = std::max(mNow, Mgr::getClockMgr()->getCurrentTimeMsec());
         mApp->prepareGUI();
         display().openScreen();
         display().drawSplashImage();
@@ -238,7 +241,10 @@ std::string ScreenHarness::visibleScreen() const {
     for (int32_t i = children->count - 1; i >= 0; --i) {
         const auto& child = children->drawnAt(i);
         const std::optional<std::string> id = child->getID();
-        if (child->getAttribute(vrk::ge::gui::VComponent::VISIBLE) && id != "DIALOG MGR") return id.value_or("");
+        // Screens are containers; the root's overlays (the timer, the status squares) are not.
+        const bool screen = dynamic_cast<const vrk::ge::gui::VContainer*>(child.get()) != nullptr;
+        if (screen && child->getAttribute(vrk::ge::gui::VComponent::VISIBLE) && id != "DIALOG MGR")
+            return id.value_or("");
     }
     return {};
 }

@@ -55,8 +55,8 @@ namespace test {
 // into a widget's fields.
 //
 // Frames. frame() draws what is dirty and returns what the window shows; visibleScreen()
-// names the screen the player sees (the front-most visible child of the root other than the
-// dialog manager). matchesGolden compares the frame with a golden picture (Golden.h). With
+// names the screen the player sees (the front-most visible container among the root's
+// children other than the dialog manager). matchesGolden compares the frame with a golden picture (Golden.h). With
 // TARVEL_REVIEW_DIR set, every snapshot (each matchesGolden, and snapshot(name)) is also
 // written there as <test>-<name>.png, for review by eye.
 //
@@ -65,7 +65,8 @@ namespace test {
 class ScreenHarness {
 public:
     static constexpr int32_t PASS_MILLIS = 50;
-    // The fake clock's time at the first pass.
+    // The fake clock's time at the first pass; later when the clock thread ran a pass during
+    // start-up (then the time of that pass, so that what it scheduled is due as usual).
     static constexpr int64_t START_TIME = 1000000000;
 
     // args: further command-line settings, applied after the defaults above.

@@ -29,6 +29,7 @@ public:
     PLATFORM_CLASS_NAME("vrk.ge.gui.DialogMgr")
     static constexpr const char* CNAME = "DialogMgr";
     static constexpr bool DB = false;
+    static constexpr int32_t DEBUG_LEVEL = -1;
 
     using Receiver = std::shared_ptr<ProcessEventInterface>;
 

@@ -88,6 +88,7 @@ DisplayBuffer::~DisplayBuffer() {
     stop();
     join();
     if (SessionMgr* session = Mgr::getSessionMgr()) session->deleteObserver(this);
+    stopRootObserving();
     if (auto* window = parentWindow()) {
         window->removeMouseListener(this);
         window->removeMouseMotionListener(this);
@@ -541,11 +542,27 @@ void DisplayBuffer::setRootContainer(std::shared_ptr<VContainer> root) {
     }
     root->calculateCoordinates(true);
     root->setDisplayBuffer(this);
+    auto* observer = dynamic_cast<platform::Observer<std::string>*>(root.get());
+    std::shared_ptr<VContainer> old;
     {
         std::lock_guard<std::mutex> guard(mRootLock);
-        mRootContainer = std::move(root);
+        old = std::exchange(mRootContainer, std::move(root));
+    }
+    // The root hears the session's notices ("GAME_END"); a root it replaces no longer does.
+    stopRootObserving();
+    if (SessionMgr* session = Mgr::getSessionMgr(); session && observer) {
+        session->addObserver(observer);
+        mRootObserver = observer;
+        mRootSession = session;
     }
     refreshScreen();
+}
+
+void DisplayBuffer::stopRootObserving() {
+    if (mRootObserver && mRootSession && Mgr::getSessionMgr() == mRootSession)
+        mRootSession->deleteObserver(mRootObserver);
+    mRootObserver = nullptr;
+    mRootSession = nullptr;
 }
 
 std::shared_ptr<VContainer> DisplayBuffer::getRootContainer() const {

@@ -27,6 +27,10 @@ namespace platform {
 class Window;
 }
 
+namespace vrk::ge {
+class SessionMgr;
+}
+
 namespace vrk::ge::io {
 class VRKDataInputStream;
 class VRKDataOutputStream;
@@ -169,7 +173,9 @@ public:
     int32_t getMillisecondsPerFrame() const { return mMillisecondsPerFrame.load(); }
     int32_t getFrameRate(int32_t segment) const;
 
-    // The root of the widget tree; setting it ends the splash. Null is refused (logged).
+    // The root of the widget tree; setting it ends the splash. A root that observes the
+    // settings is registered with the session manager (a root it replaces, or this display's
+    // end, unregisters it), so that it hears "GAME_END". Null is refused (logged).
     void setRootContainer(std::shared_ptr<VContainer> root);
     std::shared_ptr<VContainer> getRootContainer() const;
 
@@ -328,6 +334,9 @@ private:
     void routeKey(Call&& call);
     void takeScreenShot();
     void showEscapeMenu();
+    // Unregisters the root from the session it was registered with, when that session is
+    // still the registry's.
+    void stopRootObserving();
     platform::Window* parentWindow() const;
     std::shared_ptr<DisplayBuffer> mSelf;
 
@@ -355,6 +364,10 @@ private:
     std::mutex mLoopLock;  // guards making mGraphicsThread against stop
     mutable std::mutex mRootLock;  // guards mRootContainer
     std::shared_ptr<VContainer> mRootContainer;
+    // The root as a settings observer and the session it observes; set and cleared with the
+    // root, on the thread that sets it.
+    platform::Observer<std::string>* mRootObserver = nullptr;
+    SessionMgr* mRootSession = nullptr;
     std::atomic<bool> mInDraw{false};
     std::atomic<bool> mSuspended{false};
     std::atomic<bool> mFadedOut{false};

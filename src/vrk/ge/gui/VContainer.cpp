@@ -269,15 +269,26 @@ void VContainer::sortDrawingOrder(const std::function<int64_t(const VComponent&)
 }
 
 void VContainer::bringToFront(VComponent* c) {
+    const VComponent* top[] = {c};
+    liftToTop(top);
+    if (c) c->addUpdateRegion();
+}
+
+void VContainer::liftToTop(std::span<const VComponent* const> top) {
     auto lock = lockTree();
-    changeChildren([c](Children& next) {
+    changeChildren([top](Children& next) {
+        const auto lifted = [top](const VComponent* child) {
+            return std::find(top.begin(), top.end(), child) != top.end();
+        };
         int32_t j = 0;
         for (int32_t i = 0; i < next.count; ++i)
-            if (next.array[i].get() != c) next.drawingOrder[static_cast<size_t>(j++)] = i;
-        for (int32_t i = 0; i < next.count; ++i)
-            if (next.array[i].get() == c) next.drawingOrder[static_cast<size_t>(j++)] = i;
+            if (!lifted(next.array[i].get())) next.drawingOrder[static_cast<size_t>(j++)] = i;
+        for (auto c = top.begin(); c != top.end(); ++c) {
+            if (std::find(top.begin(), c, *c) != c) continue;  // given before
+            for (int32_t i = 0; i < next.count; ++i)
+                if (next.array[i].get() == *c) next.drawingOrder[static_cast<size_t>(j++)] = i;
+        }
     });
-    if (c) c->addUpdateRegion();
 }
 
 void VContainer::moveTo(int32_t x, int32_t y, bool redraw) {

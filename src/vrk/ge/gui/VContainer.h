@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -208,6 +209,10 @@ public:
     virtual void drawChildren(VRK2D& g);
 
 protected:
+    // The drawing order becomes index order with the given children (those that are
+    // children; each once, however often given) drawn last, in the given order, the last on
+    // top. Nothing is redrawn.
+    void liftToTop(std::span<const VComponent* const> top);
     // Kept on top whenever the drawing order is rebuilt; set by subclasses.
     void setSelectedChild(std::shared_ptr<VComponent> child) { mSelectedChild = std::move(child); }
     // The drawing order becomes the index order stably sorted by the key of each child

@@ -467,7 +467,8 @@ void VTextComponent::drawDefault(VRK2D& g) {
         g.setColor(mOwnBackgroundColor);
         g.fillRect(mX, mY, mW, mH);
         g.setColor(mBorderColor);
-        g.drawRect(mX, mY, mW, mH);
+        // The outline covers one pixel more than its size: it stays inside the widget.
+        g.drawRect(mX, mY, mW - 1, mH - 1);
         return;
     }
     if (getStyle(NO_BACKGROUND)) return;
@@ -694,6 +695,12 @@ bool VTextComponent::parseResourceLine(const std::string& line, int32_t a, int32
         mInsetLeft = number();
     } else if (key == "set_max_chars") {
         mMaxChars = number();
+    } else if (key == "set_text_color") {
+        setTextColor(WidgetFields::nextColor(tokens));
+    } else if (key == "set_background_color") {
+        setBackgroundColor(WidgetFields::nextColor(tokens));
+    } else if (key == "set_border_color") {
+        setBorderColor(WidgetFields::nextColor(tokens));
     } else if (key == "set_style") {
         static constexpr WidgetFields::StyleName kStyles[] = {
             {"NO_BACKGROUND", NO_BACKGROUND, 0},

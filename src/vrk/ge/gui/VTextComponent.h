@@ -162,8 +162,9 @@ public:
     // as far as it got.
     void writeResource(io::VRKDataOutputStream& out) override;
     void readResource(io::VRKDataInputStream& in) override;
-    // The base widget's lines first, then the text form's own keys; false for a key
-    // neither knows. ResourceParseException for an unknown style name; a bad number goes to
+    // The base widget's lines first, then the text form's own keys (among them
+    // ".set_text_color", ".set_background_color" and ".set_border_color" with "r g b");
+    // false for a key neither knows. ResourceParseException for an unknown style name; a bad number goes to
     // the caller as it is.
     using VComponent::parseResourceLine;
     bool parseResourceLine(const std::string& line, int32_t a, int32_t b) override;

@@ -16,6 +16,9 @@ public:
     NetworkMgr();
     bool init();
     void reset() override;
+    // The local machine leaves the network game it takes part in, or abandons a connection
+    // under way. PENDING-WIRING: the network layer's leaving; until then it is reset().
+    void doClientQuit();
     // Told of every announced session change: the key, "GAME_START" or "GAME_END".
     void update(platform::Observable<std::string>& source, const std::string& key) override;
 };

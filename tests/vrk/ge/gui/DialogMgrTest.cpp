@@ -2,6 +2,7 @@
 
 #include "TextTestSupport.h"
 #include "vrk/ge/gui/DialogMgr.h"
+#include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VDialog.h"
 #include "vrk/ge/gui/VMessageBox.h"
 
@@ -14,7 +15,7 @@ using vrk::ge::gui::VMessageBox;
 
 // A screen "ROOT" with a button "BEHIND" under a dialog manager of the whole screen, which
 // holds dialogs "A" (10,10 100x100) and "B" (300,10 100x100), each with a closing child
-// "<id>:OK*" in its top-left 20x20 and a plain child "<id>:X" beside it.
+// "<id>:OK*" in its top-left 20x20, a plain child "<id>:X" beside it and a text "<id>:TEXT".
 class DialogMgrTest : public WidgetTest {
 protected:
     DialogMgrTest() {
@@ -32,6 +33,7 @@ protected:
         auto d = widget<Logged<VDialog>>(log, id, x, 10, 100, 100);
         d->add(widget(log, id + ":OK*", 0, 0, 20, 20));
         d->add(widget(log, id + ":X", 30, 0, 20, 20));
+        d->add(widget<Logged<VTextComponent>>(log, id + ":TEXT", 0, 50, 100, 20));
         mgr->add(d);
         return d;
     }
@@ -42,6 +44,9 @@ protected:
                std::to_string(mgr->getOpenDialogCount()) + " keys " + std::to_string(db.getKBListeners().size());
     }
     std::string hit(int32_t x, int32_t y) { return idOf(screen->componentAt(x, y).get()); }
+    static std::optional<std::string> textOf(VDialog& d) {
+        return std::dynamic_pointer_cast<VTextComponent>(d.getComponent(*d.getID() + ":TEXT"))->getText();
+    }
 
     std::shared_ptr<LogWidget> behind;
     std::shared_ptr<Logged<DialogMgr>> mgr;
@@ -82,7 +87,7 @@ TEST_F(DialogMgrTest, TwoOpenOneClosedStaysOpenUntilTheSecondCloses) {
     EXPECT_EQ(state(), "shown opaque 2 keys 2");
     EXPECT_EQ(a->getValue(), 3);
     EXPECT_EQ(a->getState(), 4);
-    EXPECT_EQ(a->getText(), "text");
+    EXPECT_EQ(textOf(*a), "text");
     // The one opened last is on top and takes the keys.
     EXPECT_EQ(db.getKBListeners().back().get(), static_cast<platform::KeyListener*>(b.get()));
 
@@ -99,7 +104,7 @@ TEST_F(DialogMgrTest, TwoOpenOneClosedStaysOpenUntilTheSecondCloses) {
     EXPECT_EQ(hit(15, 15), "BEHIND");
     // Text null keeps the text.
     mgr->displayDialog(receiver, "A", 0, 0, std::nullopt);
-    EXPECT_EQ(a->getText(), "text");
+    EXPECT_EQ(textOf(*a), "text");
     mgr->displayDialog(receiver, "NONE");
     EXPECT_EQ(mgr->getOpenDialogCount(), 1);
 }
@@ -111,7 +116,7 @@ TEST_F(DialogMgrTest, MessageBoxReachesTheReceiverAndGoes) {
     EXPECT_EQ(mgr->getComponentCount(), 3);
     auto box = std::dynamic_pointer_cast<VMessageBox>(mgr->getComponent("Hello"));
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->getText(), "Hello");
+    EXPECT_EQ(textOf(*box), "Hello");
     EXPECT_EQ(box->getX(), 230);
     log.take();
     auto button = box->getButton1();

@@ -19,6 +19,7 @@
 #include "vrk/ge/gui/NFont.h"
 #include "vrk/ge/gui/NGraphicImage.h"
 #include "vrk/ge/gui/ResourceParseException.h"
+#include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VMessageBox.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"

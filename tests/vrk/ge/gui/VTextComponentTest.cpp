@@ -196,7 +196,7 @@ TEST_F(VTextComponentTest, BackgroundsAndSetTextEvent) {
     t->setStyle(VTextComponent::BACKGROUND_WITH_BORDER);
     t->setBorderColor(platform::Color(1, 1, 1));
     t->drawDefault(g);
-    EXPECT_EQ(g.take(), "setColor(255,255,255); fillRect(0,0,42,20); setColor(1,1,1); drawRect(0,0,42,20)");
+    EXPECT_EQ(g.take(), "setColor(255,255,255); fillRect(0,0,42,20); setColor(1,1,1); drawRect(0,0,41,19)");
 
     auto e = vrk::ge::event::UIEvent::create(nullptr, vrk::ge::event::UIEvent::SET_TEXT, "hello");
     EXPECT_FALSE(t->processEventFromParent(*e));
