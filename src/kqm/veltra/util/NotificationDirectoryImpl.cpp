@@ -12,7 +12,12 @@ NotificationDirectoryImpl::NotificationDirectoryImpl()
     heartbeatThread_->start();
 }
 
-NotificationDirectoryImpl::~NotificationDirectoryImpl() { destroy(0); }
+NotificationDirectoryImpl::~NotificationDirectoryImpl() {
+    destroy(0);
+    // A destroy made from inside a beat returns before that beat ends: the beat must be over
+    // before the notifiers and locks it uses go.
+    heartbeatThread_->safeJoin();
+}
 
 std::unique_ptr<NotificationDirectoryImpl> NotificationDirectoryImpl::createNotificationDirectory() {
     return std::make_unique<NotificationDirectoryImpl>();

@@ -14,10 +14,16 @@ VeltraThread::VeltraThread(std::function<void()> runnable, std::string name)
 }
 
 VeltraThread::~VeltraThread() {
-    const std::lock_guard<std::mutex> held(threadLock_);
-    if (!thread_.joinable()) return;
-    if (thread_.get_id() == std::this_thread::get_id()) thread_.detach();
-    else thread_.join();
+    // Joined outside the lock: the running thread may itself be asking whether it is the
+    // thread (safeJoin from inside its run) until its run ends.
+    std::thread running;
+    {
+        const std::lock_guard<std::mutex> held(threadLock_);
+        running = std::move(thread_);
+    }
+    if (!running.joinable()) return;
+    if (running.get_id() == std::this_thread::get_id()) running.detach();
+    else running.join();
 }
 
 void VeltraThread::start() {
