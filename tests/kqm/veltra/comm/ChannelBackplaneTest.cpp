@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "BackplaneFixtures.h"
+#include "support/BackplaneFixtures.h"
 #include "kqm/veltra/client/EventReceiver.h"
 #include "kqm/veltra/comm/ChannelBackplaneImpl.h"
 #include "kqm/veltra/comm/GroupEventReceiver.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "BackplaneFixtures.h"
+#include "support/BackplaneFixtures.h"
 #include "kqm/veltra/comm/ChannelBackplaneImpl.h"
 #include "platform/DatagramSocket.h"
 #include "support/VeltraStandIns.h"
