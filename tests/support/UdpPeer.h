@@ -29,10 +29,12 @@ public:
                                                                       nullptr, std::move(notifier));
     }
 
-    // The next datagram; SocketTimeoutException after 5 seconds.
+    // The next datagram; SocketTimeoutException after 5 seconds. Its sender's port is kept
+    // in fromPort.
     std::vector<uint8_t> next() {
         std::vector<uint8_t> buffer(2048);
         const platform::DatagramSocket::Received got = socket.receive(buffer);
+        fromPort = got.port;
         buffer.resize(static_cast<size_t>(std::min<int32_t>(got.length, 2048)));
         return buffer;
     }
@@ -51,6 +53,7 @@ public:
     }
 
     platform::DatagramSocket socket{0, platform::InetAddress::loopback()};
+    int32_t fromPort = -1;
 };
 
 }  // namespace test

@@ -128,6 +128,8 @@ TEST(SystemChannel, EachMessageLeavesWithItsLayout) {
             for (size_t at = n; at < got.size(); ++at) ASSERT_EQ(got[at], 0) << at;
             if (i == 0) first = got;
             else EXPECT_EQ(got, first);
+            // From the backplane's one socket, the port it receives on.
+            EXPECT_EQ(c.peer.fromPort, c.backplane.localUDPPort());
         }
     }
     EXPECT_TRUE(c.peer.quiet());

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/BackplaneFixtures.h"
 #include "kqm/veltra/comm/ChannelBackplaneImpl.h"
 #include "platform/DatagramSocket.h"
+#include "platform/Exceptions.h"
 #include "support/VeltraStandIns.h"
 
 using kqm::veltra::comm::ChannelBackplaneImpl;
@@ -126,4 +128,33 @@ TEST(PacketReceiverThreaded, ReceiveFailureIsReportedAndReceivingGoesOn) {
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed, "Exception PacketReceiver.run:  receive timed out\nSocketTimeoutException: receive timed out\n");
     EXPECT_EQ(r.counts.fatal(), std::vector<std::string>{"PacketReceiver:  FATAL ERROR:  receive timed out\n"});
+}
+
+// A failure that the backplane lets out is printed by the dispatcher, which serves the next
+// packet.
+TEST(PacketReceiverThreaded, FailureEscapingTheBackplaneIsPrintedAndTheNextPacketServed) {
+    Receiving r;
+    r.channel.failAt = 0;
+    r.channel.failure = [] { throw platform::IllegalStateException("bad"); };
+    testing::internal::CaptureStdout();
+    r.send(0);
+    ASSERT_TRUE(r.counts.awaitDispatched(1));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "Exception PacketDispatcher.run:  bad\nIllegalStateException: bad\n");
+    r.send(1);
+    EXPECT_EQ(r.typesHanded(2), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(r.counts.processed(), 2);
+}
+
+// A socket that is shut down under the receiver fails every receive: the receiver reports it
+// once and ends instead of spinning.
+TEST(PacketReceiverThreaded, ReceiverOnAShutSocketReportsOnceAndEnds) {
+    Receiving r;
+    testing::internal::CaptureStdout();
+    r.backplane.inSocket().shutdown();
+    ASSERT_TRUE(r.counts.awaitFatal(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(r.counts.fatal(), std::vector<std::string>{"PacketReceiver:  FATAL ERROR:  Socket closed\n"});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r.backplane.destroy(0).substr(0, 48), "ChannelBackplaneImpl:  destroy with error code 0");
 }
