@@ -174,7 +174,9 @@ TEST(SystemChannel, MessagesReachTheOneListener) {
         c.channel.newNetworkData("5", in, k.type, 77);
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(printed.substr(0, printed.find('\n')).substr(0, k.printed.size()), k.printed);
-        if (k.printed.empty()) EXPECT_EQ(printed, "");
+        if (k.printed.empty()) {
+            EXPECT_EQ(printed, "");
+        }
         const std::vector<std::string> calls = listener.calls();
         if (k.call.empty()) {
             EXPECT_EQ(calls.size(), before);

@@ -97,7 +97,9 @@ TEST(ChannelBackplane, ReceivedPacketsGoThroughTheFilterToTheirChannel) {
         bare.filter->pass = c.pass;
         const std::string printed = firstLinePrinted([&] { bare.receive(c.bytes); });
         EXPECT_EQ(printed.substr(0, c.printed.size()), c.printed);
-        if (c.printed.empty()) EXPECT_EQ(printed, "");
+        if (c.printed.empty()) {
+            EXPECT_EQ(printed, "");
+        }
         EXPECT_EQ(bare.filter->shown().size(), c.filterAsked);
         EXPECT_EQ(bare.one.messages().size(), c.delivered);
         EXPECT_TRUE(bare.two.messages().empty());
@@ -321,7 +323,9 @@ TEST(ChannelBackplane, ServerEventRequestIsRetriedThenTheClientSessionIsDeleted)
         EXPECT_EQ(side.server.deleted, c.deleted);
         EXPECT_EQ(printed, c.failing ? "(server) reliableEndpointRequest IN\nDeleted the client session after retries\nwrite to 2 failed\n"
                                      : "(server) reliableEndpointRequest IN\n");
-        if (!c.failing) EXPECT_EQ(side.server.getClientSession(c.client)->staleWarningCount.load(), 0);
+        if (!c.failing) {
+            EXPECT_EQ(side.server.getClientSession(c.client)->staleWarningCount.load(), 0);
+        }
     }
 }
 
