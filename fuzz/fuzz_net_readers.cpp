@@ -6,7 +6,9 @@
 //   1  a received UDP peer packet: its header and its distribution list;
 //   2  a registration table as the server reads it, and the world object made from it;
 //   3  a world object announcement as a client reads it;
-//   4  a peer information string.
+//   4  a peer information string;
+//   5  a datagram as a backplane with a system channel receives it: the header, the channel
+//      number, the system message and the listener's call.
 // Other first bytes are not used yet. Every read either yields its value or fails with a
 // platform exception; no read leaves the bytes it was given, and what reads whole writes
 // back and reads back alike. (A string may grow when written back: a zero byte reads as
@@ -22,13 +24,20 @@
 #include <string>
 #include <vector>
 
+#include "kqm/veltra/Session.h"
+#include "kqm/veltra/channels/SystemChannel.h"
 #include "kqm/veltra/client/ClientWorldObjectDescriptorImpl.h"
+#include "kqm/veltra/comm/ChannelBackplaneImpl.h"
+#include "kqm/veltra/comm/Constants.h"
+#include "kqm/veltra/comm/GroupBroadcast.h"
+#include "kqm/veltra/comm/GroupEventReceiver.h"
 #include "kqm/veltra/comm/Packet.h"
 #include "kqm/veltra/comm/PeerInformation.h"
 #include "kqm/veltra/comm/RegistrationTable.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/util/ByteArrayDataInputStream.h"
 #include "kqm/veltra/util/ByteArrayDataOutputStream.h"
+#include "kqm/veltra/util/NotificationDirectoryImpl.h"
 #include "platform/Exceptions.h"
 #include "platform/Resolver.h"
 #include "platform/Strings.h"
@@ -40,6 +49,7 @@ using kqm::veltra::comm::RegistrationTable;
 using kqm::veltra::server::ServerWorldObjectDescriptor;
 using kqm::veltra::util::ByteArrayDataInputStream;
 using kqm::veltra::util::ByteArrayDataOutputStream;
+using kqm::veltra::channels::SystemChannel;
 
 namespace {
 
@@ -235,10 +245,84 @@ void peerInformation(std::span<const uint8_t> data) {
     check(back.host == peer->host && back.port == peer->port && back.peerNumber == peer->peerNumber);
 }
 
+// The session around the backplane of branch 5: its directory, its broadcast group and a
+// backplane without a command link, whose threads wait on a loopback port for the whole
+// run; datagrams are handed to it straight.
+class ReceivingSession : public kqm::veltra::Session {
+public:
+    ReceivingSession() : backplane_(*this, nullptr) {}
+    std::shared_ptr<kqm::veltra::comm::GroupBroadcast> getBroadcastGroup() override { return broadcast_; }
+    std::shared_ptr<kqm::veltra::comm::GroupIndividual> getIndividualGroup(const std::string&) override { return nullptr; }
+    std::shared_ptr<kqm::veltra::comm::Group> getPublicGroup(const std::string&) override { return nullptr; }
+    std::shared_ptr<kqm::veltra::comm::GroupEventReceiver> getEventReceiverGroup(std::shared_ptr<kqm::veltra::comm::Group> group,
+                                                                                 const std::string& name) override {
+        return std::make_shared<kqm::veltra::comm::GroupEventReceiver>(std::move(group), name);
+    }
+    kqm::veltra::comm::ChannelBackplaneImpl* getChannelBackplane() override { return &backplane_; }
+    kqm::veltra::util::NotificationDirectoryImpl* getNotificationDirectory() override { return &directory_; }
+    std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor> getWorldObjectDescriptor(const std::string&) override { return nullptr; }
+    void destroy() override { backplane_.destroy(0); }
+
+private:
+    kqm::veltra::util::NotificationDirectoryImpl directory_;
+    std::shared_ptr<kqm::veltra::comm::GroupBroadcast> broadcast_ = std::make_shared<kqm::veltra::comm::GroupBroadcast>();
+    kqm::veltra::comm::ChannelBackplaneImpl backplane_;
+};
+
+// The system listener's last call: the message type and the sender name.
+struct Heard : kqm::veltra::channels::SystemListener {
+    int32_t type = -1;
+    std::string sender;
+    void clockSynchronized(const std::string& s, int64_t, int64_t, int64_t, int64_t) override { heard(0, s); }
+    void clientServerLatency(const std::string& s, int64_t, int64_t) override { heard(1, s); }
+    void keepAlive(const std::string& s, int64_t) override { heard(2, s); }
+    void ping(const std::string& s, int64_t, const std::string&, int32_t, int32_t, int64_t) override { heard(3, s); }
+    void heard(int32_t t, const std::string& s) {
+        check(type == -1);
+        type = t;
+        sender = s;
+    }
+};
+
+// The backplane of branch 5 with its system channel, made at its first input and kept for
+// the run.
+struct SystemReceiver {
+    ReceivingSession session;
+    Heard heard;
+    SystemChannel channel{session, 3};
+    SystemReceiver() { channel.addSystemListener(&heard); }
+    ~SystemReceiver() { session.destroy(); }
+};
+
+SystemReceiver& systemReceiver() {
+    static SystemReceiver receiver;
+    return receiver;
+}
+
+void systemDatagram(std::span<const uint8_t> data) {
+    const std::vector<uint8_t> bytes(data.begin(), data.end());
+    std::optional<Packet::Header> header;
+    try {
+        header = Packet(bytes, platform::InetAddress::loopback()).readHeader();
+    } catch (const platform::IOException&) {
+    }
+    SystemReceiver& receiver = systemReceiver();
+    receiver.heard.type = -1;
+    Packet packet(bytes, platform::InetAddress::loopback());
+    // Whatever the bytes, nothing passes out of the backplane with a system channel.
+    receiver.session.getChannelBackplane()->newNetworkData(packet);
+    // The listener hears a message of channel 1 of a known type, by the header's name.
+    if (receiver.heard.type == -1) return;
+    check(header && header->majorType == SystemChannel::CHANNEL_NUMBER && header->minorType == receiver.heard.type &&
+          header->senderName == receiver.heard.sender);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     platform::Resolver::install(std::make_shared<NoNames>());
+    // The system channel writes this machine's address into its pings.
+    kqm::veltra::comm::Constants::setLocalHost(platform::InetAddress::loopback());
     return 0;
 }
 
@@ -251,6 +335,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2: registration(rest); break;
         case 3: announcement(rest); break;
         case 4: peerInformation(rest); break;
+        case 5: systemDatagram(rest); break;
         default: break;
     }
     return 0;

@@ -47,6 +47,8 @@ public:
     // Releases the descriptor; true on the one call that closed it.
     bool close() { return mDescriptor.close(); }
     bool isClosed() const { return mDescriptor.isClosed(); }
+    // Shut down or closed: every later operation fails.
+    bool isShutDown() const { return mDescriptor.isShutDown(); }
 
     InetAddress getLocalAddress() const { return mAddress; }
     int32_t getLocalPort() const { return mPort; }

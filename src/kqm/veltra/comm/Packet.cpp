@@ -129,19 +129,24 @@ int8_t Packet::getDistributionMode() const { return length() > 0 ? static_cast<i
 
 bool Packet::setDistributionList(std::span<const int32_t> peerNumbers) {
     if (getDistributionMode() != DIST_PRIVATE) return false;
-    if (mode_ != MODE_OUTGOING) throw platform::IllegalStateException("setDistributionList of an incoming packet");
-    if (peerNumbers.size() > static_cast<size_t>(MAX_DISTRIBUTION_LIST))
-        throw platform::IllegalArgumentException("a distribution list of " + std::to_string(peerNumbers.size()) + " peers");
+    checkDistributionList(peerNumbers.size());
     util::ByteArrayDataOutputStream& out = *outputStream_;
-    const int32_t listLength = 1 + 4 * static_cast<int32_t>(peerNumbers.size());
-    if (out.available() < listLength)
-        throw platform::EOFException("a distribution list of " + std::to_string(listLength) + " bytes with " +
-                                     std::to_string(out.available()) + " left");
     const int32_t offset = out.size();
     out.writeByte(static_cast<int32_t>(peerNumbers.size()));
     for (const int32_t peer : peerNumbers) out.writeInt(peer);
     for (int i = 0; i < 4; ++i) byteArray_[static_cast<size_t>(LIST_OFFSET_AT + i)] = static_cast<uint8_t>(offset >> (24 - 8 * i));
     return true;
+}
+
+void Packet::checkDistributionList(size_t count) const {
+    if (mode_ != MODE_OUTGOING) throw platform::IllegalStateException("a distribution list for an incoming packet");
+    if (count > static_cast<size_t>(MAX_DISTRIBUTION_LIST))
+        throw platform::IllegalArgumentException("a distribution list of " + std::to_string(count) + " peers");
+    const int32_t listLength = 1 + 4 * static_cast<int32_t>(count);
+    const int32_t left = outputStream_->available();
+    if (left < listLength)
+        throw platform::EOFException("a distribution list of " + std::to_string(listLength) + " bytes with " +
+                                     std::to_string(left) + " left");
 }
 
 int32_t Packet::headerLength() const {

@@ -118,6 +118,10 @@ public:
     // (EOFException) or holds more than MAX_DISTRIBUTION_LIST peers
     // (IllegalArgumentException), nothing is written and the caller must not send the packet.
     bool setDistributionList(std::span<const int32_t> peerNumbers);
+    // Whether setDistributionList with that many peers would write its list: nothing when it
+    // would, else the failure it would throw (IllegalArgumentException beyond
+    // MAX_DISTRIBUTION_LIST, EOFException when the list does not fit what is left).
+    void checkDistributionList(size_t count) const;
     // Private packets only (none otherwise): the peer numbers of the list whose count byte
     // is at offset, in stored order. None too when the offset does not lie after the header
     // and inside what was written or arrived, the count is negative, or fewer than 4 x count

@@ -1,0 +1,15 @@
+#include "kqm/veltra/server/Authenticator.h"
+
+namespace kqm::veltra::server {
+
+Authenticator::Authenticator() : validReturn_(std::vector<uint8_t>{0}, 1) {}
+
+std::optional<util::ByteBuffer> Authenticator::request(const std::optional<std::string>&,
+                                                       const std::optional<std::vector<uint8_t>>& data) {
+    if (!authenticate(data)) return std::nullopt;
+    return validReturn_;
+}
+
+bool Authenticator::authenticate(const std::optional<std::vector<uint8_t>>&) { return true; }
+
+}  // namespace kqm::veltra::server

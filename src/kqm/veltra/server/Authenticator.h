@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kqm/veltra/server/Servlet.h"
+#include "kqm/veltra/util/ByteBuffer.h"
+
+namespace kqm::veltra::server {
+
+// The framework's authentication servlet, registered as Constants::SERVLET_AUTHENTICATOR:
+// the command server asks it whether a client may authenticate or join. This one admits
+// everyone; the game's server narrows authenticate.
+class Authenticator : public Servlet {
+public:
+    static constexpr std::string_view CLASS_NAME = "kqm.veltra.server.Authenticator";
+
+    Authenticator();
+
+    // The accepted reply (one byte 0) when authenticate(data) holds, else none. The
+    // requester is not looked at.
+    std::optional<util::ByteBuffer> request(const std::optional<std::string>& requester,
+                                            const std::optional<std::vector<uint8_t>>& data) override;
+    // Whether the credentials are accepted: always.
+    virtual bool authenticate(const std::optional<std::vector<uint8_t>>& data);
+
+private:
+    const util::ByteBuffer validReturn_;
+};
+
+}  // namespace kqm::veltra::server

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kqm::veltra::server {
+
+class ServerWorldObjectDescriptor;
+class SessionRecord;
+
+// What the server session offers the command server, the server's backplane and the server
+// system agent: its table of client sessions (index = session id) and its world objects.
+class ServerManagement {
+public:
+    virtual ~ServerManagement() = default;
+
+    // The length of the session table: session ids run from 0 to it less one.
+    virtual int32_t getMaxSessions() = 0;
+    // The session id of the user of that universal name; -1 when none.
+    virtual int32_t findClientSession(const std::string& universalName) = 0;
+    // Enters the record and gives it its session id and group; ServerException when the table
+    // is full.
+    virtual void newClientSession(const std::shared_ptr<SessionRecord>& record) = 0;
+    // The record of the session id; none for a free or out-of-range id.
+    virtual std::shared_ptr<SessionRecord> getClientSession(int32_t sessionID) = 0;
+    // Deletes the session, its users and its connection; nothing for a free id.
+    virtual void deleteClientSession(int32_t sessionID) = 0;
+    virtual void newWorldObject(const std::shared_ptr<ServerWorldObjectDescriptor>& descriptor) = 0;
+    virtual void deleteWorldObject(const std::string& universalName) = 0;
+    // The user of that universal name, else the other world object of it, else none.
+    virtual std::shared_ptr<ServerWorldObjectDescriptor> getServerWorldObjectDescriptor(const std::string& universalName) = 0;
+    // Sends the world's objects to the newly joined client of the record.
+    virtual void downloadWorldState(SessionRecord& record) = 0;
+    virtual void announceNewWorldObject(const std::shared_ptr<ServerWorldObjectDescriptor>& descriptor) = 0;
+};
+
+}  // namespace kqm::veltra::server

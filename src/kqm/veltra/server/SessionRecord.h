@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "platform/InetAddress.h"
+#include "platform/TcpSocket.h"
+
+namespace kqm::veltra::comm {
+class GroupSession;
+}
+
+namespace kqm::veltra::server {
+
+// The server's record of one joined client. Its index in the server session's table of
+// sessions is the session id.
+//
+// The server session sets sessionID and group once, when it enters the record, before any
+// other thread can reach it; the other plain fields never change after construction. The
+// packet filter and the system agent read and write the keep-alive fields from their
+// threads, so those are atomic.
+class SessionRecord {
+public:
+    // lastSeenTimestamp starts at the framework clock's current time.
+    SessionRecord(std::shared_ptr<platform::TcpSocket> connection, platform::InetAddress hostAddress, int32_t clientUDPPort,
+                  int32_t sprayCapacity, int64_t clientServerLatency, float visibilityRange);
+
+    // The client's joined command connection, on which every server-to-client command for it
+    // is written.
+    const std::shared_ptr<platform::TcpSocket> connection;
+    const platform::InetAddress hostAddress;
+    const int32_t clientUDPPort;
+    const int32_t sprayCapacity;
+    std::atomic<int64_t> clientServerLatency;
+    const float visibilityRange;
+    int32_t sessionID = -1;
+    std::shared_ptr<comm::GroupSession> group;
+    // When the server last heard from the client (framework clock, milliseconds), and the
+    // keep-alive warnings sent since.
+    std::atomic<int64_t> lastSeenTimestamp;
+    std::atomic<int32_t> staleWarningCount{0};
+};
+
+}  // namespace kqm::veltra::server
