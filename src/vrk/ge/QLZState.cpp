@@ -134,8 +134,6 @@ constexpr std::array<const char*, QLZState::GRID_SIZE> kBuiltInPlacement = {
 
 constexpr int32_t NUM_COLORS = static_cast<int32_t>(QLZState::COLORS.size());
 
-util::VRKPoint pointOf(const Company& company) { return util::VRKPoint(company.getX(), company.getY()); }
-
 util::Dice& requiredDice() {
     const GameMgr* game = Mgr::getGameMgr();
     util::Dice* dice = game ? game->getDice() : nullptr;
@@ -835,10 +833,10 @@ bool QLZState::placeCompanyInMarket(int32_t seat, int32_t x, int32_t y, Company*
 
 bool QLZState::findParent(Corporation& owner, int32_t seat, int32_t x, int32_t y, const Company& company, Node*& parent,
                           std::shared_ptr<Path>& route) {
-    const util::VRKPoint target(x, y);
     Node* nearest = mMarket->findNearestCompany(seat, x, y);
     if (!nearest) return true;  // no network yet: the company becomes its root
-    route = mMarket->getShortestPath(pointOf(*nearest->comp), target, seat);
+    // Not registered here: the route takes the company's placement id when it is laid.
+    route = mMarket->findRoute(nearest->comp->getX(), nearest->comp->getY(), x, y);
     if (route) {
         parent = nearest;
         return true;

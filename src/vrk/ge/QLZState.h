@@ -551,7 +551,8 @@ private:
                     const std::shared_ptr<Path>& route);
     // The node that can take the company at (x, y) and the route to it (see
     // placeCompanyInMarket); false when there is none. A corporation without a network gives
-    // true with no parent. Routes found and not taken leave the registry.
+    // true with no parent. No route is registered: the one laid takes the company's
+    // placement id.
     bool findParent(Corporation& owner, int32_t seat, int32_t x, int32_t y, const Company& company, Node*& parent,
                     std::shared_ptr<Path>& route);
 

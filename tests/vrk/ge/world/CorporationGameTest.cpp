@@ -18,6 +18,7 @@
 #include "vrk/ge/LegalOrders.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
+#include "vrk/ge/Path.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/util/StrTbl.h"
@@ -133,9 +134,14 @@ TEST_F(CorporationGameTest, RemovingALowerCompanyHangsItsChildrenOnItsParent) {
     Company* hq = place(*corp, 10, 10, {ADMIN});
     Company* mid = place(*corp, 12, 10, {HR}, hq);
     Company* leaf = place(*corp, 12, 12, {HR}, mid);  // off the line through mid's square
+    const int32_t next = vrk::ge::Mgr::getGameObjMgr()->getSharedIDCounter();
     corp->removeCompany(mid->getID());
     ASSERT_NE(leaf->getNode(), nullptr);
     EXPECT_EQ(leaf->getNode()->parent, hq->getNode());
+    // Every machine relinks alike, and its new route takes the shared sequence's next id.
+    const vrk::ge::Path* route = hq->getNode()->getPathTo(leaf->getNode());
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->getID(), vrk::ge::GameObjMgr::SHARED_ID_BASE + next);
     EXPECT_EQ(hq->getNode()->getNumChildren(), 1);
     EXPECT_FALSE(owns(*corp, mid));
     EXPECT_TRUE(owns(*corp, leaf));
