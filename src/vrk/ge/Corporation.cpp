@@ -753,9 +753,12 @@ std::shared_ptr<Executive> Corporation::nextReplacement(const util::HashVector& 
         if (!results.containsKey(Value(key))) return nullptr;
         std::shared_ptr<Executive> recorded = results.getWithKey(Value(key)).as<Executive>();
         if (!recorded) throw platform::NullPointerException("no executive under " + key);
+        // By id: the host keeps the executive it installed, its results a copy.
         const bool installed =
-            std::any_of(mInstalledReplacements.begin(), mInstalledReplacements.end(),
-                        [&](const auto& w) { return w.lock().get() == recorded.get(); });
+            std::any_of(mInstalledReplacements.begin(), mInstalledReplacements.end(), [&](const auto& w) {
+                const auto e = w.lock();
+                return e && e->getID() == recorded->getID();
+            });
         if (!installed) return recorded;
     }
     // Each key passed above is in the table, so the walk ends at an absent key first.
@@ -804,7 +807,8 @@ void Corporation::replaceCEO(util::HashVector& results, int32_t level) {
             if (made->getLevel() < target)
                 VRK_DEBUG(CNAME, DEBUG_LEVEL, "replaceCEO(): the new executive of " + mName + " stays at level " +
                                                   std::to_string(made->getLevel()));
-            results.addWithKey(Value(key), Value(made));
+            // As made: the rest of the phase changes it (it is installed below).
+            results.addWithKey(Value(key), Value(made->asRecorded()));
             mInstalledReplacements.push_back(made);
             chief = made.get();
         }

@@ -266,7 +266,12 @@ TEST_F(CorporationGameTest, ANewChiefExecutiveOneLevelBelowTheOneAskedFor) {
         EXPECT_EQ(ceo->getLevel(), made) << asked;
         EXPECT_EQ(ceo->getInactiveFor(), 1);
         EXPECT_EQ(corp->getCeoId(), ceo->getID());
-        EXPECT_EQ(results.getWithKey(Value("rep" + corp->getTicker())).as<Executive>().get(), ceo);
+        // The table keeps him as he was made, before his installation.
+        const auto recorded = results.getWithKey(Value("rep" + corp->getTicker())).as<Executive>();
+        ASSERT_NE(recorded, nullptr);
+        EXPECT_EQ(recorded->getID(), ceo->getID());
+        EXPECT_EQ(recorded->getLevel(), made);
+        EXPECT_EQ(recorded->getInactiveFor(), 0);
         const auto news = headlines->take();
         ASSERT_EQ(news.size(), 1u);
         EXPECT_EQ(news[0]->mEventId, Headline::EXEC_REPLACED);
@@ -305,8 +310,11 @@ TEST_F(CorporationGameTest, TwoReplacementsInOnePhaseRecordTwoExecutivesThatACli
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(results.size(), 2);
-    EXPECT_EQ(results.getWithKey(Value("repTWO")).as<Executive>().get(), first);
-    EXPECT_EQ(results.getWithKey(Value("repTWO#1")).as<Executive>().get(), second);
+    const auto recordedFirst = results.getWithKey(Value("repTWO")).as<Executive>();
+    const auto recordedSecond = results.getWithKey(Value("repTWO#1")).as<Executive>();
+    ASSERT_TRUE(recordedFirst && recordedSecond);
+    EXPECT_EQ(recordedFirst->getID(), first->getID());
+    EXPECT_EQ(recordedSecond->getID(), second->getID());
 
     // A client (another corporation object, the same table) takes the very objects, in order.
     Corporation* client = seat(1, "TWO");
@@ -314,11 +322,11 @@ TEST_F(CorporationGameTest, TwoReplacementsInOnePhaseRecordTwoExecutivesThatACli
     vrk::ge::Mgr::getGameObjMgr()->removeObject(first->getID());
     vrk::ge::Mgr::getGameObjMgr()->removeObject(second->getID());
     client->replaceCEO(results, 3);
-    EXPECT_EQ(clientHq->getExecutive(), first);
-    EXPECT_EQ(vrk::ge::Mgr::getGameObjMgr()->getObject(first->getID()), first);
+    EXPECT_EQ(clientHq->getExecutive(), recordedFirst.get());
+    EXPECT_EQ(vrk::ge::Mgr::getGameObjMgr()->getObject(first->getID()), recordedFirst.get());
     clientHq->removeExecutive();
     client->replaceCEO(results, 3);
-    EXPECT_EQ(clientHq->getExecutive(), second);
+    EXPECT_EQ(clientHq->getExecutive(), recordedSecond.get());
     EXPECT_EQ(results.size(), 2);
 
     // A new table starts again at the plain key.
@@ -344,7 +352,7 @@ TEST_F(CorporationGameTest, ATableWhereAnEarlierOneLayStartsAgainAtThePlainKey) 
         corp->replaceCEO(*table, 3);
         EXPECT_EQ(table->size(), 1);
         ASSERT_TRUE(table->containsKey(Value("repADR")));
-        EXPECT_EQ(table->getWithKey(Value("repADR")).as<Executive>().get(), hq->getExecutive());
+        EXPECT_EQ(table->getWithKey(Value("repADR")).as<Executive>()->getID(), hq->getExecutive()->getID());
         table.reset();
     }
 }
