@@ -825,8 +825,10 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
              {"Two players in the game", parties && c0 && c1},
              {"Valid terms", terms && validTerm(*from) && validTerm(*to)},
              {"Contract by acceptance", !contract || deal->mAgreeValue == DiplomacyObject::CONTRACT},
-             {"Agreed terms", !contract || (c0 && agreedTerms(s, round, *deal, c0->getProposalWith(b)))}}))
+             {"Agreed terms", !contract || (c0 && agreedTerms(s, round, *deal, c0->getProposalWith(b)))}})) {
+        if (execute && deal && sender == me) forgetRefusedStep(*deal);
         return false;
+    }
     if (!execute) return true;
 
     // The other machines get the step as it came here, before the contract's transfers
@@ -859,6 +861,19 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
     if (passOn) sendCopy(*passOn, true, "Exception broadcasting diplomacy event:");
     if (!(sender == me && mover == me) && (me == a || me == b)) sendCopy(*e, false, "Exception sending diplomacy event to GUI:");
     return true;
+}
+
+void QLZRules::forgetRefusedStep(const DiplomacyObject& deal) {
+    if (!mGameObjMgr || mGameObjMgr->getObject(deal.getID()) != &deal) return;
+    QLZState& s = state();
+    for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
+        Corporation* corp = s.getCorp(seat);
+        for (int32_t other = 0; corp && other < QLZState::MAX_PLAYERS; ++other)
+            if (corp->getProposalWith(other) == &deal) return;
+    }
+    for (const auto& held : s.getAllContracts())
+        if (held.get() == &deal) return;
+    mGameObjMgr->removeObject(deal.getID());
 }
 
 bool QLZRules::contractXfer(Proposal& p) {

@@ -1739,7 +1739,9 @@ void QLZState::addContract(const std::shared_ptr<DiplomacyObject>& deal) {
         const std::shared_ptr<Proposal> from = deal->getProposal(DiplomacyObject::FROM);
         const std::shared_ptr<Proposal> to = deal->getProposal(DiplomacyObject::TO);
         if (!from || !to) throw platform::NullPointerException("a deal without both terms");
-        mContracts.push_back(deal);
+        const auto later = std::find_if(mContracts.begin(), mContracts.end(),
+                                        [&](const auto& held) { return held && held->getID() > deal->getID(); });
+        mContracts.insert(later, deal);
         auto h = std::make_shared<Headline>(Headline::MAKE_DEAL);
         h->mSrcCorpIdx = from->mSrcPlayerIdx;
         h->mDestCorpIdx = to->mSrcPlayerIdx;

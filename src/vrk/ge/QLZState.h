@@ -395,7 +395,9 @@ public:
     // removeContractsFor then drops it.
     //
     // Registers a legal deal and announces it (a MAKE_DEAL headline from term 0's source to
-    // term 1's source); an illegal one is neither. A failure is logged.
+    // term 1's source); an illegal one is neither. A failure is logged. The register is kept
+    // in the order of the deals' ids: the steps that conclude deals reach the machines of a
+    // game in different orders, and every machine must walk the register alike.
     void addContract(const std::shared_ptr<DiplomacyObject>& deal);
     // The legal contracts in which the player is the source of a term, in register order;
     // the illegal ones met on the way leave the register. Empty for a player out of the game.
