@@ -669,24 +669,19 @@ void Corporation::removeCompany(int32_t compId) {
     p->redrawConnections();
 }
 
-Company* Corporation::pickSale() const {
-    // The leaf with the lowest score below the limit; when none scores below it, the
-    // lowest-scoring leaf that can be severed at all. A leaf without a parent (a root that
-    // stands alone while other companies are outside the tree) cannot be sold.
+Company* Corporation::lowestLeaf(int32_t& score) const {
+    // A leaf without a parent (a root that stands alone while other companies are outside
+    // the tree) cannot be severed.
     Company* best = nullptr;
-    int32_t bestScore = 0;
     for (Company* c : mCompanies) {
         const Node* n = c->getNode();
         if (!n || !n->parent || n->getNumChildren() != 0) continue;
-        const int32_t score = c->getCashFlow() + STEP_SCORE * depthOf(n);
-        if (!best || score < bestScore) {
+        const int32_t s = c->getCashFlow() + STEP_SCORE * depthOf(n);
+        if (!best || s < score) {
             best = c;
-            bestScore = score;
+            score = s;
         }
     }
-    if (best && bestScore >= SALE_SCORE_LIMIT)
-        VRK_DEBUG(CNAME, DEBUG_LEVEL, "handleBankruptcy(): no company scores below " + std::to_string(SALE_SCORE_LIMIT) +
-                                          "; selling the lowest, " + best->getName());
     return best;
 }
 
@@ -713,7 +708,12 @@ void Corporation::cutDepartment() {
 void Corporation::handleBankruptcy() {
     if (DB) VRK_DEBUG(CNAME, DEBUG_LEVEL, "handleBankruptcy() IN");
     if (getNumCompanies() >= 2) {
-        if (Company* sold = pickSale()) {
+        int32_t score = 0;
+        Company* sold = lowestLeaf(score);
+        if (sold && score >= SALE_SCORE_LIMIT) {
+            VRK_DEBUG(CNAME, DEBUG_LEVEL, "handleBankruptcy(): no company of " + mName + " scores below " +
+                                              std::to_string(SALE_SCORE_LIMIT) + "; none is sold");
+        } else if (sold) {
             if (DB) VRK_DEBUG(CNAME, DEBUG_LEVEL, "-->sell off comp IN");
             const int32_t price = mStockPrice * sold->getNumDepts() * 100;
             mCash += price;

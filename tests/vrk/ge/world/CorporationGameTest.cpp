@@ -233,9 +233,10 @@ TEST_F(CorporationGameTest, BankruptcySellsTheLeafThatScoresLowest) {
     EXPECT_EQ(news[0]->mIntParam1, 4000);
 }
 
-TEST_F(CorporationGameTest, BankruptcyWhenNoLeafScoresBelowTheLimitSellsTheLowest) {
+// Leaves whose cash flow pays the debt off are not sold, and nothing is cut instead.
+TEST_F(CorporationGameTest, BankruptcyWhenNoLeafScoresBelowTheLimitSellsNothing) {
     Corporation* corp = seat(0, "RCH");
-    Company* hq = place(*corp, 10, 10, {ADMIN});
+    Company* hq = place(*corp, 10, 10, {ADMIN, CompanyConstants::MARKETING});
     Company* rich = place(*corp, 12, 10, {PRODUCT}, hq);
     Company* richer = place(*corp, 8, 10, {PRODUCT}, hq);
     for (int32_t i = 0; i < 250; ++i) rich->incrProductTiles();
@@ -243,11 +244,15 @@ TEST_F(CorporationGameTest, BankruptcyWhenNoLeafScoresBelowTheLimitSellsTheLowes
     corp->setCashFlows();
     ASSERT_GE(rich->getCashFlow() + 150, Corporation::SALE_SCORE_LIMIT);
     ASSERT_GT(richer->getCashFlow(), rich->getCashFlow());
+    corp->setCash(-1000);
+    headlineKinds();
 
     corp->handleBankruptcy();
-    EXPECT_TRUE(isStartup(rich));
+    EXPECT_TRUE(owns(*corp, rich));
     EXPECT_TRUE(owns(*corp, richer));
-    EXPECT_EQ(headlineKinds(), (std::vector<int32_t>{Headline::BANKRUPTCY}));
+    EXPECT_EQ(hq->getNumDepts(), 2);
+    EXPECT_EQ(corp->getCash(), -1000);
+    EXPECT_TRUE(headlineKinds().empty());
 }
 
 // ---- The chief executive -----------------------------------------------------------------------------
