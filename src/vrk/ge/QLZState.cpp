@@ -2192,10 +2192,15 @@ bool QLZState::instantWin(const std::array<bool, MAX_PLAYERS>& active, int32_t n
             scores = getScores(TARGET_LVLS, active);
             break;
         case DOMINATION: {
-            // Every machine tests every active seat (no two can hold 75 %), so all agree.
+            // The local player, or in a networked game every human seat on every machine, so
+            // that all machines agree (no two seats can hold 75 %).
+            const PlayerMgr& p = players();
             int32_t dominant = -1;
-            for (int32_t seat = 0; seat < n && dominant < 0; ++seat)
-                if (active[static_cast<size_t>(seat)] && corp(seat).getMarketSharePct() >= DOMINANT_PCT) dominant = seat;
+            for (int32_t seat = 0; seat < n && dominant < 0; ++seat) {
+                const bool tested = mSinglePlayer ? seat == p.getMyPlayerIndex() : !p.isAI(seat);
+                if (tested && active[static_cast<size_t>(seat)] && corp(seat).getMarketSharePct() >= DOMINANT_PCT)
+                    dominant = seat;
+            }
             if (dominant < 0 || phaseMgr().getCurrentRound() <= DOMINATION_FROM_ROUND) {
                 mTurnsDominant = 0;
                 return false;

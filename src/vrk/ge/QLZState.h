@@ -472,8 +472,10 @@ public:
     // points against them cleared, again at every check); then last man standing (not in a
     // campaign), the scenario's instant win, or, when the game ends now (last round, the
     // single player out, no human left), the winner by the end-of-game win type.
-    // Domination is held by whichever active seat has 75 % of the market for four checks
-    // in a row after round 20.
+    // Domination is held by a corporation with 75 % of the market for four checks in a row
+    // after round 20. Single-player, only this machine's player's corporation is tested. In a
+    // networked game every machine tests every human seat, in seat order, so that all of
+    // them end the game alike; a computer seat never wins by domination.
     void checkWinConditions(bool lastRound);
     // Ends the game through the phase manager, shows every company to all, and sends this
     // machine's screens GAME_OVER with the winner (-1: no single winner) and the seats in
