@@ -34,23 +34,36 @@ inline void addCorpNames() {
 // driver's tick; its planning is re-armed once the round's orders were processed, as the
 // rules do for the computer seats.
 //
-// One pass runs the game's clock listeners in the registry's order at the time given, on
-// the caller's thread; it answers how long the driver's tick took. Single-threaded.
-inline std::chrono::nanoseconds watchedPass(int64_t now) {
-    using vrk::ge::Mgr;
+// A seat that the computer plays outside the driver has its planning re-armed so (outside
+// the phases that take and process the round's orders; the seat must hold the computer's
+// flag).
+inline void rearmPlanning(int32_t seat) {
     using vrk::ge::QLZPhases;
-    vrk::ge::Player& watcher = *Mgr::getPlayerMgr()->getPlayer(0);
-    auto& state = dynamic_cast<vrk::ge::QLZState&>(*Mgr::getGameState());
-    Mgr::getEventMgr()->animate(now);
-    Mgr::getGameMgr()->animate(now);
-    const auto start = std::chrono::steady_clock::now();
-    watcher.mIsAI = true;
-    const int32_t phase = Mgr::getPhaseMgr()->getCurrentPhase();
+    const int32_t phase = vrk::ge::Mgr::getPhaseMgr()->getCurrentPhase();
     if (phase != QLZPhases::ORDER_SUBMISSION && phase != QLZPhases::ORDER_MODIFICATION &&
         phase != QLZPhases::ORDER_PROCESSING)
-        vrk::ge::ai::AIBrain::resetPlanning(0);
+        vrk::ge::ai::AIBrain::resetPlanning(seat);
+}
+
+// One tick of the computer players' driver so, at the time given, on the caller's thread.
+inline void watchedDriverTick(int64_t now) {
+    using vrk::ge::Mgr;
+    vrk::ge::Player& watcher = *Mgr::getPlayerMgr()->getPlayer(0);
+    auto& state = dynamic_cast<vrk::ge::QLZState&>(*Mgr::getGameState());
+    watcher.mIsAI = true;
+    rearmPlanning(0);
     state.getAIMgr()->animate(now);
     watcher.mIsAI = false;
+}
+
+// One pass runs the game's clock listeners in the registry's order at the time given, the
+// driver's as watchedDriverTick, on the caller's thread; it answers how long the driver's
+// tick took. Single-threaded.
+inline std::chrono::nanoseconds watchedPass(int64_t now) {
+    vrk::ge::Mgr::getEventMgr()->animate(now);
+    vrk::ge::Mgr::getGameMgr()->animate(now);
+    const auto start = std::chrono::steady_clock::now();
+    watchedDriverTick(now);
     return std::chrono::steady_clock::now() - start;
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "vrk/ge/ClockMgr.h"
+#include "vrk/ge/QLZState.h"
+#include "vrk/ge/ai/AIBrain.h"
 #include "vrk/ge/event/EventConduitImpl.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/VRKEvent.h"
@@ -95,6 +97,7 @@ void WorldPair::serve(Side side) {
     Mgr::swapContents(in.contents);
     VRKEvent::setCreatorEventNumber(in.creatorEventNumber);
     mServed = side;
+    if (dynamic_cast<vrk::ge::QLZState*>(Mgr::getGameState())) vrk::ge::ai::AIBrain::init();
 }
 
 int32_t WorldPair::seatOf(Side side) const { return world(side).seat; }

@@ -22,8 +22,9 @@ namespace test {
 // Bytes addressed to other seats only (the computer seats on the host) reach no one.
 //
 // Besides the registry, each world keeps the process-wide creator event number of its own;
-// serving a world swaps both in. The computer players' own statics are not swapped: only
-// the host may run them, and the pair does not.
+// serving a world swaps both in, and points the computer players' brain at the served
+// world's game state. The rest of the computer players' statics (the driver's seat cursor,
+// the placement templates) are shared by the two worlds.
 //
 // Every operation leaves the world it served served. Single-threaded.
 class WorldPair {

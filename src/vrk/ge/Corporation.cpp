@@ -669,24 +669,19 @@ void Corporation::removeCompany(int32_t compId) {
     p->redrawConnections();
 }
 
-Company* Corporation::pickSale() const {
-    // The leaf with the lowest score below the limit; when none scores below it, the
-    // lowest-scoring leaf that can be severed at all. A leaf without a parent (a root that
-    // stands alone while other companies are outside the tree) cannot be sold.
+Company* Corporation::lowestLeaf(int32_t& score) const {
+    // A leaf without a parent (a root that stands alone while other companies are outside
+    // the tree) cannot be severed.
     Company* best = nullptr;
-    int32_t bestScore = 0;
     for (Company* c : mCompanies) {
         const Node* n = c->getNode();
         if (!n || !n->parent || n->getNumChildren() != 0) continue;
-        const int32_t score = c->getCashFlow() + STEP_SCORE * depthOf(n);
-        if (!best || score < bestScore) {
+        const int32_t s = c->getCashFlow() + STEP_SCORE * depthOf(n);
+        if (!best || s < score) {
             best = c;
-            bestScore = score;
+            score = s;
         }
     }
-    if (best && bestScore >= SALE_SCORE_LIMIT)
-        VRK_DEBUG(CNAME, DEBUG_LEVEL, "handleBankruptcy(): no company scores below " + std::to_string(SALE_SCORE_LIMIT) +
-                                          "; selling the lowest, " + best->getName());
     return best;
 }
 
@@ -713,7 +708,12 @@ void Corporation::cutDepartment() {
 void Corporation::handleBankruptcy() {
     if (DB) VRK_DEBUG(CNAME, DEBUG_LEVEL, "handleBankruptcy() IN");
     if (getNumCompanies() >= 2) {
-        if (Company* sold = pickSale()) {
+        int32_t score = 0;
+        Company* sold = lowestLeaf(score);
+        if (sold && score >= SALE_SCORE_LIMIT) {
+            VRK_DEBUG(CNAME, DEBUG_LEVEL, "handleBankruptcy(): no company of " + mName + " scores below " +
+                                              std::to_string(SALE_SCORE_LIMIT) + "; none is sold");
+        } else if (sold) {
             if (DB) VRK_DEBUG(CNAME, DEBUG_LEVEL, "-->sell off comp IN");
             const int32_t price = mStockPrice * sold->getNumDepts() * 100;
             mCash += price;
@@ -753,9 +753,12 @@ std::shared_ptr<Executive> Corporation::nextReplacement(const util::HashVector& 
         if (!results.containsKey(Value(key))) return nullptr;
         std::shared_ptr<Executive> recorded = results.getWithKey(Value(key)).as<Executive>();
         if (!recorded) throw platform::NullPointerException("no executive under " + key);
+        // By id: the host keeps the executive it installed, its results a copy.
         const bool installed =
-            std::any_of(mInstalledReplacements.begin(), mInstalledReplacements.end(),
-                        [&](const auto& w) { return w.lock().get() == recorded.get(); });
+            std::any_of(mInstalledReplacements.begin(), mInstalledReplacements.end(), [&](const auto& w) {
+                const auto e = w.lock();
+                return e && e->getID() == recorded->getID();
+            });
         if (!installed) return recorded;
     }
     // Each key passed above is in the table, so the walk ends at an absent key first.
@@ -804,7 +807,8 @@ void Corporation::replaceCEO(util::HashVector& results, int32_t level) {
             if (made->getLevel() < target)
                 VRK_DEBUG(CNAME, DEBUG_LEVEL, "replaceCEO(): the new executive of " + mName + " stays at level " +
                                                   std::to_string(made->getLevel()));
-            results.addWithKey(Value(key), Value(made));
+            // As made: the rest of the phase changes it (it is installed below).
+            results.addWithKey(Value(key), Value(made->asRecorded()));
             mInstalledReplacements.push_back(made);
             chief = made.get();
         }

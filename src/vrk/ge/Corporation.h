@@ -218,7 +218,10 @@ public:
     // keeps no network root.
     virtual CompanyList shatter();
     virtual void clearCompanies();
-    // One sale of a company, or one department cut at the headquarters.
+    // With two or more companies, the sale of the leaf of the network tree that scores
+    // lowest below SALE_SCORE_LIMIT; none when every leaf scores more (its cash flow pays
+    // the debt off), a department cut at the headquarters when no leaf can be severed. With
+    // one company, a department cut at the headquarters.
     virtual void handleBankruptcy();
     // Gives the headquarters an executive when it has none: the highest-level executive of
     // the companies (the first on a tie) moves up; without one, the executive recorded in
@@ -364,8 +367,9 @@ private:
     // Hangs child k (of from) under newParent along route, or severs k's branch from the
     // corporation when there is no route or newParent has no free slot.
     void relink(Node* from, Node* newParent, Node* k, Path* route);
-    // The company of the bankruptcy sale, or null.
-    Company* pickSale() const;
+    // The leaf that scores lowest (the first on a tie) and its score; null when no leaf can
+    // be severed.
+    Company* lowestLeaf(int32_t& score) const;
     void cutDepartment();
     // The key of the next replacement executive in results ("rep" + ticker, then "#1",
     // "#2", ...: the first key that is absent or names an executive this corporation has

@@ -554,6 +554,20 @@ void Executive::removeExec(Executive* exec) {
     exec->releasePhoto();
 }
 
+std::shared_ptr<Executive> Executive::asRecorded() {
+    io::SerialMgr* serial = Mgr::getSerialMgr();
+    if (!serial) throw platform::IllegalStateException("no serializer to record an executive");
+    const auto bytes = serial->writeToByteArray(*this);
+    std::shared_ptr<Executive> copy;
+    if (bytes) {
+        const io::SerialMgr::PeerRead asFromAPeer;
+        copy = serial->readFromByteArray(*bytes).tryAs<Executive>();
+    }
+    if (copy) return copy;
+    VRK_DEBUG(CNAME, 0, "asRecorded(): executive " + std::to_string(getID()) + " was not recorded whole; it travels as it ends");
+    return std::static_pointer_cast<Executive>(shared_from_this());
+}
+
 std::shared_ptr<Executive> Executive::generateExec(bool prospect) {
     auto exec = std::make_shared<Executive>();
     exec->init();

@@ -198,6 +198,12 @@ public:
     virtual void addHistory(const std::shared_ptr<HistoryObject>& h);
     // The résumé itself.
     virtual const std::shared_ptr<HistorySet>& getHistory() const { return mResume; }
+    // A copy of the executive as it stands now, as another machine reads it (its record
+    // without links; not registered): what the host keeps in a phase's results or an
+    // order's parameters for a new executive, so that a client replaying the phase starts
+    // from the executive as it was made, not as the rest of the phase left it. The executive
+    // itself (logged) when its record does not come back whole.
+    std::shared_ptr<Executive> asRecorded();
 
     // ---- Generation and portraits (static) ----------------------------------------------------
     static std::shared_ptr<Executive> generateExec() { return generateExec(false); }

@@ -77,6 +77,21 @@ int32_t GameObjMgr::addObject(GameObjectImpl* obj) {
     return addObject(obj, id, REDUNDANCY_CHECK);
 }
 
+int32_t GameObjMgr::addSharedObject(GameObjectImpl* obj) {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    int32_t id = GameObjectImpl::NO_ID;
+    while (id == GameObjectImpl::NO_ID && mSharedIDCounter < MAX_SHARED_COUNTER) {
+        const int32_t next = SHARED_ID_BASE + mSharedIDCounter++;
+        if (mObjectTable.count(next) == 0) id = next;
+    }
+    if (id == GameObjectImpl::NO_ID) {
+        log(0, "addSharedObject: the shared ids are spent; a " + (obj ? obj->className() : std::string("null")) +
+                   " is not registered");
+        return ERROR_CODE;
+    }
+    return addObject(obj, id, REDUNDANCY_CHECK);
+}
+
 int32_t GameObjMgr::addObject(GameObjectImpl* obj, int32_t id) { return addObject(obj, id, REDUNDANCY_CHECK); }
 
 int32_t GameObjMgr::addObject(GameObjectImpl* obj, int32_t id, bool check) {
@@ -155,6 +170,7 @@ void GameObjMgr::reset() {
         log(0, "reset() Exception: " + platform::describe(e));
     }
     mObjIDCounter = survivors;
+    mSharedIDCounter = 0;
     mObjectTable = std::move(kept);
 }
 
@@ -187,10 +203,12 @@ void GameObjMgr::clearObjectLinks() {
 void GameObjMgr::write(io::VRKDataOutputStream& out) {
     std::vector<std::pair<int32_t, std::shared_ptr<GameObjectImpl>>> entries;
     int32_t counter;
+    int32_t sharedCounter;
     {
         std::lock_guard<std::recursive_mutex> lock(mMutex);
         entries.assign(mObjectTable.begin(), mObjectTable.end());
         counter = mObjIDCounter;
+        sharedCounter = mSharedIDCounter;
     }
     std::vector<std::shared_ptr<GameObjectImpl>> objects;
     for (const auto& entry : entries) objects.push_back(entry.second);
@@ -213,6 +231,7 @@ void GameObjMgr::write(io::VRKDataOutputStream& out) {
             serial.writeToStream(out, Value::integer(id), io::VRKSerialTypes::INT);
             serial.writeToStream(out, *object);
         }
+        out.writeInt(sharedCounter);
     } catch (const std::exception& e) {
         log(0, "write() Exception" + platform::describe(e));
         out.markFailed();
@@ -249,6 +268,10 @@ void GameObjMgr::read(io::VRKDataInputStream& in) {
         if (!table.emplace(key.asInt(), object).second)
             throw platform::IOException("id " + std::to_string(key.asInt()) + " appears twice");
     }
+    const int32_t sharedCounter = in.readInt();
+    if (sharedCounter < 0 || sharedCounter > MAX_SHARED_COUNTER)
+        throw platform::IOException("shared id counter " + std::to_string(sharedCounter) + " outside 0.." +
+                                    std::to_string(MAX_SHARED_COUNTER));
     for (auto& [id, object] : table) {
         if (object->getID() != id) {
             log(0, " read() *** WHOOPS *** did not save game obj id in type: " + object->className());
@@ -256,31 +279,35 @@ void GameObjMgr::read(io::VRKDataInputStream& in) {
             object->setID(id);
         }
     }
-    install(std::move(table), counter);
+    install(std::move(table), counter, sharedCounter);
     // Links resolve through the running registry; a staged load restores them when its
     // registry is installed (takeLoadedContents).
     if (!io::LoadStage::current()) relinkAndReplaceWorld();
 }
 
-void GameObjMgr::install(Table table, int32_t counter) {
+void GameObjMgr::install(Table table, int32_t counter, int32_t sharedCounter) {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     for (auto& entry : mObjectTable) mRetired.push_back(std::move(entry.second));
     mObjectTable = std::move(table);
     mObjIDCounter = counter;
+    mSharedIDCounter = sharedCounter;
 }
 
 void GameObjMgr::takeLoadedContents(GameObjMgr& loaded) {
     if (&loaded == this) return;
     Table table;
     int32_t counter;
+    int32_t sharedCounter;
     {
         std::lock_guard<std::recursive_mutex> lock(loaded.mMutex);
         table = std::move(loaded.mObjectTable);
         loaded.mObjectTable.clear();
         counter = loaded.mObjIDCounter;
         loaded.mObjIDCounter = 0;
+        sharedCounter = loaded.mSharedIDCounter;
+        loaded.mSharedIDCounter = 0;
     }
-    install(std::move(table), counter);
+    install(std::move(table), counter, sharedCounter);
     relinkAndReplaceWorld();
 }
 
@@ -324,9 +351,22 @@ int32_t GameObjMgr::getObjIDCounter() const {
     return mObjIDCounter;
 }
 
+int32_t GameObjMgr::getSharedIDCounter() const {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    return mSharedIDCounter;
+}
+
 int32_t GameObjMgr::size() const {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     return static_cast<int32_t>(mObjectTable.size());
+}
+
+std::vector<int32_t> GameObjMgr::getIDs() const {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::vector<int32_t> ids;
+    ids.reserve(mObjectTable.size());
+    for (const auto& entry : mObjectTable) ids.push_back(entry.first);
+    return ids;
 }
 
 }  // namespace vrk::ge

@@ -26,6 +26,11 @@ namespace vrk::ge {
 // passed over, so a new object always registers, also after a reset has left survivors
 // with scattered ids.
 //
+// Objects that the rules make alike on every machine of a game while they replay a phase
+// (a route that a relinking searches) take their ids from a sequence of their own instead,
+// from SHARED_ID_BASE on (addSharedObject): every machine advances it in the same order,
+// so they get the same id everywhere. Its counter is part of the registry record.
+//
 // Ownership. The world owns every game object of a game until the world is replaced, and
 // the registry holds the world: a share of every object it registers, also after the
 // object has left the table (removeObject, a replacement under its id, a reset, a table
@@ -59,6 +64,10 @@ public:
     // The highest counter a record may hold: the next id of every seat (0..5), the counter
     // plus the seat's block, is then still a positive int.
     static constexpr int32_t MAX_ID_COUNTER = INT32_MAX - PLYR_RANGE_SIZE * 5;
+    // The first id of the shared sequence: above the players' blocks and the placement ids
+    // of the game state, with room for INT32_MAX - SHARED_ID_BASE ids.
+    static constexpr int32_t SHARED_ID_BASE = 3 << 29;
+    static constexpr int32_t MAX_SHARED_COUNTER = INT32_MAX - SHARED_ID_BASE;
 
     GameObjMgr();
     ~GameObjMgr() override;
@@ -83,6 +92,9 @@ public:
 
     // Gives the object a new id and registers it under that id; the id, or -1.
     int32_t addObject(GameObjectImpl* obj);
+    // As addObject, with the next id of the shared sequence (see Ids above); -1 (logged)
+    // when the sequence is spent.
+    int32_t addSharedObject(GameObjectImpl* obj);
     // Registers under the given id, refusing an id that is taken.
     int32_t addObject(GameObjectImpl* obj, int32_t id);
     // Registers under the given id: obj gets that id (setID) and is stored under it. With
@@ -98,7 +110,8 @@ public:
     int32_t replaceObject(GameObjectImpl* obj, int32_t id);
 
     // Keeps only the objects that survive a reset, under their ids; the counter becomes
-    // their number. The objects dropped from the table stay alive (see the class comment).
+    // their number and the shared sequence starts again. The objects dropped from the table
+    // stay alive (see the class comment).
     void reset() override;
     // The world was replaced: nothing that survives links to the objects out of the table
     // any more, and they are freed. The objects in the table stay.
@@ -111,11 +124,11 @@ public:
     void clearObjectLinks() override;
 
     // The registry record: the counter, then the table as a hash-table value (int keys,
-    // each object as its typed record). write refuses a table larger than MAX_OBJECTS and
-    // logs any failure ("write() Exception..."), marking the stream failed. read replaces
-    // the table only once the whole table was read, then restores every object's links
-    // and frees the world it replaced; its failures go to the caller and leave the
-    // registry as it was.
+    // each object as its typed record), then the shared sequence's counter. write refuses
+    // a table larger than MAX_OBJECTS and logs any failure ("write() Exception..."),
+    // marking the stream failed. read replaces the table only once the whole table was
+    // read, then restores every object's links and frees the world it replaced; its
+    // failures go to the caller and leave the registry as it was.
     void read(io::VRKDataInputStream& in) override;
     void write(io::VRKDataOutputStream& out) override;
     int32_t getSerialType() const override;
@@ -129,10 +142,13 @@ public:
     // The counter and one line per object (id and class name).
     std::string toString() const override;
 
-    // How many ids this machine has counted (the counter), and how many entries the table
-    // holds.
+    // How many ids this machine has counted (the counter), how many the shared sequence has,
+    // and how many entries the table holds.
     int32_t getObjIDCounter() const;
+    int32_t getSharedIDCounter() const;
     int32_t size() const;
+    // The ids of the table, ascending.
+    std::vector<int32_t> getIDs() const;
 
 private:
     using Table = std::map<int32_t, std::shared_ptr<GameObjectImpl>>;
@@ -140,7 +156,7 @@ private:
     std::vector<std::shared_ptr<GameObjectImpl>> snapshot() const;
     static int32_t localPlayerIndex();
     // Puts table in place of the registry's own, whose objects retire.
-    void install(Table table, int32_t counter);
+    void install(Table table, int32_t counter, int32_t sharedCounter);
     // After a table was read in place of the old one: restores every object's links and
     // frees the old world, unless an object kept links it could not restore (then some
     // survivor may still link to the old world, which stays until the next replacement).
@@ -148,6 +164,7 @@ private:
 
     mutable std::recursive_mutex mMutex;
     int32_t mObjIDCounter = 0;
+    int32_t mSharedIDCounter = 0;
     Table mObjectTable;
     // The objects of the world that left the table: held alive until it is replaced.
     std::vector<std::shared_ptr<GameObjectImpl>> mRetired;

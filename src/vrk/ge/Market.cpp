@@ -459,7 +459,7 @@ bool Market::pathBetweenAdj(int32_t x1, int32_t y1, int32_t x2, int32_t y2) cons
 std::shared_ptr<Path> Market::getShortPath(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     std::shared_ptr<Path> route = findRoute(x1, y1, x2, y2);
     if (route)
-        if (GameObjMgr* registry = Mgr::getGameObjMgr()) registry->addObject(route.get());
+        if (GameObjMgr* registry = Mgr::getGameObjMgr()) registry->addSharedObject(route.get());
     return route;
 }
 

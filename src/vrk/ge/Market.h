@@ -142,8 +142,10 @@ public:
     // Both centres and the point between are free.
     bool pathBetweenAdj(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
     // The first cheapest route (under the search measure) from (x1, y1) to (x2, y2) that
-    // passes only free cells, registered; null when every cheapest route is blocked or an
-    // end holds no square. Leaves the free-passage grid as it found it.
+    // passes only free cells, registered under the next id of the registry's shared
+    // sequence; null when every cheapest route is blocked or an end holds no square. Leaves
+    // the free-passage grid as it found it. Only the rules call it, alike on every machine of
+    // a game; a search of one machine's own is findRoute or hasShortPath.
     std::shared_ptr<Path> getShortPath(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     std::shared_ptr<Path> getShortestPath(const util::VRKPoint& from, const util::VRKPoint& to, int32_t owner);
     // The route getShortPath finds, not registered: for a caller that registers the route it

@@ -31,6 +31,7 @@
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZState.h"
+#include "vrk/ge/ai/AIBrain.h"
 #include "vrk/ge/ai/AIMgr.h"
 #include "vrk/ge/RegularOrders.h"
 #include "vrk/ge/SessionMgr.h"
@@ -822,8 +823,10 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
              {"Two players in the game", parties && c0 && c1},
              {"Valid terms", terms && validTerm(*from) && validTerm(*to)},
              {"Contract by acceptance", !contract || deal->mAgreeValue == DiplomacyObject::CONTRACT},
-             {"Agreed terms", !contract || (c0 && agreedTerms(s, round, *deal, c0->getProposalWith(b)))}}))
+             {"Agreed terms", !contract || (c0 && agreedTerms(s, round, *deal, c0->getProposalWith(b)))}})) {
+        if (execute && deal && sender == me) forgetRefusedStep(*deal);
         return false;
+    }
     if (!execute) return true;
 
     // The other machines get the step as it came here, before the contract's transfers
@@ -856,6 +859,19 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
     if (passOn) sendCopy(*passOn, true, "Exception broadcasting diplomacy event:");
     if (!(sender == me && mover == me) && (me == a || me == b)) sendCopy(*e, false, "Exception sending diplomacy event to GUI:");
     return true;
+}
+
+void QLZRules::forgetRefusedStep(const DiplomacyObject& deal) {
+    if (!mGameObjMgr || mGameObjMgr->getObject(deal.getID()) != &deal) return;
+    QLZState& s = state();
+    for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
+        Corporation* corp = s.getCorp(seat);
+        for (int32_t other = 0; corp && other < QLZState::MAX_PLAYERS; ++other)
+            if (corp->getProposalWith(other) == &deal) return;
+    }
+    for (const auto& held : s.getAllContracts())
+        if (held.get() == &deal) return;
+    mGameObjMgr->removeObject(deal.getID());
 }
 
 bool QLZRules::contractXfer(Proposal& p) {
@@ -1372,6 +1388,11 @@ bool QLZRules::createCompany(const std::shared_ptr<event::GameEvent>& e, bool ex
 bool QLZRules::corpSetupComplete(const std::shared_ptr<event::GameEvent>& e, bool execute) {
     const int32_t sender = e->getSenderPlayerNum();
     const auto corp = e->getPayload(0).tryAs<Corporation>();
+    // A computer seat named its corporation before a client's corporation arrived with the
+    // same ticker: it steps to a free one, as it would have had the client's been here first.
+    if (corp && corp.get() == state().getCorp(sender) && players().IControlAI(sender) &&
+        !state().isTickerFree(corp->getTicker(), sender))
+        corp->setTicker(ai::AIBrain::freeTicker(corp->getTicker(), corp->getName(), sender));
     if (!checkSubmission("corpSetupComplete", QLZPhases::CORP_SETUP, *e,
                          {{"Seat played here", isPlayedHere(sender)},
                           {"Own corporation", corp && corp.get() == state().getCorp(sender)},

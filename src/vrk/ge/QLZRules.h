@@ -22,6 +22,7 @@ namespace event {
 class GameEvent;
 }
 class Corporation;
+class DiplomacyObject;
 class GameObjMgr;
 class Proposal;
 class QLZState;
@@ -375,6 +376,10 @@ protected:
     // players' hook). The sender's machine passes the step on to every other; this
     // machine's screens see it when its player is a party and did not make the step here.
     bool diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // A step that this machine's player made and the rules refused here leaves the registry
+    // (a computer seat's answer is registered as it is made), unless a corporation holds it
+    // as its pending deal or it is a contract: no other machine ever hears of it.
+    void forgetRefusedStep(const DiplomacyObject& deal);
     // A contract term's immediate transfer of cash, ideas or legal points, all or nothing:
     // true when it failed (too little to give, or a receiver without headquarters). A
     // transfer term is fulfilled either way; other terms wait for the round's check. A

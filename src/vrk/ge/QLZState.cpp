@@ -134,8 +134,6 @@ constexpr std::array<const char*, QLZState::GRID_SIZE> kBuiltInPlacement = {
 
 constexpr int32_t NUM_COLORS = static_cast<int32_t>(QLZState::COLORS.size());
 
-util::VRKPoint pointOf(const Company& company) { return util::VRKPoint(company.getX(), company.getY()); }
-
 util::Dice& requiredDice() {
     const GameMgr* game = Mgr::getGameMgr();
     util::Dice* dice = game ? game->getDice() : nullptr;
@@ -844,10 +842,10 @@ bool QLZState::placeCompanyInMarket(int32_t seat, int32_t x, int32_t y, Company*
 
 bool QLZState::findParent(Corporation& owner, int32_t seat, int32_t x, int32_t y, const Company& company, Node*& parent,
                           std::shared_ptr<Path>& route) {
-    const util::VRKPoint target(x, y);
     Node* nearest = mMarket->findNearestCompany(seat, x, y);
     if (!nearest) return true;  // no network yet: the company becomes its root
-    route = mMarket->getShortestPath(pointOf(*nearest->comp), target, seat);
+    // Not registered here: the route takes the company's placement id when it is laid.
+    route = mMarket->findRoute(nearest->comp->getX(), nearest->comp->getY(), x, y);
     if (route) {
         parent = nearest;
         return true;
@@ -1752,7 +1750,9 @@ void QLZState::addContract(const std::shared_ptr<DiplomacyObject>& deal) {
         const std::shared_ptr<Proposal> from = deal->getProposal(DiplomacyObject::FROM);
         const std::shared_ptr<Proposal> to = deal->getProposal(DiplomacyObject::TO);
         if (!from || !to) throw platform::NullPointerException("a deal without both terms");
-        mContracts.push_back(deal);
+        const auto later = std::find_if(mContracts.begin(), mContracts.end(),
+                                        [&](const auto& held) { return held && held->getID() > deal->getID(); });
+        mContracts.insert(later, deal);
         auto h = std::make_shared<Headline>(Headline::MAKE_DEAL);
         h->mSrcCorpIdx = from->mSrcPlayerIdx;
         h->mDestCorpIdx = to->mSrcPlayerIdx;
@@ -2203,10 +2203,15 @@ bool QLZState::instantWin(const std::array<bool, MAX_PLAYERS>& active, int32_t n
             scores = getScores(TARGET_LVLS, active);
             break;
         case DOMINATION: {
-            // Every machine tests every active seat (no two can hold 75 %), so all agree.
+            // The local player, or in a networked game every human seat on every machine, so
+            // that all machines agree (no two seats can hold 75 %).
+            const PlayerMgr& p = players();
             int32_t dominant = -1;
-            for (int32_t seat = 0; seat < n && dominant < 0; ++seat)
-                if (active[static_cast<size_t>(seat)] && corp(seat).getMarketSharePct() >= DOMINANT_PCT) dominant = seat;
+            for (int32_t seat = 0; seat < n && dominant < 0; ++seat) {
+                const bool tested = mSinglePlayer ? seat == p.getMyPlayerIndex() : !p.isAI(seat);
+                if (tested && active[static_cast<size_t>(seat)] && corp(seat).getMarketSharePct() >= DOMINANT_PCT)
+                    dominant = seat;
+            }
             if (dominant < 0 || phaseMgr().getCurrentRound() <= DOMINATION_FROM_ROUND) {
                 mTurnsDominant = 0;
                 return false;

@@ -402,7 +402,9 @@ public:
     // removeContractsFor then drops it.
     //
     // Registers a legal deal and announces it (a MAKE_DEAL headline from term 0's source to
-    // term 1's source); an illegal one is neither. A failure is logged.
+    // term 1's source); an illegal one is neither. A failure is logged. The register is kept
+    // in the order of the deals' ids: the steps that conclude deals reach the machines of a
+    // game in different orders, and every machine must walk the register alike.
     void addContract(const std::shared_ptr<DiplomacyObject>& deal);
     // The legal contracts in which the player is the source of a term, in register order;
     // the illegal ones met on the way leave the register. Empty for a player out of the game.
@@ -477,8 +479,10 @@ public:
     // points against them cleared, again at every check); then last man standing (not in a
     // campaign), the scenario's instant win, or, when the game ends now (last round, the
     // single player out, no human left), the winner by the end-of-game win type.
-    // Domination is held by whichever active seat has 75 % of the market for four checks
-    // in a row after round 20.
+    // Domination is held by a corporation with 75 % of the market for four checks in a row
+    // after round 20. Single-player, only this machine's player's corporation is tested. In a
+    // networked game every machine tests every human seat, in seat order, so that all of
+    // them end the game alike; a computer seat never wins by domination.
     void checkWinConditions(bool lastRound);
     // Ends the game through the phase manager, shows every company to all, and sends this
     // machine's screens GAME_OVER with the winner (-1: no single winner) and the seats in
@@ -558,7 +562,8 @@ private:
                     const std::shared_ptr<Path>& route);
     // The node that can take the company at (x, y) and the route to it (see
     // placeCompanyInMarket); false when there is none. A corporation without a network gives
-    // true with no parent. Routes found and not taken leave the registry.
+    // true with no parent. No route is registered: the one laid takes the company's
+    // placement id.
     bool findParent(Corporation& owner, int32_t seat, int32_t x, int32_t y, const Company& company, Node*& parent,
                     std::shared_ptr<Path>& route);
 

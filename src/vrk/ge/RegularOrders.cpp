@@ -1172,8 +1172,11 @@ bool RegularOrders::findProspect(const std::shared_ptr<Order>& order, bool execu
             const Value key(PROSPECT_KEY + std::to_string(i));
             std::shared_ptr<Executive> prospect;
             if (order->mParams->containsKey(key)) {
-                prospect = order->mParams->getWithKey(key).as<Executive>();
-                if (!prospect) throw platform::NullPointerException("no executive under prospect" + std::to_string(i));
+                // The order keeps the prospect as it was made, here as on the host; the pool
+                // takes a copy that the rest of the round may change.
+                const auto made = order->mParams->getWithKey(key).as<Executive>();
+                if (!made) throw platform::NullPointerException("no executive under prospect" + std::to_string(i));
+                prospect = made->asRecorded();
                 Executive::setPhotoTaken(prospect->getType(), prospect->getPhotoIdx());
                 registry().replaceObject(prospect.get());
             } else {
@@ -1183,7 +1186,8 @@ bool RegularOrders::findProspect(const std::shared_ptr<Order>& order, bool execu
                                                       std::to_string(left - i) + " prospect(s) not found");
                     break;
                 }
-                order->mParams->addWithKey(key, Value(prospect));
+                // As made: the rest of the round may show it to other seats.
+                order->mParams->addWithKey(key, Value(prospect->asRecorded()));
             }
             prospect->setVisibleTo(player);
             state.addExecToPool(prospect.get());

@@ -21,6 +21,7 @@
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/GameMgr.h"
+#include "vrk/ge/Headline.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZRules.h"
@@ -494,7 +495,7 @@ class WholeComputerGameTest : public ComputerGameTest {
 protected:
     static constexpr int32_t ROUNDS = 50;
     // A game in which the watching seat's corporation lasts the whole game.
-    static constexpr int64_t SEED = 1;
+    static constexpr int64_t SEED = 12;
     void beforeStart() override {
         test::addCorpNames();
         session().putParameter("rounds", ROUNDS);
@@ -629,7 +630,52 @@ TEST_F(SeededComputerGamesTest, AThousandRoundsResolveEveryOrderWithoutAnExcepti
     EXPECT_EQ(caught, 0) << firstCaught.substr(0, 4000);
 }
 
+// Seeded games of the template style on the shipped templates: a key's templates give the
+// headquarters a human-resources department or not, and the computer players recruit only
+// with one.
+class HiringComputerGameTest : public ComputerGameTest {
+protected:
+    static constexpr int32_t ROUNDS = 40;
+    static constexpr int64_t SEEDS[] = {1, 2, 3, 4};
+    void beforeStart() override {
+        test::addCorpNames();
+        session().putParameter("rounds", ROUNDS);
+        vrk::ge::QLZStateProbe::turnLimit(state()) = ROUNDS;
+        Mgr::getGameMgr()->getDice()->setSeed(mSeed);
+    }
+    int64_t mSeed = SEEDS[0];
+};
+
+TEST_P(HiringComputerGameTest, ComputerCorporationsSetUpHumanResourcesAndHire) {
+    int withHR = 0;
+    int hired = 0;
+    for (const int64_t seed : SEEDS) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        if (seed != mSeed) {
+            TearDown();
+            mSeed = seed;
+            SetUp();
+        }
+        statetest::EventLog events;
+        runUntil(QLZPhases::ORDER_SUBMISSION);
+        for (int32_t seat = 0; seat < SEATS; ++seat) withHR += corp(seat).getNumDepts(vrk::ge::CompanyConstants::HR) > 0;
+        players().getPlayer(0)->mIsAI = false;
+        vrk::ge::QLZStateProbe::instantWin(state()) = QLZState::NONE;
+        for (int i = 0; i < 100000 && phase() != vrk::ge::PhaseMgr::NO_PHASE && !phaseMgr().isGameOver(); ++i) {
+            iotest::LogCapture quiet;
+            test::watchedPass(mNow += AIMgr::REFRESH_RATE);
+            for (const auto& e : events.local()) {
+                const auto h = e.id == QLZRules::HEADLINE ? e.payload.tryAs<vrk::ge::Headline>() : nullptr;
+                hired += h && h->mEventId == vrk::ge::Headline::EXEC_HIRED;
+            }
+        }
+    }
+    EXPECT_GT(withHR, 0);
+    EXPECT_GT(hired, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(EachSetUpStyle, ComputerGameTest, testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(TemplateStyles, HiringComputerGameTest, testing::Values(1, 2));
 INSTANTIATE_TEST_SUITE_P(EachSetUpStyle, WholeComputerGameTest, testing::Values(0, 1, 2));
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +15,8 @@
 #include "platform/Streams.h"
 #include "support/Golden.h"
 #include "support/TempFolder.h"
+#include "vrk/ge/CompanyConstants.h"
+#include "vrk/ge/ai/AIBrain.h"
 #include "vrk/ge/ai/AISetup.h"
 #include "vrk/ge/ai/AISetupSource.h"
 #include "vrk/ge/util/VRKPoint.h"
@@ -181,7 +185,23 @@ TEST_F(PlacementTemplatesTest, TheShippedSourceHasATemplateForEveryKeyTheSetUpCa
     ASSERT_TRUE(AISetup::writeSetupInfo());
     EXPECT_EQ(load(), "");
     EXPECT_EQ(AISetup::getSetupList().size(), list.size());
-    for (const char* key : {"1x1x1", "3x10x2", "5x30x6", "10x40x6"}) EXPECT_EQ(AISetup::getSetupByType(key).size(), 1u) << key;
+    // A seat's key whose departments leave room beside the headquarters' administration has
+    // a template with a human-resources department in the headquarters: a computer
+    // corporation recruits only with one.
+    for (const auto& [key, count] : {std::pair{"1x1x1", 1u}, {"3x10x2", 2u}, {"5x30x6", 1u}, {"10x40x6", 1u}})
+        EXPECT_EQ(AISetup::getSetupByType(key).size(), count) << key;
+    const auto hrAtHeadquarters = [](const AISetup& s) {
+        const auto& hq = s.mDeptDistribution[0];
+        return std::find(hq.begin(), hq.end(), vrk::ge::CompanyConstants::HR) != hq.end();
+    };
+    for (const std::string& key : AISetupSource::buildableKeys()) {
+        int32_t companies = 0, depts = 0;
+        if (key == vrk::ge::ai::AIBrain::EVIL_TEMPLATE_KEY) continue;
+        if (std::sscanf(key.c_str(), "%dx%d", &companies, &depts) != 2 || depts <= companies) continue;
+        const Setups candidates = AISetup::getSetupByType(key);
+        EXPECT_TRUE(std::any_of(candidates.begin(), candidates.end(), [&](const auto& s) { return hrAtHeadquarters(*s); }))
+            << key;
+    }
 }
 
 TEST_F(PlacementTemplatesTest, MalformedSourcesNameTheirLine) {

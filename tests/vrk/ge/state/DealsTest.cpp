@@ -359,6 +359,34 @@ TEST_F(DealsTest, ANegotiationIsPendingOnBothSidesUntilItBecomesAContract) {
     EXPECT_EQ(events().wire().size(), 1u);
 }
 
+// A computer seat answers with a deal object of its own, registered as it is made: when the
+// rules refuse the step, nothing else holds it and no other machine hears of it.
+TEST_F(DealsTest, AStepRefusedOnTheMachineThatMadeItLeavesItsRegistryUnlessTheDealIsHeld) {
+    networked(true);
+    const Deal offer = dealOf(0, 1, {Proposal::LEGAL_ATTACK, false}, {Proposal::HACKER_ATTACK, false});
+    const Deal stale = dealOf(0, 1, {Proposal::LEGAL_ATTACK, false}, {Proposal::HACKER_ATTACK, false});
+    stale->mAgreeValue = DiplomacyObject::CONTRACT;  // the offerer cannot accept
+    stale->mIsContract = true;
+    iotest::LogCapture quiet;
+    ASSERT_TRUE(execute(step(offer, 0, 0)));
+    EXPECT_FALSE(execute(step(stale, 0, 0)));
+    EXPECT_EQ(registry().getObject(stale->getID()), nullptr);
+    // The pending deal stays, whatever step of it is refused.
+    EXPECT_FALSE(execute(step(offer, 0, 1)));
+    EXPECT_EQ(registry().getObject(offer->getID()), offer.get());
+    EXPECT_EQ(corp(1).getProposalWith(0), offer.get());
+}
+
+// Steps that conclude deals reach the machines in different orders; each machine keeps the
+// contracts in the order of their ids.
+TEST_F(DealsTest, ContractsAreKeptInTheOrderOfTheirIdsWhateverOrderTheyCome) {
+    const Deal first = dealOf(0, 1, {Proposal::LEGAL_ATTACK, false}, {Proposal::HACKER_ATTACK, false}, 40);
+    const Deal second = dealOf(1, 2, {Proposal::LEGAL_ATTACK, false}, {Proposal::HACKER_ATTACK, false}, 5040);
+    const Deal third = dealOf(2, 0, {Proposal::LEGAL_ATTACK, false}, {Proposal::HACKER_ATTACK, false}, 10040);
+    for (const Deal& d : {third, first, second}) state().addContract(d);
+    EXPECT_EQ(state().getAllContracts(), (std::vector<Deal>{first, second, third}));
+}
+
 TEST_F(DealsTest, ATermMayAimAtAThirdPlayer) {
     networked(true);
     // This player promises seat 1 to sue seat 2; seat 1 promises not to hack this player.

@@ -99,4 +99,25 @@ TEST_F(ExecutiveRoundTest, AClientReplayingTheHostsOrderSetsEndsWithTheHostsWorl
     }, true);
 }
 
+// The second search of the round is shown the prospect that the first made; the client
+// takes that prospect from the first order as it was made, not as the round left it (seen
+// by both seats by then), and makes no executive of its own.
+TEST_F(ExecutiveRoundTest, TwoSearchesOfOneRoundReplayAsOnTheHost) {
+    const auto submit = [this] {
+        for (int32_t seat : {0, 1})
+            state().submitOrders(
+                orderSet({orderOf(seat, Order::FIND_PROSPECT, hqs[static_cast<size_t>(seat)],
+                                  {{"numProspects", 1}, {"deptId", dept(seat, 1)}})}),
+                seat);
+    };
+    expectReplayed([this] { buildWorld(); }, submit, [] {
+        ASSERT_EQ(state().getExecsInPool().size(), 1u);
+        const vrk::ge::Executive& prospect = *state().getExecsInPool()[0];
+        EXPECT_TRUE(prospect.isVisibleTo(0));
+        EXPECT_TRUE(prospect.isVisibleTo(1));
+        EXPECT_FALSE(state().getOrderSet(1)->getOrderAt(0)->mParams->containsKey(Value("prospect0")));
+    }, true);
+    EXPECT_EQ(state().getExecsInPool().size(), 1u);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ScriptedGame.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/ai/AIMgr.h"
+#include "support/WorldDigest.h"
 #include "support/WorldPair.h"
 
 namespace pairtest {
@@ -55,42 +56,10 @@ protected:
         ScriptedGame::TearDown();
     }
 
-    // What both machines hold alike: every game object of the registry in the order of
-    // its id, the corporations, each seat's standing and the phase manager's record; without what is the
-    // machine's own: its settings, the player manager (this machine's seat) and the players'
-    // records, which each machine makes for itself under ids and names of its own.
+    // What both machines hold alike (test::worldDigest).
     static Bytes digest() {
-        return asShared([] {
-            iotest::LogCapture quiet;
-            vrk::ge::GameObjMgr& registry = *Mgr::getGameObjMgr();
-            Bytes all = bytesOf([&](auto& out) {
-                for (int32_t id = 0; id < QLZState::MAX_PLAYERS * vrk::ge::GameObjMgr::PLYR_RANGE_SIZE; ++id) {
-                    auto* object = dynamic_cast<vrk::ge::GameObjectImpl*>(registry.getObject(id));
-                    if (!object || dynamic_cast<vrk::ge::Player*>(object) || object == Mgr::getPlayerMgr()) continue;
-                    out.writeUTF(object->className());
-                    object->saveObjectLinks();
-                    object->write(out);
-                }
-                // The corporations, which the state registers below the players' ids.
-                for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
-                    vrk::ge::Corporation& c = corp(seat);
-                    c.saveObjectLinks();
-                    c.write(out);
-                }
-                for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
-                    const vrk::ge::Player* p = Mgr::getPlayerMgr()->getPlayer(seat);
-                    out.writeBoolean(p != nullptr);
-                    if (!p) continue;
-                    out.writeInt(p->mIndex);
-                    out.writeInt(p->mScore);
-                    out.writeBoolean(p->mIsAI);
-                    out.writeBoolean(p->mIsZombie);
-                }
-            });
-            const Bytes phaseRecord = valueBytes(platform::Value(Mgr::share(Mgr::getPhaseMgr())));
-            all.insert(all.end(), phaseRecord.begin(), phaseRecord.end());
-            return all;
-        });
+        iotest::LogCapture quiet;
+        return test::worldDigest();
     }
 
     // One machine's view of the run.

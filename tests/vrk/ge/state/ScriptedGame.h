@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RoundFixture.h"
+#include "support/WorldDigest.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Dept.h"
@@ -316,24 +317,7 @@ protected:
     // machine's own skin and the names of the skins' holders that this machine knows.
     static Bytes sharedStateBytes() { return asShared(stateBytes); }
     // What record gives while the state holds only what every machine holds (see above).
-    static Bytes asShared(const std::function<Bytes()>& record) {
-        using Probe = vrk::ge::QLZStateProbe;
-        QLZState& s = state();
-        const auto maxPlayers = Probe::maxPlayers(s);
-        const bool rival = Probe::evilSoftExists(s);
-        const auto mySkin = Probe::mySkin(s);
-        const auto taken = Probe::skinsTaken(s);
-        Probe::maxPlayers(s) = 0;
-        Probe::evilSoftExists(s) = false;
-        Probe::mySkin(s) = 0;
-        Probe::skinsTaken(s).fill(std::string());
-        Bytes bytes = record();
-        Probe::maxPlayers(s) = maxPlayers;
-        Probe::evilSoftExists(s) = rival;
-        Probe::mySkin(s) = mySkin;
-        Probe::skinsTaken(s) = taken;
-        return bytes;
-    }
+    static Bytes asShared(const std::function<Bytes()>& record) { return test::asShared(record); }
 
     static std::string nameOf(int32_t seat) { return "10.0.0." + std::to_string(seat) + ":2346"; }
 

@@ -118,29 +118,67 @@ TEST_F(WinCheckTest, GameOverShowsEveryCompanyToAll) {
     for (int32_t p = 0; p < QLZState::MAX_PLAYERS; ++p) EXPECT_TRUE(hq->isVisibleTo(p)) << p;
 }
 
-TEST_F(WinCheckTest, DominationByAnyActiveSeatAfterFourRounds) {
-    seat({f(5, 1, 0, 10), f(9, 1, 0, 80), f(7, 1, 0, 10)});
-    QLZStateProbe::instantWin(state()) = QLZState::DOMINATION;
-    events();
+// Domination holds after four checks in a row past round 20: single-player for this
+// machine's player only; in a networked game for any human seat, which every machine tests
+// alike; never for a computer seat.
+TEST_F(WinCheckTest, DominationByAHumanSeatAfterFourRounds) {
+    const struct {
+        const char* name;
+        bool singlePlayer;
+        std::array<bool, 3> computer;  // per seat; this machine plays seat 0
+        int32_t dominant;
+        int32_t winner;  // -1: nobody wins
+    } cases[] = {
+        {"this machine's player", true, {false, true, true}, 0, 0},
+        {"a computer seat, single-player", true, {false, true, true}, 2, -1},
+        {"another machine's player", false, {false, false, true}, 1, 1},
+        {"a computer seat, networked", false, {false, false, true}, 2, -1},
+    };
     const auto checkRound = [&](int32_t round) {
         phases().setRound(round);
         iotest::LogCapture quiet;
         state().checkWinConditions(false);
         return gameOvers();
     };
-    // The count starts after round 20; one round below 75 % resets it.
-    for (int32_t round = 15; round <= 23; ++round) EXPECT_TRUE(checkRound(round).empty()) << round;
-    EXPECT_EQ(QLZStateProbe::turnsDominant(state()), 3);
-    figures(1).sharePct = 74;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        figureCorps.clear();
+        seat({f(5, 1, 0, 10), f(9, 1, 0, 10), f(7, 1, 0, 5)});
+        figures(c.dominant).sharePct = 80;
+        for (int32_t s = 0; s < 3; ++s) player(s).mIsAI = c.computer[static_cast<size_t>(s)];
+        QLZStateProbe::singlePlayer(state()) = c.singlePlayer;
+        QLZStateProbe::instantWin(state()) = QLZState::DOMINATION;
+        QLZStateProbe::turnsDominant(state()) = 0;
+        inPhase(vrk::ge::QLZPhases::UPDATE);
+        events();
+        // The count starts after round 20: the earliest win comes in round 24.
+        for (int32_t round = 15; round <= 23; ++round) EXPECT_TRUE(checkRound(round).empty()) << round;
+        const auto over = checkRound(24);
+        if (c.winner < 0) {
+            EXPECT_TRUE(over.empty());
+            EXPECT_EQ(QLZStateProbe::turnsDominant(state()), 0);
+            continue;
+        }
+        ASSERT_EQ(over.size(), 1u);
+        EXPECT_EQ(over[0].winner, c.winner);
+        EXPECT_EQ(over[0].order[0], c.winner);
+    }
+
+    // One round below 75 % starts the count again.
+    figureCorps.clear();
+    seat({f(5, 1, 0, 80), f(9, 1, 0, 10)});
+    QLZStateProbe::singlePlayer(state()) = true;
+    QLZStateProbe::instantWin(state()) = QLZState::DOMINATION;
+    QLZStateProbe::turnsDominant(state()) = 0;
+    inPhase(vrk::ge::QLZPhases::UPDATE);
+    events();
+    for (int32_t round = 21; round <= 23; ++round) EXPECT_TRUE(checkRound(round).empty()) << round;
+    figures(0).sharePct = 74;
     EXPECT_TRUE(checkRound(24).empty());
     EXPECT_EQ(QLZStateProbe::turnsDominant(state()), 0);
-    figures(1).sharePct = 75;
+    figures(0).sharePct = 75;
     for (int32_t round = 25; round <= 27; ++round) EXPECT_TRUE(checkRound(round).empty()) << round;
-    // Seat 1 is not this machine's: every machine sees it win.
-    const auto over = checkRound(28);
-    ASSERT_EQ(over.size(), 1u);
-    EXPECT_EQ(over[0].winner, 1);
-    EXPECT_EQ(over[0].order, (std::vector<int32_t>{1, 0, 2}));
+    ASSERT_EQ(checkRound(28).size(), 1u);
 }
 
 TEST_F(WinCheckTest, ASeatWithoutCompaniesDropsOutOnceAndStaysCleared) {

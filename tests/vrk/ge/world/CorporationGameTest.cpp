@@ -18,6 +18,7 @@
 #include "vrk/ge/LegalOrders.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
+#include "vrk/ge/Path.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/util/StrTbl.h"
@@ -133,9 +134,14 @@ TEST_F(CorporationGameTest, RemovingALowerCompanyHangsItsChildrenOnItsParent) {
     Company* hq = place(*corp, 10, 10, {ADMIN});
     Company* mid = place(*corp, 12, 10, {HR}, hq);
     Company* leaf = place(*corp, 12, 12, {HR}, mid);  // off the line through mid's square
+    const int32_t next = vrk::ge::Mgr::getGameObjMgr()->getSharedIDCounter();
     corp->removeCompany(mid->getID());
     ASSERT_NE(leaf->getNode(), nullptr);
     EXPECT_EQ(leaf->getNode()->parent, hq->getNode());
+    // Every machine relinks alike, and its new route takes the shared sequence's next id.
+    const vrk::ge::Path* route = hq->getNode()->getPathTo(leaf->getNode());
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->getID(), vrk::ge::GameObjMgr::SHARED_ID_BASE + next);
     EXPECT_EQ(hq->getNode()->getNumChildren(), 1);
     EXPECT_FALSE(owns(*corp, mid));
     EXPECT_TRUE(owns(*corp, leaf));
@@ -227,9 +233,10 @@ TEST_F(CorporationGameTest, BankruptcySellsTheLeafThatScoresLowest) {
     EXPECT_EQ(news[0]->mIntParam1, 4000);
 }
 
-TEST_F(CorporationGameTest, BankruptcyWhenNoLeafScoresBelowTheLimitSellsTheLowest) {
+// Leaves whose cash flow pays the debt off are not sold, and nothing is cut instead.
+TEST_F(CorporationGameTest, BankruptcyWhenNoLeafScoresBelowTheLimitSellsNothing) {
     Corporation* corp = seat(0, "RCH");
-    Company* hq = place(*corp, 10, 10, {ADMIN});
+    Company* hq = place(*corp, 10, 10, {ADMIN, CompanyConstants::MARKETING});
     Company* rich = place(*corp, 12, 10, {PRODUCT}, hq);
     Company* richer = place(*corp, 8, 10, {PRODUCT}, hq);
     for (int32_t i = 0; i < 250; ++i) rich->incrProductTiles();
@@ -237,11 +244,15 @@ TEST_F(CorporationGameTest, BankruptcyWhenNoLeafScoresBelowTheLimitSellsTheLowes
     corp->setCashFlows();
     ASSERT_GE(rich->getCashFlow() + 150, Corporation::SALE_SCORE_LIMIT);
     ASSERT_GT(richer->getCashFlow(), rich->getCashFlow());
+    corp->setCash(-1000);
+    headlineKinds();
 
     corp->handleBankruptcy();
-    EXPECT_TRUE(isStartup(rich));
+    EXPECT_TRUE(owns(*corp, rich));
     EXPECT_TRUE(owns(*corp, richer));
-    EXPECT_EQ(headlineKinds(), (std::vector<int32_t>{Headline::BANKRUPTCY}));
+    EXPECT_EQ(hq->getNumDepts(), 2);
+    EXPECT_EQ(corp->getCash(), -1000);
+    EXPECT_TRUE(headlineKinds().empty());
 }
 
 // ---- The chief executive -----------------------------------------------------------------------------
@@ -260,7 +271,12 @@ TEST_F(CorporationGameTest, ANewChiefExecutiveOneLevelBelowTheOneAskedFor) {
         EXPECT_EQ(ceo->getLevel(), made) << asked;
         EXPECT_EQ(ceo->getInactiveFor(), 1);
         EXPECT_EQ(corp->getCeoId(), ceo->getID());
-        EXPECT_EQ(results.getWithKey(Value("rep" + corp->getTicker())).as<Executive>().get(), ceo);
+        // The table keeps him as he was made, before his installation.
+        const auto recorded = results.getWithKey(Value("rep" + corp->getTicker())).as<Executive>();
+        ASSERT_NE(recorded, nullptr);
+        EXPECT_EQ(recorded->getID(), ceo->getID());
+        EXPECT_EQ(recorded->getLevel(), made);
+        EXPECT_EQ(recorded->getInactiveFor(), 0);
         const auto news = headlines->take();
         ASSERT_EQ(news.size(), 1u);
         EXPECT_EQ(news[0]->mEventId, Headline::EXEC_REPLACED);
@@ -299,8 +315,11 @@ TEST_F(CorporationGameTest, TwoReplacementsInOnePhaseRecordTwoExecutivesThatACli
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     EXPECT_EQ(results.size(), 2);
-    EXPECT_EQ(results.getWithKey(Value("repTWO")).as<Executive>().get(), first);
-    EXPECT_EQ(results.getWithKey(Value("repTWO#1")).as<Executive>().get(), second);
+    const auto recordedFirst = results.getWithKey(Value("repTWO")).as<Executive>();
+    const auto recordedSecond = results.getWithKey(Value("repTWO#1")).as<Executive>();
+    ASSERT_TRUE(recordedFirst && recordedSecond);
+    EXPECT_EQ(recordedFirst->getID(), first->getID());
+    EXPECT_EQ(recordedSecond->getID(), second->getID());
 
     // A client (another corporation object, the same table) takes the very objects, in order.
     Corporation* client = seat(1, "TWO");
@@ -308,11 +327,11 @@ TEST_F(CorporationGameTest, TwoReplacementsInOnePhaseRecordTwoExecutivesThatACli
     vrk::ge::Mgr::getGameObjMgr()->removeObject(first->getID());
     vrk::ge::Mgr::getGameObjMgr()->removeObject(second->getID());
     client->replaceCEO(results, 3);
-    EXPECT_EQ(clientHq->getExecutive(), first);
-    EXPECT_EQ(vrk::ge::Mgr::getGameObjMgr()->getObject(first->getID()), first);
+    EXPECT_EQ(clientHq->getExecutive(), recordedFirst.get());
+    EXPECT_EQ(vrk::ge::Mgr::getGameObjMgr()->getObject(first->getID()), recordedFirst.get());
     clientHq->removeExecutive();
     client->replaceCEO(results, 3);
-    EXPECT_EQ(clientHq->getExecutive(), second);
+    EXPECT_EQ(clientHq->getExecutive(), recordedSecond.get());
     EXPECT_EQ(results.size(), 2);
 
     // A new table starts again at the plain key.
@@ -338,7 +357,7 @@ TEST_F(CorporationGameTest, ATableWhereAnEarlierOneLayStartsAgainAtThePlainKey) 
         corp->replaceCEO(*table, 3);
         EXPECT_EQ(table->size(), 1);
         ASSERT_TRUE(table->containsKey(Value("repADR")));
-        EXPECT_EQ(table->getWithKey(Value("repADR")).as<Executive>().get(), hq->getExecutive());
+        EXPECT_EQ(table->getWithKey(Value("repADR")).as<Executive>()->getID(), hq->getExecutive()->getID());
         table.reset();
     }
 }

@@ -399,18 +399,21 @@ TEST_F(ExecutiveOrdersTest, FindingProspectsShowsHiddenPoolExecutivesFirstThenMa
     ASSERT_TRUE(run(o));
     EXPECT_TRUE(hidden1->isVisibleTo(0));
     EXPECT_TRUE(hidden2->isVisibleTo(0));
+    // The order keeps the new prospect as he was made; the pool has him seen.
     const auto made = o->mParams->getWithKey(Value("prospect0")).tryAs<Executive>();
     ASSERT_NE(made, nullptr);
     EXPECT_FALSE(o->mParams->containsKey(Value("prospect1")));
-    EXPECT_TRUE(made->isVisibleTo(0));
+    EXPECT_FALSE(made->isVisibleTo(0));
     EXPECT_EQ(state->getExecsInPool().size(), 4u);
-    EXPECT_EQ(state->getExecsInPool().back(), made.get());
+    EXPECT_EQ(state->getExecsInPool().back()->getID(), made->getID());
+    EXPECT_TRUE(state->getExecsInPool().back()->isVisibleTo(0));
     EXPECT_EQ(alf->getCash(), 20000 - 1500);
     EXPECT_EQ(newest(h)->mCost, 1500);
     EXPECT_TRUE(h->getDeptAt(1)->mUsed);
 
     // Another machine replays an order: the prospect it carries is registered and pooled
-    // again, and no other is made. (Every pool executive is now seen.)
+    // again under his id, as he was made, and no other is made. (Every pool executive is now
+    // seen.)
     h->getDeptAt(1)->mUsed = false;
     auto one = OrderMaker::findProspect(chief->getID(), h->getID(), 1, hr());
     ASSERT_TRUE(run(one));
@@ -418,13 +421,15 @@ TEST_F(ExecutiveOrdersTest, FindingProspectsShowsHiddenPoolExecutivesFirstThenMa
     ASSERT_NE(carried, nullptr);
     auto* registry = vrk::ge::Mgr::getGameObjMgr();
     const int32_t id = carried->getID();
-    state->removeExecFromPool(carried.get());
+    state->removeExecFromPool(state->getExecsInPool().back());
     registry->removeObject(id);
     h->getDeptAt(1)->mUsed = false;
     ASSERT_TRUE(run(one));
-    EXPECT_EQ(registry->getObject(id), carried.get());
+    ASSERT_NE(registry->getObject(id), nullptr);
     EXPECT_EQ(state->getExecsInPool().size(), 5u);
-    EXPECT_EQ(state->getExecsInPool().back(), carried.get());
+    EXPECT_EQ(state->getExecsInPool().back(), registry->getObject(id));
+    EXPECT_TRUE(state->getExecsInPool().back()->isVisibleTo(0));
+    EXPECT_FALSE(carried->isVisibleTo(0));
     EXPECT_EQ(one->mParams->size(), 3);  // numProspects, deptId, prospect0
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BoardFixture.h"
-#include "QLZStateProbe.h"
+#include "support/QLZStateProbe.h"
 #include "vrk/ge/Connection.h"
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/Node.h"
@@ -17,7 +17,7 @@ namespace boardtest {
 namespace {
 
 TEST_F(GameBoardTest, SlowGrowthStartsWithTheMiddleBlockAndGrowsFromIt) {
-    QLZStateProbe::setMarketBehavior(*state, QLZState::SLOW_GROWTH);
+    QLZStateProbe::marketBehavior(*state) = QLZState::SLOW_GROWTH;
     market->reset();
     EXPECT_EQ(market->getNumActiveTiles(), 49);
     for (int32_t x = 0; x < 20; ++x)
@@ -41,7 +41,7 @@ TEST_F(GameBoardTest, SlowGrowthStartsWithTheMiddleBlockAndGrowsFromIt) {
     auto other = std::make_shared<Market>(state);
     other->init();
     EXPECT_EQ(other->getNumActiveTiles(), 49);
-    QLZStateProbe::setMarketBehavior(*state, QLZState::SHRINKING);
+    QLZStateProbe::marketBehavior(*state) = QLZState::SHRINKING;
     other->reset();
     EXPECT_EQ(other->getNumActiveTiles(), 207);
 }

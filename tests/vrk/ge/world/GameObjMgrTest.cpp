@@ -75,6 +75,35 @@ TEST_F(GameObjMgrTest, AddingNothingFailsButUsesUpAnId) {
     EXPECT_EQ(log.count("Error in addObject: object is NULL"), 1);
 }
 
+// What every machine makes alike takes the shared sequence's ids, whatever this machine's seat:
+// on from SHARED_ID_BASE, past the ids that registered objects hold, used up by a failed
+// registering too, started again by a reset, and kept by the registry's record.
+TEST_F(GameObjMgrTest, TheSharedSequenceIsTheSameOnEveryMachine) {
+    constexpr int32_t BASE = GameObjMgr::SHARED_ID_BASE;
+    for (int32_t seat : {0, 3}) {
+        SCOPED_TRACE(seat);
+        setLocalSeat(seat);
+        registry().reset();
+        registry().addObject(made().get(), BASE + 1);
+        std::vector<int32_t> ids;
+        ids.push_back(registry().addSharedObject(made().get()));
+        {
+            LogCapture quiet;
+            ids.push_back(registry().addSharedObject(nullptr));
+        }
+        ids.push_back(registry().addSharedObject(made().get()));
+        EXPECT_EQ(ids, (std::vector<int32_t>{BASE, GameObjMgr::ERROR_CODE, BASE + 3}));
+        EXPECT_EQ(registry().getSharedIDCounter(), 4);
+        EXPECT_EQ(registry().addObject(made().get()), GameObjMgr::PLYR_RANGE_SIZE * seat);
+    }
+    const Bytes saved = save();
+    registry().reset();
+    EXPECT_EQ(registry().getSharedIDCounter(), 0);
+    ASSERT_TRUE(readFrom(saved, [](auto& in) { registry().read(in); }));
+    EXPECT_EQ(registry().getSharedIDCounter(), 4);
+    EXPECT_EQ(registry().addSharedObject(made().get()), BASE + 4);
+}
+
 TEST_F(GameObjMgrTest, TakenIdsRefusedReplacementOnlyBySameClass) {
     auto first = made(), second = made();
     auto player = made<Player>();
@@ -264,10 +293,11 @@ TEST_F(GameObjMgrTest, AFailedReadLeavesTheRegistryAsItWas) {
 }
 
 TEST_F(GameObjMgrTest, AnObjectSavedWithoutItsIdIsRepairedFromItsKey) {
-    // Counter 1; a table of one entry: key 40, a player whose record carries id -1.
+    // Counter 1; a table of one entry: key 40, a player whose record carries id -1; shared
+    // counter 0.
     const Bytes record = test::bytesOf(
         "00 00 00 01  00 33 00 01  00 15 00 00 00 28"
-        "  00 6E  FF FF FF FF  00 03 41 6E 6E  00 00  00 00 00 02  00 00 00 07  00  01");
+        "  00 6E  FF FF FF FF  00 03 41 6E 6E  00 00  00 00 00 02  00 00 00 07  00  01  00 00 00 00");
     LogCapture log;
     ASSERT_TRUE(readFrom(record, [](auto& in) { registry().read(in); }));
     Player* p = registry().getObjectAs<Player>(40);
@@ -286,6 +316,9 @@ TEST_F(GameObjMgrTest, BadRegistryRecordsAreRefused) {
         "00 00 00 01  00 33 7F FF  00 15",             // more entries than bytes
         "00 00 00 01  00 33 00 01  00 29 00 01 41  00 6E",  // a text key
         "00 00 00 01  00 33 00 01  00 15 00 00 00 01  00 15 00 00 00 02",  // an int, not an object
+        "00 00 00 01  00 33 00 00",                    // no shared counter
+        "00 00 00 01  00 33 00 00  FF FF FF FF",       // a negative shared counter
+        "00 00 00 01  00 33 00 00  7F FF FF FF",       // a shared counter past the ids left
     };
     for (const char* hex : bad) {
         LogCapture quiet;

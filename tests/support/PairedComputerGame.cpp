@@ -1,0 +1,245 @@
+#include "support/PairedComputerGame.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "support/QLZStateProbe.h"
+#include "support/WatchedGame.h"
+#include "vrk/ge/ClockMgr.h"
+#include "vrk/ge/Corporation.h"
+#include "vrk/ge/DiplomacyObject.h"
+#include "vrk/ge/Executive.h"
+#include "vrk/ge/GameMgr.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/PhaseMgr.h"
+#include "vrk/ge/Player.h"
+#include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/Proposal.h"
+#include "vrk/ge/QLZPhases.h"
+#include "vrk/ge/QLZRules.h"
+#include "vrk/ge/QLZState.h"
+#include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/ai/AIBrain.h"
+#include "vrk/ge/ai/AIMgr.h"
+#include "vrk/ge/ai/AIPlayer.h"
+#include "vrk/ge/ai/AISetup.h"
+#include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/io/QLZSerial.h"
+#include "vrk/ge/io/SerialMgr.h"
+#include "vrk/ge/util/Debug.h"
+#include "vrk/ge/util/Dice.h"
+#include "vrk/ge/util/HashVector.h"
+
+namespace test {
+
+namespace {
+
+using vrk::ge::DiplomacyObject;
+using vrk::ge::Mgr;
+using vrk::ge::PhaseMgr;
+using vrk::ge::QLZPhases;
+using vrk::ge::QLZState;
+using vrk::ge::ai::AIBrain;
+using vrk::ge::event::GameEvent;
+
+constexpr const char* CNAME = "PairedComputerGame";
+// Steps (a turn of each machine and a tick of both clocks) a round may take at most.
+constexpr int STEPS_PER_ROUND = 2000;
+
+QLZState& state() { return dynamic_cast<QLZState&>(*Mgr::getGameState()); }
+PhaseMgr& phases() { return *Mgr::getPhaseMgr(); }
+bool inject(int32_t id) { return Mgr::getGameMgr()->injectGameEvent(GameEvent::create(id)); }
+std::string nameOf(int32_t seat) { return "10.0.0." + std::to_string(seat) + ":2346"; }
+
+// The side's world, as the registry makes it at start-up, its clock stopped at once, in the
+// session that the network layer leaves on the side's machine: two players connected, the
+// host's name known. Its computer players' driver leaves the clock: the pair runs it.
+void buildWorld(WorldPair::Side side, int32_t aiSetting) {
+    Mgr::create();
+    auto plugin = std::make_shared<vrk::ge::io::QLZSerial>();
+    plugin->init();
+    Mgr::getSerialMgr()->addSerialMgr(plugin);
+    Mgr::init();
+    Mgr::getClockMgr()->stop();
+    Mgr::getClockMgr()->join();
+    const int32_t me = side == WorldPair::HOST ? PairedComputerGame::HOST_SEAT : PairedComputerGame::CLIENT_SEAT;
+    Mgr::getPlayerMgr()->reset();
+    vrk::ge::SessionMgr& session = *Mgr::getSessionMgr();
+    session.putParameter("single_player", false);
+    session.notifyAllObservers("single_player");
+    session.setIsCreator(side == WorldPair::HOST);
+    session.setLocalIPAddress("10.0.0." + std::to_string(me));
+    auto& clients = *session.getClientTable();
+    clients.clear();
+    for (int32_t seat : {PairedComputerGame::HOST_SEAT, PairedComputerGame::CLIENT_SEAT})
+        clients.addWithKey(platform::Value(nameOf(seat)), platform::Value(nameOf(seat)));
+    session.setCreatorName(nameOf(PairedComputerGame::HOST_SEAT));
+    session.putParameter("ai_setting", aiSetting);
+    Mgr::getClockMgr()->unregister(state().getAIMgr());
+}
+
+}  // namespace
+
+PairedComputerGame::PairedComputerGame(int64_t seed, int32_t aiSetting, int32_t rounds, const Templates& templates)
+    : mRounds(rounds) {
+    vrk::ge::Executive::initPhotos();
+    mPair = std::make_unique<WorldPair>([=](WorldPair::Side side) { buildWorld(side, aiSetting); }, HOST_SEAT,
+                                        CLIENT_SEAT);
+    vrk::ge::ai::AISetup::setSetupList(templates);
+    mPair->serve(WorldPair::CLIENT);
+    Mgr::getGameMgr()->getDice()->setSeed(seed ^ 0x5eed);
+    // The host's game, set up to last beyond the rounds played; the client hears of it and
+    // of its settings over the wire.
+    mPair->serve(WorldPair::HOST);
+    Mgr::getGameMgr()->getDice()->setSeed(seed);
+    Mgr::getSessionMgr()->setGameStarted(true);
+    inject(GameEvent::CREATE_GAME);
+    const int32_t length = rounds + 2;
+    Mgr::getSessionMgr()->putParameter("rounds", length);
+    vrk::ge::QLZStateProbe::turnLimit(state()) = length;
+    vrk::ge::QLZStateProbe::instantWin(state()) = QLZState::NONE;
+    dynamic_cast<vrk::ge::QLZRules&>(*Mgr::getGameRules()).postCreate();
+    inject(GameEvent::START_GAME);
+    vrk::ge::PlayerMgr& players = *Mgr::getPlayerMgr();
+    players.setAI(HOST_SEAT, true);
+    players.getPlayer(HOST_SEAT)->mIsAI = false;  // the watcher
+}
+
+PairedComputerGame::~PairedComputerGame() = default;
+
+bool PairedComputerGame::play() {
+    const int limit = STEPS_PER_ROUND * (mRounds + 5);
+    for (int step = 0; step < limit; ++step) {
+        bool finished = true;
+        for (WorldPair::Side side : {WorldPair::HOST, WorldPair::CLIENT}) {
+            mPair->serve(side);
+            noteRound(view(side));
+            finished = finished && done(view(side));
+        }
+        if (finished) return true;
+        mPair->serve(WorldPair::HOST);
+        hostTurn();
+        mPair->serve(WorldPair::CLIENT);
+        clientTurn();
+        mPair->tick();
+    }
+    return false;
+}
+
+void PairedComputerGame::noteRound(View& v) {
+    const int32_t round = phases().getCurrentRound();
+    if (round == v.round || phases().getCurrentPhase() != QLZPhases::ORDER_SUBMISSION) return;
+    if (v.round > 0) v.digests.push_back(worldDigest());
+    v.round = round;
+}
+
+bool PairedComputerGame::done(const View& v) const {
+    const bool over = v.round > 0 && (phases().getCurrentPhase() == PhaseMgr::NO_PHASE || phases().isGameOver());
+    return over || static_cast<int32_t>(v.digests.size()) >= mRounds;
+}
+
+int32_t PairedComputerGame::partedAfter() const {
+    const std::vector<Bytes>& host = digests(WorldPair::HOST);
+    const std::vector<Bytes>& client = digests(WorldPair::CLIENT);
+    const size_t common = std::min(host.size(), client.size());
+    for (size_t i = 0; i < common; ++i)
+        if (host[i] != client[i]) return static_cast<int32_t>(i) + 1;
+    return host.size() == client.size() ? 0 : static_cast<int32_t>(common) + 1;
+}
+
+void PairedComputerGame::hostTurn() {
+    mNow += WorldPair::TICK_MILLIS;
+    watchedDriverTick(mNow);
+}
+
+void PairedComputerGame::clientTurn() {
+    vrk::ge::PlayerMgr& players = *Mgr::getPlayerMgr();
+    if (!players.getPlayer(CLIENT_SEAT)) return;  // no game yet
+    auto* player = dynamic_cast<vrk::ge::ai::AIPlayer*>(players.getPlayer(CLIENT_SEAT));
+    if (!player) {
+        // The client's own computer player; the rules go on counting the seat a human's.
+        players.setAI(CLIENT_SEAT, true);
+        player = dynamic_cast<vrk::ge::ai::AIPlayer*>(players.getPlayer(CLIENT_SEAT));
+        if (!player) return;
+        player->mIsAI = false;
+    }
+    const int32_t phase = phases().getCurrentPhase();
+    const bool due = phases().isPlayerActive(CLIENT_SEAT);
+    if (phase != mClientSeat.phase || !due) {
+        mClientSeat.phase = phase;
+        mClientSeat.acted = false;
+    }
+    const bool once = due && !mClientSeat.acted;
+    const bool firstStyle = Mgr::getSessionMgr()->getParameterInt("ai_setting") == 0;
+    player->mIsAI = true;
+    bool waiting = false;
+    try {
+        switch (phase) {
+            case QLZPhases::SELECT_CEO:
+                if (once) AIBrain::selectCEO(CLIENT_SEAT);
+                break;
+            case QLZPhases::CORP_SETUP:
+                // A player names the corporation after the computer seats have announced
+                // theirs, and so sees which tickers are taken.
+                if (once && !othersNamed()) {
+                    waiting = true;
+                    break;
+                }
+                if (!once) break;
+                AIBrain::nameCorporation(*state().getCorp(CLIENT_SEAT), CLIENT_SEAT);
+                if (firstStyle) {
+                    AIBrain::setupPlayer(state().getPlayerSetup(), CLIENT_SEAT);
+                } else {
+                    AIBrain::setup2(state().getPlayerSetup(), CLIENT_SEAT);
+                }
+                break;
+            case QLZPhases::INITIAL_PLACEMENT:
+                if (!once) break;
+                if (firstStyle) {
+                    AIBrain::placeCompanies(CLIENT_SEAT);
+                } else {
+                    AIBrain::placement2(CLIENT_SEAT);
+                }
+                break;
+            case QLZPhases::ORDER_SUBMISSION: AIBrain::ordersPhase(CLIENT_SEAT); break;
+            case QLZPhases::BID_IDEA:
+                if (once) AIBrain::ideaBid(CLIENT_SEAT);
+                break;
+            case QLZPhases::IDEA_RESULTS:
+                if (once) AIBrain::ideaProceed(CLIENT_SEAT);
+                break;
+            case QLZPhases::BID_COMPANY:
+                if (once) AIBrain::companyBid(CLIENT_SEAT);
+                break;
+            default: rearmPlanning(CLIENT_SEAT); break;
+        }
+        answerDeals();
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 0, "the client's seat failed in phase " + std::to_string(phase) + ": " + platform::describe(e));
+    }
+    mClientSeat.acted = mClientSeat.acted || (once && !waiting);
+    player->mIsAI = false;
+}
+
+bool PairedComputerGame::othersNamed() const {
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        const vrk::ge::Corporation* corp = state().getCorp(seat);
+        if (seat != CLIENT_SEAT && (!corp || corp->getName().empty())) return false;
+    }
+    return true;
+}
+
+void PairedComputerGame::answerDeals() {
+    vrk::ge::Corporation& own = *state().getCorp(CLIENT_SEAT);
+    for (int32_t other = 0; other < SEATS; ++other) {
+        DiplomacyObject* deal = other == CLIENT_SEAT ? nullptr : own.getProposalWith(other);
+        if (!deal || !mClientSeat.answered.insert(deal).second) continue;
+        // An offer or counter-offer that the other player made.
+        const auto from = deal->getProposal(DiplomacyObject::FROM);
+        const bool offered = deal->mAgreeValue == DiplomacyObject::INITIAL_OFFER || deal->mAgreeValue == DiplomacyObject::COUNTER;
+        if (offered && from && from->mSrcPlayerIdx == other) AIBrain::newProposal(CLIENT_SEAT, other);
+    }
+}
+
+}  // namespace test

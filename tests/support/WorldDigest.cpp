@@ -1,0 +1,69 @@
+#include "support/WorldDigest.h"
+
+#include "support/QLZStateProbe.h"
+#include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/PhaseMgr.h"
+#include "vrk/ge/Player.h"
+#include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/QLZState.h"
+#include "vrk/ge/io/SerialMgr.h"
+#include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
+
+namespace test {
+
+using vrk::ge::Mgr;
+using vrk::ge::QLZState;
+using vrk::ge::QLZStateProbe;
+
+Bytes asShared(const std::function<Bytes()>& record) {
+    QLZState& s = dynamic_cast<QLZState&>(*Mgr::getGameState());
+    const auto maxPlayers = QLZStateProbe::maxPlayers(s);
+    const bool rival = QLZStateProbe::evilSoftExists(s);
+    const auto mySkin = QLZStateProbe::mySkin(s);
+    const auto taken = QLZStateProbe::skinsTaken(s);
+    QLZStateProbe::maxPlayers(s) = 0;
+    QLZStateProbe::evilSoftExists(s) = false;
+    QLZStateProbe::mySkin(s) = 0;
+    QLZStateProbe::skinsTaken(s).fill(std::string());
+    Bytes bytes = record();
+    QLZStateProbe::maxPlayers(s) = maxPlayers;
+    QLZStateProbe::evilSoftExists(s) = rival;
+    QLZStateProbe::mySkin(s) = mySkin;
+    QLZStateProbe::skinsTaken(s) = taken;
+    return bytes;
+}
+
+Bytes worldDigest() {
+    return asShared([] {
+        vrk::ge::GameObjMgr& registry = *Mgr::getGameObjMgr();
+        const vrk::ge::PlayerMgr& players = *Mgr::getPlayerMgr();
+        vrk::ge::io::UnsyncByteArrayOutputStream sink;
+        vrk::ge::io::VRKDataOutputStream out(sink);
+        // As a save does: every object's links as ids for the length of the digest.
+        registry.saveObjectLinks();
+        out.writeInt(registry.getSharedIDCounter());
+        for (const int32_t id : registry.getIDs()) {
+            vrk::ge::GameObjectImpl* object = registry.getObject(id);
+            if (!object || dynamic_cast<vrk::ge::Player*>(object) || object == &players) continue;
+            out.writeInt(id);
+            out.writeUTF(object->className());
+            object->write(out);
+        }
+        registry.clearObjectLinks();
+        for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
+            const vrk::ge::Player* p = players.getPlayer(seat);
+            out.writeBoolean(p != nullptr);
+            if (!p) continue;
+            out.writeInt(p->mIndex);
+            out.writeInt(p->mScore);
+            out.writeBoolean(p->mIsAI);
+            out.writeBoolean(p->mIsZombie);
+        }
+        Mgr::getSerialMgr()->writeToStream(out, platform::Value(Mgr::share(Mgr::getPhaseMgr())));
+        return sink.toByteArray();
+    });
+}
+
+}  // namespace test
