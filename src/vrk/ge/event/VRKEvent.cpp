@@ -452,6 +452,8 @@ Value VRKEvent::readSerialized(const std::vector<uint8_t>& bytes, bool fromPeer)
     return serial->readFromByteArray(bytes);
 }
 
+static_assert(VRKEvent::MAX_PAYLOAD_SIZE == io::SerialMgr::MAX_PAYLOAD_SIZE, "the kinds' cap is the serializer's");
+
 namespace {
 io::SerialMgr* payloadSerializer(const char* operation) {
     io::SerialMgr* serial = Mgr::getSerialMgr();
