@@ -2,8 +2,9 @@
 // sender that the connection proves (seat 2, not the creator) and handed to the host's
 // rules. An input that begins with kFromHost holds instead an event that the host (seat 0,
 // the creator) sent to a client, the machine of seat 2: the same world, seen from there.
-// No receiver hands on more bytes than a game event's payload holds. The host runs a small networked game of three seats, each corporation with a
-// company of every department type (and a second security department) and its executive;
+// No receiver hands on more bytes than a game event's payload holds.
+// The host runs a small networked game of three seats, each corporation with a company of
+// every department type (and a second security department) and its executive;
 // seat 0 hides evidence that the peer has seen; each branch has an administration but nobody
 // to run it; in the orders phase the peer's headquarters stands on the board, its branch
 // hanging below it along a laid line, the peer holds a suit ready to be filed against seat
