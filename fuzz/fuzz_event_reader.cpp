@@ -3,9 +3,9 @@
 // that form must decode and write back to the very same bytes.
 //
 // An input that begins with kDeflated holds, after it, a raw deflate stream of such a record,
-// which is expanded first as a received payload is. The mutator keeps those streams valid:
-// it expands the record, mutates it and deflates it again, so that small inputs reach
-// records of megabytes.
+// which each kind expands first as its receiver expands a payload, under the kind's cap. The
+// mutator keeps those streams valid: it expands the record, mutates it and deflates it
+// again, so that small inputs reach records around and past the caps.
 #include <zlib.h>
 
 #include <algorithm>
@@ -35,7 +35,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kDeflated[] = {0xDE, 0xF1};
 // The largest record that the mutator expands to mutate; larger ones are mutated as bytes.
-constexpr size_t kMutableRecord = size_t{256} << 10;
+constexpr size_t kMutableRecord = 2 * GameEvent::MAX_PAYLOAD_SIZE;
 
 bool isDeflated(const uint8_t* data, size_t size) {
     return size >= sizeof kDeflated && std::memcmp(data, kDeflated, sizeof kDeflated) == 0;
@@ -98,6 +98,13 @@ void readAs(int32_t code, const uint8_t* data, size_t size) {
     if (!twice || *twice != *once) std::abort();
 }
 
+// A received payload of the kind: expanded under the kind's cap, then read.
+template <class K>
+void expandAndRead(int32_t code, const Bytes& payload) {
+    const std::optional<Bytes> record = K::expandPayload(payload);
+    if (record) readAs<K>(code, record->data(), record->size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -127,12 +134,13 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using vrk::ge::io::VRKSerialTypes;
-    std::optional<Bytes> expanded;
     if (isDeflated(data, size)) {
-        expanded = vrk::ge::Mgr::getSerialMgr()->expand(Bytes(data + sizeof kDeflated, data + size));
-        if (!expanded) return 0;
-        data = expanded->data();
-        size = expanded->size();
+        const Bytes payload(data + sizeof kDeflated, data + size);
+        expandAndRead<SystemEvent>(VRKSerialTypes::SYSTEMEVENT, payload);
+        expandAndRead<GameEvent>(VRKSerialTypes::GAMEEVENT, payload);
+        expandAndRead<ChatEvent>(VRKSerialTypes::CHATEVENT, payload);
+        expandAndRead<UIEvent>(VRKSerialTypes::UIEVENT, payload);
+        return 0;
     }
     readAs<SystemEvent>(VRKSerialTypes::SYSTEMEVENT, data, size);
     readAs<GameEvent>(VRKSerialTypes::GAMEEVENT, data, size);

@@ -1,7 +1,10 @@
 // Reads arbitrary bytes as a game event that a peer sent to the host: decoded with the
 // sender that the connection proves (seat 2, not the creator) and handed to the host's
-// rules. The host runs a small networked game of three seats, each corporation with a
-// company of every department type (and a second security department) and its executive;
+// rules. An input that begins with kFromHost holds instead an event that the host (seat 0,
+// the creator) sent to a client, the machine of seat 2: the same world, seen from there.
+// No receiver hands on more bytes than a game event's payload holds.
+// The host runs a small networked game of three seats, each corporation with a company of
+// every department type (and a second security department) and its executive;
 // seat 0 hides evidence that the peer has seen; each branch has an administration but nobody
 // to run it; in the orders phase the peer's headquarters stands on the board, its branch
 // hanging below it along a laid line, the peer holds a suit ready to be filed against seat
@@ -13,7 +16,9 @@
 // same); the orders of an accepted submission are resolved as the order processing does,
 // after a few of its orders were checked: testing one changes nothing, and one whose
 // preconditions fail changes nothing but history.
-// The host's settings (GAME_SETUP) go to the game state as a client takes them.
+// On the host, the host's settings (GAME_SETUP) go to the game state as a client takes them;
+// on the client the game manager takes them. The client takes the engine's ids and the
+// host's own events (phase results, round ends) from the host.
 // The game events go to the host's game manager, which refuses the engine's own ids
 // (creating, starting and ending the game, rounds and phases) from anybody but the
 // creator; bytes of a system event (connections, the session's re-forming) reach the game
@@ -28,6 +33,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -71,6 +77,7 @@
 #include "vrk/ge/QLZPhases.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/Tile.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/event/SystemEvent.h"
@@ -86,8 +93,16 @@ using Bytes = std::vector<uint8_t>;
 using platform::Value;
 
 constexpr int32_t SEATS = 3;
-// The peer whose events the target reads.
+// The peer whose events the host reads, and the seat of the client that reads the host's.
 constexpr int32_t PEER = 2;
+// The host's seat.
+constexpr int32_t HOST_SEAT = 0;
+// The first bytes of an input that holds an event from the host to the client.
+constexpr uint8_t kFromHost[] = {0xC1, 0x1E};
+
+// The machine that reads the events: the host, from the peer, or the client, from the host.
+enum class Side { HOST, CLIENT };
+constexpr Side SIDES[] = {Side::HOST, Side::CLIENT};
 // Events a handler may queue for this machine's game manager, run after the peer's.
 constexpr int32_t MAX_FOLLOW_UPS = 8;
 // Events still queued on this machine after them, run before the world is built again.
@@ -121,7 +136,10 @@ Stage stageOf(int32_t id) {
         case QLZRules::CORP_SETUP_INFO: return Stage::CORP_SETUP;
         case QLZRules::PLACE_COMPANY:
         case QLZRules::PLACEMENT_COMPLETE:
-        case QLZRules::SHATTER_CORP: return Stage::PLACEMENT;
+        case QLZRules::SHATTER_CORP:
+        case QLZRules::END_PLACEMENT_PHASE:
+        case QLZRules::NEW_STARTUP:
+        case QLZRules::END_STARTUP_PHASE: return Stage::PLACEMENT;
         case QLZRules::SUBMIT_COMP_BID: return Stage::AUCTION;
         default: return Stage::ORDERS;
     }
@@ -252,43 +270,58 @@ void linkBranch(const Seat& seat) {
 }
 
 // The same world of the stage on every call: the registry is reset first, so the ids
-// repeat.
-void buildWorld(Stage stage) {
+// repeat. The side decides only whose machine it is: the host's, or the client's of seat
+// PEER.
+void buildWorld(Side side, Stage stage) {
     // The settings first: the reset lays the board out by their market behaviour.
     if (!state().gameSetup(setupEvent(settings()))) std::abort();
     Mgr::reset();
     // The state has dropped the last world, as a new game does: the registry frees it.
     Mgr::getGameObjMgr()->worldReplaced();
+    // This machine's choice of skin and the skins taken in the session outlive games (the
+    // host's SET_SKIN and GAME_SETUP set them), and the game's start gives the choice to this
+    // machine's seat.
+    state().setMySkin(0);
+    state().freeAllSkins();
+    // The squares keep whose products reached them until the territory is counted again.
+    Market& market = *state().getMarket();
+    for (int32_t x = 0; x < Market::MARKET_WIDTH; ++x)
+        for (int32_t y = 0; y < Market::MARKET_HEIGHT; ++y)
+            if (Tile* tile = market.getTile(x, y)) tile->clearTouches();
     SessionMgr& session = *Mgr::getSessionMgr();
     session.putParameter("debug_to_file", false);
     session.putParameter("single_player", false);
     session.notifyAllObservers("single_player");
-    session.setIsCreator(true);
+    session.setIsCreator(side == Side::HOST);
     session.putParameter("number_of_players", SEATS);
     session.putParameter("rest_are_ai", false);
     session.putParameter("rounds", 5);
     auto& clients = *session.getClientTable();
     clients.clear();
-    clients.addWithKey(Value(session.getMyUniversalName()), Value("host"));
-    for (int32_t i = 1; i < SEATS; ++i) {
-        const std::string name = "10.0.0." + std::to_string(i) + ":2346";
-        clients.addWithKey(Value(name), Value(name));
+    const int32_t mySeat = side == Side::HOST ? HOST_SEAT : PEER;
+    for (int32_t i = 0; i < SEATS; ++i) {
+        const std::string name = i == mySeat ? session.getMyUniversalName() : "10.0.0." + std::to_string(i) + ":2346";
+        clients.addWithKey(Value(name), Value(i == HOST_SEAT ? "host" : name));
     }
+    session.setCreatorName(clients.getKeyAt(HOST_SEAT).asString());
     Mgr::getPlayerMgr()->newGame();
     PhaseMgr& phases = *Mgr::getPhaseMgr();
     phases.createGame();
     phases.startGame();
 
-    // What a new game keeps of the corporations, which the orders of the last input changed.
+    // What a new game keeps of the corporations (Corporation::reset), which the orders of
+    // the last input changed. A corporation record that the peer founded brings its own of
+    // all of these, the suits of parties 6 and 7 too.
     for (int32_t s = 0; s < QLZState::MAX_PLAYERS; ++s) {
         Corporation& corp = *state().getCorp(s);
         corp.setExpenses(0);
         corp.setIncome(0);
         corp.setCeoId(0);
-        // A corporation record that the peer founded brings its own of these too.
+        corp.setSkin(0);
         corp.setColor(0);
         corp.setCashFlow(false);
         corp.resetOutlay();
+        for (int32_t party = QLZState::MAX_PLAYERS; party < Corporation::NUM_PARTIES; ++party) corp.setBeingSuedBy(party, false);
     }
     state().setPositions();
     for (int32_t s = 0; s < SEATS; ++s) {
@@ -566,10 +599,55 @@ Bytes systemEvent(int32_t id, const std::string& text) {
     return *e->serialize();
 }
 
+// ---- The host's events to the client ----------------------------------------------------------
+
+Bytes fromHost(const std::shared_ptr<event::GameEvent>& e) {
+    e->setSenderPlayerNum(HOST_SEAT);
+    return *e->serialize();
+}
+
+// The host's results of an engine phase; those of the order phase carry every seat's orders,
+// here one of the host's seat and one of the client's.
+Bytes phaseResults(int32_t phase) {
+    auto e = event::GameEvent::create(QLZRules::MULTIPLAYER);
+    e->setPayload(phase);
+    auto results = util::HashVector::create();
+    results->addWithKey(Value("pct"), Value::integer(50));
+    e->addPayload(Value(results));
+    if (phase == QLZPhases::ORDER_PROCESSING) {
+        auto sets = std::make_shared<platform::Vector>();
+        for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
+            auto set = std::make_shared<OrderSet>();
+            if (seat < SEATS && seat != 1) {
+                auto o = order(Order::CORPORATE_PR, seats[seat].company, {{"numPct", Value::integer(3)}, {"deptId", Value::integer(seats[seat].depts[1])}});
+                o->mExecId = seats[seat].exec;
+                set->addOrder(o);
+            }
+            sets->add(Value(set));
+        }
+        e->addPayload(Value(sets));
+    }
+    return fromHost(e);
+}
+
+// A game event of exactly size bytes, its payload mostly byte arrays.
+Bytes eventOfSize(size_t size) {
+    auto e = event::GameEvent::create(QLZRules::SUBMIT_ORDERS);
+    e->setSenderPlayerNum(PEER);
+    for (int i = 0; i < 2; ++i) e->addPayload(Value(std::make_shared<platform::ByteArray>(32767)));
+    const size_t base = e->serialize()->size() + 4;  // with a third array's code and count
+    if (size < base) std::abort();
+    e->addPayload(Value(std::make_shared<platform::ByteArray>(static_cast<int32_t>(size - base))));
+    Bytes bytes = *e->serialize();
+    if (bytes.size() != size) std::abort();
+    return bytes;
+}
+
 struct SeedMaker {
     std::string name;
     Stage stage;  // the world the seed is made on
     std::function<Bytes()> make;
+    Side side = Side::HOST;  // the machine that reads it (CLIENT: written after kFromHost)
 };
 
 // One maker per seed: its file name, its world and its bytes. Each later kind of event
@@ -916,13 +994,64 @@ std::vector<SeedMaker> seedMakers() {
         {"system_recreate_start_creator", Stage::ORDERS,
          [] { return systemEvent(event::SystemEvent::RECREATE_START_CREATOR, ""); }},
         {"system_recreate_end", Stage::ORDERS, [] { return systemEvent(event::SystemEvent::RECREATE_END, ""); }},
+        // Payloads of one byte and of more than any receiver hands on.
+        {"payload_of_one_byte", Stage::ORDERS, [] { return Bytes{0x00}; }},
+        {"payload_of_70000_bytes", Stage::ORDERS, [] { return eventOfSize(70000); }},
+        // The host's events to the client.
+        {"host_to_client_order_results", Stage::ORDERS, [] { return phaseResults(QLZPhases::ORDER_PROCESSING); }, Side::CLIENT},
+        {"host_to_client_order_modification", Stage::ORDERS, [] { return phaseResults(QLZPhases::ORDER_MODIFICATION); }, Side::CLIENT},
+        {"host_to_client_hazards", Stage::ORDERS, [] { return phaseResults(QLZPhases::HAZARDS); }, Side::CLIENT},
+        {"host_to_client_corp_ops", Stage::ORDERS, [] { return phaseResults(QLZPhases::CORP_OPS); }, Side::CLIENT},
+        {"host_to_client_stock", Stage::ORDERS, [] { return phaseResults(QLZPhases::STOCK); }, Side::CLIENT},
+        {"host_to_client_turn_results", Stage::ORDERS, [] { return fromHost(event::GameEvent::create(QLZRules::TURN_RESULTS)); }, Side::CLIENT},
+        {"host_to_client_idea_bids", Stage::ORDERS,
+         [] {
+             auto e = event::GameEvent::create(QLZRules::IDEA_BIDS);
+             e->addPayload(ints({500, 0, 40, 0, 0, 0}));
+             return fromHost(e);
+         },
+         Side::CLIENT},
+        {"host_to_client_start_timer", Stage::ORDERS,
+         [] { return fromHost(event::GameEvent::create(QLZRules::START_TIMER, Mgr::getPlayerMgr()->getMyPlayer()->mUniversalName)); },
+         Side::CLIENT},
+        {"host_to_client_set_skin", Stage::ORDERS, [] { return fromHost(event::GameEvent::create(QLZRules::SET_SKIN, 3)); }, Side::CLIENT},
+        {"host_to_client_session_settings", Stage::ORDERS,
+         [] {
+             auto values = util::HashVector::create();
+             for (const char* key : {"scenario", "difficulty", "ai_setting", "game_length"}) values->addWithKey(Value(key), Value::integer(1));
+             return fromHost(event::GameEvent::create(QLZRules::SESS_MGR_CONNECT, Value(values)));
+         },
+         Side::CLIENT},
+        {"host_to_client_game_setup", Stage::ORDERS,
+         [] {
+             GameSetupTable t = settings();
+             t.numTurns = 9;
+             return fromHost(setupEvent(t));
+         },
+         Side::CLIENT},
+        {"host_to_client_start_round", Stage::ORDERS, [] { return fromHost(event::GameEvent::create(event::GameEvent::START_ROUND, 2)); }, Side::CLIENT},
+        {"host_to_client_start_phase", Stage::ORDERS,
+         [] { return fromHost(event::GameEvent::create(event::GameEvent::START_PHASE, QLZPhases::TURN_PROCESSING)); }, Side::CLIENT},
+        {"host_to_client_game_started", Stage::ORDERS, [] { return fromHost(event::GameEvent::create(event::GameEvent::GAME_STARTED, 5)); }, Side::CLIENT},
+        {"host_to_client_diplomacy", Stage::ORDERS, [] { return diplomacy(pendingOffer(), DiplomacyObject::CONTRACT, 0); }, Side::CLIENT},
+        {"host_to_client_corp_setup_info", Stage::CORP_SETUP, [] { return corpSetupInfo(); }, Side::CLIENT},
+        {"host_to_client_place_company", Stage::PLACEMENT, [] { return placement(10, 10); }, Side::CLIENT},
+        {"host_to_client_shatter_corp", Stage::PLACEMENT, [] { return fromHost(event::GameEvent::create(QLZRules::SHATTER_CORP, 1)); }, Side::CLIENT},
+        {"host_to_client_end_placement", Stage::PLACEMENT,
+         [] { return fromHost(event::GameEvent::create(QLZRules::END_PLACEMENT_PHASE)); }, Side::CLIENT},
+        {"host_to_client_end_startup_placement", Stage::PLACEMENT,
+         [] { return fromHost(event::GameEvent::create(QLZRules::END_STARTUP_PHASE)); }, Side::CLIENT},
+        {"host_to_client_comp_bid", Stage::AUCTION, [] { return fromHost(event::GameEvent::create(QLZRules::SUBMIT_COMP_BID, 1)); }, Side::CLIENT},
+        {"host_to_client_payload_of_one_byte", Stage::ORDERS, [] { return Bytes{0x00}; }, Side::CLIENT},
+        {"host_to_client_payload_of_70000_bytes", Stage::ORDERS, [] { return eventOfSize(70000); }, Side::CLIENT},
     };
 }
 
 void writeSeeds(const std::string& folder) {
     for (const SeedMaker& maker : seedMakers()) {
-        buildWorld(maker.stage);
-        const Bytes bytes = maker.make();
+        buildWorld(maker.side, maker.stage);
+        Bytes bytes = maker.make();
+        if (maker.side == Side::CLIENT) bytes.insert(bytes.begin(), std::begin(kFromHost), std::end(kFromHost));
         const std::string& name = maker.name;
         std::ofstream file(folder + "/" + name, std::ios::binary);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -930,11 +1059,13 @@ void writeSeeds(const std::string& folder) {
     }
 }
 
-// The save of each stage's world as buildWorld makes it: the same bytes every time.
-std::map<Stage, Bytes> freshSaves;
+// Which machine's world of which stage.
+using World = std::pair<Side, Stage>;
+// The save of each world as buildWorld makes it: the same bytes every time.
+std::map<World, Bytes> freshSaves;
 // The world that stands, and whether it needs building again (an accepted event may have
 // changed it).
-Stage current = Stage::ORDERS;
+World current{Side::HOST, Stage::ORDERS};
 bool dirty = false;
 
 }  // namespace
@@ -945,42 +1076,45 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Mgr::init();
     Mgr::getClockMgr()->stop();
     Mgr::getClockMgr()->join();
-    for (const Stage stage : STAGES) {
-        buildWorld(stage);
-        const std::optional<Bytes> fresh = save();
-        buildWorld(stage);
-        if (!fresh) std::abort();
-        expectSame(save(), fresh, "the world did not repeat exactly");
-        freshSaves[stage] = *fresh;
+    for (const Side side : SIDES) {
+        for (const Stage stage : STAGES) {
+            buildWorld(side, stage);
+            const std::optional<Bytes> fresh = save();
+            buildWorld(side, stage);
+            if (!fresh) std::abort();
+            expectSame(save(), fresh, "the world did not repeat exactly");
+            freshSaves[{side, stage}] = *fresh;
+        }
     }
     if (const char* folder = std::getenv("PEER_EVENTS_WRITE_SEEDS")) {
         writeSeeds(folder);
         std::exit(0);
     }
-    current = STAGES[std::size(STAGES) - 1];
+    current = {SIDES[std::size(SIDES) - 1], STAGES[std::size(STAGES) - 1]};
     return 0;
 }
 
 namespace {
 
-// Builds the stage's world again when the last event may have changed it, or another
-// stage's world stands.
-void standIn(Stage stage) {
-    if (dirty || stage != current) {
+// Builds the world again when the last event may have changed it, or another world stands.
+void standIn(const World& world) {
+    if (dirty || world != current) {
         // What an accepted event left queued on this machine runs before the world goes.
         GameMgr& game = *Mgr::getGameMgr();
         for (int32_t i = 0; i < MAX_LEFTOVERS && game.getQueuedGameEvents() > 0; ++i) game.flushEvents();
-        buildWorld(stage);
+        buildWorld(world.first, world.second);
         // What an earlier event changed must not outlive the rebuilding.
-        expectSame(save(), freshSaves[stage], "an earlier event outlived the rebuilding");
+        expectSame(save(), freshSaves[world], "an earlier event outlived the rebuilding");
     }
-    current = stage;
+    current = world;
     dirty = false;
 }
 
-// A system event from the peer: the game manager takes it off its queue and drops it.
-void feedSystemEvent(const std::shared_ptr<event::SystemEvent>& e) {
-    standIn(Stage::ORDERS);
+// A system event from the other machine: the game manager takes it off its queue and drops
+// it.
+void feedSystemEvent(Side side, const std::shared_ptr<event::SystemEvent>& e) {
+    const World world{side, Stage::ORDERS};
+    standIn(world);
     GameMgr& game = *Mgr::getGameMgr();
     game.processSystemEvent(e);
     game.flushEvents();
@@ -988,14 +1122,19 @@ void feedSystemEvent(const std::shared_ptr<event::SystemEvent>& e) {
         std::fprintf(stderr, "fuzz_peer_events: a peer's system event stayed queued\n");
         std::abort();
     }
-    expectSame(save(), freshSaves[Stage::ORDERS], "a peer's system event changed the game");
+    expectSame(save(), freshSaves[world], "a peer's system event changed the game");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const Bytes bytes(data, data + size);
-    const event::VRKEvent::Origin origin{PEER, false};
+    const bool fromHost = size >= sizeof kFromHost && std::memcmp(data, kFromHost, sizeof kFromHost) == 0;
+    const Side side = fromHost ? Side::CLIENT : Side::HOST;
+    const size_t skip = fromHost ? sizeof kFromHost : 0;
+    if (size - skip > event::GameEvent::MAX_PAYLOAD_SIZE) return 0;
+    const Bytes bytes(data + skip, data + size);
+    const event::VRKEvent::Origin origin = side == Side::HOST ? event::VRKEvent::Origin{PEER, false}
+                                                              : event::VRKEvent::Origin{HOST_SEAT, true};
     std::shared_ptr<event::GameEvent> e;
     try {
         e = event::GameEvent::create(bytes, origin);
@@ -1008,39 +1147,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         }
         if (system) {
-            feedSystemEvent(system);
+            feedSystemEvent(side, system);
             system->destroy();
         }
         return 0;
     }
     if (!e) return 0;
     const int32_t id = e->getID();
-    standIn(stageOf(id));
-    const Stage stage = current;
+    standIn({side, stageOf(id)});
+    const Bytes& fresh = freshSaves[current];
     GameMgr& game = *Mgr::getGameMgr();
-    // Every game event goes to the host's game manager, which keeps the engine's ids from
-    // anybody but the creator and hands the rest to the rules. The host's settings also
+    // Every game event goes to the game manager, which keeps the engine's ids from anybody
+    // but the creator and hands the rest to the rules. On the host the host's settings also
     // reach the game state as a client takes them.
     bool accepted = game.testAndExecuteGameEvent(e, true);
     const bool engine = GameMgr::isCreatorOnly(id);
-    if (accepted && engine) {
+    if (side == Side::HOST && accepted && engine) {
         std::fprintf(stderr, "fuzz_peer_events: the host took the engine's id %d from a peer\n", id);
         std::abort();
     }
     const bool setup = id == event::GameEvent::GAME_SETUP;
-    if (setup) {
-        expectSame(save(), freshSaves[stage], "a refused GAME_SETUP changed the game");
+    if (setup && side == Side::HOST) {
+        expectSame(save(), fresh, "a refused GAME_SETUP changed the game");
         accepted = state().gameSetup(e);
     }
     // Ids outside the engine's and the rules' groups are refused before any handler; every
     // other refusal is checked against the whole save.
     const bool checked = setup || engine || (id >= QLZRules::GROUP_1 && id < QLZRules::GROUP_4);
-    if (!accepted && checked) expectSame(save(), freshSaves[stage], "a refused event changed the game");
+    if (!accepted && checked) expectSame(save(), fresh, "a refused event changed the game");
     if (accepted) {
         dirty = true;
         Mgr::getEventMgr()->flushGameEvents();
         for (int32_t i = 0; i < MAX_FOLLOW_UPS; ++i) game.flushEvents();
-        if (id == QLZRules::SUBMIT_ORDERS) resolveOrders();
+        if (id == QLZRules::SUBMIT_ORDERS && side == Side::HOST) resolveOrders();
         Mgr::getEventMgr()->flushGameEvents();
     }
     e->destroy();

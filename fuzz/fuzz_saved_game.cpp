@@ -1,9 +1,10 @@
 // Loads arbitrary bytes as a saved game into a running registry (made and initialised as
 // the program does, the clock stopped so that nothing else runs). The input's length picks
-// the way in: the bytes themselves, a stream over them, or a file holding them; the session
-// manager's own loader then reads the block at the input's end. A load that fails must
-// leave the running game as it was: its save before and after are the same bytes. A load
-// that succeeds is saved, and that save must load again and save to the same bytes.
+// the way in: the bytes themselves, a stream over them, or a file holding them. A load that
+// fails must leave the running game as it was: its save before and after are the same
+// bytes. A load that succeeds is saved, and that save must load again and save to the same
+// bytes. The session manager's own loader then reads the block at the input's end: refused,
+// it leaves the session's block as it was.
 // The same bytes are also read as a company building's record, as the company layer's
 // record and as the board's list of squares about to be patented (the game screen's part of
 // a game): a refused record leaves its reader as it was; a loaded one, saved, must load into
@@ -70,13 +71,12 @@ bool loadThroughFile(const Bytes& bytes) {
     return vrk::ge::Mgr::loadGameFromFile(filePath());
 }
 
-// A load that failed changed nothing; one that succeeded is what the game now saves.
-void checkOutcome(bool loaded) {
-    if (!loaded) {
-        if (save() != running()) std::abort();
-        return;
-    }
-    running() = save();
+// The session block as the session manager writes it.
+Bytes sessionBlock() {
+    vrk::ge::io::UnsyncByteArrayOutputStream sink;
+    vrk::ge::io::VRKDataOutputStream out(sink);
+    if (!vrk::ge::Mgr::getSessionMgr()->saveGameState(out)) std::abort();
+    return sink.toByteArray();
 }
 
 template <class Reader>
@@ -203,10 +203,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkLayer(bytes);
     checkBoard(bytes);
 
+    // The session manager's loader stores the block's nine values or none: a refused block
+    // leaves the session's block as it was (the rest of the game it never touches), and a
+    // loaded one is part of what the game now saves.
     constexpr size_t kBlock = 33;
     const Bytes block(bytes.end() - static_cast<std::ptrdiff_t>(std::min(size, kBlock)), bytes.end());
     vrk::ge::io::UnsyncByteArrayInputStream source(block);
     vrk::ge::io::VRKDataInputStream in(source);
-    checkOutcome(vrk::ge::Mgr::getSessionMgr()->loadGameState(in));
+    const Bytes before = sessionBlock();
+    if (vrk::ge::Mgr::getSessionMgr()->loadGameState(in)) running() = save();
+    else if (sessionBlock() != before) std::abort();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/Streams.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,9 +34,51 @@ void OutputStream::write(const uint8_t* buf, int off, int len) {
     for (int i = 0; i < len; ++i) write(buf[off + i]);
 }
 
+namespace {
+
+const char* kindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "of no known kind";
+}
+
+[[noreturn]] void notRegular(const std::string& path, mode_t mode) {
+    throw IOException(path + ": not a regular file (" + kindOf(mode) + ")");
+}
+
+}  // namespace
+
+void requireRegularFile(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) throw IOException(path + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) notRegular(path, info.st_mode);
+}
+
 FileInputStream::FileInputStream(const std::string& path) {
-    mFile = std::fopen(path.c_str(), "rb");
-    if (!mFile) throw IOException(path + ": " + std::strerror(errno));
+    requireRegularFile(path);
+    // Opened without waiting, in case the path was replaced by a pipe since the check, and
+    // checked again on what was opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw IOException(path + ": " + std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw IOException(path + ": " + std::strerror(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        notRegular(path, info.st_mode);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !(mFile = ::fdopen(fd, "rb"))) {
+        const int error = errno;
+        ::close(fd);
+        throw IOException(path + ": " + std::strerror(error));
+    }
 }
 
 FileInputStream::~FileInputStream() { close(); }

@@ -36,7 +36,14 @@ public:
     virtual void close() {}
 };
 
-// A file opened for reading; IOException when it cannot be opened.
+// Refuses a path that names anything but a regular file (symbolic links followed), before
+// anything opens it: a named pipe or a device could keep a reader waiting for ever or never
+// end, a folder holds no bytes. IOException "<path>: not a regular file (a named pipe)", or
+// "<path>: <the system's reason>" when the path names nothing.
+void requireRegularFile(const std::string& path);
+
+// A regular file opened for reading; IOException when it is anything else (see
+// requireRegularFile) or cannot be opened.
 class FileInputStream : public InputStream {
 public:
     explicit FileInputStream(const std::string& path);
@@ -83,7 +90,7 @@ private:
     int mPushed = -1;
 };
 
-// Reads a whole file; IOException on failure. maxBytes caps what is accepted.
+// Reads a whole regular file; IOException on failure. maxBytes caps what is accepted.
 std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes);
 
 // Writes bytes to path + ".tmp", forces them to disk and renames the file over path. On

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 
 #include "platform/Log.h"
 #include "platform/Numeric.h"
+#include "platform/Streams.h"
 
 namespace platform {
 
@@ -47,6 +49,12 @@ std::shared_ptr<TrueTypeFont> TrueTypeFont::open(const std::string& family, int3
     if (!ttfReady()) return nullptr;
     size = std::clamp(size, 1, 512);
     const std::string file = faceFile(family, style);
+    try {
+        requireRegularFile(file);
+    } catch (const std::exception& e) {
+        logLine(CNAME, std::string("face refused: ") + e.what());
+        return nullptr;
+    }
     TTF_Font* font = TTF_OpenFont(file.c_str(), size);
     if (!font) {
         logLine(CNAME, "face " + file + " does not open: " + TTF_GetError());

@@ -6,12 +6,13 @@
 // usage: placement_templates <source file> <program folder>
 #include <cstdio>
 #include <exception>
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/ai/AISetup.h"
@@ -23,9 +24,12 @@ namespace {
 
 using vrk::ge::ai::AISetup;
 
+// The templates' text is a few kilobytes.
+constexpr size_t MAX_SOURCE_BYTES = size_t{1} << 20;
+
 void build(const std::string& source, const std::string& folder) {
-    std::ifstream text(source);
-    if (!text) throw platform::IOException(source + " cannot be read");
+    const std::vector<uint8_t> bytes = platform::readFile(source, MAX_SOURCE_BYTES);
+    std::istringstream text(std::string(bytes.begin(), bytes.end()));
     const std::vector<std::shared_ptr<AISetup>> list = vrk::ge::ai::AISetupSource::parse(text, source);
     const std::vector<std::string> missing = vrk::ge::ai::AISetupSource::missingKeys(list);
     if (!missing.empty())

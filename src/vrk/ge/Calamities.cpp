@@ -32,7 +32,7 @@ using platform::Value;
 
 namespace {
 const bool kCalamitiesRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::CALAMITIES, Calamities::CLASS_NAME,
-                                                                 [] { return std::make_shared<Calamities>(); });
+                                                                 [] { return std::make_shared<Calamities>(); }, 192);
 
 void log(int level, const std::string& message) { VRK_DEBUG(Calamities::CNAME, level, message); }
 

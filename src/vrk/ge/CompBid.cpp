@@ -16,7 +16,7 @@ using platform::Value;
 
 namespace {
 const bool kCompBidRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::COMP_BID, CompBid::CLASS_NAME,
-                                                              [] { return std::make_shared<CompBid>(); });
+                                                              [] { return std::make_shared<CompBid>(); }, 256);
 
 }  // namespace
 

@@ -45,7 +45,7 @@ using platform::Value;
 
 namespace {
 const bool kCompanyRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::COMPANY, Company::CLASS_NAME,
-                                                              [] { return std::make_shared<Company>(); });
+                                                              [] { return std::make_shared<Company>(); }, 256);
 
 void log(int level, const std::string& message) { VRK_DEBUG(Company::CNAME, level, message); }
 

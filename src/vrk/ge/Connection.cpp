@@ -15,7 +15,7 @@ namespace vrk::ge {
 
 namespace {
 const bool kConnectionRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::CONNECTION, Connection::CLASS_NAME,
-                                                                 [] { return std::make_shared<Connection>(); });
+                                                                 [] { return std::make_shared<Connection>(); }, 384);
 }  // namespace
 
 std::optional<int8_t> Connection::ConnList::nextElement() {

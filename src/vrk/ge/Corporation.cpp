@@ -48,7 +48,7 @@ using platform::Value;
 namespace {
 
 const bool kCorporationRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::CORPORATION, Corporation::CLASS_NAME,
-                                                                  [] { return std::make_shared<Corporation>(); });
+                                                                  [] { return std::make_shared<Corporation>(); }, 256);
 
 constexpr const char* NETWORK = "NETWORK";
 constexpr const char* COMPANIES = "COMPANIES";

@@ -25,7 +25,7 @@ namespace vrk::ge {
 
 namespace {
 const bool kDeptRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::DEPT, Dept::CLASS_NAME,
-                                                           [] { return std::make_shared<Dept>(); });
+                                                           [] { return std::make_shared<Dept>(); }, 448);
 
 const char* text(bool b) { return b ? "true" : "false"; }
 }  // namespace

@@ -24,7 +24,7 @@ using platform::Value;
 
 namespace {
 const bool kDiplomacyObjectRegistered = io::QLZSerial::registerRecord(
-    io::QLZSerialTypes::DIPLOMACYOBJECT, DiplomacyObject::CLASS_NAME, [] { return std::make_shared<DiplomacyObject>(); });
+    io::QLZSerialTypes::DIPLOMACYOBJECT, DiplomacyObject::CLASS_NAME, [] { return std::make_shared<DiplomacyObject>(); }, 384);
 
 bool validSlot(int32_t which) { return which == DiplomacyObject::FROM || which == DiplomacyObject::TO; }
 

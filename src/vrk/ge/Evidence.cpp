@@ -11,7 +11,7 @@ namespace vrk::ge {
 
 namespace {
 const bool kEvidenceRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::EVIDENCE, Evidence::CLASS_NAME,
-                                                               [] { return std::make_shared<Evidence>(); });
+                                                               [] { return std::make_shared<Evidence>(); }, 192);
 }  // namespace
 
 Evidence::Evidence() = default;

@@ -46,7 +46,7 @@ using OC = OrderConstants;
 namespace {
 
 const bool kExecutiveRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::EXECUTIVE, Executive::CLASS_NAME,
-                                                                [] { return std::make_shared<Executive>(); });
+                                                                [] { return std::make_shared<Executive>(); }, 768);
 
 // The portrait table: who holds each portrait [type][portrait]. An entry is taken while it
 // carries a mark of setPhotoTaken or while one of its holders still holds it: the holder

@@ -10,7 +10,7 @@ namespace vrk::ge {
 
 namespace {
 const bool kFirewallRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::FIRE_WALL, Firewall::CLASS_NAME,
-                                                               [] { return std::make_shared<Firewall>(); });
+                                                               [] { return std::make_shared<Firewall>(); }, 96);
 
 const char* text(bool b) { return b ? "true" : "false"; }
 }  // namespace

@@ -19,7 +19,7 @@ using platform::Value;
 namespace {
 // Saved games and the host's state refill the registry's GameObjMgr.
 const bool kGameObjMgrRegistered = io::SerialMgr::registerRunningObject(io::VRKSerialTypes::GAMEOBJMGR, GameObjMgr::CLASS_NAME,
-                                                                        [] { return Mgr::share(Mgr::getGameObjMgr()); });
+                                                                        [] { return Mgr::share(Mgr::getGameObjMgr()); }, 320);
 
 void log(int level, const std::string& message) { VRK_DEBUG(GameObjMgr::CNAME, level, message); }
 

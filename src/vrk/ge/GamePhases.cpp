@@ -18,7 +18,7 @@ PLATFORM_REGISTER_CLASS(GamePhases);
 namespace {
 // Saved games and the host's state refill the registry's phase table, whatever its class.
 const bool kGamePhasesRegistered = io::SerialMgr::registerRunningObject(io::VRKSerialTypes::GAMEPHASES, GamePhases::CLASS_NAME,
-                                                                        [] { return Mgr::share(Mgr::getGamePhases()); });
+                                                                        [] { return Mgr::share(Mgr::getGamePhases()); }, 192);
 
 constexpr const char* GROUP_A = "GROUP A";
 

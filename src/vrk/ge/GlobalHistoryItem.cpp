@@ -19,7 +19,7 @@ namespace vrk::ge {
 
 namespace {
 const bool kGlobalHistoryItemRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::GLOBAL_HISTORY, GlobalHistoryItem::CLASS_NAME,
-                                                                        [] { return std::make_shared<GlobalHistoryItem>(); });
+                                                                        [] { return std::make_shared<GlobalHistoryItem>(); }, 256);
 
 constexpr std::array<const char*, 6> FIELD_NAMES = {"mCashFlow", "mCashReserves", "mExpenses",
                                                     "mMarketShare", "mNumDepts", "mStockPrices"};

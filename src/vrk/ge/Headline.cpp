@@ -22,7 +22,7 @@ using id::DialogsID;
 
 namespace {
 const bool kHeadlineRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::HEADLINE, Headline::CLASS_NAME,
-                                                               [] { return std::make_shared<Headline>(); });
+                                                               [] { return std::make_shared<Headline>(); }, 256);
 
 constexpr const char* kWhite = "<color 255 255 255>";
 

@@ -22,7 +22,7 @@ using OC = OrderConstants;
 
 namespace {
 const bool kHistoryObjectRegistered = io::QLZSerial::registerRecord(
-    io::QLZSerialTypes::HISTORYOBJECT, HistoryObject::CLASS_NAME, [] { return std::make_shared<HistoryObject>(); });
+    io::QLZSerialTypes::HISTORYOBJECT, HistoryObject::CLASS_NAME, [] { return std::make_shared<HistoryObject>(); }, 192);
 
 std::string deptName(int32_t type) { return Dept::getName(type); }
 

@@ -7,7 +7,8 @@
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/RecordReader.h"
-#include "vrk/ge/io/SerialMgr.h"
+#include "vrk/ge/io/QLZSerial.h"
+#include "vrk/ge/io/QLZSerialTypes.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
 
@@ -30,9 +31,11 @@ std::shared_ptr<HistorySet> HistoryRecords::read(io::VRKDataInputStream& in, con
     // Every record takes at least one byte.
     if (count < 0 || (left >= 0 && count > left))
         RecordReader::fail(in, field + " counts " + std::to_string(count) + " records");
+    in.chargeDecoded(io::QLZSerial::decodeBytesOf(io::QLZSerialTypes::HISTORYSET), "a history set");
     auto set = std::make_shared<HistorySet>();
+    const int64_t recordBytes = io::QLZSerial::decodeBytesOf(io::QLZSerialTypes::HISTORYOBJECT);
     for (int32_t i = 0; i < count; ++i) {
-        in.chargeDecoded(io::SerialMgr::RECORD_DECODE_BYTES, "a history record");
+        in.chargeDecoded(recordBytes, "a history record");
         auto h = std::make_shared<HistoryObject>();
         h->read(in);
         if (in.hasFailed())

@@ -20,7 +20,7 @@ using platform::Value;
 
 namespace {
 const bool kHistorySetRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::HISTORYSET, HistorySet::CLASS_NAME,
-                                                                 [] { return std::make_shared<HistorySet>(); });
+                                                                 [] { return std::make_shared<HistorySet>(); }, 1024);
 
 const char* kStars = "\n*********************";
 

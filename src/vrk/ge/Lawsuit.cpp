@@ -10,7 +10,7 @@ namespace vrk::ge {
 
 namespace {
 const bool kLawsuitRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::LAWSUIT, Lawsuit::CLASS_NAME,
-                                                              [] { return std::make_shared<Lawsuit>(); });
+                                                              [] { return std::make_shared<Lawsuit>(); }, 96);
 }  // namespace
 
 Lawsuit::Lawsuit() = default;

@@ -32,7 +32,7 @@ namespace vrk::ge {
 
 namespace {
 const bool kMarketRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::MARKET, Market::CLASS_NAME,
-                                                             [] { return std::make_shared<Market>(); });
+                                                             [] { return std::make_shared<Market>(); }, 9600);
 
 // The game event that announces a company placed during play.
 constexpr int32_t NEW_COMPANY = 405;

@@ -19,7 +19,7 @@ namespace vrk::ge {
 
 namespace {
 const bool kNodeRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::NODE, Node::CLASS_NAME,
-                                                           [] { return std::make_shared<Node>(); });
+                                                           [] { return std::make_shared<Node>(); }, 512);
 }  // namespace
 
 Node::Node() = default;

@@ -30,7 +30,7 @@ namespace {
 constexpr int32_t POINTS_PER_MARK = 100;
 
 const bool kOrderRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::ORDER, Order::CLASS_NAME,
-                                                            [] { return std::make_shared<Order>(); });
+                                                            [] { return std::make_shared<Order>(); }, 320);
 }  // namespace
 
 Order::Order() : mParams(std::make_shared<util::HashVector>()) {}

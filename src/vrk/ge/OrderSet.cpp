@@ -22,7 +22,7 @@ using platform::Value;
 
 namespace {
 const bool kOrderSetRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::ORDERSET, OrderSet::CLASS_NAME,
-                                                               [] { return std::make_shared<OrderSet>(); });
+                                                               [] { return std::make_shared<OrderSet>(); }, 320);
 
 const char* kStars = "\n*********************";
 

@@ -17,7 +17,7 @@ namespace vrk::ge {
 
 namespace {
 const bool kPathRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::PATH, Path::CLASS_NAME,
-                                                           [] { return std::make_shared<Path>(); });
+                                                           [] { return std::make_shared<Path>(); }, 512);
 
 constexpr float STRAIGHT_STEP = 1.0f;
 constexpr float DIAGONAL_STEP = 1.4f;

@@ -22,7 +22,7 @@ namespace vrk::ge {
 namespace {
 // Saved games and the host's state refill the registry's PhaseMgr.
 const bool kPhaseMgrRegistered = io::SerialMgr::registerRunningObject(io::VRKSerialTypes::PHASEMGR, PhaseMgr::CLASS_NAME,
-                                                                      [] { return Mgr::share(Mgr::getPhaseMgr()); });
+                                                                      [] { return Mgr::share(Mgr::getPhaseMgr()); }, 320);
 
 GamePhases& tableOf(GamePhases* phases) {
     if (!phases) throw platform::IllegalStateException("the phase manager has no phase table");

@@ -8,7 +8,7 @@ namespace vrk::ge {
 
 namespace {
 const bool kPlayerRegistered = io::SerialMgr::registerRecord(io::VRKSerialTypes::PLAYER, io::VRKSerialTypes::PLAYER_ARRAY,
-                                                             Player::CLASS_NAME, [] { return std::make_shared<Player>(); });
+                                                             Player::CLASS_NAME, [] { return std::make_shared<Player>(); }, 320);
 }  // namespace
 
 Player::Player() = default;

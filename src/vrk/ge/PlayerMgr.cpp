@@ -21,7 +21,7 @@ namespace vrk::ge {
 namespace {
 // Saved games and the host's state refill the registry's PlayerMgr.
 const bool kPlayerMgrRegistered = io::SerialMgr::registerRunningObject(io::VRKSerialTypes::PLAYERMGR, PlayerMgr::CLASS_NAME,
-                                                                       [] { return Mgr::share(Mgr::getPlayerMgr()); });
+                                                                       [] { return Mgr::share(Mgr::getPlayerMgr()); }, 448);
 
 constexpr const char* PLAYERS = "PLAYERS";
 

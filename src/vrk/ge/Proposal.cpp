@@ -10,7 +10,7 @@ namespace vrk::ge {
 
 namespace {
 const bool kProposalRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::PROPOSAL, Proposal::CLASS_NAME,
-                                                               [] { return std::make_shared<Proposal>(); });
+                                                               [] { return std::make_shared<Proposal>(); }, 96);
 
 // The ticker of a seat's corporation; the placeholder for no seat or an empty one.
 std::string seatTicker(int32_t seat) {

@@ -75,7 +75,7 @@ const bool kQLZStateRegistered = io::QLZSerial::registerRunningRecord(
         if (!running || !read) throw platform::IOException("no running game state to take the state read");
         running->adopt(*read);
         return running->shared_from_this();
-    });
+    }, 3584);
 
 // The phase in which the host places the scenario's startups.
 constexpr int32_t STARTUP_PLACEMENT_PHASE = QLZPhases::STARTUP_PLACEMENT;

@@ -1,11 +1,13 @@
 #include "vrk/ge/SessionMgr.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <istream>
+#include <sstream>
+#include <vector>
 
 #include "platform/Numeric.h"
+#include "platform/Streams.h"
 #include "platform/Strings.h"
 #include "vrk/ge/RecordReader.h"
 #include "vrk/ge/event/VRKEvent.h"
@@ -449,18 +451,19 @@ bool SessionMgr::parseFile(const std::string& fileName, IncludeBudget& budget) {
                       " files included");
         return false;
     }
-    // Only a regular file: a device or a pipe could block or never end. A file that cannot
-    // be opened is skipped without a word, as a missing prefs.cfg is normal.
+    // A missing file is skipped without a word, as a missing prefs.cfg is normal. Anything
+    // else that is not a regular file is refused with a line before it is opened: a device or
+    // a pipe could block or never end.
     std::error_code ec;
-    if (!fs::is_regular_file(fileName, ec)) return false;
-    const auto size = fs::file_size(fileName, ec);
-    if (ec) return false;
-    if (size > MAX_CONFIG_BYTES) {
-        configWarning("parse(): " + fileName + " refused: larger than " + std::to_string(MAX_CONFIG_BYTES) + " bytes");
+    if (!fs::exists(fileName, ec)) return false;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = platform::readFile(fileName, MAX_CONFIG_BYTES);
+    } catch (const std::exception& e) {
+        configWarning("parse(): refused " + std::string(e.what()));
         return false;
     }
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return false;
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     --budget.filesLeft;
     return parseReader(in, fileName, budget);
 }

@@ -17,7 +17,7 @@ namespace vrk::ge {
 
 namespace {
 const bool kTileRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::TILE, Tile::CLASS_NAME,
-                                                           [] { return std::make_shared<Tile>(); });
+                                                           [] { return std::make_shared<Tile>(); }, 384);
 
 // Owner indices a square may hold: none, a player, a startup.
 void checkOwner(const char* what, int32_t owner) {

@@ -11,7 +11,7 @@ namespace vrk::ge {
 
 namespace {
 const bool kTraitRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::TRAIT, Trait::CLASS_NAME,
-                                                            [] { return std::make_shared<Trait>(); });
+                                                            [] { return std::make_shared<Trait>(); }, 192);
 }  // namespace
 
 Trait::Trait() = default;

@@ -11,7 +11,7 @@ namespace vrk::ge {
 
 namespace {
 const bool kVirusRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::VIRUS, Virus::CLASS_NAME,
-                                                            [] { return std::make_shared<Virus>(); });
+                                                            [] { return std::make_shared<Virus>(); }, 96);
 }  // namespace
 
 Virus::Virus() = default;

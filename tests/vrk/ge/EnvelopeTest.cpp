@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -501,6 +502,34 @@ TEST_F(EnvelopeTest, SavingToAFileReplacesItOnlyWhenTheWholeGameIsWritten) {
     EXPECT_EQ(save(), first);
     EXPECT_FALSE(Mgr::loadGameFromFile((dir / "missing.sav").string()));
     EXPECT_EQ(save(), first);
+    fs::remove_all(dir);
+}
+
+// A named pipe is refused at once, before anything waits for a writer, with one line.
+TEST_F(EnvelopeTest, LoadingFromANamedPipeIsRefusedAtOnce) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("envelope_pipe_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string pipe = (dir / "game.sav").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Bytes before;
+    {
+        LogCapture quiet;
+        buildGame(100);
+        before = save();
+    }
+    LogCapture log;
+    EXPECT_FALSE(Mgr::loadGameFromFile(pipe));
+    EXPECT_EQ(log.count("\n"), 1);
+    EXPECT_EQ(log.count(pipe + ": not a regular file (a named pipe)"), 1);
+    const std::string said = log.text();
+    Bytes after;
+    {
+        LogCapture quiet;
+        after = save();
+    }
+    EXPECT_EQ(after, before) << said;
     fs::remove_all(dir);
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -236,12 +237,24 @@ TEST_F(SessionMgrConfigTest, ReadsAreBounded) {
     write(dir / "big.cfg", "rounds 17\n" + big);
     EXPECT_FALSE(session.parse((dir / "big.cfg").string()));
     EXPECT_EQ(session.getParameterInt("rounds"), 15);
-    EXPECT_NE(errors().find("refused: larger than"), std::string::npos) << errors();
+    EXPECT_NE(errors().find("refused " + (dir / "big.cfg").string() + ": larger than"), std::string::npos) << errors();
 
-    // Only regular files are read: a device or a folder is skipped.
-    EXPECT_FALSE(session.parse(std::string("/dev/zero")));
-    EXPECT_FALSE(session.parse(dir.string()));
+    // Only regular files are read: anything else is refused with a line before it is opened
+    // (a pipe would keep the reader waiting for ever); a missing file is skipped without one.
+    const std::string pipe = (dir / "pipe.cfg").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* kind;
+    } others[] = {{"/dev/zero", "a character device"}, {dir.string(), "a folder"}, {pipe, "a named pipe"}};
+    for (const auto& other : others) {
+        EXPECT_FALSE(session.parse(other.path));
+        EXPECT_NE(errors().find("refused " + other.path + ": not a regular file (" + other.kind + ")"), std::string::npos)
+            << errors();
+    }
+    const size_t said = errors().size();
     EXPECT_FALSE(session.parse((dir / "missing.cfg").string()));
+    EXPECT_EQ(errors().size(), said);
 }
 
 TEST_F(SessionMgrConfigTest, Accessors) {

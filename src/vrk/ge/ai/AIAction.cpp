@@ -12,7 +12,7 @@ namespace vrk::ge::ai {
 
 namespace {
 const bool kAIActionRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::AIACTION, AIAction::CLASS_NAME,
-                                                               [] { return std::make_shared<AIAction>(); });
+                                                               [] { return std::make_shared<AIAction>(); }, 96);
 }  // namespace
 
 AIAction::AIAction() = default;

@@ -9,7 +9,7 @@ namespace vrk::ge::ai {
 
 namespace {
 const bool kAIGoalRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::AIGOAL, AIGoal::CLASS_NAME,
-                                                             [] { return std::make_shared<AIGoal>(); });
+                                                             [] { return std::make_shared<AIGoal>(); }, 128);
 }  // namespace
 
 const char* AIGoal::label(int32_t goalType) {

@@ -16,7 +16,7 @@ namespace vrk::ge::ai {
 
 namespace {
 const bool kAIPlanRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::AIPLAN, AIPlan::CLASS_NAME,
-                                                             [] { return std::make_shared<AIPlan>(); });
+                                                             [] { return std::make_shared<AIPlan>(); }, 128);
 
 bool dueNow(const std::shared_ptr<AIAction>& action) { return action->getTurn() == 0; }
 }  // namespace

@@ -13,7 +13,7 @@ namespace vrk::ge::ai {
 
 namespace {
 const bool kSeatSerial = io::SerialMgr::registerRecord(io::VRKSerialTypes::AIPLAYER, io::VRKSerialTypes::AIPLAYER_ARRAY,
-                                                   AIPlayer::CLASS_NAME, [] { return std::make_shared<AIPlayer>(); });
+                                                   AIPlayer::CLASS_NAME, [] { return std::make_shared<AIPlayer>(); }, 384);
 const bool kSeatMaker = PlayerMgr::registerAIPlayerMaker(
     [](Player& seat) -> std::shared_ptr<Player> { return AIPlayer::create(seat); });
 

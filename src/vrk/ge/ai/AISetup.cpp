@@ -26,7 +26,7 @@ namespace vrk::ge::ai {
 namespace {
 
 const bool kAISetupRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::AISETUP, AISetup::CLASS_NAME,
-                                                              [] { return std::make_shared<AISetup>(); });
+                                                              [] { return std::make_shared<AISetup>(); }, 192);
 
 // The fewest bytes a template takes in the file: its code, an empty key, the two counts and
 // the three typed arrays without elements.

@@ -11,7 +11,7 @@ namespace vrk::ge::ai {
 
 namespace {
 const bool kConcernRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::CONCERN, Concern::CLASS_NAME,
-                                                              [] { return std::make_shared<Concern>(); });
+                                                              [] { return std::make_shared<Concern>(); }, 128);
 }  // namespace
 
 void Concern::init() {

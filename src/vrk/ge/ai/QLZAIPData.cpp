@@ -30,7 +30,7 @@ using platform::Value;
 
 namespace {
 const bool kSeatDataSerial = io::QLZSerial::registerRecord(io::QLZSerialTypes::QLZAIPDATA, QLZAIPData::CLASS_NAME,
-                                                             [] { return std::make_shared<QLZAIPData>(); });
+                                                             [] { return std::make_shared<QLZAIPData>(); }, 256);
 
 using PromiseFlags = std::array<bool, QLZAIPData::NUM_ACTIONS>;
 

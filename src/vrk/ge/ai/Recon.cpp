@@ -38,7 +38,7 @@ namespace vrk::ge::ai {
 
 namespace {
 const bool kReconRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes::RECON, Recon::CLASS_NAME,
-                                                            [] { return std::make_shared<Recon>(); });
+                                                            [] { return std::make_shared<Recon>(); }, 256);
 
 // A bounds-checked entry of a concern table or of a row of the per-opponent table.
 template <class Array>

@@ -8,7 +8,7 @@ namespace {
 
 const bool kChatEventRegistered =
     io::SerialMgr::registerRecord(io::VRKSerialTypes::CHATEVENT, io::VRKSerialTypes::CHATEVENT_ARRAY,
-                                  ChatEvent::CLASS_NAME, [] { return platform::ObjectPtr(ChatEvent::create()); });
+                                  ChatEvent::CLASS_NAME, [] { return platform::ObjectPtr(ChatEvent::create()); }, 448);
 
 }  // namespace
 

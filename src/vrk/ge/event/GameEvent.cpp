@@ -12,7 +12,7 @@ namespace {
 
 const bool kGameEventRegistered = io::SerialMgr::registerRecord(
     io::VRKSerialTypes::GAMEEVENT, io::VRKSerialTypes::GAMEEVENT_ARRAY, GameEvent::CLASS_NAME,
-    [] { return platform::ObjectPtr(GameEvent::create()); });
+    [] { return platform::ObjectPtr(GameEvent::create()); }, 448);
 
 }  // namespace
 

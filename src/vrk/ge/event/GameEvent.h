@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,6 +38,9 @@ public:
 
     // Input and internal.
     static constexpr int32_t DEFAULT_ROUTE = PLAYER_MASK[INPUT] | PLAYER_MASK[INTERNAL];
+    // The host's results of the order phase carry every seat's order set: six sets of up to
+    // 21 orders of up to about 350 bytes each pass the 32000 bytes of the other kinds.
+    static constexpr size_t MAX_PAYLOAD_SIZE = 64 * 1024;
 
     GameEvent() : PooledEvent(io::VRKSerialTypes::GAMEEVENT) {}
 

@@ -52,6 +52,17 @@ public:
         return e;
     }
 
+    // A serialized event of this kind as it travels between machines: its raw deflate form,
+    // at most K::MAX_PAYLOAD_SIZE bytes once expanded. The sender compresses, the receiver
+    // expands before it decodes. No value for a payload that is refused (logged by the
+    // serializer): one longer than the cap, in either form, or not a deflate stream.
+    static std::optional<std::vector<uint8_t>> compressPayload(const std::vector<uint8_t>& bytes) {
+        return VRKEvent::compressPayload(bytes, K::MAX_PAYLOAD_SIZE);
+    }
+    static std::optional<std::vector<uint8_t>> expandPayload(const std::vector<uint8_t>& payload) {
+        return VRKEvent::expandPayload(payload, K::MAX_PAYLOAD_SIZE);
+    }
+
     // copy() with this kind's type: takes a share and returns the same event.
     std::shared_ptr<K> share() { return std::static_pointer_cast<K>(takeShare()); }
 

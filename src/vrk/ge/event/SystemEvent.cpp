@@ -10,7 +10,7 @@ namespace {
 
 const bool kSystemEventRegistered = io::SerialMgr::registerRecord(
     io::VRKSerialTypes::SYSTEMEVENT, io::VRKSerialTypes::SYSTEMEVENT_ARRAY, SystemEvent::CLASS_NAME,
-    [] { return platform::ObjectPtr(SystemEvent::create()); });
+    [] { return platform::ObjectPtr(SystemEvent::create()); }, 448);
 
 }  // namespace
 

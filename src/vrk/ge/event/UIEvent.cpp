@@ -8,7 +8,7 @@ namespace {
 
 const bool kUIEventRegistered =
     io::SerialMgr::registerRecord(io::VRKSerialTypes::UIEVENT, io::VRKSerialTypes::UIEVENT_ARRAY, UIEvent::CLASS_NAME,
-                                  [] { return platform::ObjectPtr(UIEvent::create()); });
+                                  [] { return platform::ObjectPtr(UIEvent::create()); }, 448);
 
 }  // namespace
 

@@ -452,6 +452,26 @@ Value VRKEvent::readSerialized(const std::vector<uint8_t>& bytes, bool fromPeer)
     return serial->readFromByteArray(bytes);
 }
 
+static_assert(VRKEvent::MAX_PAYLOAD_SIZE == io::SerialMgr::MAX_PAYLOAD_SIZE, "the kinds' cap is the serializer's");
+
+namespace {
+io::SerialMgr* payloadSerializer(const char* operation) {
+    io::SerialMgr* serial = Mgr::getSerialMgr();
+    if (!serial) VRK_DEBUG(VRKEvent::CNAME, 0, std::string(operation) + "(): no serializer");
+    return serial;
+}
+}  // namespace
+
+std::optional<std::vector<uint8_t>> VRKEvent::compressPayload(const std::vector<uint8_t>& bytes, size_t maxSize) {
+    io::SerialMgr* serial = payloadSerializer("compressPayload");
+    return serial ? serial->compress(bytes, maxSize) : std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> VRKEvent::expandPayload(const std::vector<uint8_t>& payload, size_t maxSize) {
+    io::SerialMgr* serial = payloadSerializer("expandPayload");
+    return serial ? serial->expand(payload, maxSize) : std::nullopt;
+}
+
 int32_t VRKEvent::getAddressInt(const std::vector<uint8_t>& b) {
     if (b.size() < 6)
         throw platform::IndexOutOfBoundsException("serialized event of " + std::to_string(b.size()) + " bytes");

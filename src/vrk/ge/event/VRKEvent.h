@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,10 @@ class VRKEvent : public platform::Object, public io::VRKSerial, public io::Copya
 public:
     static constexpr const char* CNAME = "VRKEvent";
     static constexpr bool DB = false;
+    // The longest serialized event of a kind that travels between machines, in the
+    // payload's expanded form (see PooledEvent::expandPayload); a kind that must carry more
+    // names its own.
+    static constexpr size_t MAX_PAYLOAD_SIZE = 32000;
 
     // Who handed a serialized event in: the player that the connection proves, and whether
     // that peer is the session's creator. Received bytes carry this sender, whatever they
@@ -180,6 +185,10 @@ protected:
     // they cannot be read. IllegalStateException when there is no serializer. Bytes from a
     // peer are read under SerialMgr::PeerRead.
     static platform::Value readSerialized(const std::vector<uint8_t>& bytes, bool fromPeer = false);
+    // The registry's serializer's compress and expand with a payload cap; no value when there
+    // is no serializer (logged) or it refuses the payload.
+    static std::optional<std::vector<uint8_t>> compressPayload(const std::vector<uint8_t>& bytes, size_t maxSize);
+    static std::optional<std::vector<uint8_t>> expandPayload(const std::vector<uint8_t>& payload, size_t maxSize);
 
 private:
     [[noreturn]] void failReadable() const;

@@ -1,11 +1,11 @@
 #include "vrk/ge/gui/VRKSound.h"
 
 #include <exception>
-#include <fstream>
 #include <iostream>
 
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
+#include "platform/Streams.h"
 #include "platform/Strings.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
@@ -78,8 +78,12 @@ bool VRKSound::init(const std::string& file, int32_t type, int32_t value, float 
         mFilenamePath = programFile(file);
         const bool builder = isResourceBuilder();
         if (builder) {
-            std::ifstream check(mFilenamePath, std::ios::binary);
-            if (!check) printLine(mFilenamePath + " (No such file or directory)");
+            // Checked without opening: a pipe in its place would keep the build waiting.
+            try {
+                platform::requireRegularFile(mFilenamePath);
+            } catch (const std::exception& e) {
+                printLine(platform::describe(e));
+            }
         }
         mSoundFormat = UNKNOWN_FORMAT;
         mDuration = 0.0f;

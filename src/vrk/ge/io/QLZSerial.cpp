@@ -114,14 +114,14 @@ Table& table() {
 [[noreturn]] void refuse(const std::string& why) { throw platform::IllegalArgumentException(why); }
 
 bool registerRow(const char* who, int32_t code, const std::string& typeName, bool running,
-                 QLZSerial::RecordFactory obtain, QLZSerial::RecordCommit commit) {
+                 QLZSerial::RecordFactory obtain, QLZSerial::RecordCommit commit, int64_t decodeBytes) {
     Table& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     const auto row = (code >= QLZSerialTypes::QLZ_FIRST_SERIAL && code <= QLZSerialTypes::QLZ_LAST_SERIAL)
                          ? t.rows[static_cast<size_t>(code - QLZSerialTypes::QLZ_FIRST_SERIAL)]
                          : nullptr;
     if (!row || row->code != code || row->typeName != typeName || row->running != running || !obtain ||
-        (running && !commit)) {
+        (running && !commit) || decodeBytes <= 0) {
         std::cerr << "QLZSerial." << who << "(): " << typeName << " cannot take " << SerialMgr::codeText(code) << "\n";
         return false;
     }
@@ -132,6 +132,7 @@ bool registerRow(const char* who, int32_t code, const std::string& typeName, boo
     auto type = std::make_shared<RecordType>(*row);
     type->obtain = std::move(obtain);
     type->commit = std::move(commit);
+    type->decodeBytes = decodeBytes;
     t.put(std::move(type));
     return true;
 }
@@ -140,16 +141,22 @@ bool registerRow(const char* who, int32_t code, const std::string& typeName, boo
 
 // ---- The table ----------------------------------------------------------------------------
 
-bool QLZSerial::registerRecord(int32_t code, const std::string& typeName, RecordFactory factory) {
-    return registerRow("registerRecord", code, typeName, false, std::move(factory), {});
+bool QLZSerial::registerRecord(int32_t code, const std::string& typeName, RecordFactory factory, int64_t decodeBytes) {
+    return registerRow("registerRecord", code, typeName, false, std::move(factory), {}, decodeBytes);
 }
 
 bool QLZSerial::registerRunningRecord(int32_t code, const std::string& typeName, RecordFactory fresh,
-                                      RecordCommit commit) {
-    return registerRow("registerRunningRecord", code, typeName, true, std::move(fresh), std::move(commit));
+                                      RecordCommit commit, int64_t decodeBytes) {
+    return registerRow("registerRunningRecord", code, typeName, true, std::move(fresh), std::move(commit), decodeBytes);
 }
 
 std::shared_ptr<const RecordType> QLZSerial::findRecordType(int32_t code) { return table().get(code); }
+
+int64_t QLZSerial::decodeBytesOf(int32_t code) {
+    const auto type = findRecordType(code);
+    if (!type || !type->obtain) throw platform::IllegalStateException("no class is registered for " + SerialMgr::codeText(code));
+    return type->decodeBytes;
+}
 
 QLZSerial::StandIn::StandIn(int32_t code, const std::string& typeName, RecordFactory obtain, RecordCommit commit) {
     Table& t = table();
@@ -256,7 +263,7 @@ Value QLZSerial::readFromStream(VRKDataInputStream& in, int32_t code) {
                                         "; refused outside a trusted load");
         // A staged load keeps the state read and installs it when the whole load commits.
         if (LoadStage* stage = LoadStage::current()) {
-            in.chargeDecoded(SerialMgr::RECORD_DECODE_BYTES, "a record");
+            in.chargeDecoded(type->decodeBytes, "a record");
             ObjectPtr fresh = type->obtain();
             return Value(stage->readRunning(
                 in, code, fresh, [&](platform::Object& into) { readRecordInto(in, into, *type); }, type->commit));
@@ -271,7 +278,7 @@ Value QLZSerial::readFromStream(VRKDataInputStream& in, int32_t code) {
 }
 
 ObjectPtr QLZSerial::readRecord(VRKDataInputStream& in, const RecordType& type) const {
-    in.chargeDecoded(SerialMgr::RECORD_DECODE_BYTES, "a record");
+    in.chargeDecoded(type.decodeBytes, "a record");
     ObjectPtr record = type.obtain();
     if (!record) throw platform::IOException("no " + SerialMgr::shortName(type.typeName) + " to read " + SerialMgr::codeText(type.code) + " into");
     readRecordInto(in, *record, type);

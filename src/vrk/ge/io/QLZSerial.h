@@ -34,7 +34,8 @@ class VRKDataOutputStream;
 // Which code holds which record, in which array form, is fixed here. The class that
 // implements a record registers how to obtain the object to read into, from its .cpp:
 //   static const bool kProposalRegistered = QLZSerial::registerRecord(
-//       QLZSerialTypes::PROPOSAL, Proposal::CLASS_NAME, [] { return std::make_shared<Proposal>(); });
+//       QLZSerialTypes::PROPOSAL, Proposal::CLASS_NAME, [] { return std::make_shared<Proposal>(); }, 96);
+// with what one record takes in memory, charged as SerialMgr::registerRecord says.
 // The game state (1160) registers with registerRunningRecord: it is read into a fresh
 // object, which replaces the running state's contents only once it was read whole, and
 // only inside a SerialMgr::TrustedLoad; inside a LoadStage (a saved game), only once the
@@ -80,18 +81,23 @@ public:
         bool running = false;   // the running game state: read fresh, then committed
         RecordFactory obtain;   // empty until the class registers
         RecordCommit commit;    // running records only
+        int64_t decodeBytes = 0;  // charged for each record read (SerialMgr::registerRecord)
     };
 
     // Registers the class of a record code; typeName must be the code's class name. The
     // first registration of a code wins; a second, or a code or name that does not fit, is
     // reported on the error output and returns false.
-    static bool registerRecord(int32_t code, const std::string& typeName, RecordFactory factory);
+    static bool registerRecord(int32_t code, const std::string& typeName, RecordFactory factory, int64_t decodeBytes);
     // The same for the running game state: fresh makes the object to read into, commit
     // installs it.
     static bool registerRunningRecord(int32_t code, const std::string& typeName, RecordFactory fresh,
-                                      RecordCommit commit);
+                                      RecordCommit commit, int64_t decodeBytes);
     // The row of a record code or of its array code; null for a code without a record.
     static std::shared_ptr<const RecordType> findRecordType(int32_t code);
+    // What a record of the code is charged against the decode budget, for a reader that
+    // makes such records itself; IllegalStateException when the code's class has not
+    // registered.
+    static int64_t decodeBytesOf(int32_t code);
 
     // Puts a stand-in class in place of a code's registered one while it lives and
     // restores the earlier registration afterwards (tests and tools).

@@ -358,7 +358,7 @@ public:
             throw platform::IOException(codeText(code) + " would replace the running " + shortName(type->typeName) +
                                         "; refused outside a trusted load");
         // A staged load reads a running manager into a stand-in, installed when it commits.
-        in.chargeDecoded(RECORD_DECODE_BYTES, "a record");
+        in.chargeDecoded(type->decodeBytes, "a record");
         if (LoadStage* stage = type->runningObject ? LoadStage::current() : nullptr)
             return Value(stage->readRunning(in, code, [&](platform::Object& into) { readRecordInto(in, into, *type); }));
         ObjectPtr object = type->obtain();
@@ -373,7 +373,7 @@ public:
             in.chargeDecoded(objectCost<ObjectArray>() + n * kObjectSlot, "an array of records");
             auto array = std::make_shared<ObjectArray>(type.typeName, n);
             for (int32_t i = 0; i < n; ++i) {
-                in.chargeDecoded(RECORD_DECODE_BYTES, "a record");
+                in.chargeDecoded(type.decodeBytes, "a record");
                 ObjectPtr element = type.obtain();
                 if (!element) throw platform::IOException("no " + shortName(type.typeName) + " to read into");
                 (*array)[i] = element;
@@ -702,22 +702,26 @@ void SerialMgr::failed(VRKDataOutputStream& out, const char* prefix, const std::
 
 // ---- The record table -----------------------------------------------------------------------
 
-bool SerialMgr::registerRecord(int32_t code, int32_t arrayCode, const std::string& typeName, RecordFactory factory) {
-    if (!isRecordCode(code) || (arrayCode != 0 && arrayCode != code + 1) || !factory || typeName.empty()) {
+bool SerialMgr::registerRecord(int32_t code, int32_t arrayCode, const std::string& typeName, RecordFactory factory,
+                               int64_t decodeBytes) {
+    if (!isRecordCode(code) || (arrayCode != 0 && arrayCode != code + 1) || !factory || typeName.empty() ||
+        decodeBytes <= 0) {
         std::cerr << "SerialMgr.registerRecord(): " << typeName << " cannot take " << codeText(code) << "\n";
         return false;
     }
-    auto [it, added] = recordTable().emplace(code, RecordType{code, arrayCode, typeName, std::move(factory), false});
+    auto [it, added] =
+        recordTable().emplace(code, RecordType{code, arrayCode, typeName, std::move(factory), false, decodeBytes});
     if (!added) std::cerr << "SerialMgr.registerRecord(): " << codeText(code) << " already belongs to " << it->second.typeName << "\n";
     return added;
 }
 
-bool SerialMgr::registerRunningObject(int32_t code, const std::string& typeName, RecordFactory getter) {
-    if (!isRunningCode(code) || !getter || typeName.empty()) {
+bool SerialMgr::registerRunningObject(int32_t code, const std::string& typeName, RecordFactory getter,
+                                      int64_t decodeBytes) {
+    if (!isRunningCode(code) || !getter || typeName.empty() || decodeBytes <= 0) {
         std::cerr << "SerialMgr.registerRunningObject(): " << typeName << " cannot take " << codeText(code) << "\n";
         return false;
     }
-    auto [it, added] = recordTable().emplace(code, RecordType{code, 0, typeName, std::move(getter), true});
+    auto [it, added] = recordTable().emplace(code, RecordType{code, 0, typeName, std::move(getter), true, decodeBytes});
     if (!added)
         std::cerr << "SerialMgr.registerRunningObject(): " << codeText(code) << " already belongs to " << it->second.typeName << "\n";
     return added;
@@ -1141,25 +1145,25 @@ void SerialMgr::initCompression() {
     mCompression = std::move(compression);
 }
 
-std::optional<std::vector<uint8_t>> SerialMgr::compress(const std::optional<std::vector<uint8_t>>& data) {
+std::optional<std::vector<uint8_t>> SerialMgr::compress(const std::optional<std::vector<uint8_t>>& data, size_t maxSize) {
     if (!data) return std::nullopt;
-    return compress(*data);
+    return compress(*data, maxSize);
 }
 
-std::optional<std::vector<uint8_t>> SerialMgr::expand(const std::optional<std::vector<uint8_t>>& data) {
+std::optional<std::vector<uint8_t>> SerialMgr::expand(const std::optional<std::vector<uint8_t>>& data, size_t maxSize) {
     if (!data) return std::nullopt;
-    return expand(*data);
+    return expand(*data, maxSize);
 }
 
 // Both run the whole input through the engine in buffer-sized steps, so a result longer
 // than one buffer is complete, never cut.
-std::optional<std::vector<uint8_t>> SerialMgr::compress(const std::vector<uint8_t>& data) {
+std::optional<std::vector<uint8_t>> SerialMgr::compress(const std::vector<uint8_t>& data, size_t maxSize) {
     std::lock_guard<std::mutex> lock(mBufferMutex);
     try {
         if (!mCompression) throw platform::IllegalStateException("compression not initialised");
-        if (data.size() > MAX_EXPANDED_SIZE)
+        if (data.size() > maxSize)
             throw platform::IOException("a payload of " + std::to_string(data.size()) + " bytes exceeds the " +
-                                        std::to_string(MAX_EXPANDED_SIZE) + " that a receiver expands");
+                                        std::to_string(maxSize) + " that a receiver expands");
         z_stream& z = mCompression->mDeflater;
         std::vector<uint8_t>& buf = mCompression->mCompressionBuf;
         if (deflateReset(&z) != Z_OK) throw platform::IOException("deflater reset failed");
@@ -1181,11 +1185,15 @@ std::optional<std::vector<uint8_t>> SerialMgr::compress(const std::vector<uint8_
     }
 }
 
-std::optional<std::vector<uint8_t>> SerialMgr::expand(const std::vector<uint8_t>& data) {
+std::optional<std::vector<uint8_t>> SerialMgr::expand(const std::vector<uint8_t>& data, size_t maxSize) {
     std::lock_guard<std::mutex> lock(mBufferMutex);
     try {
         if (!mCompression) throw platform::IllegalStateException("compression not initialised");
-        if (data.size() > MAX_EXPANDED_SIZE) throw platform::IOException("a compressed payload of " + std::to_string(data.size()) + " bytes");
+        const size_t maxCompressed = compressBound(static_cast<uLong>(maxSize));
+        if (data.size() > maxCompressed)
+            throw platform::IOException("a compressed payload of " + std::to_string(data.size()) + " bytes exceeds the " +
+                                        std::to_string(maxCompressed) + " that " + std::to_string(maxSize) +
+                                        " bytes compress to at worst");
         z_stream& z = mCompression->mInflater;
         std::vector<uint8_t>& buf = mCompression->mCompressionBuf;
         if (inflateReset(&z) != Z_OK) throw platform::IOException("inflater reset failed");
@@ -1197,8 +1205,8 @@ std::optional<std::vector<uint8_t>> SerialMgr::expand(const std::vector<uint8_t>
             z.avail_out = static_cast<uInt>(buf.size());
             const int status = inflate(&z, Z_NO_FLUSH);
             const size_t produced = buf.size() - z.avail_out;
-            if (result.size() + produced > MAX_EXPANDED_SIZE)
-                throw platform::IOException("expanded payload exceeds " + std::to_string(MAX_EXPANDED_SIZE) + " bytes");
+            if (result.size() + produced > maxSize)
+                throw platform::IOException("the payload expands past " + std::to_string(maxSize) + " bytes");
             result.insert(result.end(), buf.data(), buf.data() + produced);
             if (status == Z_STREAM_END) break;
             if (status == Z_OK) continue;

@@ -64,12 +64,9 @@ public:
     static constexpr int32_t MAX_COUNT = 32767;
     // Deepest nesting of typed values inside one another, reading or writing.
     static constexpr int32_t MAX_NESTING_DEPTH = 64;
-    // Largest result of expand.
-    static constexpr size_t MAX_EXPANDED_SIZE = 16u * 1024u * 1024u;
-    // What one record made by its factory is charged against the decode budget of the
-    // stream it is read from (VRKDataInputStream::chargeDecoded): the engine's and the
-    // game's records take a few hundred bytes before their contents.
-    static constexpr int64_t RECORD_DECODE_BYTES = 256;
+    // The largest payload that compress and expand take by default, in either form. A
+    // caller that must carry more names its own cap (an event kind's, see PooledEvent).
+    static constexpr size_t MAX_PAYLOAD_SIZE = BUFFER_SIZE;
 
     // ---- The table of engine records -------------------------------------------------
     using RecordFactory = std::function<platform::ObjectPtr()>;
@@ -79,6 +76,7 @@ public:
         std::string typeName;   // the exact class name ("vrk.ge.util.HashVector")
         RecordFactory obtain;   // the object to read into
         bool runningObject = false;
+        int64_t decodeBytes = 0;  // charged for each record read (see registerRecord)
     };
 
     // Registers a record kind whose reader fills a new object from factory (a fresh or a
@@ -86,15 +84,22 @@ public:
     // class (the sources of a folder may be compiled as one unit):
     //   static const bool kVRKPointRegistered = SerialMgr::registerRecord(
     //       VRKSerialTypes::VRKPOINT, VRKSerialTypes::VRKPOINT_ARRAY, VRKPoint::CLASS_NAME,
-    //       [] { return platform::ObjectPtr(VRKPoint::create()); });
+    //       [] { return platform::ObjectPtr(VRKPoint::create()); }, 96);
+    // decodeBytes is charged against the decode budget of the stream (VRKDataInputStream::
+    // chargeDecoded) before each record of the kind is made: at least what one record read
+    // from its smallest form takes in memory beyond the values nested in it, which charge
+    // for themselves. A test reads every kind and holds it to its charge.
     // The first registration of a code wins; a second is reported on the error output.
     // Returns true.
-    static bool registerRecord(int32_t code, int32_t arrayCode, const std::string& typeName, RecordFactory factory);
+    static bool registerRecord(int32_t code, int32_t arrayCode, const std::string& typeName, RecordFactory factory,
+                               int64_t decodeBytes);
     // Registers a running manager (codes 130-160) that a reader refills in place: getter
     // gives the object to read into (a null result fails the read). Such codes are
     // decoded only while a TrustedLoad is held on the reading thread. Inside a LoadStage
-    // they are read into the stage's stand-ins, not into the running managers.
-    static bool registerRunningObject(int32_t code, const std::string& typeName, RecordFactory getter);
+    // they are read into the stage's stand-ins, not into the running managers; decodeBytes
+    // covers a stand-in.
+    static bool registerRunningObject(int32_t code, const std::string& typeName, RecordFactory getter,
+                                      int64_t decodeBytes);
     // The entry for a record code or an array code, or null.
     static const RecordType* findRecordType(int32_t code);
     // How messages name a code ("type code 1160") and a record ("vrk.ge.util.HashVector" ->
@@ -218,14 +223,21 @@ public:
     void readHashVector(VRKDataInputStream& in, util::HashVector& map);
 
     // ---- Payload compression (raw deflate, level 9) ---------------------------------------
+    // A payload's expanded form holds at most maxSize bytes, and its compressed form at most
+    // what deflate may make of that many (zlib's compressBound): one that would take more is
+    // refused, never cut.
     void initCompression();
-    // The raw deflate form of data; no value for no data or a failure.
-    std::optional<std::vector<uint8_t>> compress(const std::vector<uint8_t>& data);
-    std::optional<std::vector<uint8_t>> compress(const std::optional<std::vector<uint8_t>>& data);
+    // The raw deflate form of data; no value for no data, data longer than maxSize, or a
+    // failure.
+    std::optional<std::vector<uint8_t>> compress(const std::vector<uint8_t>& data, size_t maxSize = MAX_PAYLOAD_SIZE);
+    std::optional<std::vector<uint8_t>> compress(const std::optional<std::vector<uint8_t>>& data,
+                                                 size_t maxSize = MAX_PAYLOAD_SIZE);
     // The bytes that the raw deflate stream data encodes; no value for no data, a stream
-    // that is malformed or does not end, or a result above MAX_EXPANDED_SIZE.
-    std::optional<std::vector<uint8_t>> expand(const std::vector<uint8_t>& data);
-    std::optional<std::vector<uint8_t>> expand(const std::optional<std::vector<uint8_t>>& data);
+    // that is malformed or does not end, or one that is longer than its bound or expands to
+    // more than maxSize bytes (found as soon as the output passes maxSize).
+    std::optional<std::vector<uint8_t>> expand(const std::vector<uint8_t>& data, size_t maxSize = MAX_PAYLOAD_SIZE);
+    std::optional<std::vector<uint8_t>> expand(const std::optional<std::vector<uint8_t>>& data,
+                                               size_t maxSize = MAX_PAYLOAD_SIZE);
 
 private:
     struct Compression;

@@ -12,7 +12,7 @@ using platform::Value;
 namespace {
 const bool kHashVectorRegistered = io::SerialMgr::registerRecord(
     io::VRKSerialTypes::HASHVECTOR, io::VRKSerialTypes::HASHVECTOR_ARRAY, HashVector::CLASS_NAME,
-    [] { return platform::ObjectPtr(HashVector::create()); });
+    [] { return platform::ObjectPtr(HashVector::create()); }, 192);
 }  // namespace
 
 void HashVector::init(int32_t capacity, int32_t /*increment*/) {

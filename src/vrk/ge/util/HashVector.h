@@ -30,7 +30,9 @@ public:
     static constexpr int32_t DEFAULT_CAPACITY = 20;
     static constexpr int32_t DEFAULT_INCREMENT = 10;
 
-    HashVector() { init(DEFAULT_CAPACITY, DEFAULT_INCREMENT); }
+    // Without a capacity nothing is reserved: most maps stay small, and one read from outside
+    // bytes takes no more memory than its entries.
+    HashVector() { init(0, DEFAULT_INCREMENT); }
     explicit HashVector(int32_t capacity) { init(capacity, DEFAULT_INCREMENT); }
     HashVector(int32_t capacity, int32_t increment) { init(capacity, increment); }
     static std::shared_ptr<HashVector> create() { return std::make_shared<HashVector>(); }

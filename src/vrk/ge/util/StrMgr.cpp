@@ -31,6 +31,9 @@ Registry& registry() {
 
 // The smallest table record: an empty name and an entry count.
 constexpr int64_t kMinTableBytes = 2 + 4;
+// What one table read takes in memory before its entries: the table, its place in the
+// list of tables read and a shared object's bookkeeping.
+constexpr int64_t kTableDecodeBytes = 2 * static_cast<int64_t>(sizeof(StrTbl)) + 64;
 
 }  // namespace
 
@@ -95,6 +98,7 @@ bool StrMgr::readResource(io::VRKDataInputStream& in) {
         in.checkCount(count, count * kMinTableBytes, "string tables");
         tables.reserve(static_cast<size_t>(std::min(count, 64)));
         for (int32_t i = 0; i < count; ++i) {
+            in.chargeDecoded(kTableDecodeBytes, "a string table");
             auto table = std::make_shared<StrTbl>();
             // The table has logged what broke it; nothing after it can be trusted.
             if (!table->readResource(in))

@@ -1,6 +1,7 @@
 #include "vrk/ge/util/StrTbl.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "platform/Exceptions.h"
@@ -205,6 +206,10 @@ bool StrTbl::readResource(io::VRKDataInputStream& in) {
         in.checkCount(count, count * kMinEntryBytes, "string-table entries");
         entries.reserve(static_cast<size_t>(std::min(count, 4096)));
         for (int32_t i = 0; i < count; ++i) {
+            // The entry's place in the list, charged as the list takes it at its worst: growing
+            // by doubling, it holds three places for each entry while it moves. The texts take
+            // no more than the bytes they are read from, which the budget allows for.
+            in.chargeDecoded(3 * static_cast<int64_t>(sizeof(StringObject)), "a string-table entry");
             auto text = in.readUTF();
             auto alt = in.readUTF();
             const int32_t flags = in.readInt();
@@ -217,7 +222,8 @@ bool StrTbl::readResource(io::VRKDataInputStream& in) {
     }
     std::lock_guard<std::mutex> lock(mLock);
     if (name) mID = *name;
-    for (auto& e : entries) mStrings.push_back(std::move(e));
+    if (mStrings.empty()) mStrings = std::move(entries);
+    else mStrings.insert(mStrings.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     return whole;
 }
 

@@ -13,7 +13,7 @@ ObjectPool<VRKPoint>& pool() {
 
 const bool kVRKPointRegistered = io::SerialMgr::registerRecord(
     io::VRKSerialTypes::VRKPOINT, io::VRKSerialTypes::VRKPOINT_ARRAY, VRKPoint::CLASS_NAME,
-    [] { return platform::ObjectPtr(VRKPoint::create()); });
+    [] { return platform::ObjectPtr(VRKPoint::create()); }, 96);
 }  // namespace
 
 std::shared_ptr<VRKPoint> VRKPoint::create() { return pool().take(); }

@@ -1,12 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "EventTestSupport.h"
 #include "platform/Collections.h"
 #include "platform/Exceptions.h"
 #include "support/AllocationMeter.h"
+#include "support/SerialFixture.h"
+#include "vrk/ge/Corporation.h"
+#include "vrk/ge/Player.h"
+#include "vrk/ge/io/QLZSerial.h"
+#include "vrk/ge/io/QLZSerialTypes.h"
 #include "vrk/ge/io/SerialMgr.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/io/VRKSerialTypes.h"
 
 using namespace eventtest;
+using iotest::LogCapture;
 using platform::Value;
 using Bytes = std::vector<uint8_t>;
 
@@ -134,24 +147,26 @@ TEST_F(EventWireTest, MalformedBytesAreRefusedWithoutQueueingAnything) {
 }
 
 // About 16 KB of deflate stream expand to an event of 16 MiB whose payload counts eight
-// million null values: refused from its count, before any memory is taken for them.
+// million null values. No receiver expands that much; decoded all the same, it is refused
+// from its count, before any memory is taken for them.
 TEST_F(EventWireTest, APayloadOfMillionsOfNullsIsRefusedBeforeItsMemoryIsTaken) {
     auto e = GameEvent::create(100, Value("x"));
     e->setPayload("tail");
     const Bytes good = serialize(*e);
     // Head (12 bytes), payload count, one value of 5 bytes, then the tail.
     const Bytes tail(good.begin() + 21, good.end());
-    const int32_t n = static_cast<int32_t>((vrk::ge::io::SerialMgr::MAX_EXPANDED_SIZE - 16 - tail.size()) / 2);
+    constexpr size_t size = 16 << 20;
+    const int32_t n = static_cast<int32_t>((size - 16 - tail.size()) / 2);
     Bytes bytes(good.begin(), good.begin() + 12);
     for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(n >> shift));
     bytes.resize(bytes.size() + 2 * static_cast<size_t>(n), 0);
     bytes.insert(bytes.end(), tail.begin(), tail.end());
 
     vrk::ge::io::SerialMgr& serial = *Mgr::getSerialMgr();
-    const std::optional<Bytes> deflated = serial.compress(bytes);
+    const std::optional<Bytes> deflated = serial.compress(bytes, size);
     ASSERT_TRUE(deflated.has_value());
     EXPECT_LT(deflated->size(), 17u * 1024);
-    const std::optional<Bytes> expanded = serial.expand(deflated);
+    const std::optional<Bytes> expanded = serial.expand(deflated, size);
     ASSERT_TRUE(expanded.has_value());
     ASSERT_EQ(*expanded, bytes);
 
@@ -160,6 +175,113 @@ TEST_F(EventWireTest, APayloadOfMillionsOfNullsIsRefusedBeforeItsMemoryIsTaken) 
     const test::AllocationMeter meter;
     EXPECT_FALSE(conduit.processGameEvent(*expanded, VRKEvent::Origin{}));
     EXPECT_LT(meter.peak(), int64_t{1} << 20);
+}
+
+// Each kind's payloads travel up to its cap in both directions; one byte more is refused by
+// the sender and by the receiver, with one line each.
+TEST_F(EventWireTest, EachKindCarriesPayloadsUpToItsCap) {
+    using Codec = std::optional<Bytes> (*)(const Bytes&);
+    const struct {
+        const char* kind;
+        size_t cap;
+        Codec compress, expand;
+    } kinds[] = {
+        {"system", 32000, &SystemEvent::compressPayload, &SystemEvent::expandPayload},
+        {"game", 65536, &GameEvent::compressPayload, &GameEvent::expandPayload},
+        {"chat", 32000, &ChatEvent::compressPayload, &ChatEvent::expandPayload},
+    };
+    vrk::ge::io::SerialMgr& serial = *Mgr::getSerialMgr();
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const Bytes full(k.cap, 0x5A);
+        const std::optional<Bytes> packed = k.compress(full);
+        ASSERT_TRUE(packed);
+        EXPECT_EQ(k.expand(*packed), full);
+        const Bytes over(k.cap + 1, 0x5A);
+        LogCapture log;
+        EXPECT_FALSE(k.compress(over));
+        EXPECT_FALSE(k.expand(*serial.compress(over, k.cap + 1)));
+        EXPECT_EQ(log.count("compress() Exception: "), 1) << log.text();
+        EXPECT_EQ(log.count("expand() Exception: "), 1) << log.text();
+    }
+}
+
+namespace {
+
+// A serialized game event whose payload is arrays of copies of one record: each array its
+// type code, its count and then the record's body (its serialized form after its type
+// code) count times.
+Bytes floodOf(int32_t arrayCode, const Bytes& record, int32_t arrays, int32_t count) {
+    auto e = GameEvent::create(100, Value("x"));
+    const Bytes one = *e->serialize();
+    // Head (12 bytes), payload count, one value of 5 bytes, then the tail.
+    Bytes bytes(one.begin(), one.begin() + 12);
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(arrays >> shift));
+    for (int32_t a = 0; a < arrays; ++a) {
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(arrayCode >> 8), static_cast<uint8_t>(arrayCode),
+                                   static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)});
+        for (int32_t i = 0; i < count; ++i) bytes.insert(bytes.end(), record.begin() + 2, record.end());
+    }
+    bytes.insert(bytes.end(), one.begin() + 21, one.end());
+    return bytes;
+}
+
+}  // namespace
+
+// Deflate turns a few tens of kilobytes into megabytes of records that take far more memory
+// than their bytes: 28 arrays of 32767 game events (16.5 MB, once 376 MB in memory), and as
+// many player or corporation records. A receiver refuses each as soon as it expands past the
+// cap, in milliseconds; what fits the cap decodes within the decode budget of its bytes.
+TEST_F(EventWireTest, RecordFloodsAreRefusedQuicklyAndWhatFitsTheCapStaysInTheBudget) {
+    namespace io = vrk::ge::io;
+    auto plugin = std::make_shared<io::QLZSerial>();
+    plugin->init();
+    io::SerialMgr& serial = *Mgr::getSerialMgr();
+    serial.addSerialMgr(plugin);
+    const Bytes event = serialize(*GameEvent::create());
+    const Bytes player = *serial.writeToByteArray(Value(std::make_shared<vrk::ge::Player>()));
+    const Bytes corporation = *serial.writeToByteArray(Value(std::make_shared<vrk::ge::Corporation>()));
+    const struct {
+        const char* what;
+        int32_t arrayCode;
+        const Bytes& record;
+        int32_t arrays;
+    } floods[] = {
+        {"game events", io::VRKSerialTypes::GAMEEVENT_ARRAY, event, 28},
+        {"players", io::VRKSerialTypes::PLAYER_ARRAY, player, 28},
+        {"corporations", io::QLZSerialTypes::CORPORATION_ARRAY, corporation, 2},
+    };
+    constexpr int64_t MiB = int64_t{1} << 20;
+    for (const auto& f : floods) {
+        SCOPED_TRACE(f.what);
+        const Bytes whole = floodOf(f.arrayCode, f.record, f.arrays, 32767);
+        ASSERT_GT(whole.size(), 14 * size_t{MiB});
+        const std::optional<Bytes> deflated = serial.compress(whole, whole.size());
+        ASSERT_TRUE(deflated);
+        ASSERT_LT(deflated->size(), 100 * size_t{1024});
+        {
+            LogCapture log;
+            const test::AllocationMeter meter;
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(GameEvent::expandPayload(*deflated));
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+            EXPECT_LT(meter.peak(), 32 * MiB);
+            EXPECT_EQ(log.count("expand() Exception: "), 1) << log.text();
+        }
+        // As many records in one array as the cap holds.
+        const auto fit = static_cast<int32_t>((GameEvent::MAX_PAYLOAD_SIZE - 64) / (f.record.size() - 2));
+        const Bytes capped = floodOf(f.arrayCode, f.record, 1, fit);
+        ASSERT_LE(capped.size(), GameEvent::MAX_PAYLOAD_SIZE);
+        const std::optional<Bytes> expanded = GameEvent::expandPayload(*GameEvent::compressPayload(capped));
+        ASSERT_EQ(expanded, capped);
+        EventConduitImpl conduit;
+        conduit.init();
+        LogCapture quiet;
+        const test::AllocationMeter meter;
+        EXPECT_TRUE(conduit.processGameEvent(*expanded, VRKEvent::Origin{}));
+        EXPECT_LE(meter.peak(), io::VRKDataInputStream::DECODE_BASE_BYTES +
+                                    io::VRKDataInputStream::DECODE_BYTES_PER_BYTE * static_cast<int64_t>(capped.size()));
+    }
 }
 
 TEST_F(EventWireTest, ReceivedEventCarriesTheSenderItsConnectionProves) {

@@ -44,17 +44,24 @@ std::vector<uint8_t> rawDeflate(const std::vector<uint8_t>& data) {
 }  // namespace
 
 TEST_F(Compression, ExpandUndoesCompressForEmptySmallAndLargePayloads) {
+    // The largest payloads under a cap that a caller names.
+    constexpr size_t cap = 1000000;
     std::vector<std::vector<uint8_t>> payloads = {
-        {}, bytesOf("00 15 00 00 00 05"), noise(100000, 1), std::vector<uint8_t>(1000000, 'x')};
+        {}, bytesOf("00 15 00 00 00 05"), noise(32000, 3), noise(100000, 1), std::vector<uint8_t>(cap, 'x')};
     for (const auto& p : payloads) {
-        auto packed = mgr.compress(p);
+        auto packed = mgr.compress(p, cap);
         ASSERT_TRUE(packed) << p.size();
-        auto back = mgr.expand(*packed);
+        auto back = mgr.expand(*packed, cap);
         ASSERT_TRUE(back) << p.size();
         EXPECT_EQ(*back, p) << p.size();
     }
     // More than one 32000-byte buffer each way is carried whole, not cut.
-    EXPECT_GT(mgr.compress(noise(100000, 1))->size(), 32000u);
+    EXPECT_GT(mgr.compress(noise(100000, 1), cap)->size(), 32000u);
+    // At the default cap, noise of 32000 bytes deflates to a little more and still expands.
+    const auto packed = mgr.compress(noise(32000, 3));
+    ASSERT_TRUE(packed);
+    EXPECT_GT(packed->size(), 32000u);
+    EXPECT_EQ(mgr.expand(*packed), noise(32000, 3));
 }
 
 TEST_F(Compression, KnownRawDeflateStreams) {
@@ -65,7 +72,12 @@ TEST_F(Compression, KnownRawDeflateStreams) {
 }
 
 TEST_F(Compression, BadInputGivesNothing) {
-    const auto large = *mgr.compress(noise(50000, 7));
+    constexpr size_t cap = vrk::ge::io::SerialMgr::MAX_PAYLOAD_SIZE;
+    const auto large = *mgr.compress(noise(30000, 7));
+    // Empty stored blocks expand to nothing at all, however many there are.
+    std::vector<uint8_t> emptyStoredBlocks;
+    for (size_t i = 0; i < 2 * cap / 5; ++i) emptyStoredBlocks.insert(emptyStoredBlocks.end(), {0x00, 0x00, 0x00, 0xFF, 0xFF});
+    emptyStoredBlocks.insert(emptyStoredBlocks.end(), {0x03, 0x00});
     struct Case {
         const char* what;
         std::vector<uint8_t> data;
@@ -75,15 +87,20 @@ TEST_F(Compression, BadInputGivesNothing) {
         {"cut short", std::vector<uint8_t>(large.begin(), large.end() - 1)},
         {"cut in half", std::vector<uint8_t>(large.begin(), large.begin() + static_cast<std::ptrdiff_t>(large.size() / 2))},
         {"bytes after the end", bytesOf("4B 4C 4A 06 00 00")},
-        {"expands beyond the cap", rawDeflate(std::vector<uint8_t>(vrk::ge::io::SerialMgr::MAX_EXPANDED_SIZE + 1, 0))},
+        {"expands beyond the cap", rawDeflate(std::vector<uint8_t>(cap + 1, 0))},
+        {"expands to megabytes", rawDeflate(std::vector<uint8_t>(16 << 20, 0))},
+        {"longer than any deflate form of the cap", emptyStoredBlocks},
     };
     for (const auto& c : cases) {
         LogCapture log;
         EXPECT_FALSE(mgr.expand(c.data)) << c.what;
         EXPECT_EQ(log.count("expand() Exception: "), 1) << c.what;
     }
-    EXPECT_TRUE(mgr.expand(rawDeflate(std::vector<uint8_t>(vrk::ge::io::SerialMgr::MAX_EXPANDED_SIZE, 0))));
-    EXPECT_FALSE(mgr.compress(std::vector<uint8_t>(vrk::ge::io::SerialMgr::MAX_EXPANDED_SIZE + 1, 0)));
+    EXPECT_TRUE(mgr.expand(rawDeflate(std::vector<uint8_t>(cap, 0))));
+    EXPECT_FALSE(mgr.compress(std::vector<uint8_t>(cap + 1, 0)));
+    // A caller's own cap.
+    EXPECT_TRUE(mgr.expand(rawDeflate(std::vector<uint8_t>(cap + 1, 0)), cap + 1));
+    EXPECT_FALSE(mgr.expand(rawDeflate(std::vector<uint8_t>(101, 0)), 100));
 }
 
 TEST_F(Compression, NoDataInNoDataOutWithoutALogLine) {

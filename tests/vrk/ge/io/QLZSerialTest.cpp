@@ -252,10 +252,10 @@ TEST_F(QLZSerialTest, TypeNamesAndMaskBytes) {
 
     // The table fixes which class, under which name, a code takes.
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(QLZSerial::registerRecord(QLZSerialTypes::PROPOSAL, kNode, make<Node>()));
-    EXPECT_FALSE(QLZSerial::registerRecord(QLZSerialTypes::PROPOSAL_ARRAY, kProposal, make<Proposal>()));
-    EXPECT_FALSE(QLZSerial::registerRecord(QLZSerialTypes::ORDERSUMMARY, kOrder, make<Order>()));
-    EXPECT_FALSE(QLZSerial::registerRecord(QLZSerialTypes::QLZSTATE, kState, make<State>()));  // needs a commit
+    EXPECT_FALSE(QLZSerial::registerRecord(QLZSerialTypes::PROPOSAL, kNode, make<Node>(), 64));
+    EXPECT_FALSE(QLZSerial::registerRecord(QLZSerialTypes::PROPOSAL_ARRAY, kProposal, make<Proposal>(), 64));
+    EXPECT_FALSE(QLZSerial::registerRecord(QLZSerialTypes::ORDERSUMMARY, kOrder, make<Order>(), 64));
+    EXPECT_FALSE(QLZSerial::registerRecord(QLZSerialTypes::QLZSTATE, kState, make<State>(), 64));  // needs a commit
     testing::internal::GetCapturedStderr();
 
     ObjectArray slots(kProposal, 10);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/AllocationMeter.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
@@ -117,6 +120,52 @@ TEST(StrMgrTest, BrokenBlockIsRefusedWhole) {
 
     ASSERT_TRUE(readBlock(good));
     EXPECT_EQ(StrMgr::getTable("BlockNext")->get(0), Text("y"));
+}
+
+// A block of one table of n entries, each the same text (no alternate text, flags 0).
+std::vector<uint8_t> repeatedBlock(const std::string& name, int32_t n, const std::string& text) {
+    auto bytesOf = [](auto write) {
+        UnsyncByteArrayOutputStream bytes;
+        VRKDataOutputStream out(bytes);
+        write(out);
+        return bytes.toByteArray();
+    };
+    std::vector<uint8_t> block = bytesOf([&](VRKDataOutputStream& out) {
+        out.writeInt(1);
+        out.writeUTF(name);
+        out.writeInt(n);
+    });
+    const std::vector<uint8_t> entry = bytesOf([&](VRKDataOutputStream& out) {
+        out.writeUTF(text);
+        out.writeUTF(std::nullopt);
+        out.writeInt(0);
+    });
+    size_t at = block.size();
+    block.resize(at + static_cast<size_t>(n) * entry.size());
+    for (int32_t i = 0; i < n; ++i, at += entry.size()) std::memcpy(block.data() + at, entry.data(), entry.size());
+    return block;
+}
+
+// What tables take in memory stays within the decode budget of their bytes: 8 MiB of the
+// smallest entries (once 213 MB in memory) are refused long before they take it, and a large
+// table of texts reads whole.
+TEST(StrMgrTest, TablesStayWithinTheDecodeBudgetOfTheirBytes) {
+    constexpr int64_t MiB = int64_t{1} << 20;
+    const std::vector<uint8_t> flood = repeatedBlock("Flood", StrTbl::MAX_ENTRIES, "");
+    ASSERT_GE(flood.size(), size_t{8 << 20});
+    {
+        const test::AllocationMeter meter;
+        EXPECT_FALSE(readBlock(flood));
+        EXPECT_LT(meter.peak(), 16 * MiB);
+    }
+    EXPECT_EQ(StrMgr::getTable("Flood"), nullptr);
+
+    const std::vector<uint8_t> texts = repeatedBlock("Texts", 50000, "a text of some twenty-eight");
+    const test::AllocationMeter meter;
+    EXPECT_TRUE(readBlock(texts));
+    EXPECT_LE(meter.peak(), VRKDataInputStream::DECODE_BASE_BYTES +
+                                VRKDataInputStream::DECODE_BYTES_PER_BYTE * static_cast<int64_t>(texts.size()));
+    EXPECT_EQ(StrMgr::getTable("Texts")->get(49999), Text("a text of some twenty-eight"));
 }
 
 }  // namespace
