@@ -9,6 +9,7 @@
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/gui/FontMgr.h"
 #include "vrk/ge/gui/ResourceParseException.h"
 #include "vrk/ge/gui/SoundMgr.h"
 #include "vrk/ge/gui/VButton.h"
