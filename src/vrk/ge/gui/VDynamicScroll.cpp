@@ -24,7 +24,8 @@ void VDynamicScroll::listboxAdd(std::shared_ptr<VComponent> entry) {
     auto lock = lockTree();
     if (!mInternalContainer) {
         VRK_DEBUG(CNAME, DEBUG_LEVEL,
-                  "listboxAdd(): list " + idText() + " has no inner container; line " + entry->getID().value_or("null") + " refused");
+                  "listboxAdd(): list " + idText() + " has no inner container; line " +
+                      entry->getID().value_or("null") + " refused");
         return;
     }
     mLastAdded = entry;

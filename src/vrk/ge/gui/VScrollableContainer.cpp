@@ -119,7 +119,8 @@ int32_t VScrollableContainer::add(std::shared_ptr<VComponent> child) {
     }
     if (!mInternalContainer) {
         VRK_DEBUG(CNAME, DEBUG_LEVEL,
-                  "add(): list " + idText() + " has no inner container; entry " + child->getID().value_or("null") + " refused");
+                  "add(): list " + idText() + " has no inner container; entry " + child->getID().value_or("null") +
+                      " refused");
         return -1;
     }
     growExtent(*child);
@@ -228,17 +229,23 @@ void VScrollableContainer::setSlider1BorderColor(platform::Color color) {
     if (mSlider1) mSlider1->setBorderColor(color);
 }
 
+std::shared_ptr<VSlider> VScrollableContainer::newSlider(std::string_view suffix, bool visible, int32_t x, int32_t y,
+                                                         int32_t w, int32_t h) {
+    auto slider = std::make_shared<VSlider>();
+    slider->init();
+    slider->setID(idText() + ":" + std::string(suffix));
+    slider->setAttribute(VISIBLE, visible);
+    slider->setSize(w, h);
+    slider->setLocalLocation(x, y);
+    return slider;
+}
+
 void VScrollableContainer::setupSliders() {
     auto lock = lockTree();
     if (mThumb1 && !mSlider1) {
         const int32_t tw = mThumb1->getWidth();
         const int32_t th = mThumb1->getHeight();
-        auto slider = std::make_shared<VSlider>();
-        slider->init();
-        slider->setID(idText() + ":" + std::string(kSlider1));
-        slider->setAttribute(VISIBLE, true);
-        slider->setSize(tw, mH);
-        slider->setLocalLocation(wrapSub(mW, tw), 0);
+        auto slider = newSlider(kSlider1, true, wrapSub(mW, tw), 0, tw, mH);
         slider->setThumb(0, th, tw, th);
         slider->setThumbViewable(mThumb1);
         slider->setPrev(0, 0, tw, th);
@@ -253,12 +260,7 @@ void VScrollableContainer::setupSliders() {
     if (mThumb2 && !mSlider2) {
         const int32_t tw = mThumb2->getWidth();
         const int32_t th = mThumb2->getHeight();
-        auto slider = std::make_shared<VSlider>();
-        slider->init();
-        slider->setID(idText() + ":" + std::string(kSlider2));
-        slider->setAttribute(VISIBLE, false);
-        slider->setSize(mW, th);
-        slider->setLocalLocation(0, wrapSub(mH, th));
+        auto slider = newSlider(kSlider2, false, 0, wrapSub(mH, th), mW, th);
         slider->setThumb(0, 0, tw, th);
         slider->setThumbViewable(mThumb2);
         slider->finish();

@@ -140,6 +140,10 @@ protected:
     void updateRanges();
     // Number of entries.
     int32_t entryCount() const;
+    // A new slider named list ID + ":" + suffix, shown or hidden, at the relative place and
+    // of the size.
+    std::shared_ptr<VSlider> newSlider(std::string_view suffix, bool visible, int32_t x, int32_t y, int32_t w,
+                                       int32_t h);
 
     std::shared_ptr<VSlider> mSlider1;
     std::shared_ptr<VSlider> mSlider2;

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ScreenSpy.h"
 #include "support/Golden.h"
 #include "support/RecordingVRK2D.h"
 #include "support/ScreenHarness.h"
@@ -23,7 +23,6 @@
 #include "vrk/ge/gui/VScrollableContainer.h"
 #include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/gui/VTextComponent.h"
-#include "vrk/ge/gui/WidgetClasses.h"
 #include "vrk/ge/id/FontID.h"
 #include "vrk/ge/id/GameColor.h"
 #include "vrk/ge/id/GameColorID.h"
@@ -39,27 +38,6 @@ using vrk::ge::gui::VTextComponent;
 using vrk::ge::id::GameColor;
 using vrk::ge::id::GameColorID;
 
-// The screen's root: it writes down the selections and slider moves its children report.
-class ScrollingSpy : public VContainer {
-public:
-    PLATFORM_CLASS_NAME("test.ScrollingSpy")
-
-    bool processEventFromChild(vrk::ge::event::VRKEvent& e) override {
-        const bool consumed = VContainer::processEventFromChild(e);
-        auto* ui = dynamic_cast<UIEvent*>(&e);
-        const auto* source = ui ? dynamic_cast<VComponent*>(ui->getSource()) : nullptr;
-        if (!source) return consumed;
-        const std::string id = source->getID().value_or("?");
-        if (ui->getID() == UIEvent::COMPONENT_SELECT) heard.push_back("select " + id);
-        if (ui->getID() == UIEvent::SLIDER_MOVED) heard.push_back("moved " + id + " " + std::to_string(source->getValue()));
-        return consumed;
-    }
-    std::string take() { return test::takeJoined(heard, ", "); }
-
-    std::vector<std::string> heard;
-};
-VRK_REGISTER_WIDGET(ScrollingSpy);
-
 const Color kPanel(34, 40, 54);
 const Color kLight(226, 232, 244);
 
@@ -71,8 +49,9 @@ protected:
         ASSERT_TRUE(h.startedUp());
         std::ifstream source(test::testsPath("vrk/ge/gui/fixtures/scrolling_widgets.txt"));
         ASSERT_TRUE(source);
-        screen = std::dynamic_pointer_cast<ScrollingSpy>(vrk::ge::gui::ResourceBuilder::parseTree(source, "scrolling"));
+        screen = std::dynamic_pointer_cast<guitest::ScreenSpy>(vrk::ge::gui::ResourceBuilder::parseTree(source, "scrolling"));
         ASSERT_NE(screen, nullptr);
+        screen->noted = {UIEvent::COMPONENT_SELECT, UIEvent::SLIDER_MOVED};
         h.root()->add(screen);
         h.root()->calculateCoordinates(true);
         list = std::dynamic_pointer_cast<vrk::ge::gui::VScrollableContainer>(screen->getComponent("LIST"));
@@ -89,10 +68,11 @@ protected:
         list->setSlider1Increment(20);
         list->updateSlider1Value(0);
         list->removeAllScrollableComponents();
-        for (int32_t i = 1; i <= 12; ++i) list->listboxAdd(line("SCENARIO " + std::to_string(i), "Scenario " + std::to_string(i), 220, 20, kLight));
+        for (int32_t i = 1; i <= 12; ++i)
+            list->listboxAdd(line("SCENARIO " + std::to_string(i), "Scenario " + std::to_string(i), 220, 20, kLight));
         chat->setSlider1Increment(18);
         static const char* const kLines[] = {"Ann: ready when you are", "Bo: one more minute", "Cy: which scenario?",
-                                             "Ann: the second one", "Bo: fine by me", "Cy: let us start"};
+                                             "Ann: the second one",     "Bo: fine by me",      "Cy: let us start"};
         for (int32_t i = 0; i < 14; ++i)
             chat->listboxAdd(line("LINE " + std::to_string(i), kLines[i % 6], 260, 18, GameColor::get(i % 3)));
 
@@ -115,7 +95,8 @@ protected:
 
     // A line of a list: a text without background, in the colour, highlighted in orange
     // under the mouse.
-    std::shared_ptr<VTextComponent> line(const std::string& id, const std::string& text, int32_t w, int32_t hgt, Color color) {
+    std::shared_ptr<VTextComponent> line(const std::string& id, const std::string& text, int32_t w, int32_t hgt,
+                                         Color color) {
         auto t = std::make_shared<VTextComponent>();
         t->init();
         t->setID(id);
@@ -130,7 +111,7 @@ protected:
     int32_t entryY(const std::string& id) const { return list->getInternalComponent(id)->getY(); }
 
     test::ScreenHarness h;
-    std::shared_ptr<ScrollingSpy> screen;
+    std::shared_ptr<guitest::ScreenSpy> screen;
     std::shared_ptr<vrk::ge::gui::VScrollableContainer> list;
     std::shared_ptr<vrk::ge::gui::VDynamicScroll> chat;
     std::shared_ptr<vrk::ge::gui::VSlider> volume;

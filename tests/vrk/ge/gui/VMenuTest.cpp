@@ -113,7 +113,8 @@ TEST_F(VMenuTest, BorderColourOfTheTextEntries) {
     menu->changeBorderColor(Color(218, 151, 66));
     test::RecordingVRK2D g;
     second->drawDefault(g);
-    EXPECT_EQ(g.take(), "setColor(255,255,255); fillRect(100,70,120,20); setColor(218,151,66); drawRect(100,70,120,20)");
+    EXPECT_EQ(g.take(),
+              "setColor(255,255,255); fillRect(100,70,120,20); setColor(218,151,66); drawRect(100,70,120,20)");
 }
 
 }  // namespace

@@ -57,8 +57,9 @@ TEST_F(VScrollTextTest, FiltersDropRefusedCharacters) {
         std::u16string keys;
         const char* text;
     };
-    for (const Case& c : {Case{VTextComponent::NUMBERS_ONLY, u"a5-", "5"}, Case{VTextComponent::IP_ADDRESS, u"1.:a", "1.:"},
-                          Case{VTextComponent::ALPHA_NUMERIC, u"a b-", "a b"}}) {
+    for (const Case& c :
+         {Case{VTextComponent::NUMBERS_ONLY, u"a5-", "5"}, Case{VTextComponent::IP_ADDRESS, u"1.:a", "1.:"},
+          Case{VTextComponent::ALPHA_NUMERIC, u"a b-", "a b"}}) {
         SCOPED_TRACE(c.text);
         auto f = field(c.style);
         type(*f, c.keys);
@@ -145,7 +146,9 @@ TEST_F(VScrollTextTest, SurrogatePairIsOneCharacter) {
     EXPECT_EQ(state(*f), "\xF0\x9F\x98\x80 start 0 caret 23 at 1");
     type(*f, u"\b");
     EXPECT_EQ(state(*f), " start 0 caret 13 at -1");
-    type(*f, u"\xDE00" u"a");  // a lone second half is dropped
+    type(*f,
+         u"\xDE00"
+         u"a");  // a lone second half is dropped
     EXPECT_EQ(f->getText(), "a");
 }
 
@@ -167,8 +170,8 @@ TEST_F(VScrollTextTest, DrawsTheShownPartJustifiedByTheWhole) {
 // first shown unit never splits a pair, the caret follows the shown text and no control
 // character gets in.
 TEST_F(VScrollTextTest, RandomKeysKeepTheIndicesInsideTheText) {
-    static constexpr char16_t kKeys[] = {u'a', u'W', u'7', u' ', u'.', u':', u'-', 8, 8, 8, 9, 10, 13, 27, 0x7f,
-                                         0xD83D, 0xDE00, 0xDE01, u'\u00e9'};
+    static constexpr char16_t kKeys[] = {u'a', u'W', u'7', u' ', u'.', u':',   u'-',   8,      8,        8,
+                                         9,    10,   13,   27,   0x7f, 0xD83D, 0xDE00, 0xDE01, u'\u00e9'};
     for (int64_t seed : {1, 2, 3, 42, 1998, 65537}) {
         SCOPED_TRACE(seed);
         platform::Random random(seed);

@@ -26,9 +26,7 @@ using vrk::ge::gui::VSlider;
 // buttons have no picture.
 class VScrollableContainerTest : public WidgetTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(thumb.init(16, 16));
-    }
+    void SetUp() override { ASSERT_TRUE(thumb.init(16, 16)); }
     // A finished list of w x h with its inner container and, when asked, slider 1 (and
     // slider 2) built from the pictures.
     template <class T = VScrollableContainer>
@@ -245,7 +243,8 @@ TEST_F(VScrollableContainerTest, RecordBringsTheStructureBack) {
 TEST_F(VScrollableContainerTest, DynamicListDropsTheOldestAndShowsTheNewest) {
     auto chat = list<VDynamicScroll>(200, 100);
     auto screen = root({chat});
-    for (int32_t i = 0; i < VDynamicScroll::CUTOFF; ++i) chat->listboxAdd(entry("L" + std::to_string(i), i % 2 ? 30 : 18));
+    for (int32_t i = 0; i < VDynamicScroll::CUTOFF; ++i)
+        chat->listboxAdd(entry("L" + std::to_string(i), i % 2 ? 30 : 18));
     EXPECT_EQ(chat->getCutoff(), 500);
     const auto last = [&] { return chat->getLastAdded(); };
     EXPECT_EQ(last()->getY() + last()->getHeight(), 150);

@@ -73,8 +73,9 @@ TEST_F(VSliderTest, ScrollBarLayoutAndThumbTravel) {
         const char* atStart;
         const char* atEnd;
     };
-    for (const Case& c : {Case{16, 100, "THUMB 0,16 16x16 | PREV 0,0 16x16 '-' | NEXT 0,84 16x16 '+'", "100,66", "100,118"},
-                          Case{100, 16, "THUMB 16,0 16x16 | PREV 0,0 16x16 '-' | NEXT 84,0 16x16 '+'", "116,50", "168,50"}}) {
+    for (const Case& c :
+         {Case{16, 100, "THUMB 0,16 16x16 | PREV 0,0 16x16 '-' | NEXT 0,84 16x16 '+'", "100,66", "100,118"},
+          Case{100, 16, "THUMB 16,0 16x16 | PREV 0,0 16x16 '-' | NEXT 84,0 16x16 '+'", "116,50", "168,50"}}) {
         SCOPED_TRACE(c.w);
         auto s = slider(100, 50, c.w, c.h, true);
         auto screen = root({s});
@@ -200,11 +201,12 @@ TEST_F(VSliderTest, ButtonsAndTrackClicksStepAndPage) {
         int32_t x, y, value;
         const char* heard;
     };
-    for (const Click& c : {Click{108, 58, 3, "S:SELECT<PREV ROOT:MOVED<S"}, Click{108, 140, 5, "S:SELECT<NEXT ROOT:MOVED<S"},
-                           Click{108, 70, 2, "ROOT:MOVED<S ROOT:SELECT<S"}, Click{108, 113, 5, "ROOT:MOVED<S ROOT:SELECT<S"},
-                           Click{108, 131, 8, "ROOT:MOVED<S ROOT:SELECT<S"}, Click{108, 140, 10, "S:SELECT<NEXT ROOT:MOVED<S"},
-                           Click{108, 140, 10, "S:SELECT<NEXT ROOT:MOVED<S"}, Click{320, 58, 2, "ROOT:MOVED<S ROOT:SELECT<S"},
-                           Click{370, 58, 5, "ROOT:MOVED<S ROOT:SELECT<S"}}) {
+    for (const Click& c :
+         {Click{108, 58, 3, "S:SELECT<PREV ROOT:MOVED<S"}, Click{108, 140, 5, "S:SELECT<NEXT ROOT:MOVED<S"},
+          Click{108, 70, 2, "ROOT:MOVED<S ROOT:SELECT<S"}, Click{108, 113, 5, "ROOT:MOVED<S ROOT:SELECT<S"},
+          Click{108, 131, 8, "ROOT:MOVED<S ROOT:SELECT<S"}, Click{108, 140, 10, "S:SELECT<NEXT ROOT:MOVED<S"},
+          Click{108, 140, 10, "S:SELECT<NEXT ROOT:MOVED<S"}, Click{320, 58, 2, "ROOT:MOVED<S ROOT:SELECT<S"},
+          Click{370, 58, 5, "ROOT:MOVED<S ROOT:SELECT<S"}}) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         VSlider& s = c.x < 300 ? static_cast<VSlider&>(*v) : static_cast<VSlider&>(*h);
         router.click(c.x, c.y);
