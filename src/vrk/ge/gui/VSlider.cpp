@@ -1,5 +1,6 @@
 #include "vrk/ge/gui/VSlider.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/ClassRegistry.h"
@@ -135,10 +136,9 @@ void VSlider::copy(const VComponent& source) {
 // --- value ---
 
 void VSlider::setValue(int32_t value) {
-    if (value < mStartRange)
-        value = mStartRange;
-    else if (value > mEndRange)
-        value = mEndRange;
+    // Between the two ends whichever is larger: an inverted range (a record may hold one)
+    // maps its values onto the track as well, so the value reads back as it was set.
+    value = std::clamp(value, std::min(mStartRange, mEndRange), std::max(mStartRange, mEndRange));
     const int32_t range = wrapSub(mEndRange, mStartRange);
     mT = range == 0 ? 0.0f : static_cast<float>(static_cast<double>(wrapSub(value, mStartRange)) / range);
 }

@@ -67,8 +67,8 @@ public:
     // then every field of the slider.
     void copy(const VComponent& source) override;
 
-    // mT from the value, clamped into the range; 0 for an empty range. Nothing is moved,
-    // drawn or sent.
+    // mT from the value, clamped into the range (between its two ends, also when the start
+    // is the larger); 0 for an empty range. Nothing is moved, drawn or sent.
     void setValue(int32_t value) override;
     // The value at mT: mT * (end - start) + start in single precision, rounded half up.
     int32_t getValue() const override;

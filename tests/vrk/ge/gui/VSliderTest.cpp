@@ -116,6 +116,16 @@ TEST_F(VSliderTest, SetValueClampsWithoutMovingOrTelling) {
     s->setValue(9);
     EXPECT_FLOAT_EQ(s->getT(), 0.0f);
     EXPECT_EQ(s->getValue(), 7);
+    // An inverted range clamps between its two ends and keeps the value it is given.
+    s->setRange(10, 0);
+    for (int32_t v : {3, 10, 0}) {
+        s->setValue(v);
+        EXPECT_EQ(s->getValue(), v);
+    }
+    s->setValue(15);
+    EXPECT_EQ(s->getValue(), 10);
+    s->setValue(-3);
+    EXPECT_EQ(s->getValue(), 0);
 }
 
 // A drag projects the pointer onto the segment (10, 0)-(10, 200) of the range 0 to 100: at
