@@ -194,6 +194,15 @@ bool VScrollableContainer::calcRanges() {
     return false;
 }
 
+void VScrollableContainer::calculateCoordinates(bool fromLocal) {
+    auto lock = lockTree();
+    const bool scrolled = mInternalContainer && mSliderValue != 0;
+    // Relative places are those of the unscrolled entries.
+    if (scrolled && !fromLocal) mInternalContainer->translateChildren(0, mSliderValue, false);
+    VContainer::calculateCoordinates(fromLocal);
+    if (scrolled) mInternalContainer->translateChildren(0, -mSliderValue, false);
+}
+
 void VScrollableContainer::scrollEntriesTo(int32_t offset) {
     if (mSlider1) {
         const int32_t first = mSlider1->getStartRange();

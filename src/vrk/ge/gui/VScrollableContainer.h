@@ -33,9 +33,10 @@ class VSlider;
 // Scrolling. The extent (mMaxWidth, mMaxHeight) is the largest right and bottom edge of
 // the entries; slider 1's range is 0 to the extent beyond one page. An entry stands at the
 // inner container's position + its own relative position - (0, mSliderValue): scrolling
-// moves only absolute positions. Adding, removing and emptying keep the entries at the
-// current offset, brought back into the new range when it shrinks, with slider 1's thumb
-// at that offset; a move of slider 1 (SLIDER_MOVED) scrolls the entries to its value.
+// moves only absolute positions. Adding, removing, emptying and placing the list keep the
+// entries at the current offset, brought back into the new range when it shrinks, with
+// slider 1's thumb at that offset; a move of slider 1 (SLIDER_MOVED) scrolls the entries to
+// its value.
 //
 // Threads: no lock of its own. Screens fill lists from their event handling (clock
 // thread) and the mouse scrolls them (input thread): every operation here takes the
@@ -77,6 +78,10 @@ public:
     // slider 1's range. True when the last range computed (slider 2's, else slider 1's) ends
     // above 0, that is when the content overflows; false without sliders.
     virtual bool calcRanges();
+
+    // The container's placement, the entries kept at the current offset (and their relative
+    // places, taken from absolute ones, unscrolled).
+    void calculateCoordinates(bool fromLocal) override;
 
     // Scrolls through slider 1 (updateSliderValue); nothing without it.
     virtual void updateSlider1Value(int32_t value);

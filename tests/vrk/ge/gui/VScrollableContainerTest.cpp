@@ -136,6 +136,13 @@ TEST_F(VScrollableContainerTest, AddWhileScrolledKeepsTheOffset) {
     EXPECT_EQ(l->getInternalContainer()->getComponent("NEW")->getY(), 210);
     // The thumb stands where the offset puts it: 40 of 120 along its travel of 52 pixels.
     EXPECT_EQ(l->getSlider1()->getThumb()->getY(), 50 + 16 + 52 * 40 / 120);
+    // Placing the screen again keeps the entries at the offset, and taking the relative
+    // places from the absolute ones leaves them unscrolled.
+    screen->calculateCoordinates(true);
+    EXPECT_EQ(l->getInternalContainer()->getComponent("E0")->getY(), 10);
+    screen->calculateCoordinates(false);
+    EXPECT_EQ(l->getInternalContainer()->getComponent("NEW")->getLocalY(), 200);
+    EXPECT_EQ(l->getInternalContainer()->getComponent("NEW")->getY(), 210);
 }
 
 // Emptying takes every entry out and brings the offset back to 0; refilling gives ranges
