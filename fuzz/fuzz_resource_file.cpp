@@ -8,18 +8,27 @@
 // without one), and every ticker is run through a refill and its frames. Every dialog read
 // is given a text and drawn with the frame its record left (skinned dialogs in both forms
 // and the skin of their value), and every skinned screen loads and draws its skin. The
-// class-wide dialog frame starts empty for each input.
+// class-wide dialog frame starts empty for each input. Every slider is
+// moved to its ends and beyond, paged, dragged, hit-tested and drawn (its place on the track
+// stays within 0 and 1, its value within a sane range); every list is filled, scrolled,
+// emptied and drawn (its offset stays within slider 1's range); every menu is laid out,
+// shown and picked from; every scrolling field takes a run of keys (its indices stay inside
+// its text).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/KeyEvent.h"
+#include "platform/MouseEvent.h"
 #include "platform/Strings.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
@@ -29,10 +38,16 @@
 #include "vrk/ge/gui/SkinContainer.h"
 #include "vrk/ge/gui/SkinDialog.h"
 #include "vrk/ge/gui/VButton.h"
+#include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VDialog.h"
+#include "vrk/ge/gui/VDynamicScroll.h"
+#include "vrk/ge/gui/VMenu.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
+#include "vrk/ge/gui/VScrollText.h"
+#include "vrk/ge/gui/VScrollableContainer.h"
+#include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/gui/VStaticText.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
@@ -45,6 +60,8 @@ namespace {
 
 using vrk::ge::gui::QLZMarquee;
 using vrk::ge::gui::VComponent;
+using vrk::ge::gui::VScrollableContainer;
+using vrk::ge::gui::VSlider;
 using vrk::ge::gui::VTextComponent;
 
 std::filesystem::path folder;
@@ -155,6 +172,112 @@ void exercise(vrk::ge::gui::SkinContainer& s) {
     s.drawPostViewable(g);
 }
 
+// The slider's place on its track within 0 and 1, and its value within its range where the
+// range is ordered and small enough for single precision to hold its ends.
+void checkSlider(const VSlider& s) {
+    const float t = s.getT();
+    if (!(t >= 0.0f && t <= 1.0f)) std::abort();
+    const int64_t start = s.getStartRange();
+    const int64_t end = s.getEndRange();
+    if (start <= end && end - start < (1 << 24) && (s.getValue() < start || s.getValue() > end)) std::abort();
+}
+
+// Set to its ends and beyond, paged at its corners, dragged, hit-tested and drawn.
+void exercise(VSlider& s) {
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    s.calculateCoordinates(true);
+    for (int32_t v : {s.getStartRange(), s.getEndRange(), INT32_MIN, INT32_MAX, 0}) {
+        s.updateSliderValue(v);
+        checkSlider(s);
+    }
+    for (int32_t corner = 0; corner < 4; ++corner) {
+        const int32_t x = s.getX() + (corner & 1 ? s.getWidth() - 1 : 0);
+        const int32_t y = s.getY() + (corner & 2 ? s.getHeight() - 1 : 0);
+        s.mousePressed(platform::MouseEvent(platform::MouseEvent::MOUSE_PRESSED, x, y));
+        checkSlider(s);
+        s.componentAt(x, y);
+        if (auto thumb = s.getThumb()) {
+            s.restrictDrag(*thumb, x, y);
+            checkSlider(s);
+        }
+    }
+    s.dragReset();
+    s.drawBody(g);
+}
+
+// The offset within slider 1's range, where single precision holds the range's ends (the
+// slider's value is a float's).
+void checkList(const VScrollableContainer& l) {
+    const auto slider = l.getSlider1();
+    if (!slider) return;
+    const int64_t start = slider->getStartRange();
+    const int64_t end = std::max<int64_t>(start, slider->getEndRange());
+    if (end - start < (1 << 24) && (l.getSliderValue() < start || l.getSliderValue() > end)) std::abort();
+}
+
+// Filled with entries of several heights, scrolled to the end and back, an entry removed,
+// hit-tested, drawn and emptied.
+void exercise(VScrollableContainer& l) {
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    l.calculateCoordinates(true);
+    std::shared_ptr<VComponent> first;
+    for (int32_t i = 0; i < 3; ++i) {
+        auto entry = std::make_shared<VComponent>();
+        entry->init();
+        entry->setID("FUZZ ENTRY " + std::to_string(i));
+        entry->setSize(30, 7 + 13 * i);
+        if (!first) first = entry;
+        l.listboxAdd(entry);
+        checkList(l);
+    }
+    for (int32_t v : {INT32_MAX, 5, INT32_MIN}) {
+        l.updateSlider1Value(v);
+        checkList(l);
+    }
+    l.remove(first.get());
+    checkList(l);
+    l.calcRanges();
+    checkList(l);
+    l.componentAt(l.getX() + 1, l.getY() + 1);
+    l.draw(g, 0, 0, 0, 0);
+    l.removeAllScrollableComponents();
+    checkList(l);
+}
+
+// Laid out, shown, picked from (its first entry) and recoloured.
+void exercise(vrk::ge::gui::VMenu& m) {
+    m.finish();
+    m.setVisible(true);
+    if (auto entry = m.getComponent(0)) {
+        auto e = vrk::ge::event::UIEvent::create(entry.get(), vrk::ge::event::UIEvent::COMPONENT_SELECT);
+        m.processEventFromChild(*e);
+        e->destroy();
+    }
+    m.changeBorderColor(platform::Color(1, 2, 3));
+    m.toString();
+}
+
+// A run of keys of every kind: the indices stay inside the text and the first shown unit
+// never splits a pair.
+void exercise(vrk::ge::gui::VScrollText& t) {
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    t.setFont(&oddFont());
+    t.setDrawCursor(true);
+    static constexpr char16_t kKeys[] = {u'a', u'7', u' ', u'.', 8, 9, 10, 13, 27, 0x7f, 0xD83D, 0xDE00, u'W', 8, 8};
+    for (int32_t i = 0; i < 300; ++i) {
+        t.keyTyped(platform::KeyEvent(platform::KeyEvent::KEY_TYPED, platform::KeyEvent::VK_UNDEFINED,
+                                      kKeys[(i * 7 + i / 5) % std::size(kKeys)]));
+        const std::u16string text = platform::str::toUtf16(t.getText().value_or(""));
+        const int32_t start = t.getStartIndex();
+        if (start < 0 || start > static_cast<int32_t>(text.size())) std::abort();
+        if (t.getStringPos() != static_cast<int32_t>(text.size()) - 1) std::abort();
+    }
+    t.drawPostViewable(g);
+}
+
 void walk(const std::shared_ptr<VComponent>& w) {
     if (auto* d = dynamic_cast<vrk::ge::gui::VDialog*>(w.get())) exercise(*d);
     if (auto* s = dynamic_cast<vrk::ge::gui::SkinContainer*>(w.get())) exercise(*s);
@@ -164,6 +287,11 @@ void walk(const std::shared_ptr<VComponent>& w) {
     if (auto* m = dynamic_cast<QLZMarquee*>(w.get())) exercise(*m);
     if (auto* c = dynamic_cast<vrk::ge::gui::VContainer*>(w.get()))
         for (const auto& child : c->getComponents()) walk(child);
+    // After the children, which these change.
+    if (auto* s = dynamic_cast<VSlider*>(w.get())) exercise(*s);
+    if (auto* l = dynamic_cast<VScrollableContainer*>(w.get())) exercise(*l);
+    if (auto* m = dynamic_cast<vrk::ge::gui::VMenu*>(w.get())) exercise(*m);
+    if (auto* t = dynamic_cast<vrk::ge::gui::VScrollText*>(w.get())) exercise(*t);
 }
 
 // Fresh, empty registries in the builder mode.

@@ -59,11 +59,6 @@ bool isWordDelimiter(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' 
 bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// Units of the character at i: 2 for a whole surrogate pair, else 1.
-size_t unitsAt(std::u16string_view s, size_t i) {
-    return (isHigh(s[i]) && i + 1 < s.size() && isLow(s[i + 1])) ? 2 : 1;
-}
-
 // Letters as the C.UTF-8 locale classes them, the same on every machine with it.
 locale_t unicodeLocale() {
     static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
@@ -169,6 +164,17 @@ void VTextComponent::setInsets(int32_t left, int32_t right, int32_t top, int32_t
     mInsetRight = right;
     mInsetTop = top;
     mInsetBottom = bottom;
+}
+
+size_t VTextComponent::unitsAt(std::u16string_view s, size_t i) {
+    if (i >= s.size()) return 0;
+    return (isHigh(s[i]) && i + 1 < s.size() && isLow(s[i + 1])) ? 2 : 1;
+}
+
+size_t VTextComponent::unitsBefore(std::u16string_view s, size_t end) {
+    end = std::min(end, s.size());
+    if (end == 0) return 0;
+    return (end >= 2 && isLow(s[end - 1]) && isHigh(s[end - 2])) ? 2 : 1;
 }
 
 int32_t VTextComponent::width(std::u16string_view s) const { return mFont ? mFont->stringWidth(s) : 0; }
@@ -364,14 +370,14 @@ void VTextComponent::drawHTML(VRK2D& g, const std::optional<std::string>& s, int
         }
         if (Markup::isBreak(piece.text)) {
             breakLines(*run);
-            y = drawLines(g, *run, x, y);
+            y = drawTheString(g, *run, x, y);
         } else if (Markup::isColor(piece.text)) {
             applyColorTag(piece.text);
         }
     }
     if (run) {
         breakLines(*run);
-        drawLines(g, *run, x, y);
+        drawTheString(g, *run, x, y);
     }
 }
 
@@ -388,7 +394,7 @@ void VTextComponent::drawHTMLNoWrap(VRK2D& g, const std::optional<std::string>& 
             afterColor = Markup::isColor(piece.text);
             if (afterColor) applyColorTag(piece.text);
         } else if (!first && afterColor && !piece.text.empty()) {
-            drawLines(g, piece.text, x + width(drawn), y);
+            drawTheString(g, piece.text, x + width(drawn), y);
             drawn += piece.text;
         }
         first = false;
@@ -414,16 +420,12 @@ int32_t VTextComponent::computeHTMLHeight(const std::optional<std::string>& s) {
     return h;
 }
 
-int32_t VTextComponent::drawTheString(VRK2D& g, const std::string& s, int32_t x, int32_t y) {
-    return drawLines(g, platform::str::toUtf16(s), x, y);
-}
-
-int32_t VTextComponent::drawLines(VRK2D& g, std::u16string_view s, int32_t x, int32_t y) {
+int32_t VTextComponent::drawTheString(VRK2D& g, std::u16string_view s, int32_t x, int32_t y) {
     const int32_t n = static_cast<int32_t>(mLineBreakArray.size()) - 1;
     const bool bottom = (mStyle & Y_MASK) == JUSTIFY_BOTTOM;
     if (n == 0) {
         if (bottom) y = y + mH - mLineHeight;
-        drawLine(g, s, x, y);
+        drawOneLine(g, s, x, y);
         return y + mLineHeight;
     }
     if (n < 0) return y;
@@ -434,32 +436,33 @@ int32_t VTextComponent::drawLines(VRK2D& g, std::u16string_view s, int32_t x, in
     for (int32_t k = 0; k < n; ++k) {
         const size_t from = clamp(mLineBreakArray[k]);
         const size_t to = std::max(from, clamp(mLineBreakArray[k + 1]));
-        drawLine(g, s.substr(from, to - from), x, y);
+        drawOneLine(g, s.substr(from, to - from), x, y);
         y += mLineHeight;
     }
     return y;
 }
 
-void VTextComponent::drawOneLine(VRK2D& g, const std::string& s, int32_t x, int32_t y) {
-    drawLine(g, platform::str::toUtf16(s), x, y);
+void VTextComponent::drawOneLine(VRK2D& g, std::u16string_view s, int32_t x, int32_t y) {
+    drawShadowed(g, s, justifiedX(s, x), y);
 }
 
-void VTextComponent::drawLine(VRK2D& g, std::u16string_view s, int32_t x, int32_t y) {
-    int32_t dx = x;
-    if (getStyle(CENTER_X))
-        dx = x + (mW - width(s)) / 2;
-    else if (getStyle(JUSTIFY_RIGHT))
-        dx = x + mW - mInsetRight - width(s);
+int32_t VTextComponent::justifiedX(std::u16string_view s, int32_t x) const {
+    if (getStyle(CENTER_X)) return x + (mW - width(s)) / 2;
+    if (getStyle(JUSTIFY_RIGHT)) return x + mW - mInsetRight - width(s);
+    return x;
+}
+
+void VTextComponent::drawShadowed(VRK2D& g, std::u16string_view s, int32_t x, int32_t y) {
     const std::string text = platform::str::fromUtf16(s);
     if (getStyle(DROP_SHADOW_1)) {
         g.setColor(kBlack);
-        g.drawString(text, dx + 1, y + 1);
+        g.drawString(text, x + 1, y + 1);
     } else if (getStyle(DROP_SHADOW_2)) {
         g.setColor(kBlack);
-        g.drawString(text, dx + 2, y + 2);
+        g.drawString(text, x + 2, y + 2);
     }
     g.setColor(mDrawColor);
-    g.drawString(text, dx, y);
+    g.drawString(text, x, y);
 }
 
 void VTextComponent::drawDefault(VRK2D& g) {
@@ -495,7 +498,7 @@ void VTextComponent::drawPostViewable(VRK2D& g) {
         else if (getStyle(HTML_NO_WRAP))
             drawHTMLNoWrap(g, platform::str::fromUtf16(*mText), x, y);
         else
-            drawLines(g, *mText, x, y);
+            drawTheString(g, *mText, x, y);
     }
     if (mDrawCursor && mCursorPos >= mX && mDrawCursorOn) g.drawLine(mCursorPos, mY + 1, mCursorPos, mY + mH - 2);
 }
@@ -525,43 +528,47 @@ bool VTextComponent::accepts(char32_t c) const {
     return true;
 }
 
+std::optional<std::u16string> VTextComponent::typedCharacter(char16_t c) {
+    std::u16string units;
+    char32_t code = c;
+    if (isHigh(c)) {
+        mPendingHigh = c;
+        return std::nullopt;
+    }
+    if (isLow(c)) {
+        if (!mPendingHigh) return std::nullopt;
+        units = {mPendingHigh, c};
+        code = 0x10000 + ((static_cast<char32_t>(mPendingHigh) - 0xD800) << 10) + (c - 0xDC00);
+        mPendingHigh = 0;
+    } else {
+        mPendingHigh = 0;
+        if (isControl(c)) return std::nullopt;
+        units = {c};
+    }
+    if (!accepts(code)) return std::nullopt;
+    return units;
+}
+
 void VTextComponent::keyTyped(const platform::KeyEvent& e) {
     const char16_t c = e.getKeyChar();
     if (!mText) mText.emplace();
     if (c == 8) {
         mPendingHigh = 0;
         if (mText->empty()) return;
-        // The last character, both halves of a surrogate pair.
-        size_t n = 1;
-        if (mText->size() >= 2 && isLow(mText->back()) && isHigh((*mText)[mText->size() - 2])) n = 2;
+        const size_t n = unitsBefore(*mText, mText->size());
         const std::u16string_view gone = std::u16string_view(*mText).substr(mText->size() - n);
         mCursorPos -= width(gone);
         mText->resize(mText->size() - n);
         mStringPos = static_cast<int32_t>(mText->size()) - 1;
     } else {
-        std::u16string units;
-        char32_t code = c;
-        if (isHigh(c)) {
-            mPendingHigh = c;
-            return;
-        }
-        if (isLow(c)) {
-            if (!mPendingHigh) return;
-            units = {mPendingHigh, c};
-            code = 0x10000 + ((static_cast<char32_t>(mPendingHigh) - 0xD800) << 10) + (c - 0xDC00);
-            mPendingHigh = 0;
-        } else {
-            mPendingHigh = 0;
-            if (isControl(c)) return;  // Tab, carriage return, Escape, line feed and the rest
-            units = {c};
-        }
-        if (!accepts(code)) return;
-        const int32_t cw = width(units);
+        const std::optional<std::u16string> units = typedCharacter(c);
+        if (!units) return;
+        const int32_t cw = width(*units);
         if (mW - mInsetLeft - mInsetRight <= width(*mText) + cw) return;
-        if (mMaxChars != -1 && static_cast<int64_t>(mText->size()) + static_cast<int64_t>(units.size()) > mMaxChars)
+        if (mMaxChars != -1 && static_cast<int64_t>(mText->size()) + static_cast<int64_t>(units->size()) > mMaxChars)
             return;
         mCursorPos += cw;
-        *mText += units;
+        *mText += *units;
         mStringPos = static_cast<int32_t>(mText->size()) - 1;
     }
     mLineBreakArray.assign(1, 0);

@@ -127,10 +127,12 @@ public:
     virtual int32_t computeHTMLHeight(const std::optional<std::string>& s);
     virtual void drawHTML(VRK2D& g, const std::optional<std::string>& s, int32_t x, int32_t y);
     virtual void drawHTMLNoWrap(VRK2D& g, const std::optional<std::string>& s, int32_t x, int32_t y);
-    // The lines of the table; the baseline where a next line would go.
-    virtual int32_t drawTheString(VRK2D& g, const std::string& s, int32_t x, int32_t y);
-    // One line, justified, with its shadow.
-    virtual void drawOneLine(VRK2D& g, const std::string& s, int32_t x, int32_t y);
+    // The lines of the table cut out of s (its indices clamped to s), each drawn by
+    // drawOneLine; bottom-justified text ends at the bottom edge. The baseline where a next
+    // line would go.
+    virtual int32_t drawTheString(VRK2D& g, std::u16string_view s, int32_t x, int32_t y);
+    // One line, justified by its width, with its shadow.
+    virtual void drawOneLine(VRK2D& g, std::u16string_view s, int32_t x, int32_t y);
 
     // Entry. Keys typed append at the end of the text (Backspace removes the last
     // character); Tab, carriage return, Escape and every other control character are
@@ -176,14 +178,28 @@ protected:
     int32_t width(std::u16string_view s) const;
     int32_t charWidth(char16_t c) const;
     void breakLines(std::u16string_view s);
-    int32_t drawLines(VRK2D& g, std::u16string_view s, int32_t x, int32_t y);
-    void drawLine(VRK2D& g, std::u16string_view s, int32_t x, int32_t y);
+    // Where a line of s starts by the horizontal justification: x for none or left, centred
+    // in the widget's width, or right-justified against the right inset.
+    int32_t justifiedX(std::u16string_view s, int32_t x) const;
+    // The text at (x, y) in the draw colour, after its black shadow when the style has one.
+    void drawShadowed(VRK2D& g, std::u16string_view text, int32_t x, int32_t y);
     // A colour tag's inner text applied to mDrawColor; a bad tag changes nothing.
     void applyColorTag(std::u16string_view inner);
     void placeCursorAfterText();
     // Keeps the text with line feeds as line ends.
     void keepFormat(std::u16string_view text, bool lastLineCounts);
     bool accepts(char32_t c) const;
+    // The whole character that the typed unit c completes, as its units; nothing for the
+    // first half of a surrogate pair (kept until its second half), a lone second half, a
+    // control character (Tab, carriage return, line feed, Escape, Backspace...) or a
+    // character that the style's filters refuse.
+    std::optional<std::u16string> typedCharacter(char16_t c);
+    // The units (1, or 2 for a whole surrogate pair) of the character that ends at end of s;
+    // 0 when end is 0.
+    static size_t unitsBefore(std::u16string_view s, size_t end);
+    // The units (1, or 2 for a whole surrogate pair) of the character that starts at i of s;
+    // 0 when i is at or beyond the end.
+    static size_t unitsAt(std::u16string_view s, size_t i);
 
     std::optional<std::u16string> mText;
     int32_t mStyle = 0;

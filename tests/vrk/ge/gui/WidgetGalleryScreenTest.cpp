@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ScreenSpy.h"
 #include "support/Golden.h"
 #include "support/RecordingVRK2D.h"
 #include "support/ScreenHarness.h"
@@ -20,7 +21,6 @@
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VStaticText.h"
 #include "vrk/ge/gui/VTextComponent.h"
-#include "vrk/ge/gui/WidgetClasses.h"
 #include "vrk/ge/id/FontID.h"
 #include "vrk/ge/id/GameColor.h"
 #include "vrk/ge/id/GameColorID.h"
@@ -34,33 +34,6 @@ using vrk::ge::event::UIEvent;
 using vrk::ge::gui::VButton;
 using vrk::ge::gui::VComponent;
 using vrk::ge::gui::VContainer;
-
-// The gallery's root: it writes down what its children report to it, and each sound its
-// buttons play.
-class GallerySpy : public VContainer {
-public:
-    PLATFORM_CLASS_NAME("test.GallerySpy")
-
-    bool processEventFromChild(vrk::ge::event::VRKEvent& e) override {
-        const bool consumed = VContainer::processEventFromChild(e);
-        auto* ui = dynamic_cast<UIEvent*>(&e);
-        const auto* source = ui ? dynamic_cast<VComponent*>(ui->getSource()) : nullptr;
-        if (!source) return consumed;
-        const std::string id = source->getID().value_or("?");
-        switch (ui->getID()) {
-            case UIEvent::COMPONENT_SELECT: heard.push_back("select " + id); break;
-            case UIEvent::COMPONENT_PRESSED: heard.push_back("press " + id); break;
-            case UIEvent::MOUSE_OVER: heard.push_back("over " + id); break;
-            case UIEvent::MOUSE_OFF: heard.push_back("off " + id); break;
-            default: break;
-        }
-        return consumed;
-    }
-    std::string take() { return test::takeJoined(heard, ", "); }
-
-    std::vector<std::string> heard;
-};
-VRK_REGISTER_WIDGET(GallerySpy);
 
 // A button's sound that writes down each play in the gallery's log and plays the real one.
 class HeardSound : public vrk::ge::gui::Audible {
@@ -90,7 +63,7 @@ protected:
         ASSERT_TRUE(h.startedUp());
         std::ifstream source(test::testsPath("vrk/ge/gui/fixtures/widget_gallery.txt"));
         ASSERT_TRUE(source);
-        gallery = std::dynamic_pointer_cast<GallerySpy>(vrk::ge::gui::ResourceBuilder::parseTree(source, "gallery"));
+        gallery = std::dynamic_pointer_cast<guitest::ScreenSpy>(vrk::ge::gui::ResourceBuilder::parseTree(source, "gallery"));
         ASSERT_NE(gallery, nullptr);
         h.root()->add(gallery);
         h.root()->calculateCoordinates(true);
@@ -147,7 +120,7 @@ protected:
     }
 
     test::ScreenHarness h{{"-sound_enabled", "true"}};
-    std::shared_ptr<GallerySpy> gallery;
+    std::shared_ptr<guitest::ScreenSpy> gallery;
     vrk::ge::gui::Audible* click = nullptr;
     std::vector<std::unique_ptr<HeardSound>> heard;
 };

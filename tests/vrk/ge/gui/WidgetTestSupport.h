@@ -46,6 +46,7 @@ inline std::string eventName(vrk::ge::event::VRKEvent& e) {
     switch (e.getID()) {
         case UIEvent::COMPONENT_SELECT: return "SELECT";
         case UIEvent::COMPONENT_DRAGGED: return "DRAGGED";
+        case UIEvent::SLIDER_MOVED: return "MOVED";
         case UIEvent::VISIBLE_ON: return "VISIBLE_ON";
         case UIEvent::VISIBLE_OFF: return "VISIBLE_OFF";
         case UIEvent::MOUSE_OVER: return "OVER";
