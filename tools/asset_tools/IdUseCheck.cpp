@@ -154,7 +154,7 @@ private:
             std::ifstream text(file);
             std::string line;
             for (int32_t number = 1; std::getline(text, line); ++number) {
-                line = withoutComment(line);
+                line = codeOf(line);
                 if (line.find("ID::") == std::string::npos) continue;
                 const std::string where = file.string() + ":" + std::to_string(number);
                 for (std::sregex_iterator m(line.begin(), line.end(), name), end; m != end; ++m) {
@@ -170,21 +170,27 @@ private:
         }
     }
 
-    // The line up to a "//" outside a string or character literal.
-    static std::string withoutComment(const std::string& line) {
+    // The line's code: up to a "//" outside a literal, with the insides of string and
+    // character literals blanked (a key in a text names nothing).
+    static std::string codeOf(const std::string& line) {
+        std::string code = line;
         char quote = 0;
-        for (size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
+        for (size_t i = 0; i < code.size(); ++i) {
+            const char c = code[i];
             if (quote) {
-                if (c == '\\') ++i;
-                else if (c == quote) quote = 0;
+                if (c == quote) {
+                    quote = 0;
+                    continue;
+                }
+                if (c == '\\' && i + 1 < code.size()) code[i++] = ' ';
+                code[i] = ' ';
             } else if (c == '"' || c == '\'') {
                 quote = c;
-            } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
-                return line.substr(0, i);
+            } else if (c == '/' && i + 1 < code.size() && code[i + 1] == '/') {
+                return code.substr(0, i);
             }
         }
-        return line;
+        return code;
     }
 
     bool inRange(const std::string& table, int32_t id) const {
