@@ -246,6 +246,22 @@ std::shared_ptr<util::VRKRect> AnimSequence::getBoundRect() {
     return r;
 }
 
+std::shared_ptr<util::VRKRect> AnimSequence::getDrawnRect() const {
+    std::shared_ptr<util::VRKRect> drawn = util::VRKRect::create();
+    drawn->clear();
+    for (int32_t i = 0; i < mAnimCount; ++i) {
+        ViewableAnim* picture = viewableAt(i);
+        if (!picture) continue;
+        std::shared_ptr<util::VRKRect> r = picture->getBoundRect();
+        if (r) {
+            drawn->add(*r);
+            util::VRKRect::recycle(std::move(r));
+        }
+    }
+    if (!drawn->isEmpty()) drawn->translate(mAnimBaseX, mAnimBaseY);
+    return drawn;
+}
+
 void AnimSequence::setAnimListener(AnimListener* listener) {
     eachMember(mAnim, mAnimCount, "Exception in setAnimListener() ", [listener](Anim& a) { a.setAnimListener(listener); });
 }

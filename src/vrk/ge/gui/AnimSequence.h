@@ -98,6 +98,10 @@ public:
     bool inFinalCels(int32_t cels) const override;
     // A pooled rectangle the caller gives back.
     std::shared_ptr<util::VRKRect> getBoundRect() override;
+    // Everything the sequence may show: the union of every picture member's rectangle, moved by
+    // the base position (a pooled rectangle the caller gives back). An owner that drops the
+    // sequence redraws this, since getBoundRect holds only what the last tick changed.
+    std::shared_ptr<util::VRKRect> getDrawnRect() const;
     int32_t getFrameRate() const override { return 0; }
     // The number of start attempts to refuse.
     void setDelay(int32_t attempts) override { mDelay = attempts; }

@@ -63,12 +63,17 @@ void logFailure(const char* what, const std::exception& e) {
 }
 
 // The sequence's bound rectangle joins `changed`.
-void joinBound(AnimSequence& s, util::VRKRect& changed) {
-    auto r = s.getBoundRect();
+// Adds a pooled rectangle to the union and gives it back.
+void join(std::shared_ptr<util::VRKRect> r, util::VRKRect& changed) {
     if (!r) return;
     if (!r->isEmpty()) changed.add(*r);
     util::VRKRect::recycle(std::move(r));
 }
+// What the sequence changed in its last tick.
+void joinBound(AnimSequence& s, util::VRKRect& changed) { join(s.getBoundRect(), changed); }
+// Everything a sequence that leaves may have left on the screen: what its last tick changed
+// is not enough, since a tick that stepped no cel leaves it empty.
+void joinDrawn(const AnimSequence& s, util::VRKRect& changed) { join(s.getDrawnRect(), changed); }
 
 util::VRKRect emptyUnion() {
     util::VRKRect r;
@@ -655,7 +660,7 @@ void Building::removePendingAnimation(const HistoryObject* h) {
                 removed = *it;
                 if (removed->isRunning()) {
                     removed->stop();
-                    if (removed->visibleOnLayer(currentLayer())) joinBound(*removed, changed);
+                    if (removed->visibleOnLayer(currentLayer())) joinDrawn(*removed, changed);
                 }
                 mPendingSequence.erase(std::next(it).base());
                 mPendingCount.store(static_cast<int32_t>(mPendingSequence.size()));
@@ -676,7 +681,7 @@ void Building::clearPendingAnimations() {
         for (auto it = mPendingSequence.rbegin(); it != mPendingSequence.rend(); ++it) {
             if (!(*it)->isRunning()) continue;
             (*it)->stop();
-            if ((*it)->visibleOnLayer(l)) joinBound(**it, changed);
+            if ((*it)->visibleOnLayer(l)) joinDrawn(**it, changed);
         }
         removed.swap(mPendingSequence);
         mPendingSequence.reserve(4);
@@ -710,7 +715,7 @@ void Building::clearActiveAnimations() {
             if (s->isContinued()) continue;
             if (s->isRunning()) {
                 s->stop();
-                joinBound(*s, changed);
+                joinDrawn(*s, changed);
             }
             removed.push_back(std::move(s));
             mActiveSequence.erase(mActiveSequence.begin() + i);
@@ -746,7 +751,7 @@ bool Building::updateSequences(std::vector<Sequence>& queue, int32_t layer, int6
             QLZAnimSequence& s = *queue[static_cast<size_t>(i)];
             any |= updateSingleSequence(s, layer, now, changed);
             if (s.isFinished() && s.isAutohide()) {
-                joinBound(s, changed);
+                joinDrawn(s, changed);
                 queue.erase(queue.begin() + i);
                 count.store(static_cast<int32_t>(queue.size()));
                 any = true;

@@ -175,10 +175,23 @@ int32_t ImageMgr::getImageID(const std::string& key) const {
 }
 
 VRKImage* ImageMgr::getImage(int32_t id) const {
-    std::shared_lock<std::shared_mutex> lock(mTableLock);
-    if (id < 0 || static_cast<size_t>(id) >= mImages.size()) return nullptr;
-    const Slot& slot = mImages[static_cast<size_t>(id)];
-    return slot.empty ? nullptr : slot.image.get();
+    {
+        std::shared_lock<std::shared_mutex> lock(mTableLock);
+        if (id >= 0 && static_cast<size_t>(id) < mImages.size()) {
+            const Slot& slot = mImages[static_cast<size_t>(id)];
+            if (!slot.empty) return slot.image.get();
+        }
+    }
+    reportMissing(id);
+    return nullptr;
+}
+
+void ImageMgr::reportMissing(int32_t id) const {
+    {
+        std::lock_guard<std::mutex> lock(mMissingLock);
+        if (!mMissingLogged.insert(id).second) return;
+    }
+    util::Debug::out(CNAME, "getImage(): no picture for image id " + std::to_string(id), 0);
 }
 
 int32_t ImageMgr::size() const {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
@@ -91,7 +92,8 @@ public:
     // The id of the first record with the key (exact match), -1 when absent.
     int32_t getImageID(const std::string& key) const;
     // The image of the id, null for a bad id and for a slot without a file name; not
-    // loaded by this call.
+    // loaded by this call. The first look-up of each id that has no picture is logged, so
+    // that a picture the resource file lacks does not go missing without a word.
     VRKImage* getImage(int32_t id) const;
     int32_t size() const;
 
@@ -144,10 +146,15 @@ private:
     // The image of the id, or IndexOutOfBoundsException.
     VRKImage& imageAt(int32_t id) const;
     static Record readRecord(io::VRKDataInputStream& in);
+    // Logs "getImage(): no picture for image id <id>" the first time it is called for the id.
+    void reportMissing(int32_t id) const;
 
     mutable std::shared_mutex mTableLock;
     std::vector<Slot> mImages;
     std::unordered_map<std::string, int32_t> mKeyIndex;
+    // The ids without a picture that have been logged; taken after the table lock, alone.
+    mutable std::mutex mMissingLock;
+    mutable std::set<int32_t> mMissingLogged;
     // One registration at a time.
     std::recursive_mutex mRegistrationLock;
     // Taken by suspend and resume.

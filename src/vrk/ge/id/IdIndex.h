@@ -11,52 +11,141 @@
 #include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/id/OrderID.h"
 #include "vrk/ge/id/SoundID.h"
+#include "vrk/ge/id/StringID.h"
 #include "vrk/ge/id/TraitsID.h"
 
 namespace vrk::ge::id {
+
+// A run of consecutive ids of one identifier table that the code reaches from its first id
+// by arithmetic (a skin, a direction, an order kind added to the first). The build's check
+// of the ids in use (tools/check_ids) takes every id of every run in IdIndex::RANGES as in
+// use, besides the ids that the code and the widget trees name.
+struct IdRange {
+    const char* table;  // the identifier table's name, "ImageID"
+    int32_t first;
+    int32_t count;
+    const char* use;  // what the code reaches through it, for the check's messages
+
+    constexpr int32_t last() const { return first + count - 1; }
+    constexpr bool contains(int32_t id) const { return id >= first && id <= last(); }
+};
 
 // Entries of the identifier tables that are found by arithmetic over their laid-out
 // groups. Every function checks its arguments and throws
 // platform::IndexOutOfBoundsException outside the group, so a bad index never silently
 // names a neighbouring entry of another group.
 class IdIndex {
+    static constexpr int32_t kOrderCategories =
+        OrderID::ORDER_CORP_START - OrderID::ORDER_CAT_CORPORATE;
+    static constexpr int32_t kOrderKinds = OrderID::ORDER_HELP_START - OrderID::ORDER_CORP_START;
+    static constexpr int32_t kPhotos = 6;
+    static constexpr int32_t kExecutiveTypes = (CEOID::NAME_EVIL - CEOID::NAME_0) / kPhotos;
+    static constexpr int32_t kCorpNamesPerPlayer = 15;
+    static constexpr int32_t kCorpPlayers =
+        (CorpID::CORP_89 - CorpID::CORP_0 + 1) / kCorpNamesPerPlayer;
+    static constexpr int32_t kTraits = TraitsID::TRAIT_DESC_0 - TraitsID::TRAIT_0;
+    static constexpr int32_t kHeadlines = DialogsID::DESC_EXEC_DIES - DialogsID::EXEC_DIES;
+    static constexpr int32_t kColorPlaces = GameColorID::JUSTICE - GameColorID::RED;
+    static constexpr int32_t kSkinSounds = SoundID::COMPUTER_WELL - SoundID::FIRE_WELL;
+    static constexpr int32_t kDarkColors = GameColorID::DARK_RED - GameColorID::RED;
+
 public:
     IdIndex() = delete;
 
+    // The runs that the functions below and the code's own arithmetic reach. A run is
+    // declared here once; an id that the code reaches as "first + n" lies in one of them.
+    static constexpr IdRange ORDER_CATEGORY_NAMES{"OrderID", OrderID::ORDER_CAT_CORPORATE, kOrderCategories,
+                                                  "order category names"};
+    static constexpr IdRange ORDER_NAMES{"OrderID", OrderID::ORDER_CORP_START, kOrderKinds, "order names"};
+    static constexpr IdRange ORDER_HELPS{"OrderID", OrderID::ORDER_HELP_START, kOrderKinds, "order help texts"};
+    static constexpr IdRange ORDER_CLASSES{"OrderID", OrderID::ORDER_CLASS_START, kOrderKinds,
+                                           "order builder class names"};
+    static constexpr IdRange ORDER_DESCRIPTIONS{"OrderID", OrderID::ORDER_HELP_0, kOrderKinds,
+                                                "order descriptions"};
+    // The evil executive follows the sixteen types' six photos in both.
+    static constexpr IdRange EXECUTIVE_NAMES{"CEOID", CEOID::NAME_0, kExecutiveTypes * kPhotos + 1,
+                                             "executive last names by photo"};
+    static constexpr IdRange EXECUTIVE_PORTRAITS{"ImageID", ImageID::EXEC_START, kExecutiveTypes * kPhotos + 1,
+                                                 "executive portraits by photo"};
+    static constexpr IdRange CORPORATION_NAMES{"CorpID", CorpID::CORP_0, kCorpPlayers * kCorpNamesPerPlayer,
+                                               "corporation names by player and roll"};
+    static constexpr IdRange TRAIT_NAMES{"TraitsID", TraitsID::TRAIT_0, kTraits, "trait names"};
+    static constexpr IdRange TRAIT_DESCRIPTIONS{"TraitsID", TraitsID::TRAIT_DESC_0, kTraits, "trait descriptions"};
+    static constexpr IdRange TRAIT_HELPS{"TraitsID", TraitsID::HELP_TRAIT_0, kTraits, "trait help texts"};
+    static constexpr IdRange HEADLINE_BODIES{"DialogsID", DialogsID::DESC_EXEC_DIES, kHeadlines,
+                                             "headline bodies by title"};
+    static constexpr IdRange SKIN_SOUNDS{"SoundID", SoundID::FIRE_WELL, kColorPlaces * kSkinSounds,
+                                         "the eight sounds of each skin"};
+    static constexpr IdRange BUILDINGS{"ImageID", ImageID::BLDG_RED_FIRE, kColorPlaces, "company buildings by skin"};
+    static constexpr IdRange MARKET_SQUARES{"ImageID", ImageID::MARKET_SQ_RED, kColorPlaces,
+                                            "market squares by owner's skin"};
+    static constexpr IdRange MARKET_SQUARES_PATTERNED{"ImageID", ImageID::MARKET_SQ2_RED, kColorPlaces,
+                                                      "colour-blind market squares by owner's skin"};
+    // The pieces of the skinned frames: face and wing of each skin, then the corners and
+    // borders of each skin followed by the general frame's.
+    static constexpr IdRange DIALOG_FRAMES{"ImageID", ImageID::DLG_RED_FACE,
+                                           ImageID::DLG_GEN_UL - ImageID::DLG_RED_FACE + 1,
+                                           "skinned frame pieces by skin"};
+    static constexpr IdRange NETWORK_LINES{"ImageID", ImageID::NET_CONNECT_START,
+                                           ImageID::NET_CONNECT_NW - ImageID::NET_CONNECT_START + 1,
+                                           "network lines by direction"};
+    static constexpr IdRange DEPARTMENT_NAMES{"StringID", StringID::DEPT_PRODUCT,
+                                              StringID::DEPT_COMPUTER_CORE - StringID::DEPT_PRODUCT + 1,
+                                              "department names by type"};
+    static constexpr IdRange CULTURE_NAMES{"StringID", StringID::CULTURE_0,
+                                           StringID::CULTURE_9 - StringID::CULTURE_0 + 1,
+                                           "corporate culture names"};
+    static constexpr IdRange DEAL_ACTIONS{"StringID", StringID::DEAL_LEGAL_ATTACK,
+                                          StringID::DEAL_VIRUS_SCAN - StringID::DEAL_LEGAL_ATTACK + 1,
+                                          "deal action names"};
+    // The outside forces' tickers and names by corporation index (8 to 10).
+    static constexpr IdRange FORCE_TICKERS{"StringID", StringID::JUSTICE_TICKER, 3, "outside forces' tickers"};
+    static constexpr IdRange FORCE_NAMES{"StringID", StringID::JUSTICE_NAME, 3, "outside forces' names"};
+    // The history sentences, some reached from an order id, a firewall variant or a virus kind.
+    static constexpr IdRange HISTORY_SENTENCES{"StringID", StringID::HIST_EXEC_BUILD_DEPT,
+                                               StringID::HIST_CORP_FOUNDED - StringID::HIST_EXEC_BUILD_DEPT + 1,
+                                               "history sentences"};
+
+    static constexpr IdRange RANGES[] = {
+        ORDER_CATEGORY_NAMES, ORDER_NAMES, ORDER_HELPS, ORDER_CLASSES, ORDER_DESCRIPTIONS,
+        EXECUTIVE_NAMES, EXECUTIVE_PORTRAITS, CORPORATION_NAMES, TRAIT_NAMES, TRAIT_DESCRIPTIONS,
+        TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, MARKET_SQUARES,
+        MARKET_SQUARES_PATTERNED, DIALOG_FRAMES, NETWORK_LINES, DEPARTMENT_NAMES, CULTURE_NAMES, DEAL_ACTIONS,
+        FORCE_TICKERS, FORCE_NAMES, HISTORY_SENTENCES};
+
     // "Order" table: the name of order category c (0-8).
     static constexpr int32_t orderCategoryName(int32_t category) {
-        return OrderID::ORDER_CAT_CORPORATE +
-               check(category, 0, kOrderCategories - 1, "order category");
+        return ORDER_CATEGORY_NAMES.first + check(category, 0, kOrderCategories - 1, "order category");
     }
     // "Order" table, for order kind k (0-67): its name, the help text of the single-order
     // screen, the builder class name (without its package) and the description of the
     // orders screen.
     static constexpr int32_t orderName(int32_t kind) {
-        return OrderID::ORDER_CORP_START + orderKind(kind);
+        return ORDER_NAMES.first + orderKind(kind);
     }
     static constexpr int32_t orderHelp(int32_t kind) {
-        return OrderID::ORDER_HELP_START + orderKind(kind);
+        return ORDER_HELPS.first + orderKind(kind);
     }
     static constexpr int32_t orderClass(int32_t kind) {
-        return OrderID::ORDER_CLASS_START + orderKind(kind);
+        return ORDER_CLASSES.first + orderKind(kind);
     }
     static constexpr int32_t orderDescription(int32_t kind) {
-        return OrderID::ORDER_HELP_0 + orderKind(kind);
+        return ORDER_DESCRIPTIONS.first + orderKind(kind);
     }
 
     // An executive of type t (0-15) with photo p (0-5): the last name in the "CEO" table
     // and the portrait image. The evil executive has CEOID::NAME_EVIL and ImageID::EXEC_EVIL.
     static constexpr int32_t executiveName(int32_t type, int32_t photo) {
-        return CEOID::NAME_0 + executive(type, photo);
+        return EXECUTIVE_NAMES.first + executive(type, photo);
     }
     static constexpr int32_t executivePortrait(int32_t type, int32_t photo) {
-        return ImageID::EXEC_START + executive(type, photo);
+        return EXECUTIVE_PORTRAITS.first + executive(type, photo);
     }
 
     // "Corp" table: the corporation name for player index i (0-5) and a roll d (1-15) of a
     // 15-sided die; each player index has its own fifteen names.
     static constexpr int32_t corporationName(int32_t playerIndex, int32_t roll) {
-        return CorpID::CORP_0 +
+        return CORPORATION_NAMES.first +
                kCorpNamesPerPlayer * check(playerIndex, 0, kCorpPlayers - 1, "player index") +
                check(roll, 1, kCorpNamesPerPlayer, "corporation name roll") - 1;
     }
@@ -64,18 +153,18 @@ public:
     // "Traits" table, for trait number n (0-19: sixteen traits, then four flaws): name,
     // description and help text.
     static constexpr int32_t traitName(int32_t trait) {
-        return TraitsID::TRAIT_0 + traitNum(trait);
+        return TRAIT_NAMES.first + traitNum(trait);
     }
     static constexpr int32_t traitDescription(int32_t trait) {
-        return TraitsID::TRAIT_DESC_0 + traitNum(trait);
+        return TRAIT_DESCRIPTIONS.first + traitNum(trait);
     }
     static constexpr int32_t traitHelp(int32_t trait) {
-        return TraitsID::HELP_TRAIT_0 + traitNum(trait);
+        return TRAIT_HELPS.first + traitNum(trait);
     }
 
     // "Dialogs" table: the body of the headline title at value v (0-41).
     static constexpr int32_t headlineBody(int32_t title) {
-        return DialogsID::DESC_EXEC_DIES + check(title, 0, kHeadlines - 1, "headline title");
+        return HEADLINE_BODIES.first + check(title, 0, kHeadlines - 1, "headline title");
     }
 
     // Image groups that exist once per colour place (0-7: red, blue, green, yellow,
@@ -94,7 +183,7 @@ public:
     // theme, bad sting) of skin k (0-7: fire, computer, eco, clock, rust, medieval,
     // startup, evil).
     static constexpr int32_t skinSound(int32_t skin, int32_t sound) {
-        return SoundID::FIRE_WELL + kSkinSounds * check(skin, 0, kColorPlaces - 1, "skin") +
+        return SKIN_SOUNDS.first + kSkinSounds * check(skin, 0, kColorPlaces - 1, "skin") +
                check(sound, 0, kSkinSounds - 1, "skin sound");
     }
 
@@ -105,20 +194,6 @@ public:
     }
 
 private:
-    static constexpr int32_t kOrderCategories =
-        OrderID::ORDER_CORP_START - OrderID::ORDER_CAT_CORPORATE;
-    static constexpr int32_t kOrderKinds = OrderID::ORDER_HELP_START - OrderID::ORDER_CORP_START;
-    static constexpr int32_t kPhotos = 6;
-    static constexpr int32_t kExecutiveTypes = (CEOID::NAME_EVIL - CEOID::NAME_0) / kPhotos;
-    static constexpr int32_t kCorpNamesPerPlayer = 15;
-    static constexpr int32_t kCorpPlayers =
-        (CorpID::CORP_89 - CorpID::CORP_0 + 1) / kCorpNamesPerPlayer;
-    static constexpr int32_t kTraits = TraitsID::TRAIT_DESC_0 - TraitsID::TRAIT_0;
-    static constexpr int32_t kHeadlines = DialogsID::DESC_EXEC_DIES - DialogsID::EXEC_DIES;
-    static constexpr int32_t kColorPlaces = GameColorID::JUSTICE - GameColorID::RED;
-    static constexpr int32_t kSkinSounds = SoundID::COMPUTER_WELL - SoundID::FIRE_WELL;
-    static constexpr int32_t kDarkColors = GameColorID::DARK_RED - GameColorID::RED;
-
     static constexpr int32_t check(int32_t value, int32_t low, int32_t high, const char* what) {
         if (value < low || value > high) {
             throw platform::IndexOutOfBoundsException(

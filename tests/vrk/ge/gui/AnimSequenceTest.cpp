@@ -257,6 +257,16 @@ TEST(AnimSequence, BoundRectIsTheChangedPicturesMovedByTheBase) {
     EXPECT_EQ(std::to_string(r->x) + "," + std::to_string(r->y) + "," + std::to_string(r->w) + "," + std::to_string(r->h),
               "285,380,55,45");
     VRKRect::recycle(r);
+    // A tick that steps no cel changes nothing, but what the sequence shows stays drawn: an
+    // owner that drops it must redraw all of that.
+    EXPECT_FALSE(seq.nextCel(101));
+    r = seq.getBoundRect();
+    EXPECT_TRUE(r->isEmpty());
+    VRKRect::recycle(r);
+    r = seq.getDrawnRect();
+    EXPECT_EQ(std::to_string(r->x) + "," + std::to_string(r->y) + "," + std::to_string(r->w) + "," + std::to_string(r->h),
+              "285,380,55,45");
+    VRKRect::recycle(r);
 }
 
 TEST(AnimSequence, StopPauseResetAndListenerReachEveryMember) {

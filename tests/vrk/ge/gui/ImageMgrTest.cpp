@@ -10,6 +10,7 @@
 #include "platform/NativeHandles.h"
 #include "platform/NativeImage.h"
 #include "support/Golden.h"
+#include "support/SerialFixture.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/ImageMgr.h"
@@ -107,6 +108,20 @@ TEST_F(ImageMgrTest, TableRecordsBecomeImagesWithTheirIndexAsId) {
     ASSERT_TRUE(mgr().readResource(in));  // a second table registers nothing
     EXPECT_EQ(mgr().size(), 4);
     EXPECT_EQ(in.readInt(), 0x5EEDF00D);
+}
+
+TEST_F(ImageMgrTest, AnIdWithoutAPictureIsLoggedAtItsFirstLookUpOnly) {
+    setFlag("toolkit_graphics", true);
+    ASSERT_TRUE(read(table({{"A", "a.tga"}, {std::nullopt, std::nullopt}})));
+    iotest::LogCapture log;
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(mgr().getImage(1), nullptr);  // a slot without a picture
+        EXPECT_EQ(mgr().getImage(7), nullptr);  // past the table
+        EXPECT_NE(mgr().getImage(0), nullptr);
+    }
+    EXPECT_EQ(log.count("no picture for image id 1\n"), 1) << log.text();
+    EXPECT_EQ(log.count("no picture for image id 7\n"), 1) << log.text();
+    EXPECT_EQ(log.count("image id 0"), 0) << log.text();
 }
 
 TEST_F(ImageMgrTest, ProgressReachesTheDisplayBuffer) {
