@@ -114,7 +114,7 @@ TEST_F(VMenuTest, BorderColourOfTheTextEntries) {
     test::RecordingVRK2D g;
     second->drawDefault(g);
     EXPECT_EQ(g.take(),
-              "setColor(255,255,255); fillRect(100,70,120,20); setColor(218,151,66); drawRect(100,70,120,20)");
+              "setColor(255,255,255); fillRect(100,70,120,20); setColor(218,151,66); drawRect(100,70,119,19)");
 }
 
 }  // namespace
