@@ -694,6 +694,8 @@ bool VTextComponent::parseResourceLine(const std::string& line, int32_t a, int32
         mInsetLeft = number();
     } else if (key == "set_max_chars") {
         mMaxChars = number();
+    } else if (key == "set_text_color") {
+        setTextColor(WidgetFields::nextColor(tokens));
     } else if (key == "set_style") {
         static constexpr WidgetFields::StyleName kStyles[] = {
             {"NO_BACKGROUND", NO_BACKGROUND, 0},
