@@ -5,7 +5,9 @@
 // read is then laid out, measured and drawn with a font of odd widths (some characters wider
 // than the widget): its line table must stay ordered and inside its text, and every call
 // must end. Every button and label read is sized, hit-tested and drawn in that font (and
-// without one), and every ticker is run through a refill and its frames.
+// without one), and every ticker is run through a refill and its frames. Every information
+// panel read is set up and drawn without a game screen, and each of its children's help
+// and choice events is handed to it.
 #include <unistd.h>
 
 #include <cstddef>
@@ -20,7 +22,10 @@
 #include "platform/Strings.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/ExecButton.h"
+#include "vrk/ge/gui/MFD.h"
 #include "vrk/ge/gui/QLZMarquee.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/VButton.h"
@@ -126,11 +131,32 @@ void exercise(QLZMarquee& m) {
     m.drawBody(g);
 }
 
+// A panel read from the file, shown and drawn with nothing selected, then told of the mouse
+// over and off each child and of a click on it.
+void exercise(vrk::ge::gui::MFD& p) {
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    p.doVisibleSetup();
+    p.drawBody(g);
+    for (const auto& child : p.getComponents()) {
+        using vrk::ge::event::UIEvent;
+        for (int32_t id : {UIEvent::MOUSE_OVER, UIEvent::MOUSE_OFF, UIEvent::COMPONENT_SELECT}) {
+            auto e = UIEvent::create(child.get(), id);
+            p.processEventFromChild(*e);
+        }
+    }
+}
+
 void walk(const std::shared_ptr<VComponent>& w) {
     if (auto* t = dynamic_cast<VTextComponent*>(w.get())) exercise(*t);
     if (auto* b = dynamic_cast<vrk::ge::gui::VButton*>(w.get())) exercise(*b);
     if (auto* l = dynamic_cast<vrk::ge::gui::VStaticText*>(w.get())) exercise(*l);
     if (auto* m = dynamic_cast<QLZMarquee*>(w.get())) exercise(*m);
+    if (auto* p = dynamic_cast<vrk::ge::gui::MFD*>(w.get())) exercise(*p);
+    if (auto* b = dynamic_cast<vrk::ge::gui::ExecButton*>(w.get())) {
+        vrk::ge::gui::VRK2D g;
+        b->drawBody(g);
+    }
     if (auto* c = dynamic_cast<vrk::ge::gui::VContainer*>(w.get()))
         for (const auto& child : c->getComponents()) walk(child);
 }

@@ -169,6 +169,8 @@ protected:
     }
     void TearDown() override {
         vrk::ge::gui::GameScreenLink::install(nullptr);
+        screen.building = nullptr;
+        screen.tile = nullptr;
         Building::setBoard(nullptr);
         layer.reset();
         buildings.clear();

@@ -132,7 +132,14 @@ protected:
             button->setAudible(heard.back().get());
         }
     }
-    void TearDown() override { GameScreenLink::install(nullptr); }
+    // The stand-in outlives the harness: its selection goes before the world does.
+    void TearDown() override {
+        GameScreenLink::install(nullptr);
+        screen.building = nullptr;
+        screen.tile = nullptr;
+        screen.company = nullptr;
+        screen.exec = nullptr;
+    }
 
     vrk::ge::QLZState& state() { return dynamic_cast<vrk::ge::QLZState&>(*Mgr::getGameState()); }
     vrk::ge::Market& market() { return *state().getMarket(); }
