@@ -77,11 +77,16 @@ void MFD::drawShade(VRK2D& g, int32_t x, int32_t y, int32_t w, int32_t h) {
 
 // ---- Set-up and frame ----------------------------------------------------------------------
 
-void MFD::doVisibleSetup() {
+GameScreenLink* MFD::readSelection() {
     GameScreenLink* screen = game();
     mBuilding = screen ? screen->getSelectedBuilding() : nullptr;
     mCompany = screen ? screen->getSelectedCompany() : nullptr;
     mBoardTile = screen ? screen->getSelectedBoardTile() : nullptr;
+    return screen;
+}
+
+void MFD::doVisibleSetup() {
+    GameScreenLink* screen = readSelection();
     mQLZState = gameState();
     mPlayer = localPlayer();
     const int32_t owner = mBoardTile ? mBoardTile->getOwner() : -1;

@@ -109,6 +109,9 @@ public:
 protected:
     // The installed game screen, or null.
     static GameScreenLink* game();
+    // The game screen's selected building, company and board square into the shared
+    // state (none of them without a game screen); the game screen, or null.
+    GameScreenLink* readSelection();
     // The game state, or null.
     static QLZState* gameState();
     // The local player's index (0 without a player registry).

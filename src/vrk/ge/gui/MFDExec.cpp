@@ -36,8 +36,7 @@ bool MFDExec::init() {
 }
 
 void MFDExec::doVisibleSetup() {
-    GameScreenLink* screen = game();
-    mCompany = screen ? screen->getSelectedCompany() : nullptr;
+    GameScreenLink* screen = readSelection();
     mQLZState = gameState();
     mPlayer = localPlayer();
     mSkin = skinOf(mCompany ? mCompany->getOwner() : mPlayer);

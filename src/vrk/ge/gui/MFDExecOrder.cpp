@@ -45,9 +45,7 @@ bool MFDExecOrder::init() {
 }
 
 void MFDExecOrder::doVisibleSetup() {
-    GameScreenLink* screen = game();
-    mBuilding = screen ? screen->getSelectedBuilding() : nullptr;
-    mCompany = screen ? screen->getSelectedCompany() : nullptr;
+    readSelection();
     mExec = mCompany ? mCompany->getNearestExecutive() : nullptr;
     mQLZState = gameState();
     mPlayer = localPlayer();

@@ -43,11 +43,8 @@ MFDTile::MFDTile() = default;
 MFDTile::~MFDTile() = default;
 
 void MFDTile::doVisibleSetup() {
-    GameScreenLink* screen = game();
-    MFD::mBuilding = screen ? screen->getSelectedBuilding() : nullptr;
-    mCompany = screen ? screen->getSelectedCompany() : nullptr;
+    readSelection();
     mPlayer = localPlayer();
-    mBoardTile = screen ? screen->getSelectedBoardTile() : nullptr;
     mTile = mBoardTile ? mBoardTile->getTile() : nullptr;
     mOwner = mTile ? mTile->getOwner() : -1;
     mQLZState = gameState();

@@ -19,8 +19,8 @@ namespace vrk::ge::gui {
 // whose products touch it, each in its colour. No help texts: every UI event of its
 // children goes to the parent.
 //
-// The panel keeps its own square and game state, taken when it is shown (the base set-up
-// is not run). Without a square it draws the frame only.
+// The square, its owner and the game state are taken when the panel is shown (the skin
+// follows the square's owner). Without a square it draws the frame only.
 class MFDTile : public MFD {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.gui.MFDTile")
@@ -45,10 +45,8 @@ public:
     int32_t getOwner() const { return mOwner; }
 
 private:
-    std::shared_ptr<BoardTile> mBoardTile;
     Tile* mTile = nullptr;
     Corporation* mCorp = nullptr;
-    QLZState* mQLZState = nullptr;
     int32_t mOwner = -1;
 };
 

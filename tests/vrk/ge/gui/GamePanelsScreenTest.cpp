@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "BoardTestSupport.h"
+#include "GameWorldSupport.h"
 #include "support/Golden.h"
 #include "support/RecordingVRK2D.h"
 #include "support/ScreenHarness.h"
@@ -71,32 +73,17 @@ private:
 
 // The game screen as the panels see it: the selection the test makes, and a log of the help
 // lines, the events handed to it and the click sounds of the panel's buttons.
-class StandIn : public GameScreenLink {
+class StandIn : public boardtest::FakeScreen {
 public:
     void showHelp(const std::string& text) override { log.push_back("help " + text); }
-    bool playsBuildingTileSound() const override { return false; }
-    std::shared_ptr<Building> getSelectedBuilding() const override { return building; }
-    Company* getSelectedCompany() const override { return company; }
-    std::shared_ptr<BoardTile> getSelectedBoardTile() const override { return tile; }
-    int32_t getLayer() const override { return layer; }
-    vrk::ge::Executive* getNearestExecutive() const override { return exec; }
-    const vrk::ge::util::MoneyFormat& getNumberFormat() const override { return format; }
     bool processEventFromChild(vrk::ge::event::VRKEvent& e) override {
-        auto* ui = dynamic_cast<UIEvent*>(&e);
-        auto* source = ui ? dynamic_cast<VComponent*>(ui->getSource()) : nullptr;
-        log.push_back("handed " + std::to_string(e.getID()) + " " + (source ? source->getID().value_or("?") : "-") +
-                      " " + (source ? std::to_string(source->getValue()) : ""));
+        FakeScreen::processEventFromChild(e);
+        log.push_back("handed " + handed.back());
         return true;
     }
     std::string take() { return test::takeJoined(log, ", "); }
 
     std::vector<std::string> log;
-    std::shared_ptr<Building> building;
-    Company* company = nullptr;
-    std::shared_ptr<BoardTile> tile;
-    int32_t layer = 0;
-    vrk::ge::Executive* exec = nullptr;
-    vrk::ge::util::MoneyFormat format{"#,##0", vrk::ge::SessionMgr::LocaleSymbols{".", ",", "-"}};
 };
 
 // A button's sound that notes each play in the stand-in's log.
@@ -146,14 +133,7 @@ protected:
 
     // A company of the seat's corporation at the cell, in the corporation's network.
     Company* place(int32_t seat, int32_t x, int32_t y, std::vector<int32_t> depts) {
-        vrk::ge::Corporation* corp = state().getCorp(seat);
-        auto* c = Mgr::getGameObjMgr()->getObjectAs<Company>(corp->addCompany());
-        c->setOwner(seat);
-        c->setCorp(corp);
-        c->setX(x);
-        c->setY(y);
-        for (int32_t t : depts) EXPECT_TRUE(c->addDept(t));
-        EXPECT_TRUE(market().addCompany(x, y, c, false));
+        Company* c = guitest::placeCompany(state(), seat, x, y, depts);
         if (!c->getNode()) {
             nodes.push_back(std::make_shared<vrk::ge::Node>());
             c->setNode(nodes.back().get());
