@@ -43,7 +43,7 @@ int32_t MFDSelectDept::getDeptSlot() {
     const int32_t slot = getSelectedObjectIndex();
     if (slot > SO_LAST_ONE && slot < DisplayBuffer::getSelectedObjectCount()) return slot;
     std::shared_ptr<VComponent> me = self();
-    if (!me) throw platform::IllegalStateException("a panel that is not in a tree has no slot");
+    if (!me) return -1;
     const int32_t added = DisplayBuffer::addSelectedObject(me);
     setSelectedObjectIndex(added);
     DisplayBuffer::replaceSelectedObject(nullptr, added);
@@ -59,7 +59,7 @@ void MFDSelectDept::doVisibleSetup() {
         MFD::mQLZState = gameState();
         MFD::mSkin = skinOf(mCompany ? mCompany->getOwner() : localPlayer());
         mBlackBars = 0;
-        DisplayBuffer::replaceSelectedObject(nullptr, getDeptSlot());
+        if (const int32_t slot = getDeptSlot(); slot >= 0) DisplayBuffer::replaceSelectedObject(nullptr, slot);
         for (int32_t i = 0; i < BUTTONS; ++i) {
             auto& button = mButton[static_cast<size_t>(i)];
             button = std::dynamic_pointer_cast<VButton>(getComponent("DEPT " + std::to_string(i)));
@@ -116,7 +116,7 @@ bool MFDSelectDept::processEventFromChild(event::VRKEvent& e) {
             case UIEvent::COMPONENT_SELECT: {
                 if (!dept) return false;
                 VRK_DEBUG(CNAME, DEBUG_LEVEL, "selected dept index " + std::to_string(source->getValue()));
-                DisplayBuffer::replaceSelectedObject(source->self(), getDeptSlot());
+                if (const int32_t slot = getDeptSlot(); slot >= 0) DisplayBuffer::replaceSelectedObject(source->self(), slot);
                 GameScreenLink* screen = game();
                 return screen && screen->processEventFromChild(e);
             }
@@ -133,7 +133,8 @@ bool MFDSelectDept::processEventFromChild(event::VRKEvent& e) {
     auto* game = dynamic_cast<event::GameEvent*>(&e);
     if (!game || game->getID() != QLZRules::CONFIRM_ON) return false;
     VRK_DEBUG(CNAME, DEBUG_LEVEL, "CONFIRM_ON:IN");
-    if (DisplayBuffer::getSelectedObject(getDeptSlot())) {
+    const int32_t slot = getDeptSlot();
+    if (slot >= 0 && DisplayBuffer::getSelectedObject(slot)) {
         for (const auto& button : mButton)
             if (button) button->setAttribute(ENABLED, false);
         addUpdateRegion();

@@ -50,7 +50,8 @@ public:
     void doVisibleSetup() override;
 
     int32_t getBlackBars() const { return mBlackBars; }
-    // The panel's slot of the selected-object table, appended when it has none.
+    // The panel's slot of the selected-object table, appended when it has none; -1 for a
+    // panel that is not shared-owned (in no tree).
     int32_t getDeptSlot();
 
 private:
