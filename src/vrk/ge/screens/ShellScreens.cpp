@@ -10,6 +10,7 @@
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/event/VRKEventConstants.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/ImageMgr.h"
@@ -44,6 +45,13 @@ constexpr std::array<Choice, 3> CHOICE_GROUPS{DIFFICULTY, AI, GAME_LENGTH};
 std::string choiceID(const Choice& c, int32_t value) { return std::string(c.prefix) + " " + std::to_string(value); }
 
 }  // namespace
+
+const gui::VComponent* ShellScreens::selectedChild(const gui::VContainer& screen, event::VRKEvent& e) {
+    const auto* ui = dynamic_cast<event::UIEvent*>(&e);
+    if (!ui || ui->getID() != event::UIEvent::COMPONENT_SELECT || !screen.getAttribute(gui::VComponent::VISIBLE))
+        return nullptr;
+    return dynamic_cast<const gui::VComponent*>(ui->getSource());
+}
 
 bool ShellScreens::switchTo(gui::VContainer& from, const std::string& targetId) {
     auto lock = from.lockTree();

@@ -4,7 +4,12 @@
 #include <string>
 #include <string_view>
 
+namespace vrk::ge::event {
+class VRKEvent;
+}  // namespace vrk::ge::event
+
 namespace vrk::ge::gui {
+class VComponent;
 class VContainer;
 class VRK2D;
 class VScrollableContainer;
@@ -35,6 +40,9 @@ public:
 
     ShellScreens() = delete;
 
+    // The widget whose selection the event reports, when it is a COMPONENT_SELECT that comes
+    // while the screen is shown; null for any other event (a screen acts on no other).
+    static const gui::VComponent* selectedChild(const gui::VContainer& screen, event::VRKEvent& e);
     // Hides `from` (VISIBLE_OFF) and shows the screen that the resource manager knows by the
     // ID (VISIBLE_ON), which comes back to `from` (its came-from). When there is no such
     // screen the switch is logged and `from` stays shown: false.

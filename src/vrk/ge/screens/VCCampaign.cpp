@@ -4,7 +4,6 @@
 
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
-#include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/VScrollableContainer.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/gui/WidgetClasses.h"
@@ -16,8 +15,6 @@
 namespace vrk::ge::screens {
 
 VRK_REGISTER_WIDGET(VCCampaign);
-
-using event::UIEvent;
 
 void VCCampaign::doVisibleSetup() {
     // PENDING-WIRING: the corporation set-up's per-game flags (not here before, not
@@ -32,9 +29,7 @@ void VCCampaign::doVisibleSetup() {
 
 bool VCCampaign::processEventFromChild(event::VRKEvent& e) {
     if (VContainer::processEventFromChild(e)) return true;
-    auto* ui = dynamic_cast<UIEvent*>(&e);
-    if (!ui || ui->getID() != UIEvent::COMPONENT_SELECT || !getAttribute(VISIBLE)) return false;
-    const auto* source = dynamic_cast<const gui::VComponent*>(ui->getSource());
+    const gui::VComponent* source = ShellScreens::selectedChild(*this, e);
     if (!source) return false;
     const std::string id = source->getID().value_or("");
     if (id == "BACK") {

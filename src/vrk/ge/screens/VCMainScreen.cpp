@@ -10,7 +10,6 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
-#include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/CompanyLayer.h"
 #include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/ResourceMgr.h"
@@ -25,7 +24,6 @@ namespace vrk::ge::screens {
 
 VRK_REGISTER_WIDGET(VCMainScreen);
 
-using event::UIEvent;
 using gui::VComponent;
 
 namespace {
@@ -87,10 +85,9 @@ void VCMainScreen::setVisible(bool visible) {
 
 bool VCMainScreen::processEventFromChild(event::VRKEvent& e) {
     if (VContainer::processEventFromChild(e)) return true;
-    auto* ui = dynamic_cast<UIEvent*>(&e);
-    if (!ui || ui->getID() != UIEvent::COMPONENT_SELECT || !getAttribute(VISIBLE)) return false;
-    const auto* source = dynamic_cast<const VComponent*>(ui->getSource());
-    const std::string id = source ? source->getID().value_or("") : "";
+    const VComponent* source = ShellScreens::selectedChild(*this, e);
+    if (!source) return false;
+    const std::string id = source->getID().value_or("");
     if (id == "QUIT") {
         Mgr::shutdown(true);
         return false;

@@ -55,9 +55,7 @@ void VCScenario::doVisibleSetup() {
 
 bool VCScenario::processEventFromChild(event::VRKEvent& e) {
     if (VContainer::processEventFromChild(e)) return true;
-    auto* ui = dynamic_cast<UIEvent*>(&e);
-    if (!ui || ui->getID() != UIEvent::COMPONENT_SELECT || !getAttribute(VISIBLE)) return false;
-    const auto* source = dynamic_cast<const gui::VComponent*>(ui->getSource());
+    const gui::VComponent* source = ShellScreens::selectedChild(*this, e);
     if (!source) return false;
     const std::string id = source->getID().value_or("");
     if (id == "BACK") {
