@@ -14,6 +14,7 @@
 #include "kqm/veltra/client/ClientManagement.h"
 #include "kqm/veltra/client/EventReceiver.h"
 #include "kqm/veltra/comm/CommandOutput.h"
+#include "kqm/veltra/comm/Constants.h"
 #include "kqm/veltra/comm/WorldObjectDescriptor.h"
 #include "kqm/veltra/server/Servlet.h"
 #include "platform/Exceptions.h"
@@ -120,6 +121,24 @@ inline std::vector<uint8_t> fields(const std::function<void(kqm::veltra::comm::C
     kqm::veltra::comm::CommandOutput out;
     write(out);
     return out.bytes();
+}
+
+// An event request's bytes: the command, the sender, the receiver's name and the payload.
+inline kqm::veltra::comm::CommandOutput eventCommand(const std::string& sender, const std::string& receiver,
+                                                     const std::optional<std::vector<uint8_t>>& payload) {
+    kqm::veltra::comm::CommandOutput command(kqm::veltra::comm::Constants::CMD_EVENT_REQUEST);
+    command.writeUTF(sender);
+    command.writeUTF(receiver);
+    command.writeBlock(payload);
+    return command;
+}
+
+// What the call printed.
+template <class Call>
+std::string printedBy(Call&& call) {
+    testing::internal::CaptureStdout();
+    call();
+    return testing::internal::GetCapturedStdout();
 }
 
 }  // namespace test

@@ -111,13 +111,6 @@ CommandOutput addPeer(const std::string& name, const std::string& peerInformatio
     return command;
 }
 
-CommandOutput event(const std::string& sender, const std::string& receiver, std::optional<std::vector<uint8_t>> payload) {
-    CommandOutput command = nameCommand(Constants::CMD_EVENT_REQUEST, sender);
-    command.writeUTF(receiver);
-    command.writeBlock(payload);
-    return command;
-}
-
 std::vector<std::string> memberNames(const kqm::veltra::comm::GroupProximity& group) {
     std::vector<std::string> names;
     for (const auto& member : group.members()) names.push_back(member.first);
@@ -133,13 +126,6 @@ bool closedByClient(platform::TcpSocket& connection) {
         if (n < 0) return true;
         if (n == 0) return false;
     }
-}
-
-template <class Call>
-std::string printedBy(Call&& call) {
-    testing::internal::CaptureStdout();
-    call();
-    return testing::internal::GetCapturedStdout();
 }
 
 }  // namespace
@@ -162,14 +148,14 @@ TEST(ReliableCommClient, ServerCommandsAreCarriedOut) {
     for (const CommandOutput& command :
          {addPeer("+KQM+VELTRA+SERVER+", "udp:127.0.0.1:5000:0"), addPeer("bad", "tcp:127.0.0.1:5001:1"),
           addPeer("p1", "udp:127.0.0.1:5002:1"), addPeer("p2", "udp:127.0.0.1:5003:2"),
-          nameCommand(Constants::CMD_REMOVE_PROXIMITY_PEER, "p2"), event("p1", "Missing", std::vector<uint8_t>{1}),
-          event("p1", "Echo", std::vector<uint8_t>{2}), event("p1", "Echo", std::nullopt), announce,
+          nameCommand(Constants::CMD_REMOVE_PROXIMITY_PEER, "p2"), test::eventCommand("p1", "Missing", std::vector<uint8_t>{1}),
+          test::eventCommand("p1", "Echo", std::vector<uint8_t>{2}), test::eventCommand("p1", "Echo", std::nullopt), announce,
           nameCommand(Constants::CMD_DELETE_WORLD_OBJECT, "obj"), nameCommand(Constants::CMD_PURGE_WORLD_OBJECT, "p1"),
           reliable})
         stream.write(command.bytes());
 
     CommandInput in(stream.bytes());
-    const std::string printed = printedBy([&] {
+    const std::string printed = test::printedBy([&] {
         while (in.available() > 0) client.link->carryOutCommand(in, LOOPBACK);
     });
 
@@ -239,8 +225,8 @@ TEST(ReliableCommClientThreaded, ReaderCarriesOutCommandsUntilAnUnknownCode) {
     EXPECT_EQ(client.link->sessionID(), 6);
 
     CommandOutput stream;
-    stream.write(event("p1", "Missing", std::vector<uint8_t>{1}).bytes());
-    stream.write(event("p1", "Echo", std::vector<uint8_t>{2}).bytes());
+    stream.write(test::eventCommand("p1", "Missing", std::vector<uint8_t>{1}).bytes());
+    stream.write(test::eventCommand("p1", "Echo", std::vector<uint8_t>{2}).bytes());
     stream.write(nameCommand(Constants::CMD_DELETE_WORLD_OBJECT, "x").bytes());
     stream.writeInt(77);
     testing::internal::CaptureStdout();
@@ -359,7 +345,7 @@ TEST(ReliableCommClientThreaded, RequestsReadTheirReplies) {
     ASSERT_NE(peer, nullptr);
     EXPECT_EQ(peer->peerNumber(), 3);
     EXPECT_EQ(peer->remoteHostPort(), 5002);
-    const std::string printed = printedBy([&] { server.exchange(individual, reply(aString("udp:nowhere"))).get(); });
+    const std::string printed = test::printedBy([&] { server.exchange(individual, reply(aString("udp:nowhere"))).get(); });
     EXPECT_EQ(peer, nullptr);
     EXPECT_NE(printed.find("Exception ReliableCommClient.getIndividual (parse peer info string):  "), std::string::npos);
 

@@ -80,28 +80,12 @@ std::vector<uint8_t> anInt(int32_t v) {
     return fields([&](CommandOutput& out) { out.writeInt(v); });
 }
 
-CommandOutput eventRequest(const std::string& sender, const std::string& receiver, std::optional<std::vector<uint8_t>> payload) {
-    CommandOutput request(Constants::CMD_EVENT_REQUEST);
-    request.writeUTF(sender);
-    request.writeUTF(receiver);
-    request.writeBlock(payload);
-    return request;
-}
-
 CommandOutput servletRequest(const std::string& servlet) {
     CommandOutput request(Constants::CMD_SERVLET_REQUEST);
     request.writeUTF("asker");
     request.writeUTF(servlet);
     request.writeBlock(std::vector<uint8_t>{5});
     return request;
-}
-
-// What the call printed.
-template <class Call>
-std::string printedBy(Call&& call) {
-    testing::internal::CaptureStdout();
-    call();
-    return testing::internal::GetCapturedStdout();
 }
 
 }  // namespace
@@ -133,7 +117,7 @@ TEST(ReliableCommServerThreaded, RefusedJoinsAnswerTheirCodeAndMakeNoSession) {
             for (int32_t id = 0; id < test::StandInServer::MAX_SESSIONS; ++id) server.management.addClient(id, "u" + std::to_string(id));
 
         std::vector<uint8_t> got;
-        const std::string printed = printedBy([&] { got = server.exchange(joinRequest(c.hostText)); });
+        const std::string printed = test::printedBy([&] { got = server.exchange(joinRequest(c.hostText)); });
 
         EXPECT_EQ(got, anInt(c.answer));
         EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
@@ -222,13 +206,13 @@ TEST(ReliableCommServerThreaded, EventRequestsActOnlyForTheSendersAddress) {
     server.management.addClient(0, "near");
     server.management.addClient(1, "far", FAR_ADDRESS);
     const std::vector<uint8_t> payload{1, 2, 3};
-    const std::string printed = printedBy([&] {
-        EXPECT_TRUE(server.exchange(eventRequest("nobody", "Echo", payload)).empty());
-        EXPECT_TRUE(server.exchange(eventRequest("far", "Echo", payload)).empty());
-        EXPECT_TRUE(server.exchange(eventRequest("near", "Missing", payload)).empty());
-        EXPECT_TRUE(server.exchange(eventRequest("near", "Echo", payload)).empty());
-        EXPECT_TRUE(server.exchange(eventRequest("near", "Echo", std::nullopt)).empty());
-        EXPECT_TRUE(server.exchange(eventRequest("far", "Echo", std::vector<uint8_t>{}), FAR_ADDRESS).empty());
+    const std::string printed = test::printedBy([&] {
+        EXPECT_TRUE(server.exchange(test::eventCommand("nobody", "Echo", payload)).empty());
+        EXPECT_TRUE(server.exchange(test::eventCommand("far", "Echo", payload)).empty());
+        EXPECT_TRUE(server.exchange(test::eventCommand("near", "Missing", payload)).empty());
+        EXPECT_TRUE(server.exchange(test::eventCommand("near", "Echo", payload)).empty());
+        EXPECT_TRUE(server.exchange(test::eventCommand("near", "Echo", std::nullopt)).empty());
+        EXPECT_TRUE(server.exchange(test::eventCommand("far", "Echo", std::vector<uint8_t>{}), FAR_ADDRESS).empty());
     });
     using Request = test::RecordingReceiver::Request;
     EXPECT_EQ(server.receiver->requests.all(),
@@ -276,7 +260,7 @@ TEST(ReliableCommServerThreaded, ServletRequestsAnswerResultNoneOrFailure) {
     EXPECT_EQ(server.exchange(servletRequest("Answering")), test::bytesOf("00 00 00 03 07 08 09"));
     EXPECT_EQ(server.exchange(servletRequest("Silent")), anInt(-1));
     std::vector<uint8_t> got;
-    const std::string printed = printedBy([&] { got = server.exchange(servletRequest("no.Such")); });
+    const std::string printed = test::printedBy([&] { got = server.exchange(servletRequest("no.Such")); });
     EXPECT_EQ(got, anInt(-2));
     EXPECT_NE(printed.find("ReliableCommServer.servletRequest (servlet request processing) [no.Such]:  "), std::string::npos)
         << printed;
@@ -304,7 +288,7 @@ TEST(ReliableCommServerThreaded, BadRequestsCloseTheirConnectionUnanswered) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> got;
-        const std::string printed = printedBy([&] {
+        const std::string printed = test::printedBy([&] {
             RawConnection connection(server.port());
             connection.socket->write(c.bytes);
             got = connection.untilClosed();
@@ -362,4 +346,50 @@ TEST(ReliableCommServerThreaded, DestroyStopsListeningOnceAndReportsTwice) {
     EXPECT_EQ(server.link->destroy(3), "ReliableCommServer:  destroy with error code 3\n");
     EXPECT_EQ(server.link->destroy(4), "ReliableCommServer:  destroy with error code 4\n");
     EXPECT_THROW(RawConnection{port}, platform::SocketException);
+}
+
+// A reliable packet goes to the server's backplane for the server's name and is relayed to
+// a registered object's client, but relayed only when its sender is an object of the
+// request's address; unknown names are skipped.
+TEST(ReliableCommServerThreaded, ReliablePacketsAreRelayedOnlyForTheSendersAddress) {
+    Server server;
+    test::RecordingChannel channel(server.session, 2);
+    RawConnection client(server.port());
+    client.send(joinRequest("127.0.0.1"));
+    CommandInput in(*client.socket, std::nullopt);
+    EXPECT_EQ(in.readInt(), 0);
+    EXPECT_EQ(in.readInt(), Constants::CMD_ADD_PROXIMITY_PEER);
+    in.readUTF();
+    in.readUTF();
+    CommandOutput registration(Constants::CMD_REGISTER_WORLD_OBJECT);
+    registration.writeInt(0);
+    registration.writeUTF("UniversalName");
+    registration.writeUTF("joined");
+    registration.writeUTF("");
+    EXPECT_EQ(server.exchange(registration), anInt(1));
+    server.management.addClient(1, "near");
+    server.management.addClient(2, "far", FAR_ADDRESS);
+
+    const auto relay = [&](const std::string& sender, int32_t minorType) {
+        CommandOutput request(Constants::CMD_STREAM_RELIABLE_DATA);
+        request.writeInt(3);
+        request.writeUTF("nobody");
+        request.writeUTF("joined");
+        request.writeUTF(std::string(Constants::SERVER_UNIVERSAL_NAME));
+        const std::vector<uint8_t> packet = test::packetBytes(sender, 2, minorType, {9});
+        request.writeBlock(packet);
+        EXPECT_TRUE(server.exchange(request).empty());
+        return packet;
+    };
+    std::string printed = test::printedBy([&] {
+        relay("far", 1);
+        const std::vector<uint8_t> relayed = relay("near", 2);
+        EXPECT_EQ(in.readInt(), Constants::CMD_STREAM_RELIABLE_DATA);
+        EXPECT_EQ(in.readBlock(), relayed);
+    });
+    EXPECT_NE(printed.find("Refused a reliable packet to relay from 127.0.0.1: its sender far"), std::string::npos) << printed;
+    const auto messages = channel.await(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].sender, "far");
+    EXPECT_EQ(messages[1].sender, "near");
 }
