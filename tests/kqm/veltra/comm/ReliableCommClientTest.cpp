@@ -217,9 +217,12 @@ TEST(ReliableCommClient, DestroyWithoutReaderReportsOneLine) {
 
 // A join keeps its connection for the reader, which carries out the server's commands until
 // an unknown code: that ends it with the code in brackets, through the fatal-error
-// notifier, and closes the connection.
+// notifier, and closes the connection. The notifier's listener destroys the client on the
+// reader's own thread, as the client session does.
 TEST(ReliableCommClientThreaded, ReaderCarriesOutCommandsUntilAnUnknownCode) {
     Client client;
+    test::Recorded<std::string> reports;
+    client.counts.onFatal = [&] { reports.add(client.link->destroy(5)); };
     ScriptedServer server;
     const std::unique_ptr<platform::TcpSocket> joined = server.join(client, 6);
     EXPECT_EQ(client.link->sessionID(), 6);
@@ -239,6 +242,7 @@ TEST(ReliableCommClientThreaded, ReaderCarriesOutCommandsUntilAnUnknownCode) {
     EXPECT_EQ(client.receiver->requests.all().size(), 1u);
     EXPECT_EQ(client.management.names.all(), std::vector<std::string>{"+x"});
     EXPECT_TRUE(closedByClient(*joined));
+    EXPECT_EQ(reports.await(1), std::vector<std::string>{"ReliableCommClient:  destroy with error code 5\n"});
 }
 
 // A refused join fails with its code's failure, closes its connection, starts no reader and
