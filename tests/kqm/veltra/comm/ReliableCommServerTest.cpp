@@ -40,7 +40,7 @@ const platform::InetAddress FAR_ADDRESS(0x7F000009u);  // 127.0.0.9
 // authenticator that accepts (or not) and an event receiver "Echo".
 struct Server {
     explicit Server(bool accepting = true)
-        : authenticator(std::make_shared<test::RecordingServlet>(accepting ? std::optional<std::vector<uint8_t>>({0}) : std::nullopt)) {
+        : authenticator(std::make_shared<test::RecordingServlet>(accepting ? std::optional<std::vector<uint8_t>>(std::vector<uint8_t>{0}) : std::nullopt)) {
         backplane.addServlet(std::string(Constants::SERVLET_AUTHENTICATOR), authenticator);
         backplane.addEventReceiver("Echo", receiver);
     }
@@ -124,7 +124,9 @@ TEST(ReliableCommServerThreaded, RefusedJoinsAnswerTheirCodeAndMakeNoSession) {
         EXPECT_EQ(server.authenticator->requests.all().size(), c.authenticatorAsked);
         EXPECT_TRUE(resolver->asked().empty());
         EXPECT_TRUE(server.management.downloadedSessions().empty());
-        if (!c.fullTable) EXPECT_EQ(server.management.getClientSession(0), nullptr);
+        if (!c.fullTable) {
+            EXPECT_EQ(server.management.getClientSession(0), nullptr);
+        }
     }
 }
 
