@@ -10,11 +10,13 @@
 
 #include "support/ScreenHarness.h"
 #include "vrk/ge/Company.h"
+#include "vrk/ge/Dept.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
@@ -94,7 +96,7 @@ protected:
         c->setOwner(seat);
         c->setCorp(corp);
         c->setHQ(hq);
-        execs.push_back(std::make_unique<Executive>());
+        execs.push_back(std::make_shared<Executive>());
         Executive* e = execs.back().get();
         Mgr::getGameObjMgr()->addObject(e);
         c->addExecutive(e);
@@ -105,7 +107,7 @@ protected:
     }
 
     // The executives outlive the game, which the harness ends.
-    std::vector<std::unique_ptr<Executive>> execs;
+    std::vector<std::shared_ptr<Executive>> execs;
     std::vector<Company*> companies;
     test::ScreenHarness h;
     std::shared_ptr<VCGame> game;
@@ -190,4 +192,180 @@ TEST_F(GameScreen, FrameInTheLocalSkin) {
     show();
     EXPECT_EQ(game->getSkinID(), 5);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/game_frame_purple.png"));
+}
+
+// ---- Round bookkeeping ---------------------------------------------------------------------------
+
+// What each executive has left decides what the editor does next and whether the bottom
+// bar's ORDERS stays enabled.
+TEST_F(GameScreen, AddOrderReportsWhoHasOrdersLeft) {
+    struct Case {
+        int32_t ordering, other;  // orders left before the order
+        int32_t result;
+        bool ordersEnabled;
+    };
+    const Case cases[] = {
+        {2, 0, VCGame::ADD_ORDER_NOTHING, true},
+        {1, 1, VCGame::ADD_ORDER_EXEC_DONE, false},
+        {1, 0, VCGame::ADD_ORDER_ALL_DONE, false},
+    };
+    Executive* ordering = hire(0, 0, true);
+    Executive* other = hire(0, 0);
+    show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ordering << " and " << c.other << " left");
+        while (ordering->getNumOrders() < c.ordering) ordering->cancelOrder();
+        while (other->getNumOrders() < c.other) other->cancelOrder();
+        while (other->getNumOrders() > c.other) other->useOrder();
+        game->enableSubmit(!c.ordersEnabled);
+        const auto before = game->getOrderSet()->getNumOrders();
+        EXPECT_EQ(game->addOrder(vrk::ge::OrderMaker::baseOrder(0, ordering->getID(), companies[0]->getID())),
+                  c.result);
+        EXPECT_EQ(ordering->getNumOrders(), c.ordering - 1);
+        EXPECT_EQ(game->getOrderSet()->getNumOrders(), before + 1);
+        EXPECT_EQ(enabled("ORDERS"), c.ordersEnabled);
+        while (ordering->getNumOrders() > 0) ordering->useOrder();
+    }
+    EXPECT_EQ(game->addOrder(nullptr), VCGame::ADD_ORDER_NOTHING);
+}
+
+// A full order set refuses the order: the executive keeps its order, and what composing it
+// took is given back.
+TEST_F(GameScreen, AFullOrderSetRefusesAndGivesBack) {
+    Executive* e = hire(0, 2, true);
+    show();
+    auto set = game->getOrderSet();
+    while (set->getNumOrders() <= vrk::ge::OrderSet::MAX_ORDERS) {
+        ASSERT_TRUE(set->addOrder(vrk::ge::OrderMaker::baseOrder(0, e->getID(), companies[0]->getID())));
+    }
+    auto* corp = state().getCorp(0);
+    corp->addToOutlay(500);
+    VCGame::addUsedExec(77);
+    VCGame::addNewCompanyLocation(3, 4);
+    bool markUndone = false;
+    OrderTakings took{corp, 500, {77}, {{3, 4}}, {[&] { markUndone = true; }}};
+    const int32_t outlay = corp->getOutlay();
+
+    EXPECT_EQ(game->addOrder(vrk::ge::OrderMaker::baseOrder(0, e->getID(), companies[0]->getID()), took),
+              VCGame::ADD_ORDER_REFUSED);
+    EXPECT_EQ(e->getNumOrders(), 2);
+    EXPECT_EQ(set->getNumOrders(), vrk::ge::OrderSet::MAX_ORDERS + 1);
+    EXPECT_EQ(corp->getOutlay(), outlay - 500);
+    EXPECT_FALSE(VCGame::isExecUsed(77));
+    EXPECT_FALSE(VCGame::alreadyBuildingThere(3, 4));
+    EXPECT_EQ(VCGame::mNewCompanyCount, 0);
+    EXPECT_TRUE(markUndone);
+}
+
+// Taking an order back from the turn summary leaves the round as it was before the order:
+// the executive's order, the departments' marks, the outlay, the used executive, the planned
+// company, the builder's marks, and its records.
+TEST_F(GameScreen, RemovingAnOrderGivesBackAllItTook) {
+    Executive* e = hire(0, 2, true);
+    Company* target = companies[0];
+    ASSERT_TRUE(target->addDept(0));
+    vrk::ge::Dept* dept = target->getDeptAt(0);
+    show();
+    auto* corp = state().getCorp(0);
+    const int32_t outlay = corp->getOutlay();
+
+    // The builder's work, as the editor would hand it over.
+    auto order = vrk::ge::OrderMaker::corporatePR(e->getID(), target->getID(), 10, dept->getID());
+    corp->addToOutlay(300);
+    VCGame::addUsedExec(55);
+    VCGame::addNewCompanyLocation(6, 7);
+    std::vector<std::string> undone;
+    OrderTakings took{corp, 300, {55}, {{6, 7}},
+                      {[&] { undone.push_back("first"); }, [&] { undone.push_back("second"); }}};
+    auto record = std::make_shared<vrk::ge::HistoryObject>();
+    ASSERT_TRUE(record->init(order));
+    record->setDestCompID(target->getID());
+    corp->addToExecSummary(record);
+    target->notifyAddHistory(record);
+
+    EXPECT_EQ(game->addOrder(order, took), VCGame::ADD_ORDER_NOTHING);
+    EXPECT_TRUE(dept->isUsed());
+    EXPECT_EQ(e->getNumOrders(), 1);
+
+    game->removeOrder(record);
+    EXPECT_EQ(game->getOrderSet()->getNumOrders(), 0);
+    EXPECT_FALSE(dept->isUsed());
+    EXPECT_EQ(e->getNumOrders(), 2);
+    EXPECT_EQ(corp->getOutlay(), outlay);
+    EXPECT_FALSE(VCGame::isExecUsed(55));
+    EXPECT_FALSE(VCGame::alreadyBuildingThere(6, 7));
+    EXPECT_EQ(VCGame::mNewCompanyCount, 0);
+    EXPECT_EQ(undone, (std::vector<std::string>{"second", "first"}));
+    EXPECT_EQ(corp->getExecutiveSummary()->getSize(), 0);
+    EXPECT_EQ(record->getStatus(), vrk::ge::HistoryObject::CANCELLED);
+
+    // A second removal of the same record takes nothing more back.
+    game->removeOrder(record);
+    game->removeOrder(nullptr);
+    EXPECT_EQ(corp->getOutlay(), outlay);
+}
+
+// Confirming settles the marks of the order being composed, cancelling drops them; a
+// department an earlier order used stays used either way.
+TEST_F(GameScreen, UndoBuildingsSettleOrRevert) {
+    hire(0, 2, true);
+    Company* c = companies[0];
+    for (int32_t t : {0, 1, 2, 3}) ASSERT_TRUE(c->addDept(t));
+    show();
+    auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(h.widget("COMPANY LAYER"));
+    auto building = layer->addCompany(c);
+    ASSERT_NE(building, nullptr);
+    const auto states = [&] {
+        std::vector<int32_t> s;
+        for (int32_t i = 0; i < 4; ++i) s.push_back(building->getDeptState(i));
+        return s;
+    };
+    for (bool revert : {true, false}) {
+        SCOPED_TRACE(revert ? "cancel" : "confirm");
+        building->setDeptState(0, 2);
+        building->setDeptState(1, 1);
+        building->setDeptState(2, 0);
+        building->setDeptState(3, 0);
+        building->setDownsizeDept(3, true);
+        VCGame::addUndoBuilding(building);
+        VCGame::addUndoBuilding(nullptr);  // logged and passed over
+        VCGame::cleanupUndoBuildings(revert);
+        EXPECT_EQ(states(), revert ? std::vector<int32_t>({2, 0, 0, 0}) : std::vector<int32_t>({2, 2, 0, 2}));
+        EXPECT_TRUE(VCGame::mUndoBuildings.empty());
+    }
+}
+
+class SixSeatGameScreen : public GameScreen {
+protected:
+    SixSeatGameScreen() : GameScreen({"-number_of_players", "6", "-rest_are_ai", "true"}) {}
+};
+
+// One human and five computer players: saving is offered once every computer player has
+// submitted or left its seat empty.
+TEST_F(SixSeatGameScreen, LoadAndSaveWaitForEveryComputerPlayer) {
+    show();
+    ASSERT_EQ(Mgr::getPlayerMgr()->getNumPlayers(), 6);
+    Mgr::getSessionMgr()->putParameter("scenario", 0);
+    game->resetSubmittedPlayers();
+    EXPECT_TRUE(VCGame::mAllowLoadSave);  // scenario 0 before anyone submits
+    game->setPlayerSubmitted(0);
+    for (int32_t seat = 1; seat <= 4; ++seat) {
+        game->setPlayerSubmitted(seat);
+        EXPECT_FALSE(VCGame::mAllowLoadSave) << seat;
+    }
+    game->setPlayerSubmitted(5);
+    EXPECT_TRUE(VCGame::mAllowLoadSave);
+
+    game->resetSubmittedPlayers();
+    Mgr::getPlayerMgr()->getPlayer(3)->mIsZombie = true;
+    for (int32_t seat : {1, 2, 4}) game->setPlayerSubmitted(seat);
+    EXPECT_FALSE(VCGame::mAllowLoadSave);
+    game->setPlayerSubmitted(5);
+    EXPECT_TRUE(VCGame::mAllowLoadSave);
+
+    // Indices outside the seats change nothing.
+    game->resetSubmittedPlayers();
+    game->setPlayerSubmitted(-1);
+    game->setPlayerSubmitted(6);
+    for (int32_t seat = -1; seat <= 6; ++seat) EXPECT_FALSE(game->hasPlayerSubmitted(seat)) << seat;
 }
