@@ -4,10 +4,12 @@
 // (game_frame_*.png); look at them before committing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "InputSpy.h"
 #include "support/ScreenHarness.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Dept.h"
@@ -19,6 +21,7 @@
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderMaker.h"
 #include "vrk/ge/OrderSet.h"
@@ -26,11 +29,14 @@
 #include "vrk/ge/Player.h"
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/QLZPhases.h"
+#include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/gui/BoardLinks.h"
 #include "vrk/ge/gui/Building.h"
 #include "vrk/ge/gui/CompanyLayer.h"
+#include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/QLZMarquee.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VScrollableContainer.h"
@@ -96,6 +102,8 @@ protected:
         c->setOwner(seat);
         c->setCorp(corp);
         c->setHQ(hq);
+        nodes.push_back(std::make_shared<vrk::ge::Node>());
+        c->setNode(nodes.back().get());
         execs.push_back(std::make_shared<Executive>());
         Executive* e = execs.back().get();
         Mgr::getGameObjMgr()->addObject(e);
@@ -106,8 +114,9 @@ protected:
         return e;
     }
 
-    // The executives outlive the game, which the harness ends.
+    // The executives and nodes outlive the game, which the harness ends.
     std::vector<std::shared_ptr<Executive>> execs;
+    std::vector<std::shared_ptr<vrk::ge::Node>> nodes;
     std::vector<Company*> companies;
     test::ScreenHarness h;
     std::shared_ptr<VCGame> game;
@@ -368,4 +377,147 @@ TEST_F(SixSeatGameScreen, LoadAndSaveWaitForEveryComputerPlayer) {
     game->setPlayerSubmitted(-1);
     game->setPlayerSubmitted(6);
     for (int32_t seat = -1; seat <= 6; ++seat) EXPECT_FALSE(game->hasPlayerSubmitted(seat)) << seat;
+}
+
+// ---- Selection, layers and bottom-bar controls -------------------------------------------
+
+// The executive button and ORDERS follow the company shown: a rival's executive is shown
+// without ORDERS; one's own shows ORDERS, enabled only with orders left, in a phase that
+// takes orders and before the round's submission.
+TEST_F(GameScreen, SetExecShowsOrdersOnlyForOwnExecutivesWithOrdersLeft) {
+    struct Case {
+        const char* what;
+        int32_t seat, ordersLeft, phase;
+        bool submitted;
+        bool shown, enabled;
+    };
+    const int32_t SUBMISSION = vrk::ge::QLZPhases::ORDER_SUBMISSION;
+    const Case cases[] = {
+        {"own, orders left", 0, 1, SUBMISSION, false, true, true},
+        {"a rival's", 1, 2, SUBMISSION, false, false, false},
+        {"own, no orders left", 0, 0, SUBMISSION, false, true, false},
+        {"own, after the submission", 0, 1, SUBMISSION, true, true, false},
+        {"own, no phase", 0, 1, vrk::ge::PhaseMgr::NO_PHASE, false, true, false},
+        {"own, game over", 0, 1, vrk::ge::PhaseMgr::GAME_OVER, false, true, false},
+    };
+    show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Executive* e = hire(c.seat, c.ordersLeft, true);
+        Mgr::getPhaseMgr()->setPhase(c.phase);
+        game->setSubmittedThisTurn(c.submitted);
+        game->setExec(companies.back());
+        EXPECT_EQ(game->getNearestExecutive(), e);
+        EXPECT_EQ(visible("ORDERS"), c.shown);
+        EXPECT_EQ(enabled("ORDERS"), c.enabled);
+        EXPECT_TRUE(visible("EXEC"));
+        EXPECT_TRUE(h.widget("EXEC")->getParent()->getComponent("CORP REPORT")->getAttribute(VComponent::VISIBLE));
+    }
+    game->setExec(nullptr);
+    EXPECT_EQ(game->getNearestExecutive(), nullptr);
+    EXPECT_FALSE(visible("EXEC"));
+    EXPECT_FALSE(visible("ORDERS"));
+    EXPECT_FALSE(h.widget("EXEC")->getParent()->getComponent("CORP REPORT")->getAttribute(VComponent::VISIBLE));
+}
+
+// The right-hand buttons by selection mode; the corporation report's mode leaves them.
+TEST_F(GameScreen, RightHandButtonsFollowTheSelectionMode) {
+    show();
+    const auto buttons = [&] {
+        return std::vector<bool>{visible("HISTORY"), visible("CANCEL"), visible("CONFIRM")};
+    };
+    game->setSelectMode(VCGame::SELECT_ORDERS);
+    EXPECT_EQ(buttons(), (std::vector<bool>{false, true, true}));
+    game->setSelectMode(VCGame::SELECT_CORP_REPORT);
+    EXPECT_EQ(buttons(), (std::vector<bool>{false, true, true}));
+    game->setSelectMode(VCGame::SELECT_NORMAL);
+    EXPECT_EQ(buttons(), (std::vector<bool>{true, false, false}));
+    game->setSelectMode(VCGame::SELECT_EXECS);
+    EXPECT_EQ(buttons(), (std::vector<bool>{false, true, true}));
+
+    game->enableConfirm(true);
+    EXPECT_TRUE(enabled("CONFIRM"));
+    game->enableConfirm(false);
+    EXPECT_FALSE(enabled("CONFIRM"));
+    EXPECT_EQ(game->getConfirmButton(), h.widget("CONFIRM"));
+}
+
+// A click on a layer button changes the layer while the phase takes it; switchLayer moves
+// the buttons' selection mark in any phase, and between rounds clears it.
+TEST_F(GameScreen, LayerButtonsAndSwitchLayer) {
+    show();
+    auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(h.widget("COMPANY LAYER"));
+    // The layer buttons share one slot of the selected-object table.
+    const int32_t slot = h.widget("LAYER 0")->getSelectedObjectIndex();
+    const auto selected = [&](int32_t i) {
+        return vrk::ge::gui::DisplayBuffer::getSelectedObject(slot) == h.widget("LAYER " + std::to_string(i));
+    };
+    Mgr::getPhaseMgr()->setPhase(vrk::ge::QLZPhases::ORDER_SUBMISSION);
+    ASSERT_TRUE(h.click("LAYER 2"));
+    h.run(100);
+    EXPECT_EQ(game->getLayer(), GameScreenLink::LAYER_SEC);
+    EXPECT_EQ(layer->getValue(), GameScreenLink::LAYER_SEC);
+
+    Mgr::getPhaseMgr()->setPhase(vrk::ge::QLZPhases::ORDER_MODIFICATION);
+    ASSERT_TRUE(h.click("LAYER 1"));
+    h.run(100);
+    EXPECT_EQ(game->getLayer(), GameScreenLink::LAYER_SEC) << "a phase without input ignores the buttons";
+
+    game->switchLayer(GameScreenLink::LAYER_COMP);
+    EXPECT_EQ(game->getLayer(), GameScreenLink::LAYER_COMP);
+    EXPECT_TRUE(selected(3));
+    EXPECT_FALSE(selected(1));
+
+    game->switchLayer(GameScreenLink::LAYER_BETWEEN);
+    EXPECT_EQ(game->getLayer(), GameScreenLink::LAYER_BETWEEN);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_FALSE(selected(i)) << i;
+}
+
+// The information panel shown: the old one closes, the executive button lights for the
+// executive panel, and an unknown panel leaves none shown.
+TEST_F(GameScreen, CurrentPanel) {
+    show();
+    game->setCurrentMFD("MFD BUILD INFO");
+    EXPECT_TRUE(visible("MFD BUILD INFO"));
+    game->setCurrentMFD("MFD EXEC");
+    EXPECT_FALSE(visible("MFD BUILD INFO"));
+    EXPECT_TRUE(visible("MFD EXEC"));
+    EXPECT_TRUE(h.widget("EXEC")->getAttribute(VComponent::HIGHLIGHTED));
+    game->setCurrentMFD("MFD EXEC");
+    EXPECT_TRUE(visible("MFD EXEC"));
+    game->setCurrentMFD("NO SUCH PANEL");
+    EXPECT_EQ(game->getCurrentMFD(), nullptr);
+    EXPECT_FALSE(visible("MFD EXEC"));
+    EXPECT_FALSE(h.widget("EXEC")->getAttribute(VComponent::HIGHLIGHTED));
+}
+
+// The local player's companies go on the board one by one; the last announces the end of
+// the placement once, to this machine, whatever the seat.
+TEST_F(GameScreen, PlacingTheLastCompanyAnnouncesTheEndOnce) {
+    screenstest::InputSpy spy;
+    Mgr::getEventMgr()->addInputGameEventProcessor(&spy);
+    auto& s = state();
+    std::vector<Company*> mine;
+    for (int32_t i = 0; i < 2; ++i) {
+        mine.push_back(Mgr::getGameObjMgr()->getObjectAs<Company>(s.createCompany(0)));
+        ASSERT_NE(mine.back(), nullptr);
+    }
+    show();
+    Mgr::getPhaseMgr()->setPhase(vrk::ge::QLZPhases::INITIAL_PLACEMENT);
+    game->setCompaniesToPlace(mine);
+    EXPECT_EQ(game->getSelectedCompany(), mine[0]);
+    EXPECT_FALSE(game->placeCompany(-1, 40)) << "off the board";
+    EXPECT_EQ(game->getSelectedCompany(), mine[0]);
+    ASSERT_TRUE(game->placeCompany(9, 8));
+    EXPECT_EQ(game->getSelectedCompany(), mine[1]);
+    EXPECT_TRUE(visible("MFD BUILD INFO"));
+    ASSERT_TRUE(game->placeCompany(12, 10));
+    EXPECT_EQ(game->getSelectedCompany(), nullptr);
+    EXPECT_FALSE(game->placeCompany(14, 12)) << "nothing left to place";
+    h.run(100);
+    Mgr::getEventMgr()->removeInputGameEventProcessor(&spy);
+    EXPECT_EQ(std::count(spy.ids.begin(), spy.ids.end(), vrk::ge::QLZRules::PLACEMENT_COMPLETE), 1);
+    EXPECT_EQ(spy.internal, std::vector<bool>(spy.ids.size(), true));
+    EXPECT_NE(std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(h.widget("COMPANY LAYER"))->getBuilding(mine[1]),
+              nullptr);
 }
