@@ -732,9 +732,13 @@ void VCGame::sortAndFilterHeadlines() {
         v.push_back(std::make_shared<Headline>(Headline::NO_NEWS));
     } else {
         try {
-            for (size_t i = v.size(); i-- > 0;) {
-                if (i >= v.size() || !v[i] || v[i]->mEventId != Headline::EXEC_DEAD) continue;
-                const int32_t corp = v[i]->mSrcCorpIdx;
+            // Each death, from the last to the first, drops one promotion: the deaths are
+            // taken first, so a removal that shifts the list cannot bring one round twice.
+            std::vector<int32_t> deaths;
+            for (auto it = v.rbegin(); it != v.rend(); ++it) {
+                if (*it && (*it)->mEventId == Headline::EXEC_DEAD) deaths.push_back((*it)->mSrcCorpIdx);
+            }
+            for (int32_t corp : deaths) {
                 removeLast(v, [corp](const std::shared_ptr<Headline>& h) {
                     return h && h->mEventId == Headline::EXEC_PROMOTED && h->mSrcCorpIdx == corp;
                 });

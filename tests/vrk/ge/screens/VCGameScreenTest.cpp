@@ -521,3 +521,91 @@ TEST_F(GameScreen, PlacingTheLastCompanyAnnouncesTheEndOnce) {
     EXPECT_NE(std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(h.widget("COMPANY LAYER"))->getBuilding(mine[1]),
               nullptr);
 }
+
+// ---- Ticker ----------------------------------------------------------------------------------
+
+namespace {
+
+std::shared_ptr<Headline> news(int32_t kind, int32_t corp, int32_t tag = 0) {
+    auto h = std::make_shared<Headline>(kind);
+    h->mSrcCorpIdx = corp;
+    h->mIntParam1 = tag;
+    return h;
+}
+
+// The headlines as (kind, corporation, tag).
+std::vector<std::vector<int32_t>> listed(const std::vector<std::shared_ptr<Headline>>& hs) {
+    std::vector<std::vector<int32_t>> out;
+    for (const auto& h : hs) out.push_back({h->mEventId, h->mSrcCorpIdx, h->mIntParam1});
+    return out;
+}
+
+}  // namespace
+
+// The round's news in ticker order: the outside forces (the highest index first), the local
+// corporation's (seat 0 here), then the others by index, each group in arrival order; a
+// death drops its corporation's latest promotion; a round without news says so.
+TEST_F(GameScreen, HeadlinesAreFilteredAndOrdered) {
+    using H = Headline;
+    struct Case {
+        const char* what;
+        std::vector<std::shared_ptr<Headline>> in;
+        std::vector<std::vector<int32_t>> out;
+    };
+    const Case cases[] = {
+        {"groups",
+         {news(H::STOCK_UP, 3, 1), news(H::STOCK_UP, 0, 2), news(H::MAFIA_ATTACKS, 9, 3), news(H::STOCK_DOWN, 1, 4),
+          news(H::JUSTICE_ATTACKS, 8, 5), news(H::PIRATE_ATTACKS, 10, 6), news(H::STOCK_DOWN, 0, 7),
+          news(H::STOCK_UP, 1, 8)},
+         {{H::PIRATE_ATTACKS, 10, 6}, {H::MAFIA_ATTACKS, 9, 3}, {H::JUSTICE_ATTACKS, 8, 5}, {H::STOCK_UP, 0, 2},
+          {H::STOCK_DOWN, 0, 7}, {H::STOCK_DOWN, 1, 4}, {H::STOCK_UP, 1, 8}, {H::STOCK_UP, 3, 1}}},
+        {"deaths and promotions",
+         {news(H::EXEC_PROMOTED, 2, 1), news(H::EXEC_PROMOTED, 4, 2), news(H::EXEC_PROMOTED, 2, 3),
+          news(H::EXEC_DEAD, 2, 4), news(H::EXEC_PROMOTED, 2, 5), news(H::EXEC_DEAD, 2, 6), news(H::EXEC_DEAD, 4, 7),
+          news(H::EXEC_DEAD, 4, 8)},
+         {{H::EXEC_PROMOTED, 2, 1}, {H::EXEC_DEAD, 2, 4}, {H::EXEC_DEAD, 2, 6}, {H::EXEC_DEAD, 4, 7},
+          {H::EXEC_DEAD, 4, 8}}},
+        {"an empty round", {}, {{H::NO_NEWS, 0, 0}}},
+    };
+    show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& h : c.in) game->addHeadline(h);
+        game->sortAndFilterHeadlines();
+        ASSERT_TRUE(game->getHeadlines().has_value());
+        EXPECT_EQ(listed(*game->getHeadlines()), c.out);
+        EXPECT_TRUE(game->getHeadlineVector().empty());
+    }
+}
+
+// A deal's headline waits for the round boundary; the others go to the next ticker at once.
+TEST_F(GameScreen, DealHeadlinesWaitForTheBoundary) {
+    show();
+    game->addHeadline(news(Headline::MAKE_DEAL, 1, 1));
+    game->addHeadline(news(Headline::STOCK_UP, 1, 2));
+    EXPECT_EQ(listed(game->getHeadlineVector()), (std::vector<std::vector<int32_t>>{{Headline::STOCK_UP, 1, 2}}));
+    game->releaseDealHeadlines();
+    EXPECT_EQ(listed(game->getHeadlineVector()),
+              (std::vector<std::vector<int32_t>>{{Headline::STOCK_UP, 1, 2}, {Headline::MAKE_DEAL, 1, 1}}));
+    EXPECT_TRUE(game->getDealCutVector().empty());
+}
+
+// The quotes: every player still in the game, but the sixth seat in scenario 2.
+TEST_F(SixSeatGameScreen, TickerQuotesThePlayersInTheGame) {
+    show();
+    state().getCorp(2)->setStockPrice(42);
+    EXPECT_EQ(game->createStockTicker(2), "[GRN 42]");
+    auto* session = Mgr::getSessionMgr();
+    session->putParameter("scenario", 0);
+    EXPECT_EQ(VCGame::quotedPlayers(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    session->putParameter("scenario", 2);
+    EXPECT_EQ(VCGame::quotedPlayers(), (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    Mgr::getPlayerMgr()->getPlayer(1)->mIsZombie = true;
+    EXPECT_EQ(VCGame::quotedPlayers(), (std::vector<int32_t>{0, 2, 3, 4}));
+    // The ticker rebuilds from them without a headline list yet, and with one.
+    game->updateMarquee();
+    game->sortAndFilterHeadlines();
+    game->updateMarquee();
+    h.run(100);
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/game_frame_sweep_up.png"));
+}
