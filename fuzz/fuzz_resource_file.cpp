@@ -13,8 +13,9 @@
 // stays within 0 and 1, its value within a sane range); every list is filled, scrolled,
 // emptied and drawn (its offset stays within slider 1's range); every menu is laid out,
 // shown and picked from; every scrolling field takes a run of keys (its indices stay inside
-// its text). Every information panel read is set up and drawn without a game screen, and
-// each of its children's help and choice events is handed to it.
+// its text). Every game screen read is shown, drawn, put through its selection, layer, panel
+// and ticker steps and hidden. Every information panel read is set up and drawn without a
+// game screen, and each of its children's help and choice events is handed to it.
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,7 @@
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/screens/VCGame.h"
 #include "vrk/ge/util/StrMgr.h"
 
 namespace {
@@ -281,6 +283,27 @@ void exercise(vrk::ge::gui::VScrollText& t) {
     t.drawPostViewable(g);
 }
 
+// A game screen read from the file, shown (binding what it finds of its children), drawn, put
+// through its selection, layer, panel and ticker steps with no world, and hidden again.
+void exercise(vrk::ge::screens::VCGame& game) {
+    using vrk::ge::screens::VCGame;
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    game.doVisibleSetup();
+    game.drawDefault(g);
+    for (int32_t mode = VCGame::SELECT_NORMAL; mode <= VCGame::SELECT_CORP_REPORT; ++mode) game.setSelectMode(mode);
+    for (int32_t layer = 4; layer >= 0; --layer) game.switchLayer(layer);
+    for (const char* panel : {"MFD BUILD INFO", "MFD EXEC", "NONE"}) game.setCurrentMFD(panel);
+    game.setCompanyAndExec(nullptr, true);
+    game.enableConfirm(true);
+    game.enableSubmit(true);
+    game.checkLayerButtons();
+    game.sortAndFilterHeadlines();
+    game.updateMarquee();
+    game.doVisibleCleanup();
+    VCGame::resetForNewGame();
+}
+
 // A panel read from the file, shown and drawn with nothing selected, then told of the mouse
 // over and off each child and of a click on it.
 void exercise(vrk::ge::gui::MFD& p) {
@@ -298,6 +321,7 @@ void exercise(vrk::ge::gui::MFD& p) {
 }
 
 void walk(const std::shared_ptr<VComponent>& w) {
+    if (auto* game = dynamic_cast<vrk::ge::screens::VCGame*>(w.get())) exercise(*game);
     if (auto* d = dynamic_cast<vrk::ge::gui::VDialog*>(w.get())) exercise(*d);
     if (auto* s = dynamic_cast<vrk::ge::gui::SkinContainer*>(w.get())) exercise(*s);
     if (auto* t = dynamic_cast<VTextComponent*>(w.get())) exercise(*t);

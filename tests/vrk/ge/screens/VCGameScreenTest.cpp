@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "InputSpy.h"
+#include "support/QLZStateProbe.h"
 #include "support/ScreenHarness.h"
+#include "vrk/ge/Calamities.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Corporation.h"
@@ -33,14 +35,23 @@
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/EventMgr.h"
+#include "vrk/ge/gui/Board.h"
 #include "vrk/ge/gui/BoardLinks.h"
+#include "vrk/ge/gui/BoardTile.h"
 #include "vrk/ge/gui/Building.h"
 #include "vrk/ge/gui/CompanyLayer.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/ImageMgr.h"
+#include "vrk/ge/gui/VRKImage.h"
+#include "vrk/ge/gui/VRKSound.h"
+#include "vrk/ge/gui/SoundMgr.h"
 #include "vrk/ge/gui/QLZMarquee.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VScrollableContainer.h"
 #include "vrk/ge/gui/VStaticText.h"
+#include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/id/IdIndex.h"
+#include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/screens/VCGame.h"
 
 namespace {
@@ -608,4 +619,93 @@ TEST_F(SixSeatGameScreen, TickerQuotesThePlayersInTheGame) {
     game->updateMarquee();
     h.run(100);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/game_frame_sweep_up.png"));
+}
+
+// The help line takes a text while tool tips are on, except during the initial placement.
+TEST_F(GameScreen, HelpLine) {
+    struct Case {
+        bool toolTips;
+        int32_t phase;
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, vrk::ge::QLZPhases::ORDER_SUBMISSION, true},
+        {false, vrk::ge::QLZPhases::ORDER_SUBMISSION, false},
+        {true, vrk::ge::QLZPhases::INITIAL_PLACEMENT, false},
+    };
+    show();
+    auto help = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(h.widget("HELP"));
+    ASSERT_NE(help, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.toolTips << " " << c.phase);
+        help->setText(std::string("before"));
+        Mgr::getSessionMgr()->putParameter("tool_tips", c.toolTips);
+        Mgr::getPhaseMgr()->setPhase(c.phase);
+        GameScreenLink::setHelp("after");
+        EXPECT_EQ(help->getText().value_or(""), c.shown ? "after" : "before");
+    }
+}
+
+// The legal, security and computer layer buttons light while their outside force is in the
+// game; the corporate one never changes.
+TEST_F(GameScreen, LayerButtonsShowTheActiveForces) {
+    auto calamities = std::make_shared<vrk::ge::Calamities>();
+    calamities->mMafia = true;
+    vrk::ge::QLZStateProbe::calamities(state()) = calamities;
+    show();
+    auto* images = Mgr::getImageMgr();
+    const auto shows = [&](const std::string& id, int32_t image) {
+        return h.widget(id)->getViewable() == static_cast<vrk::ge::gui::Viewable*>(images->getImage(image));
+    };
+    using vrk::ge::id::ImageID;
+    EXPECT_TRUE(shows("LAYER 0", ImageID::BUTTON_CORP));
+    EXPECT_TRUE(shows("LAYER 1", ImageID::BUTTON_LEGAL));
+    EXPECT_TRUE(shows("LAYER 2", ImageID::BUTTON_SECURITY_GB));
+    EXPECT_TRUE(shows("LAYER 3", ImageID::BUTTON_COMPUTER));
+    calamities->mMafia = false;
+    calamities->mJusticeDept = true;
+    calamities->mPiracy = true;
+    game->checkLayerButtons();
+    EXPECT_TRUE(shows("LAYER 1", ImageID::BUTTON_LEGAL_GB));
+    EXPECT_TRUE(shows("LAYER 2", ImageID::BUTTON_SECURITY));
+    EXPECT_TRUE(shows("LAYER 3", ImageID::BUTTON_COMPUTER_GB));
+    h.run(100);
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/game_frame_forces.png"));
+}
+
+// A square's sound is its owner's sting; an open square stops it; nothing plays while the
+// orders screen is open or during the placement.
+TEST_F(GameScreen, TileSounds) {
+    show();
+    auto& s = state();
+    s.setSkin(0, 3);
+    auto* c = Mgr::getGameObjMgr()->getObjectAs<Company>(s.createCompany(0));
+    ASSERT_TRUE(s.placeCompany(0, 9, 8, c));
+    ASSERT_TRUE(c->addDept(0));  // a product, whose reach owns the squares
+    s.getMarket()->calcOwners();
+    auto board = std::dynamic_pointer_cast<vrk::ge::gui::Board>(h.widget("BOARD"));
+    board->initTiles();
+    auto owned = board->getTile(9, 8);
+    std::shared_ptr<vrk::ge::gui::BoardTile> open;
+    for (int32_t x = 0; x < 20 && !open; ++x) {
+        for (int32_t y = 0; y < 20 && !open; ++y) {
+            if (auto t = board->getTile(x, y); t && t->getOwner() == -1) open = t;
+        }
+    }
+    ASSERT_TRUE(owned && open);
+    ASSERT_EQ(owned->getOwner(), 0);
+    ASSERT_EQ(open->getOwner(), -1);
+    vrk::ge::gui::Audible* sting = Mgr::getSoundMgr()->getSound(vrk::ge::id::IdIndex::skinSound(3, 4));
+    Mgr::getPhaseMgr()->setPhase(vrk::ge::QLZPhases::ORDER_SUBMISSION);
+    game->playTileSound(owned.get());
+    EXPECT_EQ(game->getCurrentTileSound(), sting);
+    game->playTileSound(open.get());
+    EXPECT_EQ(game->getCurrentTileSound(), nullptr);
+    VContainer::sendVisible(*h.widget("ORDERS SCREEN"), nullptr, true);
+    game->playTileSound(owned.get());
+    EXPECT_EQ(game->getCurrentTileSound(), nullptr);
+    VContainer::sendVisible(*h.widget("ORDERS SCREEN"), nullptr, false);
+    Mgr::getPhaseMgr()->setPhase(vrk::ge::QLZPhases::INITIAL_PLACEMENT);
+    game->playTileSound(owned.get());
+    EXPECT_EQ(game->getCurrentTileSound(), nullptr);
 }
