@@ -182,6 +182,9 @@ void VCGame::oncePerGameSetup() {
     mSubmittedThisTurn = false;
     mPlayBuildingTileSound = true;
     mPlayer = localPlayer();
+    // The last game's order set and what its orders took went with its world.
+    mOrderSet.reset();
+    mTakings.clear();
     bindChildren();
 
     const bool single = singlePlayer();
@@ -201,6 +204,14 @@ void VCGame::oncePerGameSetup() {
     }
 
     if (!mSaveGame) {
+        // A new game: nothing of the last one stays selected.
+        mSelectedCompany = nullptr;
+        mSelectedBuilding.reset();
+        mSelectedBoardTile.reset();
+        mNearestExecutive = nullptr;
+        mExecMakingOrder = nullptr;
+        mCompanyList.clear();
+        mNextCompany = 0;
         cleanupUndoBuildings(true);
         mUndoBuildings.clear();
         mHeadlines.reset();
@@ -337,7 +348,8 @@ int32_t VCGame::addOrder(const std::shared_ptr<Order>& order, OrderTakings takin
     }
     auto* exec = Mgr::gameObjects().getObjectAs<Executive>(order->mExecId);
     if (exec) exec->useOrder();
-    mTakings[order.get()] = std::move(takings);
+    std::erase_if(mTakings, [](const auto& entry) { return entry.first.expired(); });
+    mTakings.emplace_back(order, std::move(takings));
 
     const bool execDone = !exec || exec->getNumOrders() <= 0;
     setOn(mGameBottom, "ORDERS", Attributes::ENABLED, !execDone);
@@ -362,7 +374,9 @@ void VCGame::removeOrder(const std::shared_ptr<HistoryObject>& entry) {
         std::shared_ptr<OrderSet> set = getOrderSet();
         if (set) set->removeOrder(order);
         if (auto* exec = objects.getObjectAs<Executive>(order->mExecId)) exec->cancelOrder();
-        if (auto it = mTakings.find(order.get()); it != mTakings.end()) {
+        const auto it = std::find_if(mTakings.begin(), mTakings.end(),
+                                     [&](const auto& entry) { return entry.first.lock() == order; });
+        if (it != mTakings.end()) {
             giveBack(it->second);
             mTakings.erase(it);
         }

@@ -292,8 +292,8 @@ private:
     std::array<bool, 6> mSubmittedPlayers{};
     bool mGotOrderSubmission = false;
     bool mSubmittedThisTurn = false;
-    // What each order of the round took, by order.
-    std::map<const Order*, OrderTakings> mTakings;
+    // What each order of the round took, by order; an entry goes with its order.
+    std::vector<std::pair<std::weak_ptr<Order>, OrderTakings>> mTakings;
 };
 
 }  // namespace vrk::ge::screens
