@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "InputSpy.h"
@@ -708,4 +709,37 @@ TEST_F(GameScreen, TileSounds) {
     Mgr::getPhaseMgr()->setPhase(vrk::ge::QLZPhases::INITIAL_PLACEMENT);
     game->playTileSound(owned.get());
     EXPECT_EQ(game->getCurrentTileSound(), nullptr);
+}
+
+// Picking a building selects its company and executive; the bottom bar's HISTORY is open
+// only for a company the local player can see into.
+TEST_F(GameScreen, PickingABuildingOpensTheHistoryOfVisibleCompanies) {
+    Executive* own = hire(0, 1, true);
+    Executive* rival = hire(1, 2, true);
+    companies[0]->setVisibleTo(0);
+    show();
+    auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(h.widget("COMPANY LAYER"));
+    for (auto [company, exec, open] : {std::tuple{companies[0], own, true}, std::tuple{companies[1], rival, false}}) {
+        auto building = layer->addCompany(company);
+        ASSERT_NE(building, nullptr);
+        game->setSelectedBuilding(building);
+        game->setCompanyAndExec(building, true);
+        EXPECT_EQ(game->getSelectedCompany(), company);
+        EXPECT_EQ(game->getNearestExecutive(), exec);
+        EXPECT_EQ(enabled("HISTORY"), open);
+    }
+    game->setCompanyAndExec(nullptr, false);
+    EXPECT_EQ(game->getSelectedCompany(), nullptr);
+    EXPECT_FALSE(visible("EXEC"));
+}
+
+// A local player out of the game finds the deals button disabled at every show.
+TEST_F(GameScreen, AnEliminatedPlayerCannotMakeDeals) {
+    Mgr::getPlayerMgr()->getPlayer(0)->mIsZombie = true;
+    show();
+    EXPECT_FALSE(enabled("DIPLOMACY"));
+    hide();
+    h.widget("DIPLOMACY")->setAttribute(VComponent::ENABLED, true);
+    show();
+    EXPECT_FALSE(enabled("DIPLOMACY"));
 }
