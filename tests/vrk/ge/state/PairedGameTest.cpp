@@ -8,6 +8,7 @@
 
 #include "InitiativeChoosers.h"
 #include "ScriptedGame.h"
+#include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/ai/AIMgr.h"
 #include "support/WorldDigest.h"
@@ -439,6 +440,33 @@ TEST_F(PairedGameTest, AClientLeavingInThePlacementHasItsCompaniesPlacedAlikeOnB
         for (const vrk::ge::Company* c : corp(CLIENT).getCompanies()) EXPECT_NE(c->getNode(), nullptr) << side;
         EXPECT_TRUE(Mgr::getPlayerMgr()->getPlayer(CLIENT)->mIsZombie) << side;
     }
+}
+
+}  // namespace pairtest
+
+namespace pairtest {
+
+// Order entry adds summary records on the composing machine only (the executive summary,
+// and the corporate history it feeds at the round's end): the machines still hold the same
+// world. A change the rules read, one side's cash, shows.
+TEST_F(PairedGameTest, SummaryRecordsOfOneMachineLeaveTheWorldsAlike) {
+    ASSERT_TRUE(start() && reach(QLZPhases::ORDER_SUBMISSION, 1));
+    settle();
+    ASSERT_TRUE(digests().host == digests().client);
+    mPair->serve(WorldPair::CLIENT);
+    auto record = std::make_shared<vrk::ge::HistoryObject>();
+    ASSERT_TRUE(record->init(0, -1, -1, true, true, 0));
+    corp(CLIENT).addToExecSummary(record);
+    Worlds now = digests();
+    EXPECT_TRUE(now.host == now.client) << "a summary record";
+    mPair->serve(WorldPair::CLIENT);
+    corp(CLIENT).clearExecSummary();
+    now = digests();
+    EXPECT_TRUE(now.host == now.client) << "the record in the corporate history";
+    mPair->serve(WorldPair::CLIENT);
+    corp(CLIENT).setCash(corp(CLIENT).getCash() + 1);
+    now = digests();
+    EXPECT_FALSE(now.host == now.client) << "one side's cash";
 }
 
 }  // namespace pairtest
