@@ -85,14 +85,18 @@ std::shared_ptr<SessionRecord> join(ServerSessionImpl& server, Pushes* pushes = 
     return record;
 }
 
-std::shared_ptr<ServerWorldObjectDescriptor> describe(int32_t sessionID, const std::string& name, const char* type = nullptr,
-                                                      bool positioned = true) {
+RegistrationTable describeTable(const std::string& name, const char* type = nullptr, bool positioned = true) {
     RegistrationTable table;
     table.put("UniversalName", name);
     if (type) table.put("ObjectType", type);
     if (positioned)
         for (const char* key : {"PositionX", "PositionY", "PositionZ"}) table.put(key, "0");
-    return std::make_shared<ServerWorldObjectDescriptor>(table, sessionID);
+    return table;
+}
+
+std::shared_ptr<ServerWorldObjectDescriptor> describe(int32_t sessionID, const std::string& name, const char* type = nullptr,
+                                                      bool positioned = true) {
+    return std::make_shared<ServerWorldObjectDescriptor>(describeTable(name, type, positioned), sessionID);
 }
 
 // Registers and announces the object, as the command server does.
@@ -334,4 +338,43 @@ TEST_F(ServerSessionTest, DestroyReportsAndEmptiesTheTables) {
     EXPECT_EQ(server->getChannelBackplane(), nullptr);
     EXPECT_EQ(server->getClientSession(0), nullptr);
     EXPECT_EQ(server->getServerWorldObjectDescriptor(user(0)), nullptr);
+}
+
+// Over the command link, a client at 127.0.0.2 may register a user named on its own address
+// once; a user named on 127.0.0.3, the same name again and a registration for a free session
+// id are answered -1.
+TEST(ServerSessionThreaded, RegistrationsOverTheLinkAreCheckedAgainstTheSession) {
+    const int32_t port = test::freeTcpPort();
+    testing::internal::CaptureStdout();
+    ServerSessionImpl server(port);
+    const platform::InetAddress from(0x7F000002u);
+    test::RawConnection joined(port, from);
+    kqm::veltra::comm::CommandOutput join(Constants::CMD_JOIN_WORLD);
+    join.writeUTF("127.0.0.2");
+    join.writeInt(4000);
+    join.writeInt(2);
+    join.writeLong(0);
+    join.writeFloat(-1.0f);
+    join.writeBlock(std::nullopt);
+    joined.send(join);
+    const int32_t id = CommandInput(*joined.socket, std::nullopt).readInt();
+    EXPECT_EQ(id, 0);
+
+    const auto registerAs = [&](int32_t sessionID, const std::string& name) {
+        test::RawConnection connection(port, from);
+        kqm::veltra::comm::CommandOutput request(Constants::CMD_REGISTER_WORLD_OBJECT);
+        request.writeInt(sessionID);
+        describeTable(name).write(request);
+        connection.send(request);
+        const std::vector<uint8_t> reply = connection.untilClosed();
+        return CommandInput(reply).readInt();
+    };
+    EXPECT_EQ(registerAs(id, "127.0.0.3:1"), -1);
+    EXPECT_EQ(registerAs(id, "127.0.0.2:1"), 1);
+    EXPECT_EQ(registerAs(id, "127.0.0.2:1"), -1);
+    EXPECT_EQ(registerAs(9, "127.0.0.2:5"), -1);
+    EXPECT_EQ(server.findClientSession("127.0.0.2:1"), id);
+    EXPECT_EQ(server.getServerWorldObjectDescriptor("127.0.0.3:1"), nullptr);
+    server.destroy();
+    testing::internal::GetCapturedStdout();
 }
