@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "kqm/veltra/VRKVeltra.h"
 #include "kqm/veltra/client/Client.h"
 #include "kqm/veltra/client/ClientSessionImpl.h"
 #include "kqm/veltra/client/ClientWorldObjectDescriptorImpl.h"
@@ -255,4 +256,27 @@ TEST(ClientSessionThreaded, ClientsComeAndGoFromSeveralThreads) {
             if (server.getClientSession(id)) return false;
         return server.getBroadcastGroup()->size() == 0;
     }));
+}
+
+// The hook notes a hosting process's backplanes and name; reset stops the noted command
+// server and forgets everything.
+TEST(ClientSession, VRKVeltraResetStopsTheNotedServer) {
+    testing::internal::CaptureStdout();
+    const int32_t port = test::freeTcpPort();
+    ServerSessionImpl server(port);
+    auto* plane = dynamic_cast<kqm::veltra::comm::ChannelBackplaneImpl*>(server.getChannelBackplane());
+    EXPECT_FALSE(kqm::veltra::VRKVeltra::localServer());
+    EXPECT_FALSE(kqm::veltra::VRKVeltra::localName("127.0.0.1:1"));
+    kqm::veltra::VRKVeltra::setServerChannel(plane);
+    kqm::veltra::VRKVeltra::setUniversalName("127.0.0.1:1");
+    EXPECT_TRUE(kqm::veltra::VRKVeltra::localServer());
+    EXPECT_TRUE(kqm::veltra::VRKVeltra::localName("127.0.0.1:1"));
+    EXPECT_FALSE(kqm::veltra::VRKVeltra::localName("127.0.0.1:2"));
+    kqm::veltra::VRKVeltra::reset();
+    EXPECT_FALSE(kqm::veltra::VRKVeltra::localServer());
+    EXPECT_EQ(kqm::veltra::VRKVeltra::getServerChannel(), nullptr);
+    EXPECT_FALSE(kqm::veltra::VRKVeltra::localName("127.0.0.1:1"));
+    const auto session = Client::createSession(LOOPBACK, port);
+    EXPECT_THROW(session->connect(std::nullopt), platform::IOException);
+    testing::internal::GetCapturedStdout();
 }
