@@ -128,6 +128,7 @@ public:
     void addClient(int32_t sessionID, const std::string& userName,
                    platform::InetAddress address = platform::InetAddress::loopback());
 
+    std::recursive_mutex& monitor() override { return monitor_; }
     int32_t getMaxSessions() override { return MAX_SESSIONS; }
     int32_t findClientSession(const std::string& universalName) override;
     void newClientSession(const std::shared_ptr<kqm::veltra::server::SessionRecord>& record) override;
@@ -150,6 +151,7 @@ public:
     std::atomic<bool> failRegistration{false};
 
 private:
+    std::recursive_mutex monitor_;
     std::mutex lock_;
     std::vector<int32_t> downloaded_;
     std::vector<std::string> announced_;

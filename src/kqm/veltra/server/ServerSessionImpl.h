@@ -68,6 +68,7 @@ public:
     std::shared_ptr<SessionRecord> getSessionRecord(int32_t sessionID);
     std::shared_ptr<comm::WorldObjectDescriptor> getWorldObjectDescriptor(const std::string& universalName) override;
 
+    std::recursive_mutex& monitor() override { return monitor_; }
     int32_t getMaxSessions() override { return static_cast<int32_t>(sessionRecords_.size()); }
     int32_t findClientSession(const std::string& universalName) override;
     void newClientSession(const std::shared_ptr<SessionRecord>& record) override;

@@ -52,9 +52,10 @@ RegistrationTable table(const std::string& name, const char* type = nullptr) {
 
 ClientSessionImpl& impl(const std::unique_ptr<ClientSession>& session) { return dynamic_cast<ClientSessionImpl&>(*session); }
 
-// The world objects a session is told of ("+name") and told are gone ("-name").
+// The world objects a session is told of ("+name") and told are gone ("-name"). Made before
+// the session it watches, so that it outlives the session's threads.
 struct Watch : kqm::veltra::listeners::WorldObjectListener {
-    explicit Watch(ClientSession& session) { session.getNotificationDirectory()->addWorldObjectListener(this); }
+    void watch(ClientSession& session) { session.getNotificationDirectory()->addWorldObjectListener(this); }
     void newWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>& d) override {
         names.add("+" + d->universalName().value_or(""));
     }
@@ -142,9 +143,10 @@ TEST(ClientSession, FatalInternalErrorActsOnce) {
 TEST(ClientSessionThreaded, ClientsJoinSeeEachOtherAndLeave) {
     const int32_t port = test::freeTcpPort();
     ServerSessionImpl server(port);
+    Watch seenByA, seenByB;
     const auto first = Client::createSession("127.0.0.1:" + std::to_string(port));
     ClientSessionImpl& a = impl(first);
-    Watch seenByA(a);
+    seenByA.watch(a);
     a.connect(std::nullopt);
     a.connect(std::nullopt);
     EXPECT_EQ(a.getID(), 0);
@@ -165,7 +167,7 @@ TEST(ClientSessionThreaded, ClientsJoinSeeEachOtherAndLeave) {
 
     const auto second = Client::createSession(LOOPBACK, port);
     ClientSessionImpl& b = impl(second);
-    Watch seenByB(b);
+    seenByB.watch(b);
     b.connect(std::nullopt);
     b.registerObject(table(user(2)));
     for (const std::string& name : std::vector<std::string>{"car", "bike", user(1), user(2)}) EXPECT_TRUE(seenByB.told("+" + name)) << name;
