@@ -47,7 +47,7 @@
 #include "kqm/veltra/comm/RegistrationTable.h"
 #include "kqm/veltra/comm/ReliableCommClient.h"
 #include "kqm/veltra/comm/ReliableCommServer.h"
-#include "kqm/veltra/server/ServerManagement.h"
+#include "kqm/veltra/server/ServerSessionImpl.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/server/Servlet.h"
 #include "kqm/veltra/server/SessionRecord.h"
@@ -386,67 +386,6 @@ void clientStream(std::span<const uint8_t> data) {
     for (const auto& member : reader.session.proximity->members()) reader.session.proximity->deleteMember(member.first);
 }
 
-// The server session of branch 7: session 0 is a client at loopback whose user is "u", a
-// join takes a free one of the few others.
-class FuzzServerManagement : public kqm::veltra::server::ServerManagement {
-public:
-    static constexpr int32_t MAX_SESSIONS = 4;
-
-    void reset() {
-        records_.assign(MAX_SESSIONS, nullptr);
-        objects_.clear();
-        records_[0] = std::make_shared<kqm::veltra::server::SessionRecord>(nullptr, platform::InetAddress::loopback(), 4000, 8, 0,
-                                                                            -1.0f);
-        records_[0]->sessionID = 0;
-        RegistrationTable table;
-        table.put("UniversalName", "u");
-        newWorldObject(std::make_shared<ServerWorldObjectDescriptor>(table, 0));
-    }
-    int32_t getMaxSessions() override { return MAX_SESSIONS; }
-    int32_t findClientSession(const std::string& name) override {
-        const auto found = objects_.find(name);
-        return found == objects_.end() ? -1 : found->second->sessionID();
-    }
-    void newClientSession(const std::shared_ptr<kqm::veltra::server::SessionRecord>& record) override {
-        for (int32_t id = 0; id < MAX_SESSIONS; ++id) {
-            if (records_[static_cast<size_t>(id)]) continue;
-            record->sessionID = id;
-            records_[static_cast<size_t>(id)] = record;
-            return;
-        }
-        throw kqm::veltra::util::ServerException("Too many sessions!");
-    }
-    std::shared_ptr<kqm::veltra::server::SessionRecord> getClientSession(int32_t id) override {
-        return id >= 0 && id < MAX_SESSIONS ? records_[static_cast<size_t>(id)] : nullptr;
-    }
-    void deleteClientSession(int32_t id) override {
-        if (id >= 0 && id < MAX_SESSIONS) records_[static_cast<size_t>(id)].reset();
-    }
-    void newWorldObject(const std::shared_ptr<ServerWorldObjectDescriptor>& descriptor) override {
-        const std::shared_ptr<kqm::veltra::server::SessionRecord> record = getClientSession(descriptor->sessionID());
-        check(record != nullptr);
-        const std::string name = descriptor->universalName().value_or("");
-        const int32_t peer = static_cast<int32_t>(objects_.size()) + 1;
-        descriptor->group(
-            std::make_shared<kqm::veltra::comm::GroupIndividual>(record->hostAddress, record->clientUDPPort, peer, name, nullptr, nullptr));
-        descriptor->peerInfoString(PeerInformation{record->hostAddress, record->clientUDPPort, peer}.toString());
-        objects_[name] = descriptor;
-    }
-    void deleteWorldObject(const std::string& name) override { objects_.erase(name); }
-    std::shared_ptr<ServerWorldObjectDescriptor> getServerWorldObjectDescriptor(const std::string& name) override {
-        const auto found = objects_.find(name);
-        return found == objects_.end() ? nullptr : found->second;
-    }
-    void downloadWorldState(kqm::veltra::server::SessionRecord&) override {}
-    void announceNewWorldObject(const std::shared_ptr<ServerWorldObjectDescriptor>& descriptor) override {
-        check(objects_.count(descriptor->universalName().value_or("")) == 1);
-    }
-
-private:
-    std::vector<std::shared_ptr<kqm::veltra::server::SessionRecord>> records_;
-    std::map<std::string, std::shared_ptr<ServerWorldObjectDescriptor>> objects_;
-};
-
 // Accepts everyone, as the framework's authenticator does.
 struct Accepting : kqm::veltra::server::Servlet {
     std::optional<kqm::veltra::util::ByteBuffer> request(const std::optional<std::string>&,
@@ -455,38 +394,54 @@ struct Accepting : kqm::veltra::server::Servlet {
     }
 };
 
-// The command server of branch 7 on a server backplane with an accepting authenticator and
-// the event receiver "Echo"; it listens on a free loopback port that no input reaches.
+// The server session of branch 7, with small tables, an accepting authenticator and the event
+// receiver "Echo"; its command server listens on a free loopback port that no input reaches.
+// Before each input it holds one client session, 0, at loopback, which has registered the
+// object "u".
 struct ServerRequests {
-    FuzzServerManagement management;
-    kqm::veltra::comm::ReliableCommServer* link = nullptr;
-    FuzzSession session{[this](FuzzSession& s) {
-        return std::make_unique<kqm::veltra::comm::ChannelBackplaneImpl>(
-            s, management, nullptr, [this](kqm::veltra::comm::ChannelBackplaneImpl& made) {
-                const int32_t port = platform::ServerSocket(0, 0, platform::InetAddress::loopback()).getLocalPort();
-                auto server = std::make_unique<kqm::veltra::comm::ReliableCommServer>(management, made, made.localUDPPort(), port);
-                link = server.get();
-                return server;
-            });
-    }};
-    ServerRequests() {
-        session.getChannelBackplane()->addServlet(std::string(kqm::veltra::comm::Constants::SERVLET_AUTHENTICATOR),
-                                                  std::make_shared<Accepting>());
-        session.getChannelBackplane()->addEventReceiver("Echo", std::make_shared<Ignoring>());
+    // The probe of a free port is closed before the server listens on it.
+    static std::unique_ptr<kqm::veltra::server::ServerSessionImpl> listening() {
+        const int32_t port = platform::ServerSocket(0, 0, platform::InetAddress::loopback()).getLocalPort();
+        return std::make_unique<kqm::veltra::server::ServerSessionImpl>(port, 4, 8);
     }
-    ~ServerRequests() { session.destroy(); }
+
+    std::unique_ptr<kqm::veltra::server::ServerSessionImpl> session = listening();
+    kqm::veltra::server::ServerSessionImpl& server = *session;
+    kqm::veltra::comm::ChannelBackplaneImpl& backplane =
+        dynamic_cast<kqm::veltra::comm::ChannelBackplaneImpl&>(*server.getChannelBackplane());
+    ServerRequests() {
+        backplane.addServlet(std::string(kqm::veltra::comm::Constants::SERVLET_AUTHENTICATOR), std::make_shared<Accepting>());
+        backplane.addEventReceiver("Echo", std::make_shared<Ignoring>());
+    }
+    void reset() {
+        for (int32_t id = 0; id < server.getMaxSessions(); ++id) server.deleteClientSession(id);
+        for (const auto& [name, member] : server.getBroadcastGroup()->members()) server.deleteWorldObject(name);
+        check(server.getBroadcastGroup()->size() == 0);
+        // Ids go round the table: joins until the search comes round to 0.
+        std::shared_ptr<kqm::veltra::server::SessionRecord> record;
+        do {
+            if (record) server.deleteClientSession(record->sessionID);
+            record = std::make_shared<kqm::veltra::server::SessionRecord>(nullptr, platform::InetAddress::loopback(), 4000, 8, 0,
+                                                                           -1.0f);
+            server.newClientSession(record);
+        } while (record->sessionID != 0);
+        RegistrationTable table;
+        table.put("UniversalName", "u");
+        table.put("ObjectType", "thing");
+        server.newWorldObject(std::make_shared<ServerWorldObjectDescriptor>(table, 0));
+    }
 };
 
 void serverRequest(std::span<const uint8_t> data) {
     static ServerRequests server;
-    server.management.reset();
+    server.reset();
     kqm::veltra::comm::CommandInput in(data);
     std::vector<std::vector<uint8_t>> replies;
     const kqm::veltra::comm::ReliableCommServer::Requester from{
         platform::InetAddress::loopback(), nullptr, [&](std::span<const uint8_t> reply) { replies.emplace_back(reply.begin(), reply.end()); }};
     bool joined = false;
     try {
-        joined = server.link->processRequest(in, from);
+        joined = static_cast<kqm::veltra::comm::ReliableCommServer*>(server.backplane.reliableCommServer())->processRequest(in, from);
     } catch (const platform::Exception&) {
     }
     // One reply at most; a join that keeps its connection answered a session id.
