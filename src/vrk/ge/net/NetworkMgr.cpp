@@ -16,7 +16,9 @@
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/net/ClientDescriptor.h"
 #include "vrk/ge/net/PendingClientRecord.h"
@@ -644,11 +646,45 @@ void NetworkMgr::leave(bool client, bool server) {
 
 // ---- Players ------------------------------------------------------------------------------
 
-bool NetworkMgr::authenticate(const Bytes& /*data*/) {
-    // PENDING-WIRING: the credentials are checked once the game server exists; until then
-    // nobody is admitted.
-    log(0, "authenticate(): refused");
-    return false;
+bool NetworkMgr::authenticate(const Bytes& data) {
+    std::optional<std::string> universalName;
+    try {
+        io::UnsyncByteArrayInputStream bytes(data);
+        io::VRKDataInputStream in(bytes);
+        universalName = in.readUTF();
+        in.readUTF();  // the player's name
+    } catch (const std::exception& e) {
+        log(0, "authenticate(): unreadable credentials refused: " + platform::describe(e));
+        return false;
+    }
+    if (!universalName || universalName->empty() || universalName->size() > MAX_UNIVERSAL_NAME_LENGTH) {
+        log(0, "authenticate(): credentials without a universal name refused");
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mAllowLogin) {
+            log(0, "authenticate(): " + *universalName + " refused: the game has started");
+            return false;
+        }
+    }
+    if (!mSessionMgr) return false;
+    std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
+    const Value key(*universalName);
+    if (mSessionMgr->getClientTable()->containsKey(key) || mSessionMgr->getPendingClientTable()->containsKey(key)) {
+        log(0, "authenticate(): " + *universalName + " refused: it is in the session already");
+        return false;
+    }
+    if (!mSessionMgr->isRoomInCurrentScenario()) {
+        log(0, "authenticate(): " + *universalName + " refused: the game is full");
+        return false;
+    }
+    auto record = std::make_shared<PendingClientRecord>();
+    record->mTimestamp = platform::currentTimeMillis();
+    record->mUniversalName = universalName;
+    mSessionMgr->getPendingClientTable()->addWithKey(key, Value(record));
+    log(0, "authenticate(): " + *universalName + " admitted");
+    return true;
 }
 
 int32_t NetworkMgr::activeClients() {

@@ -153,7 +153,10 @@ public:
     void doGameEnd();
 
     // ---- Players --------------------------------------------------------------------------
-    // Whether the credentials admit a joining player (asked by the game server).
+    // Whether the credentials (the joiner's universal name and player name, as strings of
+    // the data streams) admit a joining player; asked by the game server on any thread. A
+    // player is admitted while the game has not started, when its name is not in the
+    // session yet and the scenario has a seat left; it then waits in the pending table.
     bool authenticate(const Bytes& data);
     // The connected players.
     int32_t activeClients();
