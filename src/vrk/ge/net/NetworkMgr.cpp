@@ -865,6 +865,8 @@ void NetworkMgr::arrive(const std::string& name, const std::optional<std::string
 
 void NetworkMgr::depart(const std::string& name, int32_t removeReason) {
     std::string friendlyName = name;
+    // Asked before the table lock: the session takes its own lock first and then that one.
+    const bool started = mSessionMgr->isGameStarted();
     {
         std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
         util::HashVector& clients = *mSessionMgr->getClientTable();
@@ -877,7 +879,7 @@ void NetworkMgr::depart(const std::string& name, int32_t removeReason) {
         mDeletedClientTable.removeWithKey(key);
         mDeletedClientTable.addWithKey(key, Value(record));
         // Before the game the seats are not given yet: one who left takes none.
-        if (!mSessionMgr->isGameStarted()) clients.removeWithKey(key);
+        if (!started) clients.removeWithKey(key);
     }
     bool voluntary = removeReason == REMOVE_VOLUNTARY;
     {
@@ -901,6 +903,7 @@ void NetworkMgr::loseCreator() {
         mCreatorLost = true;
     }
     std::string friendlyName = *creator;
+    const bool started = mSessionMgr->isGameStarted();
     {
         std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
         util::HashVector& clients = *mSessionMgr->getClientTable();
@@ -910,7 +913,7 @@ void NetworkMgr::loseCreator() {
             if (!record->isConnected()) return;
             record->disconnect();
             friendlyName = record->getName().value_or(*creator);
-            if (!mSessionMgr->isGameStarted()) clients.removeWithKey(key);
+            if (!started) clients.removeWithKey(key);
         }
     }
     log(0, "fatalError(): the creator " + *creator + " is lost");

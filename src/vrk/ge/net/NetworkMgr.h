@@ -62,7 +62,8 @@ namespace vrk::ge::net {
 // to the event manager with the origin that originOf proves, and count what each peer has
 // waiting through admitReceived.
 //
-// Lock order: the quit lock, then the manager's lock, then the session's client-table lock.
+// Lock order: the quit lock, then the manager's lock, then the session's client-table lock; the
+// session's own locks (isGameStarted, getCreatorName) are never taken under the table lock.
 // No role operation that may block is called under the manager's lock.
 class NetworkMgr : public event::EventConduitImpl,
                    public platform::Observer<std::string>,

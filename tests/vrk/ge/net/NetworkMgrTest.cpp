@@ -28,7 +28,9 @@ protected:
     // Connects the first client as a joiner.
     std::shared_ptr<StandInClient> joined() {
         connect();
-        EXPECT_TRUE(eventually([&] { return network().getClientState() == NetworkConstants::CLIENT_CONNECTED; }));
+        EXPECT_TRUE(eventually([&] {
+            return network().getClientState() == NetworkConstants::CLIENT_CONNECTED && session().getCreatorName();
+        }));
         return maker->client(0);
     }
     // Ticks until a system event of that id was delivered.
@@ -122,7 +124,8 @@ TEST_F(NetworkMgrThreadedTest, ConnectFailThenResetThenANewConnectSucceeds) {
     connect("10.0.0.7:4000");
     ASSERT_TRUE(eventually([&] { return network().getClientState() == NetworkConstants::CLIENT_CONNECTED; }));
     EXPECT_EQ(maker->client(1)->with([&] { return maker->client(1)->remote; }), "10.0.0.7:4000");
-    EXPECT_EQ(session().getCreatorName(), "10.0.0.7:4000");
+    // The creator is named just after the connection stands.
+    EXPECT_TRUE(eventually([&] { return session().getCreatorName() == "10.0.0.7:4000"; }));
 
     // A connect without an address fails at once.
     recorder.clear();
