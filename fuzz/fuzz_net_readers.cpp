@@ -12,7 +12,13 @@
 //   6  the joined connection's stream as the command client's reader carries it out, command
 //      after command until one fails (after which the stream is out of step);
 //   7  one request as the command server carries it out for a loopback peer, against a
-//      server session of a few sessions that it empties after each input.
+//      server session of a few sessions that it empties after each input;
+//   8  a payload that a peer sent to one of the game client's event receivers: the next
+//      byte picks the kind (system, game, chat) and the seat it proves; the receiver hands
+//      the conduit bytes only when they expand within the kind's cap, always with the
+//      proven seat;
+//   9  a lobby or player record (or an array of them) as the game's serializer reads it:
+//      the next byte picks the type code.
 // Other first bytes are not used yet. Every read either yields its value or fails with a
 // platform exception; no read leaves the bytes it was given, and what reads whole writes
 // back and reads back alike. (A string may grow when written back: a zero byte reads as
@@ -59,6 +65,16 @@
 #include "platform/Resolver.h"
 #include "platform/ServerSocket.h"
 #include "platform/Strings.h"
+#include "vrk/ge/GameDescriptor.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/event/ChatEvent.h"
+#include "vrk/ge/event/EventConduitImpl.h"
+#include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/io/SerialMgr.h"
+#include "vrk/ge/io/VRKSerialTypes.h"
+#include "vrk/ge/net/PeerBacklog.h"
+#include "vrk/ge/net/VRKEventReceiver.h"
 
 using kqm::veltra::client::ClientWorldObjectDescriptorImpl;
 using kqm::veltra::comm::Packet;
@@ -449,6 +465,96 @@ void serverRequest(std::span<const uint8_t> data) {
     if (joined) check(replies.size() == 1 && replies[0].size() == 4 && replies[0][0] < 0x80);
 }
 
+// The game client's side of a received event: a heartbeat and a conduit that decode what
+// they are handed, and a proof that gives every sender the seat the input chose.
+struct ReceiverRig : vrk::ge::net::SenderProof, kqm::veltra::client::EventReceiver, vrk::ge::event::EventConduitImpl {
+    vrk::ge::event::VRKEvent::Origin originOf(const std::string&) override {
+        vrk::ge::event::VRKEvent::Origin origin;
+        origin.senderPlayerNum = seat;
+        origin.fromCreator = seat == 0;
+        return origin;
+    }
+    std::shared_ptr<const void> admitReceived(const std::string& sender, size_t bytes) override {
+        std::shared_ptr<const void> hold;
+        backlog.admit(sender, bytes, hold);
+        return hold;
+    }
+    void event(const std::string&, const std::optional<std::vector<uint8_t>>& data) override {
+        check(data.has_value());
+        heard = data->size();
+    }
+    bool processSystemEvent(const Bytes& b, const Origin& o) override {
+        return handed(b, o, 32000) && EventConduitImpl::processSystemEvent(b, o);
+    }
+    bool processGameEvent(const Bytes& b, const Origin& o) override {
+        return handed(b, o, 64 * 1024) && EventConduitImpl::processGameEvent(b, o);
+    }
+    bool processChatEvent(const Bytes& b, const Origin& o) override {
+        return handed(b, o, 32000) && EventConduitImpl::processChatEvent(b, o);
+    }
+    bool handed(const Bytes& b, const Origin& o, size_t cap) {
+        check(b.size() <= cap && b.size() == heard && o.senderPlayerNum == seat && o.hold);
+        ++handedOn;
+        return true;
+    }
+    void release() {
+        while (auto e = mSystemEventQueue.dequeue()) check(e->getSenderPlayerNum() == seat), e->destroy();
+        while (auto e = mGameEventQueue.dequeue()) check(e->getSenderPlayerNum() == seat), e->destroy();
+        while (auto e = mChatEventQueue.dequeue()) check(e->getSenderPlayerNum() == seat), e->destroy();
+    }
+    vrk::ge::net::PeerBacklog backlog;
+    int32_t seat = 0;
+    size_t heard = 0;
+    int32_t handedOn = 0;
+};
+
+void receivedEvent(std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    // Events decode their payloads through the registry's serializer.
+    static const bool registry = [] {
+        vrk::ge::Mgr::create();
+        return true;
+    }();
+    (void)registry;
+    static ReceiverRig rig;
+    static vrk::ge::net::SystemEventReceiver system(rig, rig, rig);
+    static vrk::ge::net::GameEventReceiver game(rig, rig, rig);
+    static vrk::ge::net::ChatEventReceiver chat(rig, rig, rig);
+    vrk::ge::net::VRKEventReceiver* receivers[] = {&system, &game, &chat};
+    rig.seat = (data[0] >> 2) % 7 - 1;
+    rig.heard = 0;
+    rig.handedOn = 0;
+    const std::vector<uint8_t> payload(data.begin() + 1, data.end());
+    receivers[data[0] % 3]->event("10.0.0.2:2346", payload);
+    check(rig.handedOn <= 1);
+    rig.release();
+    check(rig.backlog.waitingEvents("10.0.0.2:2346") == 0);
+}
+
+void lobbyRecord(std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    static vrk::ge::io::SerialMgr& serial = [] -> vrk::ge::io::SerialMgr& {
+        static vrk::ge::io::SerialMgr mgr;
+        mgr.init();
+        return mgr;
+    }();
+    static const int32_t codes[] = {vrk::ge::io::VRKSerialTypes::GAMEDESCRIPTOR,
+                                    vrk::ge::io::VRKSerialTypes::GAMEDESCRIPTOR_ARRAY,
+                                    vrk::ge::io::VRKSerialTypes::CLIENTDESCRIPTOR,
+                                    vrk::ge::io::VRKSerialTypes::CLIENTDESCRIPTOR_ARRAY};
+    const int32_t code = codes[data[0] % 4];
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
+    bytes.insert(bytes.end(), data.begin() + 1, data.end());
+    const platform::Value value = serial.readFromByteArray(bytes);
+    if (value.isNull()) return;
+    // What reads whole writes back and reads back alike.
+    const std::optional<std::vector<uint8_t>> once = serial.writeToByteArray(value);
+    if (!once) return;
+    const platform::Value again = serial.readFromByteArray(*once);
+    check(!again.isNull());
+    check(serial.writeToByteArray(again) == once);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -470,6 +576,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 5: systemDatagram(rest); break;
         case 6: clientStream(rest); break;
         case 7: serverRequest(rest); break;
+        case 8: receivedEvent(rest); break;
+        case 9: lobbyRecord(rest); break;
         default: break;
     }
     return 0;
