@@ -66,12 +66,6 @@ constexpr int32_t KEYS_PER_SCANDAL = 100;
 // A purge leaves evidence of this weight and costs its department as much again.
 constexpr int32_t PURGE_HUSH_MONEY = 250;
 
-QLZState& gameState() {
-    auto* s = dynamic_cast<QLZState*>(Mgr::getGameState());
-    if (!s) throw platform::IllegalStateException("no game state of the game");
-    return *s;
-}
-
 template <class T>
 T& required(T* object, const std::string& what) {
     if (!object) throw platform::NullPointerException(what);
@@ -175,7 +169,7 @@ int32_t CriminalOrders::modifyCost(int32_t cost, const Executive* exec) {
     } else if (exec && exec->hasTrait(TC::FRUGAL)) {
         price = OrderCosts::frugalCost(cost, exec->getLevel());
     }
-    const auto* state = dynamic_cast<const QLZState*>(Mgr::getGameState());
+    const auto* state = QLZState::current();
     if (state && state->isMafia()) price = platform::num::saturate32(2 * static_cast<int64_t>(price));
     return price;
 }
@@ -278,7 +272,7 @@ void CriminalOrders::scandal(const Evidence& evidence, Order& order, int32_t key
                       "scandal(): perpetrator " + std::to_string(perpetrator) + " is no corporation; no scandal");
             return;
         }
-        QLZState& state = gameState();
+        QLZState& state = QLZState::get();
         Corporation& corp = required(state.getCorp(perpetrator), "no corporation " + std::to_string(perpetrator));
 
         // In 64 bits: the hush money of a whole department cannot make the fall wrap round.
@@ -338,7 +332,7 @@ bool CriminalOrders::leakEvidence(const std::shared_ptr<Order>& order, bool exec
     Corporation& corp = resolver::corpOf(exec);
     Dept* dept = Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId"));
     const int32_t targetCorp = param(*order, "targetCorp");
-    Corporation* victim = isSeat(targetCorp) ? gameState().getCorp(targetCorp) : nullptr;
+    Corporation* victim = isSeat(targetCorp) ? QLZState::get().getCorp(targetCorp) : nullptr;
 
     Preconditions conds;
     // Testing only looks: the evidence is used up when the leak is carried out.
@@ -505,7 +499,7 @@ int64_t beyondBaseCost(const Crime& c, int32_t per) {
 
 int32_t unseenPenalty(const Crime& c) { return c.target.isVisibleTo(c.attacker) ? 0 : UNSEEN_PENALTY; }
 
-void publish(const std::shared_ptr<Headline>& headline) { gameState().sendHeadline(headline); }
+void publish(const std::shared_ptr<Headline>& headline) { QLZState::get().sendHeadline(headline); }
 
 // A headline about the target company, from its owner's point of view.
 void companyHeadline(const Crime& c, int32_t kind, int32_t count) {

@@ -58,8 +58,6 @@ T& required(T* object, const std::string& what) {
     return *object;
 }
 
-QLZState& gameState() { return required(dynamic_cast<QLZState*>(Mgr::getGameState()), "no game state of the game"); }
-
 int32_t intParam(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
 
 bool boolParam(const Order& order, const char* key) {
@@ -104,7 +102,7 @@ bool payerHolds(const Hack& h, int32_t points) { return h.payer && h.payer->getH
 // is used for the round.
 void spend(Hack& h, int32_t points, int32_t experience) {
     h.payer->addHackingPts(-points);
-    gameState().spendCPs(points);
+    QLZState::get().spendCPs(points);
     h.exec.addExperience(experience, h.order->mParams.get());
     h.core->mUsed = true;
 }
@@ -157,7 +155,7 @@ bool resolvePaid(const std::shared_ptr<Order>& order, bool execute, int32_t cost
 // ---- The hacking roll -----------------------------------------------------------------------------
 
 int32_t HackingOrders::hack(int32_t points, const Firewall* firewall, Dept& core) {
-    gameState().spendCPs(points);
+    QLZState::get().spendCPs(points);
     if (!firewall) return points;
     const int64_t margin = static_cast<int64_t>(points) - firewall->mStrength;
     if (margin < 0 && firewall->mDamageShield) core.mInactiveFor = platform::num::saturate32(std::llabs(margin + 1) / 100 + 1);
@@ -223,7 +221,7 @@ bool HackingOrders::networkFirewall(const std::shared_ptr<Order>& order, bool ex
     const std::shared_ptr<HistoryObject> r = Order::recordHistory(order, true, cost, nullptr);
     if (execute && conds.allHold()) {
         h.exec.addExperience(cost / 100, order->mParams.get());
-        gameState().spendCPs(cost);
+        QLZState::get().spendCPs(cost);
         Order::markUsed(depts);
         for (Company* company : owner->getCompanies()) {
             if (!company) continue;
@@ -413,7 +411,7 @@ void publish(const Attack& a, int32_t kind) {
     headline->mSrcCorpIdx = a.h.target.getOwner();
     headline->mDestCorpIdx = a.h.target.getOwner();
     headline->mIntParam1 = a.h.target.getID();
-    gameState().sendHeadline(headline);
+    QLZState::get().sendHeadline(headline);
 }
 
 void dataRunEffect(Attack& a) {
@@ -444,7 +442,7 @@ void dataRunEffect(Attack& a) {
         case CC::HR: {
             if (startup) break;
             int32_t left = finds(r);
-            for (Executive* prospect : gameState().getVisibleExecs(target.getOwner())) {
+            for (Executive* prospect : QLZState::get().getVisibleExecs(target.getOwner())) {
                 if (left == 0) break;
                 if (!prospect || prospect->isVisibleTo(a.attacker)) continue;
                 prospect->setVisibleTo(a.attacker);

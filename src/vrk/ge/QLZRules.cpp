@@ -194,7 +194,7 @@ void QLZRules::init() {
 }
 
 QLZState& QLZRules::state() const {
-    QLZState* s = mQLZState ? mQLZState : dynamic_cast<QLZState*>(Mgr::getGameState());
+    QLZState* s = mQLZState ? mQLZState : QLZState::current();
     if (!s) throw platform::IllegalStateException("no game state");
     return *s;
 }

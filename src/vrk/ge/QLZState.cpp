@@ -70,7 +70,7 @@ namespace {
 const bool kQLZStateRegistered = io::QLZSerial::registerRunningRecord(
     io::QLZSerialTypes::QLZSTATE, QLZState::CLASS_NAME, [] { return std::make_shared<QLZState>(); },
     [](const platform::ObjectPtr& fresh) -> platform::ObjectPtr {
-        auto* running = dynamic_cast<QLZState*>(Mgr::getGameState());
+        auto* running = QLZState::current();
         auto read = std::dynamic_pointer_cast<QLZState>(fresh);
         if (!running || !read) throw platform::IOException("no running game state to take the state read");
         running->adopt(*read);
@@ -553,6 +553,14 @@ Corporation& QLZState::corp(int32_t seat) const {
     Corporation* c = getCorp(seat);
     if (!c) throw platform::NullPointerException("no corporation in seat " + std::to_string(seat));
     return *c;
+}
+
+QLZState* QLZState::current() { return dynamic_cast<QLZState*>(Mgr::getGameState()); }
+
+QLZState& QLZState::get() {
+    QLZState* state = current();
+    if (!state) throw platform::IllegalStateException("no game state");
+    return *state;
 }
 
 PlayerMgr& QLZState::players() {

@@ -91,7 +91,7 @@ bool RegularOrders::buildDept(int32_t type, const std::shared_ptr<Order>& order,
 
 bool RegularOrders::buildNewCompany(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
-    QLZState& state = required(dynamic_cast<QLZState*>(Mgr::getGameState()), "no game state");
+    QLZState& state = QLZState::get();
     const int32_t deptType = param(*order, "deptType");
     const int32_t x = param(*order, "destX");
     const int32_t y = param(*order, "destY");
@@ -167,7 +167,7 @@ bool RegularOrders::downsizeDept(const std::shared_ptr<Order>& order, bool execu
         leanerStock(o.corp);
         o.company.resetVisibility();
         if (type == CC::COMPUTER_CORE) {
-            if (auto* state = dynamic_cast<QLZState*>(Mgr::getGameState())) state->deadCC();
+            if (auto* state = QLZState::current()) state->deadCC();
             if (o.company.getNumDepts(CC::COMPUTER_CORE) == 0) o.company.setHackingPts(0);
         }
         if (type == CC::LEGAL && o.company.getNumDepts(CC::LEGAL) == 0) o.company.setLegalPts(0);
@@ -328,10 +328,6 @@ struct Lookup {
     }
 };
 
-QLZState& gameState() {
-    return required(dynamic_cast<QLZState*>(Mgr::getGameState()), "no game state");
-}
-
 // What both acquisition resolvers work out alike: the acquirer (the order's company, its
 // corporation and the executive), the target, the bid, the target's minimum price and the
 // cost of the bid.
@@ -396,7 +392,7 @@ private:
 // Whether the target's tile, taken as the acquirer's, can hang in the acquirer's network.
 bool canLinkTarget(const Acquisition& a, Lookup& look) {
     look.what = "in canPlaceCompany()";
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Market* board = state.getMarket();
     Tile* tile = board ? board->getTile(a.target.getX(), a.target.getY()) : nullptr;
     if (!tile) return false;
@@ -426,7 +422,7 @@ constexpr int32_t ERR_CO_OPTED = 6;
 // Places the bid into the target's auction (a new one when it has none). A bid of twice
 // the minimum price makes the auction mandatory and drops every lower positive bid as failed.
 void placeBid(const Acquisition& a, const std::shared_ptr<Order>& order) {
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     const int32_t enemyId = a.target.getID();
     std::shared_ptr<CompBid> auction = state.getBidOn(enemyId);
     const bool fresh = !auction;
@@ -475,7 +471,7 @@ void absorb(QLZState& state, int32_t seat, Corporation& absorbed, int32_t hqExec
 // Carries out a valid, accepted bid: the acquirer pays, the target (with every company
 // below it) changes hands and hangs below parent along route.
 void takeOver(const Acquisition& a, Node& parent, const std::shared_ptr<Path>& route) {
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Market& board = required(state.getMarket(), "no board");
     Company& t = a.target;
     const int32_t formerOwner = t.getOwner();
@@ -588,7 +584,7 @@ bool RegularOrders::acquireExecute(const std::shared_ptr<Order>& order, bool exe
         return Order::refuseLost(order, execute, lost);
     }
     const Acquisition& a = *bid;
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Node* parent = nullptr;
     std::shared_ptr<Path> route;
     state.bestLink(a.seat, target->getX(), target->getY(), nullptr, parent, route);
@@ -627,7 +623,7 @@ void RegularOrders::acquireChildren(Node* node, int32_t owner) {
 
 void RegularOrders::acquireChild(Company* company, int32_t owner) {
     if (!company) return;
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Corporation& corp = required(state.getCorp(owner), "no corporation of seat " + std::to_string(owner));
     if (Corporation* old = company->getCorp()) old->loseOwnershipOf(company);
     if (company->getNode())
@@ -895,7 +891,7 @@ bool RegularOrders::repositionComp(const std::shared_ptr<Order>& order, bool exe
         required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
     Corporation& corp = corpOf(exec);
     const Orderer o{*order, company, corp, exec};
-    QLZState* state = dynamic_cast<QLZState*>(Mgr::getGameState());
+    QLZState* state = QLZState::current();
     Market& board = required(state ? state->getMarket() : nullptr, "no market");
     const int32_t destX = param(*order, "destX");
     const int32_t destY = param(*order, "destY");
@@ -1069,7 +1065,7 @@ bool RegularOrders::restructureCorp(const std::shared_ptr<Order>& order, bool ex
     Path* oldRoute = oldParent ? oldParent->getPathTo(node) : nullptr;
     if (!newParent || !oldRoute) return false;
     const Orderer o = ordererOf(order, *company);
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Market& board = required(state.getMarket(), "no board");
     Node* parentNode = newParent->getNode();
 
@@ -1150,7 +1146,7 @@ bool RegularOrders::swapExecs(const std::shared_ptr<Order>& order, bool execute)
 
 bool RegularOrders::findProspect(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     const int32_t wanted = param(*order, "numProspects");
     const bool inRange = wanted >= 1 && wanted <= MAX_PROSPECTS;
     const int32_t cost = inRange ? OrderCosts::modifyCost(PROSPECT_COST * wanted, &o.exec) : 0;
@@ -1200,7 +1196,7 @@ bool RegularOrders::findProspect(const std::shared_ptr<Order>& order, bool execu
 
 bool RegularOrders::hireProspect(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Executive* prospect = state.getExecFromPool(param(*order, "newExecId"));
     const int32_t base = prospect ? HIRE_COST_PER_LEVEL * prospect->getLevel() : 0;
     const int32_t cost = OrderCosts::modifyCost(base, &o.exec);
@@ -1252,7 +1248,7 @@ int64_t stealChance(const Executive& target, const Executive& orderer, int32_t o
 
 bool RegularOrders::stealExec(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Executive* target = executiveNamed(*order, "enemyExecId");
     const int32_t offer = param(*order, "offerAmount");
     // The executive runs a company of another corporation: not one in the pool, in jail or
@@ -1303,7 +1299,7 @@ bool RegularOrders::stealExec(const std::shared_ptr<Order>& order, bool execute)
 
 bool RegularOrders::fireExec(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Executive* fired = o.company.getExecutive();
     Dept* dept = unusedDept(o, "deptId", CC::HR);
     Preconditions conds;
