@@ -13,7 +13,8 @@
 // stays within 0 and 1, its value within a sane range); every list is filled, scrolled,
 // emptied and drawn (its offset stays within slider 1's range); every menu is laid out,
 // shown and picked from; every scrolling field takes a run of keys (its indices stay inside
-// its text).
+// its text). Every information panel read is set up and drawn without a game screen, and
+// each of its children's help and choice events is handed to it.
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,13 +33,15 @@
 #include "platform/Strings.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/ExecButton.h"
+#include "vrk/ge/gui/MFD.h"
 #include "vrk/ge/gui/QLZMarquee.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/SkinContainer.h"
 #include "vrk/ge/gui/SkinDialog.h"
 #include "vrk/ge/gui/VButton.h"
-#include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VDialog.h"
 #include "vrk/ge/gui/VDynamicScroll.h"
@@ -278,6 +281,22 @@ void exercise(vrk::ge::gui::VScrollText& t) {
     t.drawPostViewable(g);
 }
 
+// A panel read from the file, shown and drawn with nothing selected, then told of the mouse
+// over and off each child and of a click on it.
+void exercise(vrk::ge::gui::MFD& p) {
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    p.doVisibleSetup();
+    p.drawBody(g);
+    for (const auto& child : p.getComponents()) {
+        using vrk::ge::event::UIEvent;
+        for (int32_t id : {UIEvent::MOUSE_OVER, UIEvent::MOUSE_OFF, UIEvent::COMPONENT_SELECT}) {
+            auto e = UIEvent::create(child.get(), id);
+            p.processEventFromChild(*e);
+        }
+    }
+}
+
 void walk(const std::shared_ptr<VComponent>& w) {
     if (auto* d = dynamic_cast<vrk::ge::gui::VDialog*>(w.get())) exercise(*d);
     if (auto* s = dynamic_cast<vrk::ge::gui::SkinContainer*>(w.get())) exercise(*s);
@@ -285,6 +304,11 @@ void walk(const std::shared_ptr<VComponent>& w) {
     if (auto* b = dynamic_cast<vrk::ge::gui::VButton*>(w.get())) exercise(*b);
     if (auto* l = dynamic_cast<vrk::ge::gui::VStaticText*>(w.get())) exercise(*l);
     if (auto* m = dynamic_cast<QLZMarquee*>(w.get())) exercise(*m);
+    if (auto* p = dynamic_cast<vrk::ge::gui::MFD*>(w.get())) exercise(*p);
+    if (auto* b = dynamic_cast<vrk::ge::gui::ExecButton*>(w.get())) {
+        vrk::ge::gui::VRK2D g;
+        b->drawBody(g);
+    }
     if (auto* c = dynamic_cast<vrk::ge::gui::VContainer*>(w.get()))
         for (const auto& child : c->getComponents()) walk(child);
     // After the children, which these change.

@@ -1390,7 +1390,7 @@ bool QLZRules::corpSetupComplete(const std::shared_ptr<event::GameEvent>& e, boo
     const auto corp = e->getPayload(0).tryAs<Corporation>();
     // A computer seat named its corporation before a client's corporation arrived with the
     // same ticker: it steps to a free one, as it would have had the client's been here first.
-    if (corp && corp.get() == state().getCorp(sender) && players().IControlAI(sender) &&
+    if (execute && corp && corp.get() == state().getCorp(sender) && players().IControlAI(sender) &&
         !state().isTickerFree(corp->getTicker(), sender))
         corp->setTicker(ai::AIBrain::freeTicker(corp->getTicker(), corp->getName(), sender));
     if (!checkSubmission("corpSetupComplete", QLZPhases::CORP_SETUP, *e,

@@ -8,7 +8,17 @@
 #include "vrk/ge/util/VRKPoint.h"
 
 namespace vrk::ge {
+class Company;
+class Executive;
 class HistoryObject;
+}  // namespace vrk::ge
+
+namespace vrk::ge::event {
+class VRKEvent;
+}
+
+namespace vrk::ge::util {
+class MoneyFormat;
 }
 
 namespace vrk::ge::gui {
@@ -42,16 +52,46 @@ public:
     virtual void handleHistoryObject(const std::shared_ptr<const HistoryObject>& h) = 0;
 };
 
-// The game screen's help line and its switch for building sounds. The game screen installs
-// itself while it exists; without one, help texts go nowhere and no sound plays.
+// The game screen as the widgets it holds see it: its help line and switch for building
+// sounds (the board's squares and buildings), and what the information panels describe:
+// the selection, the board layer shown, the executive it presents, its number format, and
+// its handling of the choice made on a panel. The game screen installs itself while it is
+// shown and installs null when it goes; without one, help texts go nowhere, no sound
+// plays and the panels find nothing selected. Tests install a stand-in.
+//
+// Every operation is asked on the thread that draws or dispatches input, under the display
+// buffer's graphics lock; the answers are read again at each use and not kept.
 class GameScreenLink {
 public:
+    // The board layers (the company layer's value).
+    static constexpr int32_t LAYER_CORP = 0;
+    static constexpr int32_t LAYER_LEGAL = 1;
+    static constexpr int32_t LAYER_SEC = 2;
+    static constexpr int32_t LAYER_COMP = 3;
+    static constexpr int32_t LAYER_BETWEEN = 4;
+
     virtual ~GameScreenLink() = default;
     virtual void showHelp(const std::string& text) = 0;
     virtual bool playsBuildingTileSound() const = 0;
+    // The building, company and board square last picked on the board; null for none.
+    virtual std::shared_ptr<Building> getSelectedBuilding() const = 0;
+    virtual Company* getSelectedCompany() const = 0;
+    virtual std::shared_ptr<BoardTile> getSelectedBoardTile() const = 0;
+    // The board layer shown, one of the LAYER_ constants.
+    virtual int32_t getLayer() const = 0;
+    // The executive the game screen presents on its executive button; null for none.
+    virtual Executive* getNearestExecutive() const = 0;
+    // The game screen's number format, in which the panels show amounts of money.
+    virtual const util::MoneyFormat& getNumberFormat() const = 0;
+    // An event that a panel hands on to the game screen (the department chosen on the
+    // department panel); true when the screen consumed it. A game screen that is a widget
+    // container answers with its own processEventFromChild, which overrides this one too.
+    virtual bool processEventFromChild(event::VRKEvent& e) = 0;
 
     // The installed screen must stay alive until it installs null.
     static void install(GameScreenLink* screen) { sScreen.store(screen); }
+    // The installed screen, or null.
+    static GameScreenLink* current() { return sScreen.load(); }
     static void setHelp(const std::string& text) {
         if (auto* s = sScreen.load()) s->showHelp(text);
     }

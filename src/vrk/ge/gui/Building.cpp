@@ -47,9 +47,9 @@ namespace vrk::ge::gui {
 namespace {
 
 constexpr int32_t STARTUP = 6;
-constexpr int32_t LAYER_LEGAL = 1;
-constexpr int32_t LAYER_COMP = 3;
-constexpr int32_t LAYER_BETWEEN = 4;
+constexpr int32_t LAYER_LEGAL = GameScreenLink::LAYER_LEGAL;
+constexpr int32_t LAYER_COMP = GameScreenLink::LAYER_COMP;
+constexpr int32_t LAYER_BETWEEN = GameScreenLink::LAYER_BETWEEN;
 constexpr int32_t DEPT_ADMIN = 3;
 constexpr int32_t DEPT_LEGAL = 6;
 constexpr int32_t DEPT_COMPUTER_CORE = 8;

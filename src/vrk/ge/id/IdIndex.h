@@ -101,6 +101,12 @@ public:
     // The outside forces' tickers and names by corporation index (8 to 10).
     static constexpr IdRange FORCE_TICKERS{"StringID", StringID::JUSTICE_TICKER, 3, "outside forces' tickers"};
     static constexpr IdRange FORCE_NAMES{"StringID", StringID::JUSTICE_NAME, 3, "outside forces' names"};
+    // The information panel's help lines of each department type and of its three counters.
+    static constexpr IdRange DEPARTMENT_HELPS{"StringID", StringID::HELP_DEPT_PRODUCT,
+                                              StringID::HELP_DEPT_COMPUTER_CORE - StringID::HELP_DEPT_PRODUCT + 1,
+                                              "department help lines by type"};
+    static constexpr IdRange COUNTER_HELPS{"StringID", StringID::HELP_ICON_0,
+                                           StringID::HELP_ICON_2 - StringID::HELP_ICON_0 + 1, "counter help lines"};
     // What a player's departure shows, by the departure's reason (0 to 3).
     static constexpr IdRange DEPARTURE_TEXTS{"StringID", StringID::CLIENT_VOLUNTARY, 4, "player departures by reason"};
     // The history sentences, some reached from an order id, a firewall variant or a virus kind.
@@ -113,7 +119,7 @@ public:
         EXECUTIVE_NAMES, EXECUTIVE_PORTRAITS, CORPORATION_NAMES, TRAIT_NAMES, TRAIT_DESCRIPTIONS,
         TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, MARKET_SQUARES,
         MARKET_SQUARES_PATTERNED, DIALOG_FRAMES, NETWORK_LINES, DEPARTMENT_NAMES, CULTURE_NAMES, DEAL_ACTIONS,
-        FORCE_TICKERS, FORCE_NAMES, DEPARTURE_TEXTS, HISTORY_SENTENCES};
+        FORCE_TICKERS, FORCE_NAMES, DEPARTMENT_HELPS, COUNTER_HELPS, DEPARTURE_TEXTS, HISTORY_SENTENCES};
 
     // "Order" table: the name of order category c (0-8).
     static constexpr int32_t orderCategoryName(int32_t category) {

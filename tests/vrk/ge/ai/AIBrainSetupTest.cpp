@@ -284,7 +284,9 @@ TEST_F(AIBrainSetupTest, CorporationsWhoseNamesShareThreeLettersKeepTheirOwnTick
     for (int32_t seat : {1, 2}) {
         const vrk::ge::Executive* chief = corp(seat).getHQ()->getExecutive();
         ASSERT_NE(chief, nullptr);
-        EXPECT_EQ(chief, results.getWithKey(platform::Value("rep" + corp(seat).getTicker())).as<vrk::ge::Executive>().get());
+        // The results hold the chief as he was made; the one installed is registered under his id.
+        EXPECT_EQ(chief->getID(),
+                  results.getWithKey(platform::Value("rep" + corp(seat).getTicker())).as<vrk::ge::Executive>()->getID());
         EXPECT_EQ(chief->getCorp(), &corp(seat));
         EXPECT_EQ(std::count(taken.begin(), taken.end(), chief), 0);
         chiefs.insert(chief);
@@ -312,6 +314,21 @@ TEST_F(AIBrainSetupTest, TheSetUpRefusesATakenTicker) {
         EXPECT_EQ(log.count("--->Free ticker"), c.free ? 0 : 1);
     }
     EXPECT_TRUE(state().isTickerFree("ALP", 1));  // its own
+}
+
+// A computer seat whose ticker a corporation took after the seat named its own (a client's,
+// arriving at the host) steps to a free one when its set-up is handed in (a test of the
+// set-up alone, as above, changes nothing and refuses it).
+TEST_F(AIBrainSetupTest, AComputerSeatsTakenTickerStepsToAFreeOne) {
+    corp(1).setName("Alpha");
+    corp(1).setTicker("ALP");
+    corp(0).setName("Alpine");
+    corp(0).setTicker("ALP");
+    iotest::LogCapture log;
+    const auto e = eventOf(QLZRules::CORP_SETUP_COMPLETE, 0, std::nullopt, platform::Value(corp(0).shared_from_this()));
+    EXPECT_TRUE(rules().testAndExecuteGameEvent(e, true));
+    EXPECT_EQ(corp(0).getTicker(), "ALI");
+    EXPECT_EQ(log.count("--->Free ticker"), 0);
 }
 
 }  // namespace

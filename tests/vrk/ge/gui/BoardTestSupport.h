@@ -18,6 +18,7 @@
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/QLZState.h"
+#include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/BoardLinks.h"
@@ -31,6 +32,7 @@
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/util/MoneyFormat.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/util/StrTbl.h"
 
@@ -112,11 +114,34 @@ struct ScreenDouble : vrk::ge::gui::VContainer {
     bool answer = true;
 };
 
+// The game screen: keeps the last help text, answers the selection, layer, executive and
+// number format it is given, and notes the IDs of the widgets whose events it is handed.
 struct FakeScreen : vrk::ge::gui::GameScreenLink {
     void showHelp(const std::string& text) override { help = text; }
     bool playsBuildingTileSound() const override { return sound; }
+    std::shared_ptr<Building> getSelectedBuilding() const override { return building; }
+    Company* getSelectedCompany() const override { return company; }
+    std::shared_ptr<BoardTile> getSelectedBoardTile() const override { return tile; }
+    int32_t getLayer() const override { return layer; }
+    vrk::ge::Executive* getNearestExecutive() const override { return exec; }
+    const vrk::ge::util::MoneyFormat& getNumberFormat() const override { return format; }
+    bool processEventFromChild(vrk::ge::event::VRKEvent& e) override {
+        auto* ui = dynamic_cast<vrk::ge::event::UIEvent*>(&e);
+        auto* c = ui ? dynamic_cast<vrk::ge::gui::VComponent*>(ui->getSource()) : nullptr;
+        handed.push_back(std::to_string(e.getID()) + " " + (c ? c->getID().value_or("?") : "-") + " " +
+                         (c ? std::to_string(c->getValue()) : ""));
+        return answer;
+    }
     std::string help = "-";
     bool sound = false;
+    std::shared_ptr<Building> building;
+    Company* company = nullptr;
+    std::shared_ptr<BoardTile> tile;
+    int32_t layer = 0;
+    vrk::ge::Executive* exec = nullptr;
+    vrk::ge::util::MoneyFormat format{"#,##0", vrk::ge::SessionMgr::LocaleSymbols{".", ",", "-"}};
+    std::vector<std::string> handed;
+    bool answer = false;
 };
 
 // The registry with noting pictures for every image id, a company layer, a board of
@@ -144,6 +169,8 @@ protected:
     }
     void TearDown() override {
         vrk::ge::gui::GameScreenLink::install(nullptr);
+        screen.building = nullptr;
+        screen.tile = nullptr;
         Building::setBoard(nullptr);
         layer.reset();
         buildings.clear();

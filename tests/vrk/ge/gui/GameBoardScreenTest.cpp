@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GameWorldSupport.h"
 #include "support/Golden.h"
 #include "support/ScreenHarness.h"
 #include "vrk/ge/Company.h"
@@ -56,15 +57,7 @@ protected:
 
     // A company of the seat's corporation standing at the cell.
     Company* place(int32_t seat, int32_t x, int32_t y, std::vector<int32_t> depts) {
-        vrk::ge::Corporation* corp = state().getCorp(seat);
-        auto* c = Mgr::getGameObjMgr()->getObjectAs<Company>(corp->addCompany());
-        c->setOwner(seat);
-        c->setCorp(corp);
-        c->setX(x);
-        c->setY(y);
-        for (int32_t t : depts) EXPECT_TRUE(c->addDept(t));
-        EXPECT_TRUE(market().addCompany(x, y, c, false));
-        return c;
+        return guitest::placeCompany(state(), seat, x, y, depts);
     }
     // A record of this round about the company, on an order layer.
     static void happened(Building& b, Company* c, int32_t orderId, int32_t layer) {
