@@ -35,6 +35,7 @@ namespace vrk::ge {
 using platform::Value;
 using CC = CompanyConstants;
 using TC = TraitConstants;
+using namespace resolver;
 
 namespace {
 
@@ -66,20 +67,12 @@ constexpr int32_t KEYS_PER_SCANDAL = 100;
 // A purge leaves evidence of this weight and costs its department as much again.
 constexpr int32_t PURGE_HUSH_MONEY = 250;
 
-template <class T>
-T& required(T* object, const std::string& what) {
-    if (!object) throw platform::NullPointerException(what);
-    return *object;
-}
-
 // The object of the class under the id; null when the id names none or something else (an
 // attack naming the wrong kind of object fails its precondition).
 template <class T>
 T* objectAs(int32_t id) {
     return dynamic_cast<T*>(Mgr::gameObjects().getObject(id));
 }
-
-int32_t param(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
 
 Executive& executiveOf(const Order& order) {
     return required(Mgr::gameObjects().getObjectAs<Executive>(order.mExecId), "no executive " + std::to_string(order.mExecId));
@@ -93,9 +86,7 @@ int32_t ownerOf(const Executive& exec) {
 }
 
 // "Unused Security": a security department of the corporation, not used this round.
-bool isUnusedSecurity(const Dept* dept, const Corporation& corp) {
-    return dept && dept->mType == CC::SECURITY && !dept->mUsed && dept->mCompany && dept->mCompany->getCorp() == &corp;
-}
+bool isUnusedSecurity(const Dept* dept, const Corporation& corp) { return isUnusedDept(dept, CC::SECURITY, corp); }
 
 bool isSeat(int32_t index) { return index >= 0 && index < Corporation::NUM_PLAYERS; }
 
@@ -115,22 +106,6 @@ std::shared_ptr<Evidence> evidenceOf(int32_t perpetrator, const Company& locatio
     e->mSuccess = success;
     e->mTurnNum = currentRound();
     return e;
-}
-
-// The history record of a resolution, filled in before any history shows it: on the
-// executive's resume and, when given, in the affected company's history.
-template <class Fill>
-void recordResolution(const std::shared_ptr<Order>& order, bool tookEffect, int32_t cost, Company* affected,
-                      Fill&& fill) {
-    const std::shared_ptr<HistoryObject> record = Order::recordHistory(order, tookEffect, cost, nullptr);
-    fill(*record);
-    if (affected) affected->addHistory(record);
-}
-
-// The executive pays money for an order and learns from it.
-void pay(Corporation& corp, Executive& exec, int32_t money, Order& order) {
-    exec.addExperience(money / 100, order.mParams.get());
-    corp.spendCash(money);
 }
 
 }  // namespace
@@ -201,41 +176,45 @@ bool CriminalOrders::resolveCrime(const std::shared_ptr<Order>& order, bool exec
         case CrimeKind::Pays::NOTHING: break;
     }
     if (kind.conditions) kind.conditions(crime, conds);
-    order->description(&exec);
 
-    if (execute && conds.allHold()) {
-        if (kind.pays != CrimeKind::Pays::NOTHING) pay(crime.corp, exec, crime.money, *order);
-        crime.dept->mUsed = true;
-        crime.dept->mHushMoney += kind.deptHushMoney;
-        if (crime.target.isLockdown()) {
-            crime.result = CLEAN_FAILURE;
-        } else {
-            const int32_t chance = kind.baseChance ? kind.baseChance(crime) : 0;
-            crime.result = evaluateCriminalAction(chance, *order, exec, crime.victim);
-        }
-        if (kind.adjustResult) crime.result = kind.adjustResult(crime, crime.result);
-        if (crime.result >= SUCCESS && kind.effect) kind.effect(crime);
+    // A test too leaves its record (of a crime not attempted) on the executive's resume. The
+    // outcome is known after the effect.
+    Record rec(kind.pays == CrimeKind::Pays::NOTHING ? -1 : crime.money, {}, true);
+    const auto outcome = [&] {
+        rec.tookEffect = crime.result >= SUCCESS;
+        rec.affected = {crime.result != CLEAN_FAILURE ? &crime.target : nullptr};
+    };
+    outcome();
+    resolve(
+        order, exec, conds, execute,
+        [&] {
+            if (kind.pays != CrimeKind::Pays::NOTHING) pay(crime.corp, exec, crime.money, *order);
+            crime.dept->mUsed = true;
+            crime.dept->mHushMoney += kind.deptHushMoney;
+            if (crime.target.isLockdown()) {
+                crime.result = CLEAN_FAILURE;
+            } else {
+                const int32_t chance = kind.baseChance ? kind.baseChance(crime) : 0;
+                crime.result = evaluateCriminalAction(chance, *order, exec, crime.victim);
+            }
+            if (kind.adjustResult) crime.result = kind.adjustResult(crime, crime.result);
+            if (crime.result >= SUCCESS && kind.effect) kind.effect(crime);
 
-        auto evidence =
-            evidenceOf(crime.attacker, crime.target, order->mOrderNum, kind.evidenceHushMoney, crime.result >= SUCCESS);
-        if (kind.evidenceNamesVictim) evidence->mVictim = static_cast<int8_t>(crime.victim);
-        handleEvidence(crime.result, evidence, *crime.dept, *order);
-        Order::success();
-    } else if (!conds.allHold()) {
-        conds.report();
-    }
-
-    // A test too leaves its record (of a crime not attempted) on the executive's resume.
-    const int32_t cost = kind.pays == CrimeKind::Pays::NOTHING ? -1 : crime.money;
-    Company* affected = crime.result != CLEAN_FAILURE ? &crime.target : nullptr;
-    recordResolution(order, crime.result >= SUCCESS, cost, affected, [&](HistoryObject& h) {
-        h.setSuccess(crime.result);
-        h.mValue = QLZState::get().getCriminalMod();
-        h.mSrcPlayer = static_cast<int8_t>(crime.corp.getIndex());
-        if (kind.historyNamesVictim) h.mDestPlayer = static_cast<int16_t>(crime.victim);
-        if (crime.targetDept) h.setDestDeptType(crime.targetDept->mType);
-        if (OrderParams::find(order->mOrderNum, "targetExecId")) h.setDestExecID(param(*order, "targetExecId"));
-    });
+            auto evidence =
+                evidenceOf(crime.attacker, crime.target, order->mOrderNum, kind.evidenceHushMoney, crime.result >= SUCCESS);
+            if (kind.evidenceNamesVictim) evidence->mVictim = static_cast<int8_t>(crime.victim);
+            handleEvidence(crime.result, evidence, *crime.dept, *order);
+            outcome();
+        },
+        rec,
+        [&](HistoryObject& h) {
+            h.setSuccess(crime.result);
+            h.mValue = QLZState::get().getCriminalMod();
+            h.mSrcPlayer = static_cast<int8_t>(crime.corp.getIndex());
+            if (kind.historyNamesVictim) h.mDestPlayer = static_cast<int16_t>(crime.victim);
+            if (crime.targetDept) h.setDestDeptType(crime.targetDept->mType);
+            if (OrderParams::find(order->mOrderNum, "targetExecId")) h.setDestExecID(param(*order, "targetExecId"));
+        });
     return conds.allHold();
 }
 
@@ -340,17 +319,14 @@ bool CriminalOrders::leakEvidence(const std::shared_ptr<Order>& order, bool exec
         conds.check("Available evidence", victim && !victim->getVisibleEvidence(corp.getIndex(), false).empty());
     else
         conds.check("Available evidence", false);
-    order->description(&exec);
-
-    if (execute && conds.allHold()) {
-        dept->mUsed = true;
-        const auto leaked = victim->getVisibleEvidence(corp.getIndex(), true);
-        for (size_t i = 0; i < leaked.size(); ++i) scandal(*leaked[i], *order, static_cast<int32_t>(i));
-        Order::success();
-    } else if (!conds.allHold()) {
-        conds.report();
-    }
-    recordResolution(order, conds.allHold(), -1, nullptr, [](HistoryObject& h) { h.mValue = 0; });
+    resolve(
+        order, exec, conds, execute,
+        [&] {
+            dept->mUsed = true;
+            const auto leaked = victim->getVisibleEvidence(corp.getIndex(), true);
+            for (size_t i = 0; i < leaked.size(); ++i) scandal(*leaked[i], *order, static_cast<int32_t>(i));
+        },
+        Record(-1, {}, true), [](HistoryObject& h) { h.mValue = 0; });
     return conds.allHold();
 }
 
@@ -384,19 +360,14 @@ bool ownCompany(const Guard& g) { return g.target.getCorp() == &g.corp; }
 // The common end of the four: the effect when executing with every precondition held, the
 // report otherwise, and the record on the executive and the target company, a test's too.
 // fill adds the kind's own fields to the record; may be null.
-bool finish(const std::shared_ptr<Order>& order, Guard& g, const Preconditions& conds, bool execute, bool paid,
+bool finishGuard(const std::shared_ptr<Order>& order, Guard& g, const Preconditions& conds, bool execute, bool paid,
             void (*effect)(Guard&), void (*fill)(const Guard&, HistoryObject&) = nullptr) {
-    g.order.description(&g.exec);
-    if (execute && conds.allHold()) {
-        effect(g);
-        Order::success();
-    } else if (!conds.allHold()) {
-        conds.report();
-    }
-    recordResolution(order, conds.allHold(), paid ? g.cost : -1, &g.target, [&](HistoryObject& h) {
-        h.mValue = 0;
-        if (fill) fill(g, h);
-    });
+    resolve(
+        order, g.exec, conds, execute, [&] { effect(g); }, Record(paid ? g.cost : -1, {&g.target}, true),
+        [&](HistoryObject& h) {
+            h.mValue = 0;
+            if (fill) fill(g, h);
+        });
     return conds.allHold();
 }
 
@@ -407,7 +378,7 @@ bool buyProtection(const std::shared_ptr<Order>& order, bool execute, void (*eff
     conds.check(CriminalOrders::CAN_AFFORD_COST, canAffordCost(g));
     conds.check(CriminalOrders::UNUSED_SECURITY, unusedSecurity(g));
     conds.check(CriminalOrders::OWN_COMPANY, ownCompany(g));
-    return finish(order, g, conds, execute, true, effect);
+    return finishGuard(order, g, conds, execute, true, effect);
 }
 
 }  // namespace
@@ -431,7 +402,7 @@ bool CriminalOrders::lockdown(const std::shared_ptr<Order>& order, bool execute)
     Preconditions conds;
     conds.check(UNUSED_SECURITY, unusedSecurity(g));
     conds.check(OWN_COMPANY, ownCompany(g));
-    return finish(order, g, conds, execute, false, [](Guard& g) {
+    return finishGuard(order, g, conds, execute, false, [](Guard& g) {
         g.dept->setLockdown(true);
         g.dept->mTargetId = g.target.getID();
         g.dept->mUsed = true;
@@ -449,18 +420,12 @@ bool CriminalOrders::purge(const std::shared_ptr<Order>& order, bool execute) {
     conds.check("Target is security dept",
                 g.target.getDeptTypeAt(slot) == CC::SECURITY && !(g.dept && g.dept->getID() == targetDeptId));
     conds.check(OWN_COMPANY, ownCompany(g));
-    return finish(order, g, conds, execute, true, [](Guard& g) {
+    return finishGuard(order, g, conds, execute, true, [](Guard& g) {
         const int32_t owner = g.target.getOwner();
         g.target.removeDept(g.target.indexOf(param(g.order, "targetDeptId")));
 
-        // The market likes a leaner corporation. The acting department stays, so only a
-        // damaged world is left without any; the price then takes the cap instead of a
-        // division by zero.
-        const int32_t left = g.corp.getNumDepts();
-        const int32_t price = g.corp.getStockPrice();
-        g.corp.setStockPrice(left == 0 ? Corporation::MAX_STOCK_PRICE
-                                       : platform::num::f2i((1.0f / static_cast<float>(left) + 1.0f) *
-                                                            static_cast<float>(price)));
+        // The acting department stays, so only a damaged world is left without any.
+        leanerStock(g.corp);
         pay(g.corp, g.exec, g.cost, g.order);
 
         g.dept->mUsed = true;
@@ -788,7 +753,7 @@ bool CriminalOrders::caseComp(const std::shared_ptr<Order>& order, bool execute)
     Guard g = guardOf(order);
     Preconditions conds;
     conds.check(UNUSED_SECURITY, unusedSecurity(g));
-    return finish(
+    return finishGuard(
         order, g, conds, execute, true,
         [](Guard& g) {
             g.dept->mUsed = true;
@@ -807,7 +772,7 @@ bool CriminalOrders::investigateExec(const std::shared_ptr<Order>& order, bool e
     conds.check(UNUSED_SECURITY, unusedSecurity(g));
     conds.check(CAN_AFFORD_COST, canAffordCost(g));
     conds.check(TARGET_EXEC_EXISTS, runsTarget(target, g.target));
-    return finish(
+    return finishGuard(
         order, g, conds, execute, true,
         [](Guard& g) {
             pay(g.corp, g.exec, g.cost, g.order);

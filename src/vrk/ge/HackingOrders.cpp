@@ -52,13 +52,7 @@ constexpr int32_t WALL_STRENGTH = 100;
 // A data bomb puts its department out for at least this many rounds.
 constexpr int32_t BOMB_ROUNDS = 2;
 
-template <class T>
-T& required(T* object, const std::string& what) {
-    if (!object) throw platform::NullPointerException(what);
-    return *object;
-}
-
-int32_t intParam(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
+int32_t intParam(const Order& order, const char* key) { return resolver::param(order, key); }
 
 bool boolParam(const Order& order, const char* key) {
     const Value v = order.mParams->getWithKey(Value(key));
@@ -77,7 +71,7 @@ struct Hack {
 };
 
 Hack hackOf(const std::shared_ptr<Order>& order, const char* coreKey) {
-    Executive& exec = required(Mgr::gameObjects().getObjectAs<Executive>(order->mExecId),
+    Executive& exec = resolver::required(Mgr::gameObjects().getObjectAs<Executive>(order->mExecId),
                                "no executive " + std::to_string(order->mExecId));
     Corporation& corp = resolver::corpOf(exec);
     Company& target = resolver::targetCompanyOf(*order);
@@ -92,8 +86,7 @@ Hack hackOf(const std::shared_ptr<Order>& order, const char* coreKey) {
 // "Unused CC": a computer core of the executive's corporation, not used this round. A
 // rival's core would otherwise pay for the order.
 bool isUnusedCore(const Dept* core, const Corporation& corp) {
-    return core && core->mType == CC::COMPUTER_CORE && !core->mUsed && core->mCompany &&
-           core->mCompany->getCorp() == &corp;
+    return resolver::isUnusedDept(core, CC::COMPUTER_CORE, corp);
 }
 
 bool payerHolds(const Hack& h, int32_t points) { return h.payer && h.payer->getHackingPts() >= points; }
@@ -107,31 +100,12 @@ void spend(Hack& h, int32_t points, int32_t experience) {
     h.core->mUsed = true;
 }
 
-// The record of a resolution, filled in before any history shows it: on the executive's
-// resume and in the target company's history.
-template <class Fill>
-void record(const Hack& h, bool tookEffect, int32_t cost, Fill&& fill) {
-    const std::shared_ptr<HistoryObject> r = Order::recordHistory(h.order, tookEffect, cost, nullptr);
-    fill(*r);
-    h.target.addHistory(r);
-}
-
-// The common end of the single-core defences and SCOPE: the effect when executing with every
-// precondition held, the report otherwise, and the record (a test's too).
+// The frame of a hacking order: its record, a test's too, goes to the target company.
 template <class Effect, class Fill>
-bool finish(Hack& h, const Preconditions& conds, bool execute, int32_t cost, Effect&& effect, Fill&& fill) {
-    h.order->description(&h.exec);
-    if (execute && conds.allHold()) {
-        effect();
-        Order::success();
-    } else if (!conds.allHold()) {
-        conds.report();
-    }
-    record(h, conds.allHold(), cost, fill);
+bool finishHack(Hack& h, const Preconditions& conds, bool execute, int32_t cost, Effect&& effect, Fill&& fill) {
+    resolver::resolve(h.order, h.exec, conds, execute, effect, resolver::Record(cost, {&h.target}, true), fill);
     return conds.allHold();
 }
-
-void noExtras(HistoryObject&) {}
 
 // A firewall that the company has, or a new one of strength 0 without shields.
 Firewall& wallOf(Company& company) {
@@ -142,12 +116,12 @@ Firewall& wallOf(Company& company) {
 // The single-core orders that only need the core and a sum of points held.
 template <class Effect, class Fill = void (*)(HistoryObject&)>
 bool resolvePaid(const std::shared_ptr<Order>& order, bool execute, int32_t cost, Effect&& effect,
-                 Fill&& fill = noExtras) {
+                 Fill&& fill = resolver::noFields) {
     Hack h = hackOf(order, "deptId");
     Preconditions conds;
     conds.check(HackingOrders::UNUSED_CC, isUnusedCore(h.core, h.corp));
     conds.check(HackingOrders::ENOUGH_CPS, payerHolds(h, cost));
-    return finish(h, conds, execute, cost, [&] { effect(h); }, fill);
+    return finishHack(h, conds, execute, cost, [&] { effect(h); }, fill);
 }
 
 }  // namespace
@@ -190,7 +164,7 @@ bool HackingOrders::falseFirewall(const std::shared_ptr<Order>& order, bool exec
     conds.check(UNUSED_CC, isUnusedCore(h.core, h.corp));
     conds.check(ENOUGH_CPS, payerHolds(h, FALSE_WALL_COST));
     conds.check("No existing firewall", !h.target.hasFirewall());
-    return finish(
+    return finishHack(
         h, conds, execute, FALSE_WALL_COST,
         [&] {
             spend(h, FALSE_WALL_COST, 1);
@@ -214,26 +188,23 @@ bool HackingOrders::networkFirewall(const std::shared_ptr<Order>& order, bool ex
     }));
     conds.check("4 Unused CCs", Order::testUsed(depts, CC::COMPUTER_CORE) >= NETWORK_UNUSED_CORES);
     conds.check(ENOUGH_CPS, owner && owner->getTotalHackingPts() >= cost);
-    order->description(&h.exec);
-
-    // The record is on the resume before anything happens, a test's too; the companies it
-    // reaches depend on the outcome.
-    const std::shared_ptr<HistoryObject> r = Order::recordHistory(order, true, cost, nullptr);
-    if (execute && conds.allHold()) {
-        h.exec.addExperience(cost / 100, order->mParams.get());
-        QLZState::get().spendCPs(cost);
-        Order::markUsed(depts);
-        for (Company* company : owner->getCompanies()) {
-            if (!company) continue;
-            wallOf(*company).mStrength += WALL_STRENGTH;
-            company->addHistory(r);
-        }
-        Order::success();
-    } else if (!conds.allHold()) {
-        conds.report();
-        r->setSuccess(-1);
-        h.target.addHistory(r);
-    }
+    // A test too makes the record; the companies it reaches depend on the outcome: every one
+    // that the wall now guards, or the target of an order that failed.
+    resolver::Record rec(cost, {}, true);
+    if (!conds.allHold()) rec.affected = {&h.target};
+    resolver::resolve(
+        order, h.exec, conds, execute,
+        [&] {
+            h.exec.addExperience(cost / 100, order->mParams.get());
+            QLZState::get().spendCPs(cost);
+            Order::markUsed(depts);
+            for (Company* company : owner->getCompanies()) {
+                if (!company) continue;
+                wallOf(*company).mStrength += WALL_STRENGTH;
+                rec.affected.push_back(company);
+            }
+        },
+        rec);
     return conds.allHold();
 }
 
@@ -268,7 +239,7 @@ bool HackingOrders::virusScan(const std::shared_ptr<Order>& order, bool execute)
     Preconditions conds;
     conds.check(UNUSED_CC, isUnusedCore(h.core, h.corp));
     conds.check(enough.c_str(), payerHolds(h, VIRUS_SCAN_COST));
-    return finish(
+    return finishHack(
         h, conds, execute, VIRUS_SCAN_COST,
         [&] {
             spend(h, VIRUS_SCAN_COST, VIRUS_SCAN_COST / 100);
@@ -286,7 +257,7 @@ bool HackingOrders::scope(const std::shared_ptr<Order>& order, bool execute) {
     Preconditions conds;
     conds.check(UNUSED_CC, isUnusedCore(h.core, h.corp));
     conds.check(ENOUGH_CPS, payerHolds(h, SCOPE_COST));
-    return finish(
+    return finishHack(
         h, conds, execute, SCOPE_COST,
         [&] {
             spend(h, SCOPE_COST, 1);
@@ -363,34 +334,36 @@ bool breakIn(const std::shared_ptr<Order>& order, bool execute, const AttackKind
         conds.check(HackingOrders::TARGET_DEPT, a.targetDept && a.targetDept->mCompany == &h.target);
     if (kind.conditions) kind.conditions(a, conds);
     held = conds.allHold();
-    order->description(&h.exec);
 
-    if (execute && conds.allHold()) {
-        if (stolenPasswordWorks(a)) {
-            a.stolenEntry = true;
-            a.result = a.points;
-        } else if (h.target.isSecurePwds()) {
-            a.result = 0;
-        } else {
-            a.result = HackingOrders::hack(a.points, h.target.getFirewall().get(), *h.core);
-        }
-        if (h.exec.getCoOptedTo() == h.target.getOwner()) a.result = 0;
-
-        h.payer->setHackingPts(0);
-        h.core->mUsed = true;
-        h.core->setSecurePwds(false);
-        h.exec.addExperience(a.points / 100, order->mParams.get());
-        if (a.result > 0) kind.effect(a);
-        Order::success();
-    } else if (!conds.allHold()) {
-        conds.report();
-    }
     // A test too leaves its record of an attack not made.
-    record(h, a.result > 0, a.points, [&](HistoryObject& r) {
-        r.mSrcPlayer = static_cast<int8_t>(a.attacker);
-        r.mDestPlayer = static_cast<int16_t>(h.target.getOwner());
-        if (kind.fill) kind.fill(a, r);
-    });
+    resolver::Record rec(a.points, {&h.target}, true);
+    rec.tookEffect = a.result > 0;
+    resolver::resolve(
+        order, h.exec, conds, execute,
+        [&] {
+            if (stolenPasswordWorks(a)) {
+                a.stolenEntry = true;
+                a.result = a.points;
+            } else if (h.target.isSecurePwds()) {
+                a.result = 0;
+            } else {
+                a.result = HackingOrders::hack(a.points, h.target.getFirewall().get(), *h.core);
+            }
+            if (h.exec.getCoOptedTo() == h.target.getOwner()) a.result = 0;
+
+            h.payer->setHackingPts(0);
+            h.core->mUsed = true;
+            h.core->setSecurePwds(false);
+            h.exec.addExperience(a.points / 100, order->mParams.get());
+            if (a.result > 0) kind.effect(a);
+            rec.tookEffect = a.result > 0;
+        },
+        rec,
+        [&](HistoryObject& r) {
+            r.mSrcPlayer = static_cast<int8_t>(a.attacker);
+            r.mDestPlayer = static_cast<int16_t>(h.target.getOwner());
+            if (kind.fill) kind.fill(a, r);
+        });
     return conds.allHold();
 }
 

@@ -41,6 +41,9 @@ class Order;
 //    test (execute false) changes nothing in the world: no charge, no mark; the one thing it
 //    may leave is "errCode", which the dispatch removes before every call.
 // 8. Return whether every precondition held.
+// Steps 4 to 7 are one frame, resolver::resolve (Orderer.h): a resolver hands it the
+// preconditions, the effect, and how its record is made (cost, affected companies, whether a
+// test records too, the outcome and its own fields); nothing else ends a resolution.
 // A resolver may throw on a broken world (a missing object, a wrong class); the order
 // processing catches it per order and goes on with the next one.
 class OrderResolvers {

@@ -1,6 +1,7 @@
 #include "vrk/ge/Orderer.h"
 
 #include "platform/Collections.h"
+#include "platform/Numeric.h"
 #include "platform/Value.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
@@ -80,10 +81,13 @@ Orderer ordererOf(const std::shared_ptr<Order>& order) {
     return ordererOf(order, targetCompanyOf(*order));
 }
 
+bool isUnusedDept(const Dept* dept, int32_t type, const Corporation& corp) {
+    return dept && dept->mType == type && !dept->mUsed && dept->mCompany && dept->mCompany->getCorp() == &corp;
+}
+
 Dept* unusedDept(const Orderer& o, const char* key, int32_t type) {
     Dept* dept = registry().getObjectAs<Dept>(param(o.order, key));
-    const bool fits = dept && dept->mType == type && !dept->mUsed && dept->mCompany && dept->mCompany->getCorp() == &o.corp;
-    return fits ? dept : nullptr;
+    return isUnusedDept(dept, type, o.corp) ? dept : nullptr;
 }
 
 bool allOwn(const Orderer& o, std::span<const int32_t> deptIds) {
@@ -95,9 +99,16 @@ bool allOwn(const Orderer& o, std::span<const int32_t> deptIds) {
     return true;
 }
 
-void pay(const Orderer& o, int32_t cost) {
-    o.exec.addExperience(cost / 100, o.order.mParams.get());
-    o.corp.spendCash(cost);
+void pay(Corporation& corp, Executive& exec, int32_t money, const Order& order) {
+    exec.addExperience(money / 100, order.mParams.get());
+    corp.spendCash(money);
+}
+
+void leanerStock(Corporation& corp) {
+    const int32_t left = corp.getNumDepts();
+    const float price = static_cast<float>(corp.getStockPrice());
+    corp.setStockPrice(left == 0 ? Corporation::MAX_STOCK_PRICE
+                                 : platform::num::f2i((1.0f / static_cast<float>(left) + 1.0f) * price));
 }
 
 }  // namespace vrk::ge::resolver

@@ -4,15 +4,17 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/Exceptions.h"
+#include "vrk/ge/Company.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/Preconditions.h"
 
 namespace vrk::ge {
 
-class Company;
 class Corporation;
 class Dept;
 class Executive;
@@ -75,33 +77,79 @@ Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company);
 // The same for the order's target company (targetCompanyOf).
 Orderer ordererOf(const std::shared_ptr<Order>& order);
 
-// The department named under the key when it is of the type, not used this round and
-// stands in a company of the ordering corporation; null otherwise.
+// Whether the department is of the type, not used this round and stands in a company of
+// the corporation: the one test of a department that an order may still use.
+bool isUnusedDept(const Dept* dept, int32_t type, const Corporation& corp);
+// The department named under the key when it passes isUnusedDept for the ordering
+// corporation; null otherwise.
 Dept* unusedDept(const Orderer& o, const char* key, int32_t type);
 // Whether every listed department (-1 skipped) exists and stands in a company of the
 // ordering corporation. A -1 passes here; the department count (Order::testUsed) then
 // refuses it, which ends the order.
 bool allOwn(const Orderer& o, std::span<const int32_t> deptIds);
 
-// The corporation pays the cost and the executive learns from it (cost / 100).
-void pay(const Orderer& o, int32_t cost);
+// The corporation pays the money and the executive learns from it (money / 100).
+void pay(Corporation& corp, Executive& exec, int32_t money, const Order& order);
+inline void pay(const Orderer& o, int32_t cost) { pay(o.corp, o.exec, cost, o.order); }
 
-// The end every resolver shares: the effect when executing with every precondition held,
-// the failed-condition report otherwise, and when executing the record on the executive
-// and the company (none when affected is null). Answers the record (null when only testing).
-template <class Effect>
-std::shared_ptr<HistoryObject> finish(const std::shared_ptr<Order>& order, const Orderer& o, const Preconditions& conds,
-                                      bool execute, int32_t cost, Effect&& effect, Company* affected) {
-    o.order.description(&o.exec);
+// The market likes a leaner corporation: after a department is gone the stock price rises
+// by 1 / (departments left), in single precision; with none left it takes the cap.
+void leanerStock(Corporation& corp);
+
+// How the frame records a resolution: on the ordering executive's resume, then in the
+// history of every affected company (null entries skipped).
+struct Record {
+    explicit Record(int32_t cost, std::vector<Company*> affected = {}, bool inTests = false)
+        : cost(cost), affected(std::move(affected)), inTests(inTests) {}
+
+    // The record's cost (-1: none).
+    int32_t cost;
+    std::vector<Company*> affected;
+    // Whether a test makes the record as well: the crimes and the attacks, whose record of
+    // an attempt that a test does not make counts as failed.
+    bool inTests;
+    // Whether the order took effect; unset, whether every precondition held.
+    std::optional<bool> tookEffect;
+};
+
+inline void noFields(HistoryObject&) {}
+
+// The frame every resolver ends in, once its objects, its cost and its preconditions are
+// worked out: the trace line of the ordering executive; then, when every precondition
+// holds and the order is carried out, the effect (its draws through Order::getRandom) and
+// Order::success, otherwise the failed-condition report; then the record as rec says,
+// filled with the resolver's own fields before any history shows it. rec is read after
+// the effect, which may change it (an outcome known only then). Answers the record, null
+// when none is made.
+template <class Effect, class Fill = void (*)(HistoryObject&)>
+std::shared_ptr<HistoryObject> resolve(const std::shared_ptr<Order>& order, const Executive& exec,
+                                       const Preconditions& conds, bool execute, Effect&& effect, const Record& rec,
+                                       Fill&& fill = noFields) {
+    order->description(&exec);
     if (!conds.allHold()) {
         conds.report();
     } else if (execute) {
         effect();
         Order::success();
     }
-    return execute ? Order::recordHistory(order, conds.allHold(), cost, affected) : nullptr;
+    if (!execute && !rec.inTests) return nullptr;
+    const std::shared_ptr<HistoryObject> record =
+        Order::recordHistory(order, rec.tookEffect.value_or(conds.allHold()), rec.cost, nullptr);
+    fill(*record);
+    for (Company* company : rec.affected)
+        if (company) company->addHistory(record);
+    return record;
 }
 
+// The frame for an order of the Orderer: its record, made only when executing, goes to the
+// affected company (none when null).
+template <class Effect>
+std::shared_ptr<HistoryObject> finish(const std::shared_ptr<Order>& order, const Orderer& o, const Preconditions& conds,
+                                      bool execute, int32_t cost, Effect&& effect, Company* affected) {
+    return resolve(order, o.exec, conds, execute, std::forward<Effect>(effect), Record(cost, {affected}));
+}
+
+// The same for the order's company.
 template <class Effect>
 std::shared_ptr<HistoryObject> finish(const std::shared_ptr<Order>& order, const Orderer& o, const Preconditions& conds,
                                       bool execute, int32_t cost, Effect&& effect) {

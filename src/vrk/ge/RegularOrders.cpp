@@ -46,19 +46,6 @@ using platform::Value;
 using CC = CompanyConstants;
 using namespace resolver;
 
-namespace {
-
-// The market likes a leaner corporation: the price rises by 1 / (departments left), in
-// single precision; with none left it takes the cap.
-void leanerStock(Corporation& corp) {
-    const int32_t left = corp.getNumDepts();
-    const float price = static_cast<float>(corp.getStockPrice());
-    corp.setStockPrice(left == 0 ? Corporation::MAX_STOCK_PRICE
-                                 : platform::num::f2i((1.0f / static_cast<float>(left) + 1.0f) * price));
-}
-
-}  // namespace
-
 bool RegularOrders::buildProduct(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
     Preconditions conds;
@@ -107,10 +94,10 @@ bool RegularOrders::buildNewCompany(const std::shared_ptr<Order>& order, bool ex
     conds.check("Num companies < 10", o.corp.getNumCompanies() < 10);
     conds.check("Valid location", onBoard && execCorp && market->canAddCompany(execCorp->getIndex(), x, y));
     conds.require(deptType >= CC::PRODUCT && deptType < CC::NUM_DEPT_TYPES);
-    o.order.description(&o.exec);
-    if (!conds.allHold()) conds.report();
+    // The record goes to the company made, which only the effect knows.
+    Record rec(cost);
     Company* made = nullptr;
-    if (conds.allHold() && execute) {
+    const auto record = resolve(order, o.exec, conds, execute, [&] {
         pay(o, cost);
         const Value stored = order->mParams->getWithKey(Value(NEW_COMPANY_KEY));
         std::shared_ptr<Company> company;
@@ -131,12 +118,11 @@ bool RegularOrders::buildNewCompany(const std::shared_ptr<Order>& order, bool ex
             corpOf(o.exec).gainOwnershipOf(company.get());
         }
         made = company.get();
+        rec.affected = {made};
         if (!state.placeCompany(owner, x, y, made, false))
             VRK_DEBUG(CNAME, DEBUG_LEVEL, "buildNewCompany(): company " + std::to_string(made->getID()) + " was not placed");
-        Order::success();
-    }
-    if (!execute) return conds.allHold();
-    auto record = Order::recordHistory(order, conds.allHold(), cost, made);
+    }, rec);
+    if (!record) return conds.allHold();
     if (made) {
         record->mValue = NEW_COMPANY_VALUE;
         record->setDestCompID(made->getID());
@@ -238,10 +224,11 @@ bool RegularOrders::transferDept(const std::shared_ptr<Order>& order, bool execu
 
 namespace {
 
-// The order's "deptId": an acquisitions department of the company, not used this round.
-Dept* unusedAcquisitions(const Order& order, const Company& company) {
-    Dept* dept = registry().getObjectAs<Dept>(param(order, "deptId"));
-    return dept && dept->mType == CC::ACQUISITIONS && !dept->mUsed && dept->mCompany == &company ? dept : nullptr;
+// The order's "deptId": an acquisitions department of the orderer's own company, not used
+// this round.
+Dept* unusedAcquisitions(const Orderer& o) {
+    Dept* dept = unusedDept(o, "deptId", CC::ACQUISITIONS);
+    return dept && dept->mCompany == &o.company ? dept : nullptr;
 }
 
 }  // namespace
@@ -252,18 +239,14 @@ bool RegularOrders::dueDiligence(const std::shared_ptr<Order>& order, bool execu
     Company& own = companyOf(exec);
     Company& target = targetCompanyOf(*order);
     Orderer o = ordererOf(order, own);
-    Dept* dept = unusedAcquisitions(*order, own);
+    Dept* dept = unusedAcquisitions(o);
     Preconditions conds;
     conds.check(UNUSED_ACQ, dept != nullptr);
-    o.order.description(&o.exec);
-    if (!conds.allHold()) conds.report();
-    if (!execute) return conds.allHold();
-    if (conds.allHold()) {
+    const auto r = finish(order, o, conds, execute, -1, [&] {
         dept->mUsed = true;
         target.setVisibleTo(own.getOwner());
-        Order::success();
-    }
-    const std::shared_ptr<HistoryObject> r = Order::recordHistory(order, conds.allHold(), -1, &target);
+    }, &target);
+    if (!r) return conds.allHold();
     r->mSrcPlayer = static_cast<int8_t>(o.corp.getIndex());
     r->mDestPlayer = static_cast<int16_t>(target.getCorp() ? target.getCorp()->getIndex() : -1);
     return conds.allHold();
@@ -278,7 +261,7 @@ bool RegularOrders::buyBackStock(const std::shared_ptr<Order>& order, bool execu
     const int32_t cost = inRange ? OrderCosts::modifyCost(static_cast<int32_t>(wanted), &o.exec) : 0;
     Preconditions conds;
     conds.check(CAN_AFFORD_COST, inRange && o.corp.canAfford(cost));
-    conds.check(UNUSED_ACQ, unusedAcquisitions(*order, o.company) != nullptr);
+    conds.check(UNUSED_ACQ, unusedAcquisitions(o) != nullptr);
     conds.require(inRange);
     finish(order, o, conds, execute, cost, [&] {
         pay(o, cost);
@@ -291,7 +274,7 @@ bool RegularOrders::buyBackStock(const std::shared_ptr<Order>& order, bool execu
 bool RegularOrders::poisonPill(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
     const int32_t slot = o.company.indexOf(param(*order, "targetDeptId"));
-    Dept* dept = unusedAcquisitions(*order, o.company);
+    Dept* dept = unusedAcquisitions(o);
     Preconditions conds;
     // A department of another company has no slot here: the pill is refused.
     conds.check("Index is not Product", slot >= 0 && o.company.getDeptTypeAt(slot) != CC::PRODUCT);
@@ -364,7 +347,7 @@ Acquisition acquisitionOf(const std::shared_ptr<Order>& order, Company& target, 
     Executive& exec = o.exec;
     const int32_t bid = param(*order, "bid");
     look.get<Dept>(param(*order, "deptId"), "Dept");
-    Dept* dept = unusedAcquisitions(*order, own);
+    Dept* dept = unusedAcquisitions(o);
     const int32_t zorvane = Executive::traitInNetwork(TraitConstants::ZORVANE, own.getNode());
     const double adjusted = (1.0 + 0.01 * zorvane) * static_cast<double>(bid);
     const int32_t cost = OrderCosts::modifyCost(platform::num::f2i(static_cast<float>(adjusted)), &exec);
@@ -598,16 +581,10 @@ bool RegularOrders::acquireExecute(const std::shared_ptr<Order>& order, bool exe
     const int32_t formerOwner = target->getOwner();
     // A rival's company that left its corporation earlier in the round has no seller.
     conds.require(formerOwner == Corporation::STARTUP || target->getCorp() != nullptr);
-    a.o.order.description(&a.o.exec);
-    if (!conds.allHold()) {
-        conds.report();
-    } else if (execute) {
-        takeOver(a, *parent, route);
-        Order::success();
-    }
+    // A route that the take-over does not use goes.
     if (route && !(conds.allHold() && execute)) QLZState::dropRoute(*route);
-    if (!execute) return conds.allHold();
-    const auto record = Order::recordHistory(order, conds.allHold(), a.cost, target);
+    const auto record = finish(order, a.o, conds, execute, a.cost, [&] { takeOver(a, *parent, route); }, target);
+    if (!record) return conds.allHold();
     record->mDestPlayer = static_cast<int16_t>(formerOwner);
     return conds.allHold();
 }
@@ -1264,11 +1241,12 @@ bool RegularOrders::stealExec(const std::shared_ptr<Order>& order, bool execute)
     conds.check(UNUSED_HR, dept != nullptr);
     conds.check(NOT_KIDNAPPED, target && !target->isKidnapped());
     conds.require(fromCorp && fromCorp != &o.corp && from->getOwner() == fromCorp->getIndex());
-    o.order.description(&o.exec);
-    if (!conds.allHold()) conds.report();
     bool stolen = false;
     const int32_t fromSeat = fromCorp ? fromCorp->getIndex() : -1;
-    if (conds.allHold() && execute) {
+    // Whether the order took effect is the draw's.
+    Record rec(offer, {&o.company});
+    rec.tookEffect = false;
+    const auto record = resolve(order, o.exec, conds, execute, [&] {
         const int64_t chance = stealChance(*target, o.exec, offer, *fromCorp);
         stolen = order->getRandom("pct", 100) <= chance;
         dept->mUsed = true;
@@ -1287,10 +1265,9 @@ bool RegularOrders::stealExec(const std::shared_ptr<Order>& order, bool execute)
             h->mIntParam1 = offer;
             state.sendHeadline(h);
         }
-        Order::success();
-    }
-    if (!execute) return conds.allHold();
-    const auto record = Order::recordHistory(order, stolen, offer, &o.company);
+        rec.tookEffect = stolen;
+    }, rec);
+    if (!record) return conds.allHold();
     record->mSrcPlayer = static_cast<int8_t>(o.company.getOwner());
     record->setDestExecID(target ? target->getID() : param(*order, "enemyExecId"));
     record->mDestPlayer = static_cast<int16_t>(fromSeat);
