@@ -1,4 +1,4 @@
-#include "vrk/ge/LegalOrders.h"
+#include "vrk/ge/resolve/LegalOrders.h"
 
 #include <algorithm>
 #include <array>
@@ -19,9 +19,9 @@
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderCosts.h"
-#include "vrk/ge/Orderer.h"
+#include "vrk/ge/resolve/Orderer.h"
 #include "vrk/ge/Preconditions.h"
-#include "vrk/ge/RegularOrders.h"
+#include "vrk/ge/resolve/RegularOrders.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/VRKPoint.h"
@@ -34,9 +34,8 @@
 #include "vrk/ge/Severance.h"
 
 
-namespace vrk::ge {
+namespace vrk::ge::resolve {
 
-using namespace resolver;
 using CC = CompanyConstants;
 using platform::Value;
 
@@ -235,13 +234,12 @@ bool LegalOrders::patentRuling(const std::shared_ptr<Order>& order, bool execute
     return conds.allHold();
 }
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve
 
 // ---- Lawsuits ----------------------------------------------------------------------------------------
 
-namespace vrk::ge {
+namespace vrk::ge::resolve {
 
-using namespace resolver;
 
 namespace {
 
@@ -265,13 +263,13 @@ Corporation* defendantOf(const Lawsuit& suit) {
 // and everybody hears of it. Everything that may fail is worked out before anything changes.
 void file(const Orderer& o, Company& enemy, Lawsuit& suit, int32_t cost) {
     const int32_t seat = execSeat(o);
-    Corporation* sued = enemy.getOwner() == Corporation::STARTUP ? nullptr : &resolver::corpOf(enemy);
+    Corporation* sued = enemy.getOwner() == Corporation::STARTUP ? nullptr : &corpOf(enemy);
     auto headline = std::make_shared<Headline>(Headline::LAWSUIT_FILED);
     headline->mSrcCorpIdx = o.company.getOwner();
     headline->mDestCorpIdx = enemy.getOwner();
     headline->mIntParam1 = suit.mResearchPts;
     headline->mIntParam2 =
-        resolver::required(QLZState::get().getMarket(), "no market").getInfringementOn(enemy.getID(), o.company.getOwner());
+        required(QLZState::get().getMarket(), "no market").getInfringementOn(enemy.getID(), o.company.getOwner());
     headline->mStockPct = LegalOrders::getAttackPts(suit, seat);
     headline->mNumTurns = LegalOrders::getDefensePts(suit, seat);
     pay(o, cost);
@@ -419,7 +417,7 @@ void judge(int32_t index, Lawsuit& suit) {
         }
     }
     state.sendHeadline(headline);
-    resolver::required(state.getMarket(), "no market").calcOwners();
+    required(state.getMarket(), "no market").calcOwners();
 }
 
 }  // namespace
@@ -480,9 +478,9 @@ int32_t LegalOrders::getAttackPts(const Lawsuit& suit, int32_t plaintiff) {
     if (const Corporation* defendant = defendantOf(suit)) {
         QLZState& state = QLZState::get();
         const Corporation& suer =
-            resolver::required(state.getCorp(plaintiff), "no corporation in seat " + std::to_string(plaintiff));
+            required(state.getCorp(plaintiff), "no corporation in seat " + std::to_string(plaintiff));
         multiplier = 100 + defendant->getMarketSharePct() - suer.getMarketSharePct();
-        bonus = 100 * resolver::required(state.getMarket(), "no market").getInfringementOn(suit.mTargetCompany, plaintiff);
+        bonus = 100 * required(state.getMarket(), "no market").getInfringementOn(suit.mTargetCompany, plaintiff);
     }
     return multiplier * (suit.mResearchPts + bonus) / 100;
 }
@@ -501,4 +499,4 @@ void LegalOrders::processLawsuit(int32_t plaintiff, const std::shared_ptr<Lawsui
     }
 }
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve

@@ -1,4 +1,4 @@
-#include "vrk/ge/CriminalOrders.h"
+#include "vrk/ge/resolve/CriminalOrders.h"
 
 #include <algorithm>
 #include <limits>
@@ -21,7 +21,7 @@
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderCosts.h"
 #include "vrk/ge/OrderParams.h"
-#include "vrk/ge/Orderer.h"
+#include "vrk/ge/resolve/Orderer.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/Preconditions.h"
 #include "vrk/ge/QLZState.h"
@@ -30,12 +30,11 @@
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
 
-namespace vrk::ge {
+namespace vrk::ge::resolve {
 
 using platform::Value;
 using CC = CompanyConstants;
 using TC = TraitConstants;
-using namespace resolver;
 
 namespace {
 
@@ -74,15 +73,11 @@ T* objectAs(int32_t id) {
     return dynamic_cast<T*>(Mgr::gameObjects().getObject(id));
 }
 
-Executive& executiveOf(const Order& order) {
-    return required(Mgr::gameObjects().getObjectAs<Executive>(order.mExecId), "no executive " + std::to_string(order.mExecId));
-}
-
-Company& targetOf(const Order& order) { return resolver::targetCompanyOf(order); }
+Company& targetOf(const Order& order) { return targetCompanyOf(order); }
 
 // The owner index of the executive's company.
 int32_t ownerOf(const Executive& exec) {
-    return resolver::companyOf(exec).getOwner();
+    return companyOf(exec).getOwner();
 }
 
 // "Unused Security": a security department of the corporation, not used this round.
@@ -116,7 +111,7 @@ int32_t CriminalOrders::evaluateCriminalAction(int32_t baseChance, Order& order,
     const int32_t roll = order.getRandom("pct", 100);
     const int32_t execMod = exec.hasTrait(TC::SHADY) ? 5 * exec.getLevel() : 0;
     // Only a corporation has a slot; a startup (or any other owner) is no one to remember.
-    Corporation* corp = isSeat(target) ? &resolver::corpOf(exec) : nullptr;
+    Corporation* corp = isSeat(target) ? &corpOf(exec) : nullptr;
     const int32_t priorMod = corp ? corp->getNextCrimeMod(target) : 0;
     QLZState::get().setCriminalMod(priorMod + execMod);
 
@@ -153,7 +148,7 @@ int32_t CriminalOrders::modifyCost(int32_t cost, const Executive* exec) {
 
 bool CriminalOrders::resolveCrime(const std::shared_ptr<Order>& order, bool execute, const CrimeKind& kind) {
     Executive& exec = executiveOf(*order);
-    Crime crime{*order, exec, resolver::corpOf(exec), targetOf(*order)};
+    Crime crime{*order, exec, corpOf(exec), targetOf(*order)};
     crime.dept = Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId"));
     if (OrderParams::find(order->mOrderNum, "targetDeptId"))
         crime.targetDept = objectAs<Dept>(param(*order, "targetDeptId"));
@@ -185,7 +180,7 @@ bool CriminalOrders::resolveCrime(const std::shared_ptr<Order>& order, bool exec
         rec.affected = {crime.result != CLEAN_FAILURE ? &crime.target : nullptr};
     };
     outcome();
-    resolve(
+    finish(
         order, exec, conds, execute,
         [&] {
             if (kind.pays != CrimeKind::Pays::NOTHING) pay(crime.corp, exec, crime.money, *order);
@@ -308,7 +303,7 @@ void CriminalOrders::lookForFlaws(Order* /*order*/, const Executive& target, con
 
 bool CriminalOrders::leakEvidence(const std::shared_ptr<Order>& order, bool execute) {
     Executive& exec = executiveOf(*order);
-    Corporation& corp = resolver::corpOf(exec);
+    Corporation& corp = corpOf(exec);
     Dept* dept = Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId"));
     const int32_t targetCorp = param(*order, "targetCorp");
     Corporation* victim = isSeat(targetCorp) ? QLZState::get().getCorp(targetCorp) : nullptr;
@@ -319,7 +314,7 @@ bool CriminalOrders::leakEvidence(const std::shared_ptr<Order>& order, bool exec
         conds.check("Available evidence", victim && !victim->getVisibleEvidence(corp.getIndex(), false).empty());
     else
         conds.check("Available evidence", false);
-    resolve(
+    finish(
         order, exec, conds, execute,
         [&] {
             dept->mUsed = true;
@@ -347,7 +342,7 @@ struct Guard {
 
 Guard guardOf(const std::shared_ptr<Order>& order) {
     Executive& exec = executiveOf(*order);
-    Guard g{*order, exec, resolver::corpOf(exec), targetOf(*order), Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId")), 0};
+    Guard g{*order, exec, corpOf(exec), targetOf(*order), Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId")), 0};
     g.cost = CriminalOrders::modifyCost(OrderCosts::getBaseCost(order->mOrderNum), &exec);
     return g;
 }
@@ -362,7 +357,7 @@ bool ownCompany(const Guard& g) { return g.target.getCorp() == &g.corp; }
 // fill adds the kind's own fields to the record; may be null.
 bool finishGuard(const std::shared_ptr<Order>& order, Guard& g, const Preconditions& conds, bool execute, bool paid,
             void (*effect)(Guard&), void (*fill)(const Guard&, HistoryObject&) = nullptr) {
-    resolve(
+    finish(
         order, g.exec, conds, execute, [&] { effect(g); }, Record(paid ? g.cost : -1, {&g.target}, true),
         [&](HistoryObject& h) {
             h.mValue = 0;
@@ -538,7 +533,7 @@ void theftEffect(Crime& c) {
     switch (c.targetDept->mType) {
         case CC::RES_AND_DEV: c.corp.addIdea(); break;
         case CC::LEGAL: {
-            Company& mine = resolver::companyOf(c.exec);
+            Company& mine = companyOf(c.exec);
             mine.setLegalPts(platform::num::saturate32(int64_t{mine.getLegalPts()} + target.getLegalPts()));
             target.setLegalPts(0);
             break;
@@ -555,9 +550,9 @@ void theftEffect(Crime& c) {
             break;
         }
         case CC::COMPUTER_CORE: {
-            Corporation& victim = resolver::corpOf(target);
+            Corporation& victim = corpOf(target);
             c.corp.setStolenPassword(victim.getIndex(), victim.getPassword());
-            Company& mine = resolver::companyOf(c.exec);
+            Company& mine = companyOf(c.exec);
             const int32_t half = target.getHackingPts() / 2;
             mine.setHackingPts(platform::num::saturate32(int64_t{mine.getHackingPts()} + half));
             target.setHackingPts(target.getHackingPts() - half);
@@ -565,7 +560,7 @@ void theftEffect(Crime& c) {
         }
         default: {
             const int32_t half = std::max(target.getCashFlow() / 2, 0);
-            Corporation& victim = resolver::corpOf(target);
+            Corporation& victim = corpOf(target);
             c.corp.addCash(half);
             victim.spendCash(half);
             break;
@@ -672,7 +667,7 @@ const Frame& frameOf(const Order& order) {
 int32_t frameChance(const Crime& c) { return frameOf(c.order).chance; }
 
 void frameEffect(Crime& c) {
-    const Corporation& framed = resolver::corpOf(*c.targetExec);
+    const Corporation& framed = corpOf(*c.targetExec);
     auto planted = std::make_shared<Evidence>();
     planted->mPerpetrator = static_cast<int8_t>(framed.getIndex());
     planted->mCrime = static_cast<int8_t>(param(c.order, "flawNum"));
@@ -786,4 +781,4 @@ bool CriminalOrders::investigateExec(const std::shared_ptr<Order>& order, bool e
         });
 }
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve

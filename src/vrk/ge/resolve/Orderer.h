@@ -21,6 +21,10 @@ class Executive;
 class GameObjMgr;
 class HistoryObject;
 
+}  // namespace vrk::ge
+
+namespace vrk::ge::resolve {
+
 // What the resolvers of the corporate and legal orders start from: the order's company
 // (mTargetCompId), its corporation, which pays, and the ordering executive (mExecId).
 // Clock thread only.
@@ -31,18 +35,21 @@ struct Orderer {
     Executive& exec;
 };
 
-// The helpers those resolvers share. They throw on a broken world (no registry, company,
-// executive or corporation); the order processing catches it per order.
-namespace resolver {
+// The helpers every resolver shares, and the frame they end in (finish). They throw on a
+// broken world (no registry, company, executive or corporation); the order processing
+// catches it per order.
 
 GameObjMgr& registry();
 
+// The object, or NullPointerException(what) for none.
 template <class T>
 T& required(T* object, const std::string& what) {
     if (!object) throw platform::NullPointerException(what);
     return *object;
 }
 
+// The ordering executive (mExecId); a missing one is a broken world (NullPointerException).
+Executive& executiveOf(const Order& order);
 // The executive's company and corporation, and the company's corporation. An earlier order
 // of the round may have taken them away: PreconditionLost then fails the order.
 Company& companyOf(const Executive& exec);
@@ -122,7 +129,7 @@ inline void noFields(HistoryObject&) {}
 // the effect, which may change it (an outcome known only then). Answers the record, null
 // when none is made.
 template <class Effect, class Fill = void (*)(HistoryObject&)>
-std::shared_ptr<HistoryObject> resolve(const std::shared_ptr<Order>& order, const Executive& exec,
+std::shared_ptr<HistoryObject> finish(const std::shared_ptr<Order>& order, const Executive& exec,
                                        const Preconditions& conds, bool execute, Effect&& effect, const Record& rec,
                                        Fill&& fill = noFields) {
     order->description(&exec);
@@ -146,7 +153,7 @@ std::shared_ptr<HistoryObject> resolve(const std::shared_ptr<Order>& order, cons
 template <class Effect>
 std::shared_ptr<HistoryObject> finish(const std::shared_ptr<Order>& order, const Orderer& o, const Preconditions& conds,
                                       bool execute, int32_t cost, Effect&& effect, Company* affected) {
-    return resolve(order, o.exec, conds, execute, std::forward<Effect>(effect), Record(cost, {affected}));
+    return finish(order, o.exec, conds, execute, std::forward<Effect>(effect), Record(cost, {affected}));
 }
 
 // The same for the order's company.
@@ -156,6 +163,4 @@ std::shared_ptr<HistoryObject> finish(const std::shared_ptr<Order>& order, const
     return finish(order, o, conds, execute, cost, std::forward<Effect>(effect), &o.company);
 }
 
-}  // namespace resolver
-
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve

@@ -8,6 +8,10 @@ namespace vrk::ge {
 class Lawsuit;
 class Order;
 
+}  // namespace vrk::ge
+
+namespace vrk::ge::resolve {
+
 // The resolvers of the legal orders a corporation gives to defend itself and to patent
 // its market, and the resolution of the legal side of the game that is not an order of
 // its own. Static operations only; clock thread. Every resolver keeps the contract of
@@ -111,4 +115,4 @@ public:
     LegalOrders() = delete;
 };
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve

@@ -1,4 +1,4 @@
-#include "vrk/ge/Orderer.h"
+#include "vrk/ge/resolve/Orderer.h"
 
 #include "platform/Collections.h"
 #include "platform/Numeric.h"
@@ -11,7 +11,7 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/util/HashVector.h"
 
-namespace vrk::ge::resolver {
+namespace vrk::ge::resolve {
 
 using platform::Value;
 
@@ -24,6 +24,10 @@ T& stillHeld(T* object, const char* precondition, const std::string& what) {
     return *object;
 }
 }  // namespace
+
+Executive& executiveOf(const Order& order) {
+    return required(registry().getObjectAs<Executive>(order.mExecId), "no executive " + std::to_string(order.mExecId));
+}
 
 Company& companyOf(const Executive& exec) {
     return stillHeld(exec.getCompany(), "Executive has a company",
@@ -69,8 +73,7 @@ Executive* executiveNamed(const Order& order, const char* key) { return objectNa
 
 Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company) {
     Corporation& corp = corpOf(company);
-    Executive& exec =
-        required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
+    Executive& exec = executiveOf(*order);
     if (exec.getCorp() != &corp)
         throw PreconditionLost(OWN_COMPANY, "company " + std::to_string(company.getID()) +
                                                 " is not of the corporation of executive " + std::to_string(exec.getID()));
@@ -111,4 +114,4 @@ void leanerStock(Corporation& corp) {
                                  : platform::num::f2i((1.0f / static_cast<float>(left) + 1.0f) * price));
 }
 
-}  // namespace vrk::ge::resolver
+}  // namespace vrk::ge::resolve

@@ -1,4 +1,4 @@
-#include "vrk/ge/HackingOrders.h"
+#include "vrk/ge/resolve/HackingOrders.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,7 +13,7 @@
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Corporation.h"
-#include "vrk/ge/CriminalOrders.h"
+#include "vrk/ge/resolve/CriminalOrders.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Evidence.h"
 #include "vrk/ge/Executive.h"
@@ -23,14 +23,14 @@
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
-#include "vrk/ge/Orderer.h"
+#include "vrk/ge/resolve/Orderer.h"
 #include "vrk/ge/Preconditions.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/Virus.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
 
-namespace vrk::ge {
+namespace vrk::ge::resolve {
 
 using platform::Value;
 using CC = CompanyConstants;
@@ -52,7 +52,7 @@ constexpr int32_t WALL_STRENGTH = 100;
 // A data bomb puts its department out for at least this many rounds.
 constexpr int32_t BOMB_ROUNDS = 2;
 
-int32_t intParam(const Order& order, const char* key) { return resolver::param(order, key); }
+int32_t intParam(const Order& order, const char* key) { return param(order, key); }
 
 bool boolParam(const Order& order, const char* key) {
     const Value v = order.mParams->getWithKey(Value(key));
@@ -71,10 +71,9 @@ struct Hack {
 };
 
 Hack hackOf(const std::shared_ptr<Order>& order, const char* coreKey) {
-    Executive& exec = resolver::required(Mgr::gameObjects().getObjectAs<Executive>(order->mExecId),
-                               "no executive " + std::to_string(order->mExecId));
-    Corporation& corp = resolver::corpOf(exec);
-    Company& target = resolver::targetCompanyOf(*order);
+    Executive& exec = executiveOf(*order);
+    Corporation& corp = corpOf(exec);
+    Company& target = targetCompanyOf(*order);
     Hack h{order, exec, corp, target};
     if (coreKey) {
         h.core = Mgr::gameObjects().getObjectAs<Dept>(intParam(*order, coreKey));
@@ -86,7 +85,7 @@ Hack hackOf(const std::shared_ptr<Order>& order, const char* coreKey) {
 // "Unused CC": a computer core of the executive's corporation, not used this round. A
 // rival's core would otherwise pay for the order.
 bool isUnusedCore(const Dept* core, const Corporation& corp) {
-    return resolver::isUnusedDept(core, CC::COMPUTER_CORE, corp);
+    return isUnusedDept(core, CC::COMPUTER_CORE, corp);
 }
 
 bool payerHolds(const Hack& h, int32_t points) { return h.payer && h.payer->getHackingPts() >= points; }
@@ -103,7 +102,7 @@ void spend(Hack& h, int32_t points, int32_t experience) {
 // The frame of a hacking order: its record, a test's too, goes to the target company.
 template <class Effect, class Fill>
 bool finishHack(Hack& h, const Preconditions& conds, bool execute, int32_t cost, Effect&& effect, Fill&& fill) {
-    resolver::resolve(h.order, h.exec, conds, execute, effect, resolver::Record(cost, {&h.target}, true), fill);
+    finish(h.order, h.exec, conds, execute, effect, Record(cost, {&h.target}, true), fill);
     return conds.allHold();
 }
 
@@ -116,7 +115,7 @@ Firewall& wallOf(Company& company) {
 // The single-core orders that only need the core and a sum of points held.
 template <class Effect, class Fill = void (*)(HistoryObject&)>
 bool resolvePaid(const std::shared_ptr<Order>& order, bool execute, int32_t cost, Effect&& effect,
-                 Fill&& fill = resolver::noFields) {
+                 Fill&& fill = noFields) {
     Hack h = hackOf(order, "deptId");
     Preconditions conds;
     conds.check(HackingOrders::UNUSED_CC, isUnusedCore(h.core, h.corp));
@@ -190,9 +189,9 @@ bool HackingOrders::networkFirewall(const std::shared_ptr<Order>& order, bool ex
     conds.check(ENOUGH_CPS, owner && owner->getTotalHackingPts() >= cost);
     // A test too makes the record; the companies it reaches depend on the outcome: every one
     // that the wall now guards, or the target of an order that failed.
-    resolver::Record rec(cost, {}, true);
+    Record rec(cost, {}, true);
     if (!conds.allHold()) rec.affected = {&h.target};
-    resolver::resolve(
+    finish(
         order, h.exec, conds, execute,
         [&] {
             h.exec.addExperience(cost / 100, order->mParams.get());
@@ -211,7 +210,7 @@ bool HackingOrders::networkFirewall(const std::shared_ptr<Order>& order, bool ex
 bool HackingOrders::changePasswords(const std::shared_ptr<Order>& order, bool execute) {
     return resolvePaid(order, execute, PASSWORDS_COST, [](Hack& h) {
         // A startup has no password to change: refused before anything is spent.
-        Corporation& owner = resolver::corpOf(h.target);
+        Corporation& owner = corpOf(h.target);
         spend(h, PASSWORDS_COST, 1);
         h.core->setSecurePwds(false);
         owner.changePassword();
@@ -253,7 +252,7 @@ bool HackingOrders::virusScan(const std::shared_ptr<Order>& order, bool execute)
 
 bool HackingOrders::scope(const std::shared_ptr<Order>& order, bool execute) {
     Hack h = hackOf(order, "deptId");
-    const int32_t viewer = resolver::companyOf(h.exec).getOwner();
+    const int32_t viewer = companyOf(h.exec).getOwner();
     Preconditions conds;
     conds.check(UNUSED_CC, isUnusedCore(h.core, h.corp));
     conds.check(ENOUGH_CPS, payerHolds(h, SCOPE_COST));
@@ -324,7 +323,7 @@ bool breakIn(const std::shared_ptr<Order>& order, bool execute, const AttackKind
     a.points = h.payer ? h.payer->getHackingPts() : 0;
 
     const int32_t viewer =
-        kind.visibleToExecOwner ? resolver::companyOf(h.exec).getOwner() : a.attacker;
+        kind.visibleToExecOwner ? companyOf(h.exec).getOwner() : a.attacker;
     Preconditions conds;
     conds.check(HackingOrders::UNUSED_CC, isUnusedCore(h.core, h.corp));
     conds.check(HackingOrders::COMP_IS_VISIBLE, h.target.isVisibleTo(viewer));
@@ -336,9 +335,9 @@ bool breakIn(const std::shared_ptr<Order>& order, bool execute, const AttackKind
     held = conds.allHold();
 
     // A test too leaves its record of an attack not made.
-    resolver::Record rec(a.points, {&h.target}, true);
+    Record rec(a.points, {&h.target}, true);
     rec.tookEffect = a.result > 0;
-    resolver::resolve(
+    finish(
         order, h.exec, conds, execute,
         [&] {
             if (stolenPasswordWorks(a)) {
@@ -395,7 +394,7 @@ void dataRunEffect(Attack& a) {
     const int32_t draw = h.order->getRandom("pct1", 100);
     switch (a.targetDept->mType) {
         case CC::PRODUCT:
-            if (draw <= r / 5) resolver::corpOf(*h.payer).addIdea();
+            if (draw <= r / 5) corpOf(*h.payer).addIdea();
             break;
         case CC::RES_AND_DEV: {
             int32_t n = finds(r);
@@ -424,7 +423,7 @@ void dataRunEffect(Attack& a) {
             break;
         }
         case CC::LEGAL: {
-            Company& own = resolver::companyOf(h.exec);
+            Company& own = companyOf(h.exec);
             own.addLegalPts(target.getLegalPts());
             target.setLegalPts(0);
             break;
@@ -513,7 +512,7 @@ constexpr AttackKind LOCKOUT_KIND{
     .notStartup = true,
     .effect =
         [](Attack& a) {
-            a.targetDept->mLockoutPwd = resolver::corpOf(a.h.target).getPassword();
+            a.targetDept->mLockoutPwd = corpOf(a.h.target).getPassword();
         },
 };
 
@@ -560,4 +559,4 @@ bool HackingOrders::destroyFirewall(const std::shared_ptr<Order>& order, bool ex
     return breakIn(order, execute, DESTROY_FIREWALL_KIND);
 }
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve

@@ -1,4 +1,4 @@
-#include "vrk/ge/RegularOrders.h"
+#include "vrk/ge/resolve/RegularOrders.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Corporation.h"
-#include "vrk/ge/CriminalOrders.h"
+#include "vrk/ge/resolve/CriminalOrders.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Evidence.h"
 #include "vrk/ge/Executive.h"
@@ -28,7 +28,7 @@
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderCosts.h"
-#include "vrk/ge/Orderer.h"
+#include "vrk/ge/resolve/Orderer.h"
 #include "vrk/ge/Path.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/Player.h"
@@ -40,11 +40,10 @@
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
 
-namespace vrk::ge {
+namespace vrk::ge::resolve {
 
 using platform::Value;
 using CC = CompanyConstants;
-using namespace resolver;
 
 bool RegularOrders::buildProduct(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
@@ -97,7 +96,7 @@ bool RegularOrders::buildNewCompany(const std::shared_ptr<Order>& order, bool ex
     // The record goes to the company made, which only the effect knows.
     Record rec(cost);
     Company* made = nullptr;
-    const auto record = resolve(order, o.exec, conds, execute, [&] {
+    const auto record = finish(order, o.exec, conds, execute, [&] {
         pay(o, cost);
         const Value stored = order->mParams->getWithKey(Value(NEW_COMPANY_KEY));
         std::shared_ptr<Company> company;
@@ -234,8 +233,7 @@ Dept* unusedAcquisitions(const Orderer& o) {
 }  // namespace
 
 bool RegularOrders::dueDiligence(const std::shared_ptr<Order>& order, bool execute) {
-    Executive& exec =
-        required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
+    Executive& exec = executiveOf(*order);
     Company& own = companyOf(exec);
     Company& target = targetCompanyOf(*order);
     Orderer o = ordererOf(order, own);
@@ -864,8 +862,7 @@ void carryOut(Market& board, Hanging& h, int32_t destX, int32_t destY, const Tri
 
 bool RegularOrders::repositionComp(const std::shared_ptr<Order>& order, bool execute) {
     Company& company = targetCompanyOf(*order);
-    Executive& exec =
-        required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
+    Executive& exec = executiveOf(*order);
     Corporation& corp = corpOf(exec);
     const Orderer o{*order, company, corp, exec};
     QLZState* state = QLZState::current();
@@ -1246,7 +1243,7 @@ bool RegularOrders::stealExec(const std::shared_ptr<Order>& order, bool execute)
     // Whether the order took effect is the draw's.
     Record rec(offer, {&o.company});
     rec.tookEffect = false;
-    const auto record = resolve(order, o.exec, conds, execute, [&] {
+    const auto record = finish(order, o.exec, conds, execute, [&] {
         const int64_t chance = stealChance(*target, o.exec, offer, *fromCorp);
         stolen = order->getRandom("pct", 100) <= chance;
         dept->mUsed = true;
@@ -1299,4 +1296,4 @@ bool RegularOrders::fireExec(const std::shared_ptr<Order>& order, bool execute) 
     return conds.allHold();
 }
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve
