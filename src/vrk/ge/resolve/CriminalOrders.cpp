@@ -174,7 +174,7 @@ bool CriminalOrders::resolveCrime(const std::shared_ptr<Order>& order, bool exec
 
     // A test too leaves its record (of a crime not attempted) on the executive's resume. The
     // outcome is known after the effect.
-    Record rec(kind.pays == CrimeKind::Pays::NOTHING ? -1 : crime.money, {}, true);
+    Record rec(kind.pays == CrimeKind::Pays::NOTHING ? -1 : crime.money, {}, Record::When::ALWAYS);
     const auto outcome = [&] {
         rec.tookEffect = crime.result >= SUCCESS;
         rec.affected = {crime.result != CLEAN_FAILURE ? &crime.target : nullptr};
@@ -321,7 +321,7 @@ bool CriminalOrders::leakEvidence(const std::shared_ptr<Order>& order, bool exec
             const auto leaked = victim->getVisibleEvidence(corp.getIndex(), true);
             for (size_t i = 0; i < leaked.size(); ++i) scandal(*leaked[i], *order, static_cast<int32_t>(i));
         },
-        Record(-1, {}, true), [](HistoryObject& h) { h.mValue = 0; });
+        Record(-1, {}, Record::When::ALWAYS), [](HistoryObject& h) { h.mValue = 0; });
     return conds.allHold();
 }
 
@@ -358,7 +358,7 @@ bool ownCompany(const Guard& g) { return g.target.getCorp() == &g.corp; }
 bool finishGuard(const std::shared_ptr<Order>& order, Guard& g, const Preconditions& conds, bool execute, bool paid,
             void (*effect)(Guard&), void (*fill)(const Guard&, HistoryObject&) = nullptr) {
     finish(
-        order, g.exec, conds, execute, [&] { effect(g); }, Record(paid ? g.cost : -1, {&g.target}, true),
+        order, g.exec, conds, execute, [&] { effect(g); }, Record(paid ? g.cost : -1, {&g.target}, Record::When::ALWAYS),
         [&](HistoryObject& h) {
             h.mValue = 0;
             if (fill) fill(g, h);

@@ -102,7 +102,7 @@ void spend(Hack& h, int32_t points, int32_t experience) {
 // The frame of a hacking order: its record, a test's too, goes to the target company.
 template <class Effect, class Fill>
 bool finishHack(Hack& h, const Preconditions& conds, bool execute, int32_t cost, Effect&& effect, Fill&& fill) {
-    finish(h.order, h.exec, conds, execute, effect, Record(cost, {&h.target}, true), fill);
+    finish(h.order, h.exec, conds, execute, effect, Record(cost, {&h.target}, Record::When::ALWAYS), fill);
     return conds.allHold();
 }
 
@@ -189,7 +189,7 @@ bool HackingOrders::networkFirewall(const std::shared_ptr<Order>& order, bool ex
     conds.check(ENOUGH_CPS, owner && owner->getTotalHackingPts() >= cost);
     // A test too makes the record; the companies it reaches depend on the outcome: every one
     // that the wall now guards, or the target of an order that failed.
-    Record rec(cost, {}, true);
+    Record rec(cost, {}, Record::When::ALWAYS);
     if (!conds.allHold()) rec.affected = {&h.target};
     finish(
         order, h.exec, conds, execute,
@@ -335,7 +335,7 @@ bool breakIn(const std::shared_ptr<Order>& order, bool execute, const AttackKind
     held = conds.allHold();
 
     // A test too leaves its record of an attack not made.
-    Record rec(a.points, {&h.target}, true);
+    Record rec(a.points, {&h.target}, Record::When::ALWAYS);
     rec.tookEffect = a.result > 0;
     finish(
         order, h.exec, conds, execute,

@@ -106,15 +106,18 @@ void leanerStock(Corporation& corp);
 // How the frame records a resolution: on the ordering executive's resume, then in the
 // history of every affected company (null entries skipped).
 struct Record {
-    explicit Record(int32_t cost, std::vector<Company*> affected = {}, bool inTests = false)
-        : cost(cost), affected(std::move(affected)), inTests(inTests) {}
+    // When the record is made: when the order is carried out (its preconditions held or
+    // not); in a test as well (the crimes and the attacks, whose record of an attempt that a
+    // test does not make counts as failed); or never (a bid, whose auction records it).
+    enum class When { EXECUTING, ALWAYS, NEVER };
+
+    explicit Record(int32_t cost, std::vector<Company*> affected = {}, When when = When::EXECUTING)
+        : cost(cost), affected(std::move(affected)), when(when) {}
 
     // The record's cost (-1: none).
     int32_t cost;
     std::vector<Company*> affected;
-    // Whether a test makes the record as well: the crimes and the attacks, whose record of
-    // an attempt that a test does not make counts as failed.
-    bool inTests;
+    When when;
     // Whether the order took effect; unset, whether every precondition held.
     std::optional<bool> tookEffect;
 };
@@ -139,7 +142,7 @@ std::shared_ptr<HistoryObject> finish(const std::shared_ptr<Order>& order, const
         effect();
         Order::success();
     }
-    if (!execute && !rec.inTests) return nullptr;
+    if (rec.when == Record::When::NEVER || (!execute && rec.when == Record::When::EXECUTING)) return nullptr;
     const std::shared_ptr<HistoryObject> record =
         Order::recordHistory(order, rec.tookEffect.value_or(conds.allHold()), rec.cost, nullptr);
     fill(*record);

@@ -526,7 +526,6 @@ bool RegularOrders::acquireCompany(const std::shared_ptr<Order>& order, bool exe
         conds.require(a.bid > 0 && a.seat >= 0 && a.seat < CompBid::NUM_SEATS);
         conds.require(!a.forbidden);
         valid = conds.allHold();
-        a.o.order.description(&a.o.exec);
         if (!valid) {
             if (a.o.exec.getCoOptedTo() == target.getOwner())
                 order->mParams->addWithKey(Value(Preconditions::ERR_CODE_KEY), ERR_CO_OPTED);
@@ -534,10 +533,10 @@ bool RegularOrders::acquireCompany(const std::shared_ptr<Order>& order, bool exe
                 order->mParams->addWithKey(Value(Preconditions::ERR_CODE_KEY), ERR_OWN_COMPANY);
             else
                 conds.storeErrCode(*order, ACQUIRE_ERR_CODES);
-            return false;
         }
-        if (execute) placeBid(a, order);
-        return true;
+        // The bid joins the target's auction; the auction's resolution makes the record.
+        finish(order, a.o.exec, conds, execute, [&] { placeBid(a, order); }, Record(a.cost, {}, Record::When::NEVER));
+        return valid;
     } catch (const platform::ClassCastException&) {
         look.reportClassCast();
     } catch (const PreconditionLost& lost) {
