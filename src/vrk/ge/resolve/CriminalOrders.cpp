@@ -73,7 +73,6 @@ T* objectAs(int32_t id) {
     return dynamic_cast<T*>(Mgr::gameObjects().getObject(id));
 }
 
-Company& targetOf(const Order& order) { return targetCompanyOf(order); }
 
 // The owner index of the executive's company.
 int32_t ownerOf(const Executive& exec) {
@@ -147,8 +146,9 @@ int32_t CriminalOrders::modifyCost(int32_t cost, const Executive* exec) {
 // ---- The crime frame ------------------------------------------------------------------------------
 
 bool CriminalOrders::resolveCrime(const std::shared_ptr<Order>& order, bool execute, const CrimeKind& kind) {
-    Executive& exec = executiveOf(*order);
-    Crime crime{*order, exec, corpOf(exec), targetOf(*order)};
+    const Actor actor = actorOf(*order);
+    Executive& exec = actor.exec;
+    Crime crime{*order, exec, actor.corp, actor.target};
     crime.dept = Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId"));
     if (OrderParams::find(order->mOrderNum, "targetDeptId"))
         crime.targetDept = objectAs<Dept>(param(*order, "targetDeptId"));
@@ -341,8 +341,9 @@ struct Guard {
 };
 
 Guard guardOf(const std::shared_ptr<Order>& order) {
-    Executive& exec = executiveOf(*order);
-    Guard g{*order, exec, corpOf(exec), targetOf(*order), Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId")), 0};
+    const Actor actor = actorOf(*order);
+    Executive& exec = actor.exec;
+    Guard g{*order, exec, actor.corp, actor.target, Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId")), 0};
     g.cost = CriminalOrders::modifyCost(OrderCosts::getBaseCost(order->mOrderNum), &exec);
     return g;
 }

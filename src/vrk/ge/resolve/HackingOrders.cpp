@@ -71,10 +71,8 @@ struct Hack {
 };
 
 Hack hackOf(const std::shared_ptr<Order>& order, const char* coreKey) {
-    Executive& exec = executiveOf(*order);
-    Corporation& corp = corpOf(exec);
-    Company& target = targetCompanyOf(*order);
-    Hack h{order, exec, corp, target};
+    const Actor actor = actorOf(*order);
+    Hack h{order, actor.exec, actor.corp, actor.target};
     if (coreKey) {
         h.core = Mgr::gameObjects().getObjectAs<Dept>(intParam(*order, coreKey));
         h.payer = h.core ? h.core->mCompany : nullptr;

@@ -71,6 +71,12 @@ Company* companyNamed(const Order& order, const char* key) { return objectNamed<
 
 Executive* executiveNamed(const Order& order, const char* key) { return objectNamed<Executive>(order, key); }
 
+Actor actorOf(const Order& order) {
+    Executive& exec = executiveOf(order);
+    Corporation& corp = corpOf(exec);
+    return {exec, corp, targetCompanyOf(order)};
+}
+
 Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company) {
     Corporation& corp = corpOf(company);
     Executive& exec = executiveOf(*order);

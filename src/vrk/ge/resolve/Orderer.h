@@ -76,6 +76,16 @@ Company* companyNamed(const Order& order, const char* key);
 // The executive whose id the key holds; null as for companyNamed.
 Executive* executiveNamed(const Order& order, const char* key);
 
+// Who gives an order that acts on a company which need not be his own (the criminal and
+// hacking orders): the ordering executive, his corporation, which pays, and the order's
+// target company (targetCompanyOf); looked up in that order, a lost one failing the order.
+struct Actor {
+    Executive& exec;
+    Corporation& corp;
+    Company& target;
+};
+Actor actorOf(const Order& order);
+
 // The order acting on the company: the company's corporation pays, and it must be the
 // ordering executive's own (PreconditionLost OWN_COMPANY otherwise), so that an order never
 // spends or changes another corporation's money or companies. A missing executive is a
