@@ -49,7 +49,6 @@ const bool kCompanyRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes
 
 void log(int level, const std::string& message) { VRK_DEBUG(Company::CNAME, level, message); }
 
-
 // The phase of the corporation set-up, during which a company may stand without
 // departments.
 constexpr int32_t CORP_SETUP_PHASE = QLZPhases::CORP_SETUP;

@@ -73,7 +73,6 @@ T* objectAs(int32_t id) {
     return dynamic_cast<T*>(Mgr::gameObjects().getObject(id));
 }
 
-
 // The owner index of the executive's company.
 int32_t ownerOf(const Executive& exec) {
     return companyOf(exec).getOwner();

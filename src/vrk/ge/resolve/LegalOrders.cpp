@@ -33,7 +33,6 @@
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/Severance.h"
 
-
 namespace vrk::ge::resolve {
 
 using CC = CompanyConstants;
@@ -234,12 +233,7 @@ bool LegalOrders::patentRuling(const std::shared_ptr<Order>& order, bool execute
     return conds.allHold();
 }
 
-}  // namespace vrk::ge::resolve
-
 // ---- Lawsuits ----------------------------------------------------------------------------------------
-
-namespace vrk::ge::resolve {
-
 
 namespace {
 
