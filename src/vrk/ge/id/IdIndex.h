@@ -10,6 +10,7 @@
 #include "vrk/ge/id/GameColorID.h"
 #include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/id/OrderID.h"
+#include "vrk/ge/id/ShellID.h"
 #include "vrk/ge/id/SoundID.h"
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/id/TraitsID.h"
@@ -48,6 +49,8 @@ class IdIndex {
     static constexpr int32_t kColorPlaces = GameColorID::JUSTICE - GameColorID::RED;
     static constexpr int32_t kSkinSounds = SoundID::COMPUTER_WELL - SoundID::FIRE_WELL;
     static constexpr int32_t kDarkColors = GameColorID::DARK_RED - GameColorID::RED;
+    // The campaign (0) and the six scenarios.
+    static constexpr int32_t kScenarios = ShellID::SCENARIO_DESCRIPTION_6 - ShellID::SCENARIO_DESCRIPTION_0 + 1;
 
 public:
     IdIndex() = delete;
@@ -77,6 +80,10 @@ public:
     static constexpr IdRange SKIN_SOUNDS{"SoundID", SoundID::FIRE_WELL, kColorPlaces * kSkinSounds,
                                          "the eight sounds of each skin"};
     static constexpr IdRange BUILDINGS{"ImageID", ImageID::BLDG_RED_FIRE, kColorPlaces, "company buildings by skin"};
+    // The game screen's frame by the local skin: the bar under the ticker and the header.
+    static constexpr IdRange SKIN_BARS{"ImageID", ImageID::SKIN_BAR_START, kColorPlaces, "the game screen's bar by skin"};
+    static constexpr IdRange HEAD_BUTTONS{"ImageID", ImageID::BUTTON_HEAD_FIRE, kColorPlaces,
+                                          "the game screen's header by skin"};
     static constexpr IdRange MARKET_SQUARES{"ImageID", ImageID::MARKET_SQ_RED, kColorPlaces,
                                             "market squares by owner's skin"};
     static constexpr IdRange MARKET_SQUARES_PATTERNED{"ImageID", ImageID::MARKET_SQ2_RED, kColorPlaces,
@@ -113,13 +120,22 @@ public:
     static constexpr IdRange HISTORY_SENTENCES{"StringID", StringID::HIST_EXEC_BUILD_DEPT,
                                                StringID::HIST_CORP_FOUNDED - StringID::HIST_EXEC_BUILD_DEPT + 1,
                                                "history sentences"};
+    // "Shell" table: the description of each scenario, the campaign's first.
+    static constexpr IdRange SCENARIO_DESCRIPTIONS{"ShellID", ShellID::SCENARIO_DESCRIPTION_0, kScenarios,
+                                                   "scenario descriptions"};
 
     static constexpr IdRange RANGES[] = {
         ORDER_CATEGORY_NAMES, ORDER_NAMES, ORDER_HELPS, ORDER_CLASSES, ORDER_DESCRIPTIONS,
         EXECUTIVE_NAMES, EXECUTIVE_PORTRAITS, CORPORATION_NAMES, TRAIT_NAMES, TRAIT_DESCRIPTIONS,
-        TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, MARKET_SQUARES,
+        TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, SKIN_BARS, HEAD_BUTTONS, MARKET_SQUARES,
         MARKET_SQUARES_PATTERNED, DIALOG_FRAMES, NETWORK_LINES, DEPARTMENT_NAMES, CULTURE_NAMES, DEAL_ACTIONS,
-        FORCE_TICKERS, FORCE_NAMES, DEPARTMENT_HELPS, COUNTER_HELPS, DEPARTURE_TEXTS, HISTORY_SENTENCES};
+        FORCE_TICKERS, FORCE_NAMES, DEPARTMENT_HELPS, COUNTER_HELPS, DEPARTURE_TEXTS, HISTORY_SENTENCES,
+        SCENARIO_DESCRIPTIONS};
+
+    // "Shell" table: the description of scenario s (0, the campaign, to 6).
+    static constexpr int32_t scenarioDescription(int32_t scenario) {
+        return SCENARIO_DESCRIPTIONS.first + check(scenario, 0, kScenarios - 1, "scenario");
+    }
 
     // "Order" table: the name of order category c (0-8).
     static constexpr int32_t orderCategoryName(int32_t category) {
