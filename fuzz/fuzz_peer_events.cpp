@@ -108,7 +108,7 @@ constexpr int32_t MAX_FOLLOW_UPS = 8;
 // Events still queued on this machine after them, run before the world is built again.
 constexpr int32_t MAX_LEFTOVERS = 64;
 
-QLZState& state() { return *dynamic_cast<QLZState*>(Mgr::getGameState()); }
+QLZState& state() { return QLZState::get(); }
 
 // What the world's seats hold, by seat: the company, its departments by type, the executive.
 struct Seat {
