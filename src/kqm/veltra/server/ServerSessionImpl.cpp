@@ -14,6 +14,7 @@
 #include "kqm/veltra/notifiers/UDPPeerPacketNotifier.h"
 #include "kqm/veltra/notifiers/WorldObjectNotifier.h"
 #include "kqm/veltra/server/DefaultProximityDeterminator.h"
+#include "kqm/veltra/server/ServerPacketFilter.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/server/SessionRecord.h"
 #include "kqm/veltra/util/Diagnostics.h"
@@ -95,10 +96,8 @@ ServerSessionImpl::ServerSessionImpl(int32_t tcpPort, int32_t maxSessions, int32
                                                  ") must be >= max Sessions");
     sessionRecords_.resize(static_cast<size_t>(maxSessions));
     groupIndividuals_.resize(static_cast<size_t>(maxWorldObjects));
-    // PENDING-WIRING: the server's packet filter takes the place of the default one here once
-    // it exists.
     auto backplane = std::make_unique<comm::ChannelBackplaneImpl>(
-        *this, *this, nullptr, [tcpPort, this](comm::ChannelBackplaneImpl& made) {
+        *this, *this, std::make_shared<ServerPacketFilter>(*this), [tcpPort, this](comm::ChannelBackplaneImpl& made) {
             return std::make_unique<ReliableCommServer>(*this, made, made.localUDPPort(), tcpPort);
         });
     serverRef_ = comm::Constants::LOCAL_HOST().toString() + ":" + std::to_string(backplane->localTCPPort()) + ":" +

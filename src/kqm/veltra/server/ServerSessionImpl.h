@@ -70,6 +70,8 @@ public:
 
     std::recursive_mutex& monitor() override { return monitor_; }
     int32_t getMaxSessions() override { return static_cast<int32_t>(sessionRecords_.size()); }
+    // The length of the peer table: peer numbers run from 0 to it less one.
+    int32_t getMaxWorldObjects() const { return static_cast<int32_t>(groupIndividuals_.size()); }
     int32_t findClientSession(const std::string& universalName) override;
     void newClientSession(const std::shared_ptr<SessionRecord>& record) override;
     std::shared_ptr<SessionRecord> getClientSession(int32_t sessionID) override { return getSessionRecord(sessionID); }
