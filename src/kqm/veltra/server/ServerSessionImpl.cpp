@@ -14,6 +14,10 @@
 #include "kqm/veltra/notifiers/UDPPeerPacketNotifier.h"
 #include "kqm/veltra/notifiers/WorldObjectNotifier.h"
 #include "kqm/veltra/server/DefaultProximityDeterminator.h"
+#include "kqm/veltra/server/EventForwarderBroadcast.h"
+#include "kqm/veltra/server/EventForwarderIndividual.h"
+#include "kqm/veltra/server/EventForwarderPrivGroup.h"
+#include "kqm/veltra/server/EventForwarderProximity.h"
 #include "kqm/veltra/server/ServerPacketFilter.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/server/SessionRecord.h"
@@ -102,6 +106,13 @@ ServerSessionImpl::ServerSessionImpl(int32_t tcpPort, int32_t maxSessions, int32
         });
     serverRef_ = comm::Constants::LOCAL_HOST().toString() + ":" + std::to_string(backplane->localTCPPort()) + ":" +
                  std::to_string(backplane->localUDPPort());
+    const auto forwardAs = [&backplane](std::string_view name, std::shared_ptr<client::EventReceiver> forwarder) {
+        backplane->addEventReceiver(std::string(name), std::move(forwarder));
+    };
+    forwardAs(comm::Constants::EVTRCVR_EVENT_FORWARDER_BROADCAST, std::make_shared<EventForwarderBroadcast>(*this));
+    forwardAs(comm::Constants::EVTRCVR_EVENT_FORWARDER_PROXIMITY, std::make_shared<EventForwarderProximity>(*this, *this));
+    forwardAs(comm::Constants::EVTRCVR_EVENT_FORWARDER_INDIVIDUAL, std::make_shared<EventForwarderIndividual>(*this, *this));
+    forwardAs(comm::Constants::EVTRCVR_EVENT_FORWARDER_PRIV_GROUP, std::make_shared<EventForwarderPrivGroup>(*this, *this));
     installBackplane(std::move(backplane));
 }
 

@@ -63,15 +63,13 @@ public:
     // The user's individual group; none for a name that is no user.
     std::shared_ptr<comm::GroupIndividual> getIndividualGroup(const std::string& universalName) override;
     std::shared_ptr<comm::Group> getPublicGroup(const std::string&) override { return nullptr; }
-    // The peer table's slot; none when empty or out of range.
-    std::shared_ptr<comm::GroupIndividual> getIndividualGroup(int32_t peerNumber);
+    std::shared_ptr<comm::GroupIndividual> getIndividualGroup(int32_t peerNumber) override;
     std::shared_ptr<SessionRecord> getSessionRecord(int32_t sessionID);
     std::shared_ptr<comm::WorldObjectDescriptor> getWorldObjectDescriptor(const std::string& universalName) override;
 
     std::recursive_mutex& monitor() override { return monitor_; }
     int32_t getMaxSessions() override { return static_cast<int32_t>(sessionRecords_.size()); }
-    // The length of the peer table: peer numbers run from 0 to it less one.
-    int32_t getMaxWorldObjects() const { return static_cast<int32_t>(groupIndividuals_.size()); }
+    int32_t getMaxWorldObjects() const override { return static_cast<int32_t>(groupIndividuals_.size()); }
     int32_t findClientSession(const std::string& universalName) override;
     void newClientSession(const std::shared_ptr<SessionRecord>& record) override;
     std::shared_ptr<SessionRecord> getClientSession(int32_t sessionID) override { return getSessionRecord(sessionID); }
