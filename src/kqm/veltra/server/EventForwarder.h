@@ -25,12 +25,12 @@ class ByteArrayDataInputStream;
 
 namespace kqm::veltra::server {
 
-// What the server's four event forwarders share: the channel they send through, made at
-// first use, and the tail of every payload they read, the receiver's name and the data.
+// What the server's four event forwarders share: the channel they send through, made at first
+// use, and the tail of every payload they read, the receiver's name and the data.
 //
-// A client's event request for other clients reaches the server under a forwarder's name;
-// the payload names the receiver and holds the data, after a prefix of the forwarder's own.
-// Outside bytes: every read is bounds-checked and fails with an IOException.
+// A client's event request for other clients reaches the server under a forwarder's name; the
+// payload names the receiver and holds the data, after a prefix of the forwarder's own. Outside
+// bytes: every read is bounds-checked and fails with an IOException.
 class EventForwarder : public client::EventReceiver {
 protected:
     struct Request {

@@ -16,9 +16,9 @@ class GroupBroadcast;
 
 namespace kqm::veltra::server {
 
-// Forwards an event request to every registered object's client, the sender's too. The
-// payload: the receiver's name and the data. The event-receiver group of each receiver name
-// is asked of the session once and kept. Every failure ends the call in silence.
+// Forwards an event request to every registered object's client, the sender's too. The payload:
+// the receiver's name and the data. The event-receiver group of each receiver name is asked of
+// the session once and kept. Every failure ends the call in silence.
 class EventForwarderBroadcast : public EventForwarder {
 public:
     explicit EventForwarderBroadcast(Session& session) : EventForwarder(session) {}

@@ -11,9 +11,9 @@ namespace kqm::veltra::server {
 
 class ServerManagement;
 
-// Forwards an event request to one peer. The payload: the peer number, the receiver's name
-// and the data. A payload that does not read whole is printed and forwarded to nobody; a
-// peer that cannot be served is passed over in silence.
+// Forwards an event request to one peer. The payload: the peer number, the receiver's name and
+// the data. A payload that does not read whole is printed and forwarded to nobody; a peer that
+// cannot be served is passed over in silence.
 class EventForwarderIndividual : public EventForwarder {
 public:
     EventForwarderIndividual(Session& session, ServerManagement& server) : EventForwarder(session), server_(server) {}

@@ -11,10 +11,10 @@ namespace kqm::veltra::server {
 
 class ServerManagement;
 
-// Forwards an event request to the users that see the sender: its client spray list, then
-// its server spray list, each from its last user to its first. The payload: the receiver's
-// name and the data; one that does not read whole is printed and forwarded to nobody. A
-// sender that is no user has no viewers; a user that cannot be served is passed over.
+// Forwards an event request to the users that see the sender: its client spray list, then its
+// server spray list, each from its last user to its first. The payload: the receiver's name and
+// the data; one that does not read whole is printed and forwarded to nobody. A sender that is
+// no user has no viewers; a user that cannot be served is passed over.
 class EventForwarderProximity : public EventForwarder {
 public:
     EventForwarderProximity(Session& session, ServerManagement& server) : EventForwarder(session), server_(server) {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "kqm/veltra/agents/system/ServerSystemAgent.h"
 #include "kqm/veltra/comm/ChannelBackplaneImpl.h"
 #include "kqm/veltra/comm/Constants.h"
 #include "kqm/veltra/comm/GroupBroadcast.h"
@@ -114,10 +115,11 @@ ServerSessionImpl::ServerSessionImpl(int32_t tcpPort, int32_t maxSessions, int32
     forwardAs(comm::Constants::EVTRCVR_EVENT_FORWARDER_INDIVIDUAL, std::make_shared<EventForwarderIndividual>(*this, *this));
     forwardAs(comm::Constants::EVTRCVR_EVENT_FORWARDER_PRIV_GROUP, std::make_shared<EventForwarderPrivGroup>(*this, *this));
     installBackplane(std::move(backplane));
+    systemAgent_ = std::make_unique<agents::system::ServerSystemAgent>(*this, *this);
 }
 
 ServerSessionImpl::~ServerSessionImpl() {
-    shutDown();
+    shutDown([this] { systemAgent_.reset(); });
     dropTables();
 }
 
@@ -381,13 +383,11 @@ void ServerSessionImpl::checkUserProximity(const std::shared_ptr<ServerWorldObje
     }
 }
 
-void ServerSessionImpl::setKeepAliveValues(int32_t, int32_t) {
-    // PENDING-WIRING: stored in the server system agent's class-wide keep-alive values.
+void ServerSessionImpl::setKeepAliveValues(int32_t staleWarningCount, int32_t burst) {
+    agents::system::ServerSystemAgent::setKeepAliveValues(staleWarningCount, burst);
 }
 
-void ServerSessionImpl::setServerClient(const std::string&) {
-    // PENDING-WIRING: passed to the server system agent.
-}
+void ServerSessionImpl::setServerClient(const std::string& universalName) { systemAgent_->setServerClient(universalName); }
 
 std::shared_ptr<ProximityDeterminator> ServerSessionImpl::getProximityDeterminator() {
     const Lock held(monitor_);

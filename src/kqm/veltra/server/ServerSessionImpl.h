@@ -11,6 +11,9 @@
 #include "kqm/veltra/server/ServerSession.h"
 #include "kqm/veltra/util/HashLink.h"
 
+namespace kqm::veltra::agents::system {
+class ServerSystemAgent;
+}
 namespace kqm::veltra::comm {
 class GroupIndividual;
 }
@@ -125,8 +128,8 @@ private:
     const std::shared_ptr<notifiers::SessionNotifier> sessionNotifier_;
     const std::shared_ptr<notifiers::UDPPeerPacketNotifier> udpPeerPacketNotifier_;
     std::string serverRef_;
-    // PENDING-WIRING: the server system agent (keep-alive checks, pings, the server client)
-    // is made here once it exists; setKeepAliveValues and setServerClient pass to it.
+    // Made last, freed after the session's threads have stopped.
+    std::unique_ptr<agents::system::ServerSystemAgent> systemAgent_;
 };
 
 }  // namespace kqm::veltra::server
