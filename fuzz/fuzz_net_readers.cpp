@@ -12,7 +12,10 @@
 //   6  the joined connection's stream as the command client's reader carries it out, command
 //      after command until one fails (after which the stream is out of step);
 //   7  one request as the command server carries it out for a loopback peer, against a
-//      server session of a few sessions that it empties after each input.
+//      server session of a few sessions that it empties after each input;
+//   8  a packet through the server's packet filter, as if from the command link of the
+//      address that the next byte picks (the client's address when even, another when odd),
+//      against the server session of branch 7.
 // Other first bytes are not used yet. Every read either yields its value or fails with a
 // platform exception; no read leaves the bytes it was given, and what reads whole writes
 // back and reads back alike. (A string may grow when written back: a zero byte reads as
@@ -47,6 +50,7 @@
 #include "kqm/veltra/comm/RegistrationTable.h"
 #include "kqm/veltra/comm/ReliableCommClient.h"
 #include "kqm/veltra/comm/ReliableCommServer.h"
+#include "kqm/veltra/server/ServerPacketFilter.h"
 #include "kqm/veltra/server/ServerSessionImpl.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/server/Servlet.h"
@@ -56,6 +60,7 @@
 #include "kqm/veltra/util/Exceptions.h"
 #include "kqm/veltra/util/NotificationDirectoryImpl.h"
 #include "platform/Exceptions.h"
+#include "platform/Numeric.h"
 #include "platform/Resolver.h"
 #include "platform/ServerSocket.h"
 #include "platform/Strings.h"
@@ -432,8 +437,10 @@ struct ServerRequests {
     }
 };
 
+ServerRequests& serverRequests();
+
 void serverRequest(std::span<const uint8_t> data) {
-    static ServerRequests server;
+    ServerRequests& server = serverRequests();
     server.reset();
     kqm::veltra::comm::CommandInput in(data);
     std::vector<std::vector<uint8_t>> replies;
@@ -447,6 +454,36 @@ void serverRequest(std::span<const uint8_t> data) {
     // One reply at most; a join that keeps its connection answered a session id.
     check(replies.size() <= 1);
     if (joined) check(replies.size() == 1 && replies[0].size() == 4 && replies[0][0] < 0x80);
+}
+
+ServerRequests& serverRequests() {
+    static ServerRequests server;
+    return server;
+}
+
+void serverDatagram(std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    ServerRequests& server = serverRequests();
+    server.reset();
+    const platform::InetAddress from = data[0] % 2 == 0 ? platform::InetAddress::loopback() : *platform::InetAddress::parse("127.0.0.2");
+    Packet packet(std::vector<uint8_t>(data.begin() + 1, data.end()), from);
+    Packet::Header header;
+    try {
+        header = packet.readHeader();
+    } catch (const platform::IOException&) {
+        return;
+    }
+    const auto record = server.server.getSessionRecord(0);
+    record->lastSeenTimestamp.store(1);
+    kqm::veltra::server::ServerPacketFilter filter(server.server);
+    const bool taken = filter.newNetworkData(header.senderName, packet, header.distribution, header.listOffset, header.majorType,
+                                             header.senderClock, 5);
+    // Only the client's own address is heard, in the name of its session (system packets) or
+    // of its object; only what is heard refreshes the record, and only that may be taken.
+    const bool named = header.majorType == 1 ? platform::num::parseInt(header.senderName) == 0 : header.senderName == "u";
+    const bool heard = named && from == platform::InetAddress::loopback();
+    check(!taken || heard);
+    check(record->lastSeenTimestamp.load() == (heard ? 5 : 1));
 }
 
 }  // namespace
@@ -470,6 +507,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 5: systemDatagram(rest); break;
         case 6: clientStream(rest); break;
         case 7: serverRequest(rest); break;
+        case 8: serverDatagram(rest); break;
         default: break;
     }
     return 0;
