@@ -540,7 +540,7 @@ void receivedEvent(std::span<const uint8_t> data) {
 
 void lobbyRecord(std::span<const uint8_t> data) {
     if (data.empty()) return;
-    static vrk::ge::io::SerialMgr& serial = [] -> vrk::ge::io::SerialMgr& {
+    static vrk::ge::io::SerialMgr& serial = []() -> vrk::ge::io::SerialMgr& {
         static vrk::ge::io::SerialMgr mgr;
         mgr.init();
         return mgr;
@@ -560,6 +560,8 @@ void lobbyRecord(std::span<const uint8_t> data) {
     const platform::Value again = serial.readFromByteArray(*once);
     check(!again.isNull());
     check(serial.writeToByteArray(again) == once);
+}
+
 ServerRequests& serverRequests() {
     static ServerRequests server;
     return server;
