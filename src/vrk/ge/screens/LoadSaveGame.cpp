@@ -266,6 +266,8 @@ void LoadSaveGame::doVisibleSetup() {
         const std::string name = it->path().filename().string();
         if (filter.accept(folder, name)) files.push_back(name);
     }
+    // By name: a folder's listing order differs between file systems.
+    std::sort(files.begin(), files.end());
     int32_t i = 0;
     for (const std::string& name : files) {
         const std::string path = (fs::path(folder) / name).string();
@@ -285,9 +287,10 @@ void LoadSaveGame::addSlot(int32_t i, const std::string& file, const std::string
     slot->setInsets(0, 0, 0, 1);
     slot->setSize(SLOT_W, SLOT_H);
     slot->setStyle(gui::VTextComponent::NO_BACKGROUND | gui::VTextComponent::CENTER_X);
+    if (gui::FontMgr* fonts = Mgr::getFontMgr()) slot->setFont(fonts->get(id::FontID::ARIAL_12));
     slot->setValue(i);
     slot->setHelpText(file);
-    slot->setTextSimple(label);
+    slot->setText(label);
     mList->listboxAdd(slot);
 }
 
