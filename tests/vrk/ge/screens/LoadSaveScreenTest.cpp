@@ -9,6 +9,7 @@
 #include "ShellScreenTest.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/PhaseMgr.h"
+#include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/InternalContainer.h"
 #include "vrk/ge/gui/VScrollableContainer.h"
@@ -32,7 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Block : public vrk::ge::screens::GameScreenBlock {
+class SaveBlock : public vrk::ge::screens::GameScreenBlock {
 public:
     int32_t value = 0, pending = -1;
     bool loadedGame = false;
@@ -115,7 +116,7 @@ protected:
     }
     using ShellScreenTest::screen;
     static constexpr int32_t kPass = 2 * test::ScreenHarness::PASS_MILLIS;
-    Block game;
+    SaveBlock game;
 };
 
 }  // namespace
