@@ -329,7 +329,7 @@ bool LoadSaveGame::processEventFromChild(event::VRKEvent& e) {
     if (!source) return false;
     const std::string id = source->getID().value_or("");
     if (id == "CANCEL") {
-        close();
+        ShellScreens::returnToCameFrom(*this);
     } else if (id == "START") {
         if (!mCurrentSlot) return false;
         if (mLoadMode) {
@@ -373,7 +373,7 @@ void LoadSaveGame::showBar(int32_t width, bool restarted) {
 void LoadSaveGame::startLoad() {
     GameScreenBlock* target = game();
     if (!load(mCurrentSlot->getHelpText().value_or(""), target, this)) {
-        message(id::StringID::LOAD_FAILED);
+        ShellScreens::showMessage(*this, id::StringID::LOAD_FAILED);
         return;
     }
     target->markLoadedGame();
@@ -387,25 +387,16 @@ void LoadSaveGame::startSave() {
     if (const auto entry = std::dynamic_pointer_cast<gui::VTextComponent>(getComponent("ENTRY")))
         description = entry->getText().value_or("");
     if (!save(mCurrentSlot->getHelpText().value_or(""), game(), this, description)) {
-        message(id::StringID::SAVE_FAILED);
+        ShellScreens::showMessage(*this, id::StringID::SAVE_FAILED);
         return;
     }
-    close();
+    ShellScreens::returnToCameFrom(*this);
 }
 
-void LoadSaveGame::close() {
-    const auto cameFrom = getCameFrom();
-    sendVisible(*this, this, false);
-    if (cameFrom) {
-        auto on = UIEvent::create(this, UIEvent::VISIBLE_ON);
-        cameFrom->processEventFromChild(*on);
-        on->destroy();
-    }
-}
 
 bool LoadSaveGame::okayToLoad() {
     if (!mCurrentSlot || mCurrentSlot->getText().value_or("") != mEmpty) return true;
-    message(id::StringID::FILE_NOT_THERE);
+    ShellScreens::showMessage(*this, id::StringID::FILE_NOT_THERE);
     return false;
 }
 
@@ -413,7 +404,7 @@ bool LoadSaveGame::okayToSave() {
     if (!mCurrentSlot || mCurrentSlot->getText().value_or("") == mEmpty) return true;
     const std::string file = mCurrentSlot->getHelpText().value_or("");
     if (::access(file.c_str(), W_OK) != 0) {
-        message(id::StringID::ERR_READ_ONLY_FILE);
+        ShellScreens::showMessage(*this, id::StringID::ERR_READ_ONLY_FILE);
         return false;
     }
     const std::string text = util::StrMgr::get(id::StringID::FILE_SAVE_SURE).value_or("");
@@ -428,12 +419,6 @@ bool LoadSaveGame::okayToSave() {
     return false;
 }
 
-void LoadSaveGame::message(int32_t stringId) {
-    const std::string text = util::StrMgr::get(stringId).value_or("");
-    const gui::ResourceMgr* resources = Mgr::getResourceMgr();
-    auto dialogs = std::dynamic_pointer_cast<gui::DialogMgr>(resources ? resources->getResource("DIALOG MGR") : nullptr);
-    if (dialogs) dialogs->displayMessageBoxOK(std::static_pointer_cast<VContainer>(self()), text);
-}
 
 void LoadSaveGame::drawPostViewable(gui::VRK2D& g) {
     ShellScreens::drawImage(g, id::ImageID::SCENARIO_TEXT_BOX, ShellScreens::TEXT_BOX_X, ShellScreens::TEXT_BOX_Y);

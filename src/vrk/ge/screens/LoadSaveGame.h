@@ -103,8 +103,6 @@ private:
     void showBar(int32_t width, bool restarted);
     void startLoad();
     void startSave();
-    void close();
-    void message(int32_t stringId);
 
     bool mLoadMode = true;
     std::shared_ptr<gui::VTextComponent> mCurrentSlot;

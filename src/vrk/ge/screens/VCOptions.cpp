@@ -100,9 +100,9 @@ bool VCOptions::processEventFromChild(event::VRKEvent& e) {
     if (!source) return false;
     const std::string id = source->getID().value_or("");
     if (id == "CANCEL") {
-        close();
+        ShellScreens::returnToCameFrom(*this);
     } else if (id == "SAVE") {
-        if (saveOptions()) close();
+        if (saveOptions()) ShellScreens::returnToCameFrom(*this);
     } else if (id == "SKIN CYCLE") {
         gui::VRKAudio* audio = mDisplayBuffer ? mDisplayBuffer->getAudio() : nullptr;
         if (audio && mCurrentSound) audio->stopAudible(mCurrentSound);
@@ -176,7 +176,7 @@ bool VCOptions::saveOptions() {
     const std::string ticker = entryText("TICKER");
     const std::string player = entryText("PLAYER NAME");
     if (const int32_t refused = refusal(corp, ticker, player); refused >= 0) {
-        message(refused);
+        ShellScreens::showMessage(*this, refused);
         return false;
     }
     SessionMgr* session = mSessionMgr ? mSessionMgr : Mgr::getSessionMgr();
@@ -193,7 +193,7 @@ bool VCOptions::saveOptions() {
         platform::writeFileReplacing(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
     } catch (const std::exception& e) {
         VRK_DEBUG(CNAME, 0, "saveOptions() " + platform::describe(e));
-        message(id::StringID::PREFS_NOT_WRITTEN);
+        ShellScreens::showMessage(*this, id::StringID::PREFS_NOT_WRITTEN);
         return false;
     }
     // The session takes the values as the file reads them back: without control characters.
@@ -213,22 +213,7 @@ bool VCOptions::saveOptions() {
     return true;
 }
 
-void VCOptions::close() {
-    const auto cameFrom = getCameFrom();
-    sendVisible(*this, this, false);
-    if (cameFrom) {
-        auto on = UIEvent::create(this, UIEvent::VISIBLE_ON);
-        cameFrom->processEventFromChild(*on);
-        on->destroy();
-    }
-}
 
-void VCOptions::message(int32_t stringId) {
-    const std::string text = util::StrMgr::get(stringId).value_or("");
-    const gui::ResourceMgr* resources = Mgr::getResourceMgr();
-    auto dialogs = std::dynamic_pointer_cast<gui::DialogMgr>(resources ? resources->getResource("DIALOG MGR") : nullptr);
-    if (dialogs) dialogs->displayMessageBoxOK(std::static_pointer_cast<VContainer>(self()), text);
-}
 
 void VCOptions::drawPostViewable(gui::VRK2D& g) {
     SkinContainer::drawPostViewable(g);

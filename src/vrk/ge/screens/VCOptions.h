@@ -63,8 +63,6 @@ public:
 
 private:
     std::string entryText(const char* id) const;
-    void close();
-    void message(int32_t stringId);
 
     SessionMgr* mSessionMgr = nullptr;
     gui::Audible* mCurrentSound = nullptr;
