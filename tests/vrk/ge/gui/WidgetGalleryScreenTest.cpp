@@ -140,10 +140,16 @@ TEST_F(WidgetGalleryScreenTest, ButtonsLabelsAndTickerPlayedWithTheMouseAndTheCl
     ASSERT_TRUE(h.click("NORMAL"));
     ASSERT_TRUE(h.click("HARD"));
     h.click(40, 130);  // NEXT's transparent corner: the screen itself
-    ASSERT_TRUE(h.click("SOUND"));
+    // The gallery's own SOUND: the options screen has a button of that ID too.
+    const auto sound = gallery->getComponent("SOUND");
+    ASSERT_NE(sound, nullptr);
+    h.click(sound->getX() + sound->getWidth() / 2, sound->getY() + sound->getHeight() / 2);
     ASSERT_TRUE(h.click("STICKY"));
     ASSERT_TRUE(h.click("RIGHT"));
-    ASSERT_TRUE(h.click("CANCEL"));
+    // The gallery's own CANCEL and ticker: the game screen has widgets of those IDs too.
+    const auto cancel = gallery->getComponent("CANCEL");
+    ASSERT_NE(cancel, nullptr);
+    h.click(cancel->getX() + cancel->getWidth() / 2, cancel->getY() + cancel->getHeight() / 2);
     gallery->sendEventToChild("NEXT", UIEvent::TURN_BLINK_ON, 0);
     h.moveTo(88, 63);
     EXPECT_EQ(gallery->take(),
