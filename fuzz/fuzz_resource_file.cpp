@@ -15,7 +15,8 @@
 // shown and picked from; every scrolling field takes a run of keys (its indices stay inside
 // its text). Every information panel read is set up and drawn without a game screen, and
 // each of its children's help and choice events is handed to it. Every front-end screen
-// read (the main menu, the scenario and campaign screens) is shown, drawn and handed a
+// read (the main menu, the scenario and campaign screens, the load and save, options and
+// credits screens and the manual and tutorial pages) is shown, drawn and handed a
 // selection of each of its children but QUIT (which ends the program), without a clock, a
 // game or an event manager. Every game screen read is shown, drawn, put through its
 // selection, layer, panel and ticker steps and hidden.
@@ -62,10 +63,15 @@
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/screens/LoadSaveGame.h"
 #include "vrk/ge/screens/VCCampaign.h"
+#include "vrk/ge/screens/VCCredits.h"
 #include "vrk/ge/screens/VCGame.h"
 #include "vrk/ge/screens/VCMainScreen.h"
+#include "vrk/ge/screens/VCManual.h"
+#include "vrk/ge/screens/VCOptions.h"
 #include "vrk/ge/screens/VCScenario.h"
+#include "vrk/ge/screens/VCTutorial.h"
 #include "vrk/ge/util/StrMgr.h"
 
 namespace {
@@ -347,7 +353,9 @@ void exerciseShellScreen(vrk::ge::gui::VContainer& s) {
 
 void walk(const std::shared_ptr<VComponent>& w) {
     if (dynamic_cast<vrk::ge::screens::VCMainScreen*>(w.get()) || dynamic_cast<vrk::ge::screens::VCScenario*>(w.get()) ||
-        dynamic_cast<vrk::ge::screens::VCCampaign*>(w.get()))
+        dynamic_cast<vrk::ge::screens::VCCampaign*>(w.get()) || dynamic_cast<vrk::ge::screens::LoadSaveGame*>(w.get()) ||
+        dynamic_cast<vrk::ge::screens::VCOptions*>(w.get()) || dynamic_cast<vrk::ge::screens::VCCredits*>(w.get()) ||
+        dynamic_cast<vrk::ge::screens::VCManual*>(w.get()) || dynamic_cast<vrk::ge::screens::VCTutorial*>(w.get()))
         exerciseShellScreen(dynamic_cast<vrk::ge::gui::VContainer&>(*w));
     if (auto* game = dynamic_cast<vrk::ge::screens::VCGame*>(w.get())) exercise(*game);
     if (auto* d = dynamic_cast<vrk::ge::gui::VDialog*>(w.get())) exercise(*d);

@@ -9,6 +9,9 @@
 // record and as the board's list of squares about to be patented (the game screen's part of
 // a game): a refused record leaves its reader as it was; a loaded one, saved, must load into
 // a fresh reader and save to the same bytes.
+// The bytes are also a whole saved file (a header, the game screen's block and a game): its
+// header reads bounded and writes back to the bytes it read, and a load of the file that
+// fails leaves the running game as it was.
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +36,9 @@
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/screens/GameScreenBlock.h"
+#include "vrk/ge/screens/LoadSaveGame.h"
+#include "vrk/ge/screens/SavedGameHeader.h"
 
 namespace {
 
@@ -183,6 +189,49 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// The game screen's block: any bytes up to a size, taken as they are.
+class AnyBlock : public vrk::ge::screens::GameScreenBlock {
+public:
+    bool saveGameState(vrk::ge::io::VRKDataOutputStream&) override { return true; }
+    bool checkGameState(const Bytes& block) override { return block.size() <= 64; }
+    void takeGameState() override {}
+    void dropGameState() override {}
+    void markLoadedGame() override {}
+};
+
+void checkSavedFile(const Bytes& bytes) {
+    using vrk::ge::screens::SavedGameHeader;
+    {
+        vrk::ge::io::UnsyncByteArrayInputStream source(bytes);
+        vrk::ge::io::VRKDataInputStream in(source);
+        SavedGameHeader header;
+        if (header.read(in)) {
+            if (header.description.size() > SavedGameHeader::MAX_TEXT || header.versionText.size() > SavedGameHeader::MAX_TEXT ||
+                header.date.size() > SavedGameHeader::MAX_TEXT)
+                std::abort();
+            vrk::ge::io::UnsyncByteArrayOutputStream sink;
+            vrk::ge::io::VRKDataOutputStream out(sink);
+            header.write(out);
+            const Bytes again = sink.toByteArray();
+            vrk::ge::io::UnsyncByteArrayInputStream reread(again);
+            vrk::ge::io::VRKDataInputStream in2(reread);
+            SavedGameHeader second;
+            if (!second.read(in2) || second.description != header.description || second.date != header.date ||
+                second.round != header.round)
+                std::abort();
+        }
+    }
+    {
+        std::ofstream file(filePath(), std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    AnyBlock block;
+    const int32_t version = vrk::ge::Mgr::getSessionMgr()->getParameterInt("version");
+    if (vrk::ge::screens::LoadSaveGame::load(filePath(), &block, nullptr)) running() = save();
+    else if (save() != running()) std::abort();
+    if (vrk::ge::Mgr::getSessionMgr()->getParameterInt("version") != version) std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Bytes bytes(data, data + size);
     const size_t way = size % 3;
@@ -199,6 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         running() = save();
     }
 
+    checkSavedFile(bytes);
     checkBuilding(bytes);
     checkLayer(bytes);
     checkBoard(bytes);

@@ -123,6 +123,8 @@ public:
     // "Shell" table: the description of each scenario, the campaign's first.
     static constexpr IdRange SCENARIO_DESCRIPTIONS{"ShellID", ShellID::SCENARIO_DESCRIPTION_0, kScenarios,
                                                    "scenario descriptions"};
+    // "Shell" table: the name of each scenario, the campaign's first.
+    static constexpr IdRange SCENARIO_NAMES{"ShellID", ShellID::SCENARIO_C, kScenarios, "scenario names"};
 
     static constexpr IdRange RANGES[] = {
         ORDER_CATEGORY_NAMES, ORDER_NAMES, ORDER_HELPS, ORDER_CLASSES, ORDER_DESCRIPTIONS,
@@ -130,11 +132,16 @@ public:
         TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, SKIN_BARS, HEAD_BUTTONS, MARKET_SQUARES,
         MARKET_SQUARES_PATTERNED, DIALOG_FRAMES, NETWORK_LINES, DEPARTMENT_NAMES, CULTURE_NAMES, DEAL_ACTIONS,
         FORCE_TICKERS, FORCE_NAMES, DEPARTMENT_HELPS, COUNTER_HELPS, DEPARTURE_TEXTS, HISTORY_SENTENCES,
-        SCENARIO_DESCRIPTIONS};
+        SCENARIO_DESCRIPTIONS, SCENARIO_NAMES};
 
     // "Shell" table: the description of scenario s (0, the campaign, to 6).
     static constexpr int32_t scenarioDescription(int32_t scenario) {
         return SCENARIO_DESCRIPTIONS.first + check(scenario, 0, kScenarios - 1, "scenario");
+    }
+
+    // "Shell" table: the name of scenario s (0, the campaign, to 6).
+    static constexpr int32_t scenarioName(int32_t scenario) {
+        return SCENARIO_NAMES.first + check(scenario, 0, kScenarios - 1, "scenario");
     }
 
     // "Order" table: the name of order category c (0-8).

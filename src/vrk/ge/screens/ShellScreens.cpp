@@ -12,6 +12,7 @@
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/event/VRKEventConstants.h"
+#include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/ResourceMgr.h"
@@ -65,6 +66,22 @@ bool ShellScreens::switchTo(gui::VContainer& from, const std::string& targetId) 
     target->setCameFrom(from.self());
     gui::VContainer::sendVisible(*target, &from, true);
     return true;
+}
+
+void ShellScreens::returnToCameFrom(gui::VContainer& screen) {
+    const auto cameFrom = screen.getCameFrom();
+    gui::VContainer::sendVisible(screen, &screen, false);
+    if (!cameFrom) return;
+    auto on = event::UIEvent::create(&screen, event::UIEvent::VISIBLE_ON);
+    cameFrom->processEventFromChild(*on);
+    on->destroy();
+}
+
+void ShellScreens::showMessage(gui::VContainer& screen, int32_t stringId) {
+    const std::string text = util::StrMgr::get(stringId).value_or("");
+    const gui::ResourceMgr* resources = Mgr::getResourceMgr();
+    auto dialogs = std::dynamic_pointer_cast<gui::DialogMgr>(resources ? resources->getResource("DIALOG MGR") : nullptr);
+    if (dialogs) dialogs->displayMessageBoxOK(std::static_pointer_cast<gui::VContainer>(screen.self()), text);
 }
 
 void ShellScreens::sendGameEvent(int32_t id) {

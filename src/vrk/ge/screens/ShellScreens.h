@@ -51,6 +51,13 @@ public:
     // event manager (which queues it for the clock thread); nothing without one.
     static void sendGameEvent(int32_t id);
 
+    // Hides the screen (VISIBLE_OFF) and sends VISIBLE_ON to the screen it came from, when
+    // there is one.
+    static void returnToCameFrom(gui::VContainer& screen);
+    // A message box with the default string table's entry and an OK button over the
+    // screens, the screen its receiver; nothing without a dialog manager.
+    static void showMessage(gui::VContainer& screen, int32_t stringId);
+
     // BACK of a set-up screen: the game being set up is cancelled (CANCEL_GAME) and the main
     // menu shown in the screen's place.
     static void cancelToMain(gui::VContainer& screen);

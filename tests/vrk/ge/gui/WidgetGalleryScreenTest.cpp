@@ -140,7 +140,10 @@ TEST_F(WidgetGalleryScreenTest, ButtonsLabelsAndTickerPlayedWithTheMouseAndTheCl
     ASSERT_TRUE(h.click("NORMAL"));
     ASSERT_TRUE(h.click("HARD"));
     h.click(40, 130);  // NEXT's transparent corner: the screen itself
-    ASSERT_TRUE(h.click("SOUND"));
+    // The gallery's own SOUND: the options screen has a button of that ID too.
+    const auto sound = gallery->getComponent("SOUND");
+    ASSERT_NE(sound, nullptr);
+    h.click(sound->getX() + sound->getWidth() / 2, sound->getY() + sound->getHeight() / 2);
     ASSERT_TRUE(h.click("STICKY"));
     ASSERT_TRUE(h.click("RIGHT"));
     // The gallery's own CANCEL and ticker: the game screen has widgets of those IDs too.

@@ -149,7 +149,7 @@ TEST_F(MainMenuScreenTest, WithoutATargetTheMenuResetsAndStays) {
     nothing->setSize(40, 20);
     h.widget("MAIN")->add(nothing);
     h.root()->calculateCoordinates(true);
-    for (const char* id : {"NOTHING", "CREDITS", "MULTIPLAYER"}) {
+    for (const char* id : {"NOTHING", "MULTIPLAYER"}) {
         SCOPED_TRACE(id);
         const int32_t company = previousGame();
         choose("MAIN", id);

@@ -104,8 +104,23 @@ protected:
         VContainer::sendVisible(*game, nullptr, false);
         h.run(50);
     }
-    bool visible(const std::string& id) { return h.widget(id)->getAttribute(VComponent::VISIBLE); }
-    bool enabled(const std::string& id) { return h.widget(id)->getAttribute(VComponent::ENABLED); }
+    // The game screen's own widget of that ID where it has one (a bound child or one in its
+    // tree): other screens have widgets of the same IDs (CANCEL, say).
+    std::shared_ptr<VComponent> child(const std::string& id) {
+        if (auto bound = game->boundChild(id)) return bound;
+        if (auto own = inTree(*game, id)) return own;
+        return h.widget(id);
+    }
+    static std::shared_ptr<VComponent> inTree(const vrk::ge::gui::VContainer& c, const std::string& id) {
+        for (const auto& w : c.getComponents()) {
+            if (w->getID() == std::optional<std::string>(id)) return w;
+            if (auto* inner = dynamic_cast<const vrk::ge::gui::VContainer*>(w.get()))
+                if (auto found = inTree(*inner, id)) return found;
+        }
+        return nullptr;
+    }
+    bool visible(const std::string& id) { return child(id)->getAttribute(VComponent::VISIBLE); }
+    bool enabled(const std::string& id) { return child(id)->getAttribute(VComponent::ENABLED); }
 
     // A registered executive heading a company of the seat's corporation.
     Executive* hire(int32_t seat, int32_t orders, bool hq = false) {
@@ -167,8 +182,8 @@ TEST_F(GameScreen, SecondShowOnlyRepeatsThePerShowSteps) {
     EXPECT_FALSE(enabled("ORDERS"));
     // The screens built later stand in the tree; the registry's screens are not there yet
     // and are each named once.
-    EXPECT_EQ(game->missingChildren(), (std::set<std::string>{"EXEC SUMMARY", "LOAD SAVE", "OPTIONS",
-                                                               "HISTORY DIALOG", "QUALITY DIALOG", "GRAPH"}));
+    EXPECT_EQ(game->missingChildren(),
+              (std::set<std::string>{"EXEC SUMMARY", "HISTORY DIALOG", "QUALITY DIALOG", "GRAPH"}));
     EXPECT_NE(game->boundChild("BOARD"), nullptr);
 
     chatLine("THIS GAME");
