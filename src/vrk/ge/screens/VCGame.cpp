@@ -24,7 +24,11 @@
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/EventMgr.h"
+#include "vrk/ge/event/EventProcessor.h"
 #include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/GameMgr.h"
+#include "vrk/ge/util/Dice.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/event/VRKEventConstants.h"
 #include "vrk/ge/gui/Attributes.h"
@@ -125,6 +129,7 @@ bool VCGame::init() {
     if (!VContainer::init()) return false;
     mSelectedCompany = nullptr;
     mInitialized = false;
+    mHelp.reset();
     mSelectMode = SELECT_NORMAL;
     mCurrentOrder = -1;
     mLayer = LAYER_CORP;
@@ -311,6 +316,280 @@ void VCGame::drawDefault(gui::VRK2D& g) {
 }
 
 // ---- Events ----------------------------------------------------------------------------------
+
+bool VCGame::processEventFromParent(event::VRKEvent& e) {
+    VContainer::processEventFromParent(e);
+    if (auto* game = dynamic_cast<event::GameEvent*>(&e)) {
+        if (game->getID() == QLZRules::CANCEL_GAME) {
+            leaveForMain();
+            return true;
+        }
+        gameEvent(*game);
+    } else if (auto* system = dynamic_cast<event::SystemEvent*>(&e)) {
+        if (system->getID() == event::SystemEvent::GAME_CANCELLED) {
+            leaveForMain();
+            return true;
+        }
+    }
+    return false;
+}
+
+void VCGame::gameEvent(const event::GameEvent& e) {
+    switch (e.getID()) {
+        case event::GameEvent::START_PHASE:
+            if (e.hasPayloadInt()) startPhase(e.getPayloadInt());
+            break;
+        case event::GameEvent::END_PHASE:
+            if (e.hasPayloadInt() && e.getPayloadInt() == QLZPhases::INITIAL_PLACEMENT) endPlacement();
+            break;
+        case event::GameEvent::GAME_OVER:
+            gameOver();
+            break;
+        case QLZRules::PLACEMENT_COMPLETE:
+            placeRemainingCompanies();
+            break;
+        case QLZRules::BOUNDARY:
+            boundary();
+            break;
+        case QLZRules::PLAYER_SUBMIT:
+            if (e.hasPayloadInt()) setPlayerSubmitted(e.getPayloadInt());
+            break;
+        case QLZRules::DIPLOMACY:
+            sendToSelf(singlePlayer() ? "DIPLOMACY" : "DIPLOMACY MP", UIEvent::TURN_BLINK_ON, 0);
+            break;
+        case QLZRules::NEW_COMPANY:
+            // Only an id naming a company of the registry adds a building.
+            if (mAcceptNewCompany && e.hasPayloadInt()) {
+                if (auto* company = dynamic_cast<Company*>(Mgr::gameObjects().getObject(e.getPayloadInt()))) {
+                    mCompanyLayer = std::dynamic_pointer_cast<gui::CompanyLayer>(getComponent("COMPANY LAYER"));
+                    if (mCompanyLayer) mCompanyLayer->addCompany(company);
+                }
+            }
+            break;
+        case QLZRules::HEADLINE:
+            if (auto headline = e.getPayload().tryAs<Headline>()) addHeadline(headline);
+            break;
+        default:
+            break;
+    }
+}
+
+void VCGame::startPhase(int32_t phase) {
+    switch (phase) {
+        case QLZPhases::INITIAL_PLACEMENT: {
+            // PENDING-WIRING: the chat and bidding screens take chat lines once they are
+            // built; the stand-ins in the tree are no event processors.
+            for (const char* id : {"CHAT", "BIDDING"}) {
+                auto c = getComponent(id);
+                if (c) mChildren[id] = c;
+                auto* processor = dynamic_cast<event::EventProcessor*>(c.get());
+                if (event::EventMgr* events = Mgr::getEventMgr(); processor && events) {
+                    events->addChatEventProcessor(processor);
+                }
+            }
+            switchLayer(LAYER_CORP);
+            if (mBoard) mBoard->setPlacementTiles();
+            QLZState* s = state();
+            Corporation* corp = s ? s->getCorp(mPlayer) : nullptr;
+            std::vector<Company*> mine;
+            if (corp) {
+                for (Company* c : corp->getCompanies()) {
+                    if (c) mine.push_back(c);
+                }
+            }
+            setCompaniesToPlace(std::move(mine));
+            setExec(mSelectedCompany);
+            setCurrentMFD(BUILD_INFO);
+            showOnHelpLine(util::StrMgr::get(id::StringID::HELP_INITIAL_PLACEMENT).value_or(""));
+            addUpdateRegion();
+            return;
+        }
+        case QLZPhases::ORDER_SUBMISSION:
+            if (!mGotOrderSubmission) startOrderSubmission();
+            return;
+        case QLZPhases::BID_IDEA:
+        case QLZPhases::BID_COMPANY:
+            hideBoard();
+            showChild("BIDDING", true);
+            break;
+        default:
+            break;
+    }
+    if (gui::ResourceMgr* resources = Mgr::getResourceMgr()) {
+        mDialogMgr = std::dynamic_pointer_cast<gui::DialogMgr>(resources->getResource("DIALOG MGR"));
+    }
+    mGameBottom = std::dynamic_pointer_cast<gui::VContainer>(getComponent("BOTTOM"));
+    enableSubmit(false);
+    redrawBottom();
+}
+
+void VCGame::startOrderSubmission() {
+    mGotOrderSubmission = true;
+    const PhaseMgr* phases = Mgr::getPhaseMgr();
+    const bool laterRound = phases && phases->getCurrentRound() > 1;
+    if (laterRound && mNewTurnSound) {
+        gui::DisplayBuffer* display = getDisplayBuffer();
+        if (gui::VRKAudio* audio = display ? display->getAudio() : nullptr) {
+            if (audio->setCurrentAudible(mNewTurnSound)) audio->playAudible(mNewTurnSound, 1);
+        }
+    }
+    try {
+        resetSubmittedPlayers();
+        sortAndFilterHeadlines();
+        updateMarquee();
+        checkLayerButtons();
+        // PENDING-WIRING: the hiring screen refreshes its executives for hire here once it is
+        // built.
+        setEvidenceList();
+        if (mCompanyLayer) {
+            mCompanyLayer->resetBuildings();
+            mCompanyLayer->updateDrawingOrder();
+        }
+        if (mBoard) mBoard->resetTiles();
+        sendToSelf("CHAT BUTTON", UIEvent::TURN_BLINK_OFF, 0);
+        mOrderSet.reset();
+        mTakings.clear();
+        if (std::shared_ptr<OrderSet> set = getOrderSet()) set->clear();
+        mNewCompanies.clear();
+        mNewCompanyCount = 0;
+        mUsedExecs.clear();
+        mPlayBuildingTileSound = true;
+        const PlayerMgr* players = Mgr::getPlayerMgr();
+        const Player* me = players ? players->getPlayer(mPlayer) : nullptr;
+        const int32_t deals = me && me->mIsZombie ? UIEvent::SET_ATTRIBUTE_OFF : UIEvent::SET_ATTRIBUTE_ON;
+        sendToSelf("DIPLOMACY", deals, Attributes::ENABLED);
+        sendToSelf("DIPLOMACY MP", deals, Attributes::ENABLED);
+        try {
+            if (QLZState* s = state()) {
+                const auto& corps = s->getCorporations();
+                for (auto it = corps.rbegin(); it != corps.rend(); ++it) {
+                    if (*it) (*it)->clearExecSummary();
+                }
+            }
+        } catch (const std::exception&) {
+        }
+        enableSubmit(true);
+        if (laterRound) {
+            // PENDING-WIRING: the headlines screen is switched to its automatic mode once it
+            // is built.
+            if (auto headlines = boundChild("HEADLINES")) {
+                bringToFront(headlines.get());
+                showChild("HEADLINES", true);
+            }
+        }
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("ORDER_SUBMISSION ") + ex.what(), 1);
+    }
+    sendToSelf("SUMMARY", UIEvent::SET_ATTRIBUTE_ON, Attributes::ENABLED);
+    setCompanyAndExec(mSelectedBuilding, true);
+    setupRightBottomButtons();
+    setCurrentMFD(BUILD_INFO);
+}
+
+void VCGame::endPlacement() {
+    showOnHelpLine("");
+    if (mCompanyLayer) mCompanyLayer->initBuildings();
+    if (mBoard) {
+        mBoard->setTileMode(0);
+        mBoard->addUpdateRegion();
+    }
+    mSelectedBuilding = mCompanyLayer ? mCompanyLayer->getCEOBuilding(mPlayer) : nullptr;
+    setCompanyAndExec(mSelectedBuilding, true);
+    setCurrentMFD(BUILD_INFO);
+}
+
+void VCGame::gameOver() {
+    try {
+        hideBoard();
+        showChild("GAME OVER", true);
+        sortAndFilterHeadlines();
+        updateMarquee();
+        if (mCompanyLayer) {
+            mCompanyLayer->resetBuildings();
+            mCompanyLayer->updateDrawingOrder();
+        }
+        if (mBoard) mBoard->resetTiles();
+        sendToSelf("SUMMARY", UIEvent::SET_ATTRIBUTE_ON, Attributes::ENABLED);
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("GAME_OVER ") + ex.what(), 1);
+    }
+}
+
+void VCGame::boundary() {
+    mGotOrderSubmission = false;
+    mSubmittedThisTurn = false;
+    switchLayer(LAYER_BETWEEN);
+    if (gui::DisplayBuffer* display = getDisplayBuffer()) display->fadeOut();
+    if (mCompanyLayer) {
+        mCompanyLayer->clearPendingAnimations();
+        mCompanyLayer->clearActiveAnimations();
+        mCompanyLayer->clearEventFlags();
+    }
+    for (const char* id : {"CORP REPORT", "GRAPH", "CHAT", "ORDERS SCREEN", "SINGLE ORDER", "OPTIONS", "DEAL LIST",
+                           "DEAL OFFER", "HEADLINES"}) {
+        showChild(id, false);
+    }
+    if (mDialogMgr) mDialogMgr->turnOffAllDialogs();
+    releaseDealHeadlines();
+    sendToSelf("SUMMARY", UIEvent::SET_ATTRIBUTE_OFF, Attributes::ENABLED);
+}
+
+void VCGame::showOnHelpLine(const std::string& text) {
+    // The own tree's line: the class-wide one may still be a former screen's.
+    if (auto help = std::dynamic_pointer_cast<gui::VTextComponent>(getComponent("HELP"))) {
+        help->setText(text);
+        help->addUpdateRegion();
+    }
+}
+
+void VCGame::hideBoard() {
+    for (const auto& id : {"BOARD", "COMPANY LAYER", "MARQUEE"}) {
+        if (auto c = boundChild(id)) c->setVisible(false);
+    }
+}
+
+void VCGame::leaveForMain() {
+    VContainer::sendVisible(*this, this, false);
+    gui::ResourceMgr* resources = Mgr::getResourceMgr();
+    if (auto main = resources ? resources->getResource("MAIN") : nullptr) VContainer::sendVisible(*main, this, true);
+}
+
+void VCGame::showChild(std::string_view id, bool visible) {
+    if (auto c = boundChild(id)) VContainer::sendVisible(*c, this, visible);
+}
+
+bool VCGame::childVisible(std::string_view id) const {
+    auto c = boundChild(id);
+    return c && c->getAttribute(Attributes::VISIBLE);
+}
+
+void VCGame::placeRemainingCompanies() {
+    if (!mSelectedCompany) return;
+    util::Dice* dice = nullptr;
+    if (GameMgr* games = Mgr::getGameMgr()) dice = games->getDice();
+    // Every square of the grid once, in an order drawn with the game's dice.
+    std::vector<std::pair<int32_t, int32_t>> squares;
+    for (int32_t x = 0; x < QLZState::GRID_SIZE; ++x) {
+        for (int32_t y = 0; y < QLZState::GRID_SIZE; ++y) squares.emplace_back(x, y);
+    }
+    for (size_t i = squares.size(); i > 1 && dice; --i) {
+        std::swap(squares[i - 1], squares[static_cast<size_t>(dice->roll(1, static_cast<int32_t>(i)) - 1)]);
+    }
+    while (Company* company = mSelectedCompany) {
+        bool placed = false;
+        for (const auto& [x, y] : squares) {
+            auto tile = mBoard ? mBoard->getTile(x, y) : nullptr;
+            if (tile && tile->canPlace() && placeCompany(x, y)) {
+                placed = true;
+                break;
+            }
+        }
+        if (!placed) {
+            util::Debug::out(CNAME, "PLACEMENT_COMPLETE no square takes company " + std::to_string(company->getID()), 0);
+            selectNextCompany();
+        }
+    }
+}
 
 bool VCGame::processEventFromChild(event::VRKEvent& e) {
     if (e.getID() == UIEvent::COMPONENT_SELECT) {
@@ -723,6 +1002,11 @@ bool VCGame::placeCompany(int32_t x, int32_t y) {
     if (!s || !mSelectedCompany || !s->placeCompany(mPlayer, x, y, mSelectedCompany)) return false;
     if (mCompanyLayer) mCompanyLayer->addCompany(mSelectedCompany);
     if (mBoard) mBoard->addUpdateRegion();
+    selectNextCompany();
+    return true;
+}
+
+void VCGame::selectNextCompany() {
     if (mNextCompany < mCompanyList.size()) {
         mSelectedCompany = mCompanyList[mNextCompany++];
         setCurrentMFD(BUILD_INFO);
@@ -734,7 +1018,6 @@ bool VCGame::placeCompany(int32_t x, int32_t y) {
         if (event::EventMgr* events = Mgr::getEventMgr()) events->processGameEvent(e);
         e->destroy();
     }
-    return true;
 }
 
 // ---- Ticker ------------------------------------------------------------------------------------

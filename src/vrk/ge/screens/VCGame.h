@@ -27,6 +27,7 @@ class OrderSet;
 class QLZState;
 }  // namespace vrk::ge
 namespace vrk::ge::event {
+class GameEvent;
 class UIEvent;
 }
 namespace vrk::ge::gui {
@@ -137,8 +138,16 @@ public:
     static void resetForNewGame();
 
     // ---- Events ----------------------------------------------------------------------------
+    // The course of the game, after the children heard it: phases open and close the round,
+    // the placement, the bidding and the end; true only for the game's cancellation, which
+    // leaves for the main menu.
+    bool processEventFromParent(event::VRKEvent& e) override;
     // A layer button ("LAYER n") while the phase allows it; the rest goes to the container.
     bool processEventFromChild(event::VRKEvent& e) override;
+    // The local player's companies still unplaced go on squares drawn with the game's dice:
+    // each company tries each square at most once; one that no square takes is logged and
+    // skipped. The end of the placement is announced once, after the last company.
+    void placeRemainingCompanies();
 
     // ---- Round bookkeeping -----------------------------------------------------------------
     virtual int32_t addOrder(const std::shared_ptr<Order>& order, OrderTakings takings = {});
@@ -248,6 +257,25 @@ public:
 
 private:
     void oncePerGameSetup();
+    void gameEvent(const event::GameEvent& e);
+    void startPhase(int32_t phase);
+    void startOrderSubmission();
+    void endPlacement();
+    void gameOver();
+    void boundary();
+    // Hides the board, the company layer and the ticker (the bidding, game-over and graph
+    // screens take their place).
+    void hideBoard();
+    // The text on the help line whatever the tool-tip setting (the placement's instruction).
+    void showOnHelpLine(const std::string& text);
+    // The next company to place is selected; after the last, the end of placement is
+    // announced (to this machine: every seat announces its own end).
+    void selectNextCompany();
+    // Hides the game screen and shows the main menu.
+    void leaveForMain();
+    // VISIBLE_ON/OFF to a bound child (skipped when missing).
+    void showChild(std::string_view id, bool visible);
+    bool childVisible(std::string_view id) const;
     void bindChildren();
     std::shared_ptr<gui::VComponent> lookUp(const ChildEntry& entry) const;
     // A UI event to the direct child of a container (skipped when either is missing).
