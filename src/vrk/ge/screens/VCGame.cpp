@@ -41,6 +41,10 @@
 #include "vrk/ge/gui/ExecButton.h"
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/MFD.h"
+#include "vrk/ge/gui/MFDBuildInfo.h"
+#include "vrk/ge/gui/MFDExec.h"
+#include "vrk/ge/gui/MFDTile.h"
+#include "platform/KeyEvent.h"
 #include "vrk/ge/gui/QLZMarquee.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/SoundMgr.h"
@@ -592,18 +596,320 @@ void VCGame::placeRemainingCompanies() {
 }
 
 bool VCGame::processEventFromChild(event::VRKEvent& e) {
-    if (e.getID() == UIEvent::COMPONENT_SELECT) {
-        if (auto* source = dynamic_cast<VComponent*>(e.getSource());
-            source && source->getID() && source->getID()->rfind("LAYER", 0) == 0) {
-            if (allowForCurrentPhase()) {
-                if (mCompanyLayer) mCompanyLayer->addUpdateRegion();
-                setLayer(source->getValue());
-                if (mCurrentMFD) mCurrentMFD->addUpdateRegion();
+    if (VContainer::processEventFromChild(e)) return true;
+    try {
+        if (auto* ui = dynamic_cast<UIEvent*>(&e)) {
+            uiEvent(*ui);
+        } else if (auto* game = dynamic_cast<event::GameEvent*>(&e)) {
+            childGameEvent(*game);
+        }
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("processEventFromChild() ") + ex.what(), 0);
+    }
+    return false;
+}
+
+void VCGame::uiEvent(UIEvent& e) {
+    auto* source = dynamic_cast<VComponent*>(e.getSource());
+    const std::string id = source && source->getID() ? *source->getID() : std::string();
+    const bool placing = currentPhase() == QLZPhases::INITIAL_PLACEMENT;
+    switch (e.getID()) {
+        case UIEvent::MOUSE_OVER:
+            if (!placing) {
+                if (const int32_t text = helpTextFor(id); text >= 0) setHelp(util::StrMgr::get(text).value_or(""));
             }
-            return false;
+            return;
+        case UIEvent::MOUSE_OFF:
+            if (!placing) setHelp("");
+            return;
+        case UIEvent::COMPONENT_SELECT:
+            if (getAttribute(Attributes::VISIBLE)) select(e, source, id, placing);
+            return;
+        default:
+            return;
+    }
+}
+
+int32_t VCGame::helpTextFor(const std::string& id) const {
+    QLZState* s = state();
+    if (id == "LAYER 0") return id::StringID::HELP_CORP_LAYER;
+    if (id == "LAYER 1") return s && s->isJusticeDept() ? id::StringID::HELP_JUSTICE : id::StringID::HELP_LEGAL_LAYER;
+    if (id == "LAYER 2") return s && s->isMafia() ? id::StringID::HELP_MAFIA : id::StringID::HELP_SECURITY_LAYER;
+    if (id == "LAYER 3") return s && s->isPiracy() ? id::StringID::HELP_HACKER_NATION : id::StringID::HELP_COMP_LAYER;
+    if (id.starts_with("DIPLOMACY")) return id::StringID::HELP_DEAL;
+    if (id == "CHAT BUTTON") return id::StringID::HELP_CHAT;
+    if (id == "SUMMARY") return id::StringID::HELP_PROCEED;
+    return -1;
+}
+
+void VCGame::select(UIEvent& e, VComponent* source, const std::string& id, bool placing) {
+    if (id.ends_with("SUBMIT")) {
+        submit();
+    } else if (id.ends_with("WIN SCREEN")) {
+        hideBoard();
+        if (auto over = boundChild("GAME OVER")) bringToFront(over.get());
+        showChild("GAME OVER", true);
+    } else if (id == "ESCAPE MENU:SAVE" || id == "ESCAPE MENU:LOAD") {
+        saveOrLoadInGame(id == "ESCAPE MENU:SAVE");
+    } else if (id == "ESCAPE MENU:PREF") {
+        openOptions();
+    } else if (id == "CONFIRM") {
+        forwardToEditor(e);
+    } else if (id == "CANCEL") {
+        if (mSelectMode == SELECT_ORDERS || mSelectMode == SELECT_EXECS) forwardToEditor(e);
+    } else if (id == "HISTORY") {
+        openHistory();
+    } else if (id == "CHEAT:OK") {
+        addUpdateRegion();
+    } else if (id == "ORDERS") {
+        if (!placing) showChild("ORDERS SCREEN", true);
+    } else if (id == "CORP REPORT") {
+        if (!placing) {
+            setSelectMode(SELECT_CORP_REPORT);
+            if (auto report = boundChild("CORP REPORT")) bringToFront(report.get());
+            showChild("CORP REPORT", true);
+        }
+    } else if (id == "EXEC") {
+        if (!placing) {
+            setCurrentMFD("MFD EXEC");
+            const Company* company = mNearestExecutive ? mNearestExecutive->getCompany() : nullptr;
+            setOn(mGameBottom, "HISTORY", Attributes::ENABLED, company && company->isVisibleTo(mPlayer));
+        }
+    } else if (id.starts_with("DEPT")) {
+        if (mSelectMode == SELECT_ORDERS) forwardToEditor(e);
+    } else if (id.starts_with("COMPANY")) {
+        buildingClicked(e, source, placing);
+    } else if (id.starts_with("BT:")) {
+        tileClicked(e, source, placing);
+    } else if (id.starts_with("LAYER")) {
+        if (allowForCurrentPhase() && source) {
+            if (mCompanyLayer) mCompanyLayer->addUpdateRegion();
+            setLayer(source->getValue());
+            if (mCurrentMFD) mCurrentMFD->addUpdateRegion();
+        }
+    } else if (id.starts_with("DIPLOMACY")) {
+        if (!mSubmittedThisTurn && !childVisible("SINGLE ORDER")) {
+            sendToSelf(singlePlayer() ? "DIPLOMACY" : "DIPLOMACY MP", UIEvent::TURN_BLINK_OFF, 0);
+            showChild("DEAL LIST", true);
+            if (childVisible("ORDERS SCREEN")) showChild("ORDERS SCREEN", false);
+            if (childVisible("CORP REPORT")) {
+                showChild("CORP REPORT", false);
+                setSelectMode(SELECT_NORMAL);
+            }
+        }
+    } else if (id == "CHAT BUTTON") {
+        toggleChat();
+    } else if (id == "SUMMARY") {
+        if (allowForCurrentPhase() && mDialogMgr) mDialogMgr->displayDialog(receiver(), "EXEC SUMMARY", mSkinID, 1);
+    } else if (id == "GRAPH") {
+        hideBoard();
+        if (auto graph = boundChild("GRAPH")) {
+            graph->setCameFrom(receiver());
+            showChild("GRAPH", true);
         }
     }
-    return VContainer::processEventFromChild(e);
+}
+
+std::shared_ptr<gui::ProcessEventInterface> VCGame::receiver() {
+    return std::dynamic_pointer_cast<gui::ProcessEventInterface>(self());
+}
+
+void VCGame::forwardToEditor(event::VRKEvent& e) {
+    // PENDING-WIRING: the order editor takes these once it is built; the stand-in ignores them.
+    if (auto editor = boundChild("SINGLE ORDER")) editor->processEventFromParent(e);
+}
+
+void VCGame::saveOrLoadInGame(bool save) {
+    // PENDING-WIRING: the in-game save and load (offered while mAllowLoadSave holds) are
+    // filled in with the load and save screen.
+    util::Debug::out(CNAME, save ? "in-game save not offered yet" : "in-game load not offered yet", 1);
+}
+
+void VCGame::openOptions() {
+    auto options = boundChild("OPTIONS");
+    if (!options || options->getAttribute(Attributes::VISIBLE)) return;
+    VContainer::sendVisible(*this, this, false);
+    options->setCameFrom(receiver());
+    if (auto parent = options->getParent()) parent->bringToFront(options.get());
+    VContainer::sendVisible(*options, this, true);
+}
+
+void VCGame::toggleChat() {
+    if (childVisible("CHAT")) {
+        showChild("CHAT", false);
+    } else if (auto chat = boundChild("CHAT")) {
+        bringToFront(chat.get());
+        showChild("CHAT", true);
+    }
+    sendToSelf("CHAT BUTTON", UIEvent::TURN_BLINK_OFF, 0);
+}
+
+void VCGame::openHistory() {
+    if (!mDialogMgr) return;
+    QLZState* s = state();
+    const auto skinOf = [s](int32_t owner) { return s && owner >= 0 ? s->getSkin(owner) : -1; };
+    // PENDING-WIRING: the history and quality dialogs are told the company, executive or
+    // square once they are built.
+    if (dynamic_cast<gui::MFDBuildInfo*>(mCurrentMFD.get())) {
+        if (mSelectedCompany && mSelectedCompany->isVisibleTo(mPlayer)) {
+            mDialogMgr->displayDialog(receiver(), "HISTORY DIALOG", skinOf(mSelectedCompany->getOwner()), 1);
+        }
+    } else if (dynamic_cast<gui::MFDExec*>(mCurrentMFD.get())) {
+        const Company* company = mNearestExecutive ? mNearestExecutive->getCompany() : nullptr;
+        if (company) mDialogMgr->displayDialog(receiver(), "HISTORY DIALOG", skinOf(company->getOwner()), 1);
+    } else if (dynamic_cast<gui::MFDTile*>(mCurrentMFD.get())) {
+        if (mSelectedBoardTile) {
+            mDialogMgr->displayDialog(receiver(), "QUALITY DIALOG", skinOf(mSelectedBoardTile->getOwner()), 1);
+        }
+    }
+}
+
+void VCGame::submit() {
+    setSelectMode(SELECT_NORMAL);
+    mSelectedBuilding = mCompanyLayer ? mCompanyLayer->getCEOBuilding(mPlayer) : nullptr;
+    setCompanyAndExec(mSelectedBuilding, true);
+    setCurrentMFD(BUILD_INFO);
+    for (const char* id : {"ORDERS SCREEN", "SINGLE ORDER", "CORP REPORT", "OPTIONS", "DEAL LIST", "DEAL OFFER"}) {
+        showChild(id, false);
+    }
+    setOn(mGameBottom, "ORDERS", Attributes::ENABLED, false);
+    setOn(mGameBottom, "ORDERS", Attributes::VISIBLE, true);
+    sendTo(mGameBottom, "ORDERS", UIEvent::REDRAW, 0);
+    mSubmittedThisTurn = true;
+    auto hide = event::GameEvent::create(QLZRules::HIDE_TIMER);
+    processEventFromParent(*hide);
+    hide->destroy();
+    try {
+        std::shared_ptr<OrderSet> set = getOrderSet();
+        if (!set) throw platform::NullPointerException("no order set");
+        auto orders = event::GameEvent::create(QLZRules::SUBMIT_ORDERS, platform::Value(set));
+        orders->addReceiver(event::VRKEventConstants::INTERNAL);
+        if (event::EventMgr* events = Mgr::getEventMgr()) events->processGameEvent(orders);
+        orders->destroy();
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("SUBMIT:") + ex.what(), 0);
+    }
+}
+
+void VCGame::buildingClicked(event::VRKEvent& e, VComponent* source, bool placing) {
+    if (placing || childVisible("ORDERS SCREEN")) return;
+    auto* building = dynamic_cast<gui::Building*>(source);
+    if (!building || !building->getCompany() || building->getMovedBuilding() == 1) return;
+    mSelectedBuilding = std::dynamic_pointer_cast<gui::Building>(building->self());
+    setCompanyAndExec(mSelectedBuilding, true);
+    setupRightBottomButtons();
+    switch (mSelectMode) {
+        case SELECT_ORDERS:
+            setCurrentMFD("MFD SELECT DEPT");
+            forwardToEditor(e);
+            break;
+        case SELECT_EXECS:
+            setCurrentMFD("MFD EXEC ORDER");
+            forwardToEditor(e);
+            break;
+        case SELECT_CORP_REPORT:
+            if (mSelectedCompany && mSelectedCompany->getOwner() != 6) {
+                // PENDING-WIRING: the corporation report is told the company once it is built.
+                showChild("CORP REPORT", true);
+                if (auto report = boundChild("CORP REPORT")) report->addUpdateRegion();
+            }
+            setCurrentMFD(BUILD_INFO);
+            break;
+        default:
+            setCurrentMFD(BUILD_INFO);
+            break;
+    }
+}
+
+void VCGame::tileClicked(event::VRKEvent& e, VComponent* source, bool placing) {
+    if (childVisible("ORDERS SCREEN") || (placing && !mSelectedCompany)) return;
+    auto* tile = dynamic_cast<gui::BoardTile*>(source);
+    if (!tile) return;
+    mSelectedBoardTile = std::dynamic_pointer_cast<gui::BoardTile>(tile->self());
+    const int32_t x = tile->getMapX(), y = tile->getMapY();
+    if (mBoard) mBoard->clearTileHighlights();
+    tile->setTileHighlight(true);
+    playTileSound(tile);
+    if (placing) {
+        if (!(tile->canPlace() && placeCompany(x, y)) && mDialogMgr) {
+            mDialogMgr->displayMessageBoxOK(receiver(), util::StrMgr::get(id::StringID::CANT_PLACE_COMPANY).value_or(""));
+        }
+        return;
+    }
+    setupRightBottomButtons();
+    // The product company's building, else the headquarters of the square's owner; a square
+    // of nobody selects no building.
+    std::shared_ptr<gui::Building> building;
+    const int32_t owner = tile->getOwner();
+    if (mCompanyLayer) {
+        if (Company* product = tile->getProdCompany()) {
+            building = mCompanyLayer->getBuilding(product);
+        } else if (owner >= 0) {
+            building = mCompanyLayer->getCEOBuilding(owner);
+        }
+    }
+    setCompanyAndExec(building, false);
+    setCurrentMFD("MFD TILE");
+    if (mSelectMode == SELECT_ORDERS) {
+        forwardToEditor(e);
+    } else {
+        tile->incomingPulse(-1);
+    }
+    setOn(mGameBottom, "HISTORY", Attributes::ENABLED, owner != -1);
+}
+
+void VCGame::childGameEvent(event::GameEvent& e) {
+    switch (e.getID()) {
+        case QLZRules::CONFIRM_ON:
+        case QLZRules::CONFIRM_OFF:
+            enableConfirm(e.getID() == QLZRules::CONFIRM_ON);
+            if (mCurrentMFD) mCurrentMFD->processEventFromParent(e);
+            break;
+        case QLZRules::SET_SELECT_MODE:
+            if (e.hasPayloadInt()) setSelectMode(e.getPayloadInt());
+            break;
+        case QLZRules::HIRE_PROSPECT:
+            showChild("HIRE PROSPECT", true);
+            break;
+        case QLZRules::NEW_EXEC:
+            if (auto editor = boundChild("SINGLE ORDER")) editor->processEventFromParent(e);
+            break;
+        default:
+            break;
+    }
+}
+
+void VCGame::keyReleased(const platform::KeyEvent& e) {
+    const int32_t phase = currentPhase();
+    if ((phase != QLZPhases::ORDER_SUBMISSION && phase != QLZPhases::TURN_PROCESSING) ||
+        !getAttribute(Attributes::VISIBLE)) {
+        return;
+    }
+    const bool single = singlePlayer();
+    if (!single && e.getKeyCode() == KEY_C && e.isAltDown()) {
+        toggleChat();
+        return;
+    }
+    switch (e.getKeyCode()) {
+        case platform::KeyEvent::VK_F1:
+            if (mDialogMgr) mDialogMgr->displayDialog(receiver(), "HELP DIALOG");
+            break;
+        case platform::KeyEvent::VK_F1 + 1:
+        case platform::KeyEvent::VK_F1 + 2:
+            saveOrLoadInGame(e.getKeyCode() == platform::KeyEvent::VK_F1 + 1);
+            break;
+        case platform::KeyEvent::VK_F1 + 3:
+            if (single) {
+                auto options = boundChild("OPTIONS");
+                if (options && !options->getAttribute(Attributes::VISIBLE)) {
+                    if (mDialogMgr) mDialogMgr->turnOffAllDialogs();
+                    openOptions();
+                }
+            }
+            break;
+        default:
+            break;
+    }
 }
 
 // ---- Round bookkeeping -------------------------------------------------------------------------

@@ -142,8 +142,14 @@ public:
     // the placement, the bidding and the end; true only for the game's cancellation, which
     // leaves for the main menu.
     bool processEventFromParent(event::VRKEvent& e) override;
-    // A layer button ("LAYER n") while the phase allows it; the rest goes to the container.
+    // What the player does, by the ID of the widget that reports it: the help line, the
+    // selection table (submit, panels, dialogs, buildings, squares, layers, deals, chat),
+    // and the builders' and panels' own game events. False unless the container consumed it.
     bool processEventFromChild(event::VRKEvent& e) override;
+    // While the round takes input and the screen shows: Alt+C the chat (multiplayer), F1 the
+    // help, F2/F3 the in-game save and load, F4 the options (single player).
+    void keyReleased(const platform::KeyEvent& e) override;
+    static constexpr int32_t KEY_C = 67;
     // The local player's companies still unplaced go on squares drawn with the game's dice:
     // each company tries each square at most once; one that no square takes is logged and
     // skipped. The end of the placement is announced once, after the last company.
@@ -258,6 +264,21 @@ public:
 private:
     void oncePerGameSetup();
     void gameEvent(const event::GameEvent& e);
+    void uiEvent(event::UIEvent& e);
+    void childGameEvent(event::GameEvent& e);
+    // The help text id for a widget's ID, or -1.
+    int32_t helpTextFor(const std::string& id) const;
+    void select(event::UIEvent& e, gui::VComponent* source, const std::string& id, bool placing);
+    void submit();
+    void buildingClicked(event::VRKEvent& e, gui::VComponent* source, bool placing);
+    void tileClicked(event::VRKEvent& e, gui::VComponent* source, bool placing);
+    void forwardToEditor(event::VRKEvent& e);
+    void openHistory();
+    void openOptions();
+    void toggleChat();
+    // The one hook of the in-game save and load (menu entries and F2/F3).
+    void saveOrLoadInGame(bool save);
+    std::shared_ptr<gui::ProcessEventInterface> receiver();
     void startPhase(int32_t phase);
     void startOrderSubmission();
     void endPlacement();
