@@ -65,6 +65,10 @@
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/StrMgr.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/OrderConstants.h"
+#include "vrk/ge/util/HashVector.h"
 
 namespace vrk::ge::screens {
 
@@ -1323,6 +1327,189 @@ void VCGame::selectNextCompany() {
         e->addReceiver(event::VRKEventConstants::INTERNAL);
         if (event::EventMgr* events = Mgr::getEventMgr()) events->processGameEvent(e);
         e->destroy();
+    }
+}
+
+// ---- Saved game --------------------------------------------------------------------------------
+
+namespace {
+
+// The fewest bytes a headline record takes: its fixed fields and two null strings.
+constexpr int64_t MIN_HEADLINE_BYTES = 1 + 4 + 4 + 1 + 1 + 1 + 1 + 2 + 2 + 4 + 4 + 4;
+
+void writeHeadlines(io::VRKDataOutputStream& out, const std::vector<std::shared_ptr<Headline>>& list) {
+    out.writeInt(static_cast<int32_t>(std::count_if(list.begin(), list.end(), [](const auto& h) { return h != nullptr; })));
+    for (const auto& h : list) {
+        if (h) h->write(out);
+    }
+}
+
+std::vector<std::shared_ptr<Headline>> readHeadlines(io::VRKDataInputStream& in, const char* what) {
+    const int32_t n = in.readInt();
+    in.checkCount(n, n * MIN_HEADLINE_BYTES, what);
+    std::vector<std::shared_ptr<Headline>> list;
+    for (int32_t i = 0; i < n; ++i) {
+        auto h = std::make_shared<Headline>();
+        h->read(in);
+        if (in.hasFailed()) throw platform::IOException(std::string(what) + " cut short");
+        if (h->mEventId < 0 || h->mEventId > VCGame::LAST_HEADLINE_KIND) {
+            throw platform::IOException("headline kind " + std::to_string(h->mEventId));
+        }
+        if (h->mSrcCorpIdx < 0 || h->mSrcCorpIdx > VCGame::LAST_CORP_INDEX || h->mDestCorpIdx < -1 ||
+            h->mDestCorpIdx > VCGame::LAST_CORP_INDEX) {
+            throw platform::IOException("headline corporation " + std::to_string(h->mSrcCorpIdx) + "/" +
+                                        std::to_string(h->mDestCorpIdx));
+        }
+        list.push_back(std::move(h));
+    }
+    return list;
+}
+
+}  // namespace
+
+bool VCGame::saveGameState(io::VRKDataOutputStream& out) {
+    try {
+        auto layer = std::dynamic_pointer_cast<gui::CompanyLayer>(getComponent("COMPANY LAYER"));
+        if (!layer) throw platform::NullPointerException("no company layer");
+        layer->saveGameState(out);
+        out.writeInt(mNewCompanyCount);
+        out.writeInt(static_cast<int32_t>(mNewCompanies.size()));
+        for (const util::VRKPoint& p : mNewCompanies) {
+            out.writeInt(p.x);
+            out.writeInt(p.y);
+        }
+        out.writeInt(static_cast<int32_t>(mUsedExecs.size()));
+        for (int32_t id : mUsedExecs) out.writeInt(id);
+        std::vector<std::string> undo;
+        for (const auto& b : mUndoBuildings) {
+            if (b && b->getID()) undo.push_back(*b->getID());
+        }
+        out.writeInt(static_cast<int32_t>(undo.size()));
+        for (const std::string& id : undo) out.writeUTF(id);
+        // No ticker built yet: no headlines.
+        writeHeadlines(out, mHeadlines.value_or(std::vector<std::shared_ptr<Headline>>{}));
+        writeHeadlines(out, mHeadlineVector);
+        out.writeUTF(mCurrentMFD && mCurrentMFD->getID() ? *mCurrentMFD->getID() : std::string("null"));
+        std::shared_ptr<OrderSet> set = getOrderSet();
+        (set ? *set : OrderSet()).write(out);
+        if (out.hasFailed()) throw platform::IOException("the stream failed");
+    } catch (const std::exception& ex) {
+        out.markFailed();
+        util::Debug::out(CNAME, std::string("saveGameState() ") + ex.what(), 0);
+        return false;
+    }
+    for (const char* id : {"BOARD", "COMPANY LAYER"}) {
+        if (auto c = getComponent(id)) c->setVisible(true);
+    }
+    if (mLayer == LAYER_BETWEEN) switchLayer(LAYER_CORP);
+    return true;
+}
+
+bool VCGame::loadGameState(io::VRKDataInputStream& in) {
+    auto layer = std::dynamic_pointer_cast<gui::CompanyLayer>(getComponent("COMPANY LAYER"));
+    std::optional<std::vector<std::shared_ptr<gui::Building>>> buildings;
+    int32_t newCompanyCount = 0;
+    std::vector<util::VRKPoint> sites;
+    std::vector<int32_t> usedExecs;
+    std::vector<std::shared_ptr<gui::Building>> undo;
+    std::vector<std::shared_ptr<Headline>> headlines, pending;
+    auto set = std::make_shared<OrderSet>();
+    try {
+        if (!layer) throw platform::NullPointerException("no company layer");
+        buildings = layer->readBuildings(in);
+        if (!buildings) throw platform::IOException("the company layer did not read");
+        newCompanyCount = in.readInt();
+        if (newCompanyCount < 0 || newCompanyCount > MAX_SAVED_SITES) {
+            throw platform::IOException("new-company count " + std::to_string(newCompanyCount));
+        }
+        const int32_t nSites = in.readInt();
+        in.checkCount(nSites, int64_t{nSites} * 8, "new-company positions");
+        if (nSites > MAX_SAVED_SITES) throw platform::IOException(std::to_string(nSites) + " new-company positions");
+        for (int32_t i = 0; i < nSites; ++i) {
+            const int32_t x = in.readInt();
+            const int32_t y = in.readInt();
+            sites.emplace_back(x, y);
+        }
+        const int32_t nExecs = in.readInt();
+        in.checkCount(nExecs, int64_t{nExecs} * 4, "used executives");
+        for (int32_t i = 0; i < nExecs; ++i) usedExecs.push_back(in.readInt());
+        const int32_t nUndo = in.readInt();
+        in.checkCount(nUndo, int64_t{nUndo} * 2, "undo buildings");
+        if (static_cast<size_t>(nUndo) > buildings->size()) {
+            throw platform::IOException(std::to_string(nUndo) + " undo buildings of " +
+                                        std::to_string(buildings->size()));
+        }
+        for (int32_t i = 0; i < nUndo; ++i) {
+            const std::optional<std::string> id = in.readUTF();
+            // An ID naming no building adds nothing.
+            const auto it = std::find_if(buildings->begin(), buildings->end(),
+                                         [&](const auto& b) { return b && id && b->getID() == id; });
+            if (it != buildings->end()) undo.push_back(*it);
+        }
+        headlines = readHeadlines(in, "ticker headlines");
+        pending = readHeadlines(in, "pending headlines");
+        in.readUTF();  // the panel shown: the building panel is reopened whatever it was
+        set->read(in);
+        if (in.hasFailed()) throw platform::IOException("cut short");
+    } catch (const std::exception& ex) {
+        in.markFailed();
+        util::Debug::out(CNAME, std::string("loadGameState() ") + ex.what(), 0);
+        return false;
+    }
+    mCompanyLayer = layer;
+    mCompanyLayer->installBuildings(*buildings);
+    mNewCompanyCount = newCompanyCount;
+    mNewCompanies = std::move(sites);
+    mUsedExecs = std::move(usedExecs);
+    mUndoBuildings = std::move(undo);
+    mHeadlines = std::move(headlines);
+    mHeadlineVector = std::move(pending);
+    if (mCurrentMFD) VContainer::sendVisible(*mCurrentMFD, this, false);
+    mOrderSet = set;
+    mTakings.clear();
+    try {
+        rebuildAfterLoad();
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("loadGameState() ") + ex.what(), 0);
+    }
+    return true;
+}
+
+void VCGame::rebuildAfterLoad() {
+    mBoard = std::dynamic_pointer_cast<gui::Board>(getComponent("BOARD"));
+    if (mBoard) {
+        mBoard->initTiles();
+        mBoard->setTileMode(0);
+        gui::Building::setBoard(mBoard.get());
+        markPatents();
+    }
+    updateMarquee();
+    setEvidenceList();
+    mSelectedBuilding = mCompanyLayer ? mCompanyLayer->getCEOBuilding(mPlayer) : nullptr;
+    setCompanyAndExec(mSelectedBuilding, true);
+    setCurrentMFD(BUILD_INFO);
+    mAllowLoadSave = true;
+    switchLayer(LAYER_CORP);
+    // PENDING-WIRING: the order editor is reset and the hiring screen refreshes its
+    // executives for hire once both are built.
+    for (const char* id : {"BOARD", "COMPANY LAYER"}) {
+        if (auto c = getComponent(id)) c->setVisible(true);
+    }
+    sendToSelf("DIPLOMACY", UIEvent::TURN_BLINK_OFF, 0);
+    if (mLayer == LAYER_BETWEEN) switchLayer(LAYER_CORP);
+}
+
+void VCGame::markPatents() {
+    for (int32_t i = 0; mOrderSet && i < mOrderSet->getNumOrders(); ++i) {
+        std::shared_ptr<Order> order = mOrderSet->getOrderAt(i);
+        if (!order || order->mOrderNum != OrderConstants::ESTABLISH_PATENT || !order->mParams) continue;
+        const auto tiles = order->mParams->getWithKey(platform::Value("tiles")).tryAs<platform::Vector>();
+        if (!tiles) continue;
+        for (const platform::Value& v : tiles->items()) {
+            if (const auto p = v.tryAs<util::VRKPoint>()) {
+                if (auto tile = mBoard->getTile(p->x, p->y)) tile->setWillBePatented(true);
+            }
+        }
     }
 }
 

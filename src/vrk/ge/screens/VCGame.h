@@ -26,6 +26,10 @@ class Order;
 class OrderSet;
 class QLZState;
 }  // namespace vrk::ge
+namespace vrk::ge::io {
+class VRKDataInputStream;
+class VRKDataOutputStream;
+}  // namespace vrk::ge::io
 namespace vrk::ge::event {
 class GameEvent;
 class UIEvent;
@@ -208,6 +212,20 @@ public:
     // The round's deal headlines join the rest (the round boundary).
     void releaseDealHeadlines();
 
+    // ---- Saved game ------------------------------------------------------------------------
+    // The screen's share of a saved game: the company layer, the round's lists, the ticker's
+    // headlines, the panel shown and the order set; then the board and the layer are made
+    // viewable again. False (logged, the stream failed) when a write failed.
+    bool saveGameState(io::VRKDataOutputStream& out);
+    // Reads the whole share before changing anything: counts are checked against the bytes
+    // left and their caps, headline kinds and corporations against their ranges. A bad or
+    // cut record is logged, fails the stream and leaves the screen as it was (false); a whole
+    // one is installed and the screen rebuilt around it.
+    bool loadGameState(io::VRKDataInputStream& in);
+    static constexpr int32_t MAX_SAVED_SITES = 10;
+    static constexpr int32_t LAST_HEADLINE_KIND = 41;
+    static constexpr int32_t LAST_CORP_INDEX = 10;
+
     // ---- GameScreenLink --------------------------------------------------------------------
     void showHelp(const std::string& text) override;
     bool playsBuildingTileSound() const override { return mPlayBuildingTileSound; }
@@ -279,6 +297,10 @@ private:
     // The one hook of the in-game save and load (menu entries and F2/F3).
     void saveOrLoadInGame(bool save);
     std::shared_ptr<gui::ProcessEventInterface> receiver();
+    // The steps after a whole load: the board rebuilt, the selection, the panels.
+    void rebuildAfterLoad();
+    // Patent marks of the loaded orders, which a rebuilt board has lost.
+    void markPatents();
     void startPhase(int32_t phase);
     void startOrderSubmission();
     void endPlacement();
