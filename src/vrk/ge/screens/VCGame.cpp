@@ -449,11 +449,7 @@ void VCGame::startOrderSubmission() {
         // PENDING-WIRING: the hiring screen refreshes its executives for hire here once it is
         // built.
         setEvidenceList();
-        if (mCompanyLayer) {
-            mCompanyLayer->resetBuildings();
-            mCompanyLayer->updateDrawingOrder();
-        }
-        if (mBoard) mBoard->resetTiles();
+        resetBoardForRound();
         sendToSelf("CHAT BUTTON", UIEvent::TURN_BLINK_OFF, 0);
         mOrderSet.reset();
         mTakings.clear();
@@ -494,6 +490,14 @@ void VCGame::startOrderSubmission() {
     setCurrentMFD(BUILD_INFO);
 }
 
+void VCGame::resetBoardForRound() {
+    if (mCompanyLayer) {
+        mCompanyLayer->resetBuildings();
+        mCompanyLayer->updateDrawingOrder();
+    }
+    if (mBoard) mBoard->resetTiles();
+}
+
 void VCGame::endPlacement() {
     showOnHelpLine("");
     if (mCompanyLayer) mCompanyLayer->initBuildings();
@@ -512,11 +516,7 @@ void VCGame::gameOver() {
         showChild("GAME OVER", true);
         sortAndFilterHeadlines();
         updateMarquee();
-        if (mCompanyLayer) {
-            mCompanyLayer->resetBuildings();
-            mCompanyLayer->updateDrawingOrder();
-        }
-        if (mBoard) mBoard->resetTiles();
+        resetBoardForRound();
         sendToSelf("SUMMARY", UIEvent::SET_ATTRIBUTE_ON, Attributes::ENABLED);
     } catch (const std::exception& ex) {
         util::Debug::out(CNAME, std::string("GAME_OVER ") + ex.what(), 1);

@@ -304,6 +304,8 @@ private:
     void startPhase(int32_t phase);
     void startOrderSubmission();
     void endPlacement();
+    // The buildings' plans dropped and re-sorted, the squares' patent marks cleared.
+    void resetBoardForRound();
     void gameOver();
     void boundary();
     // Hides the board, the company layer and the ticker (the bidding, game-over and graph
