@@ -6,9 +6,9 @@
 // bytes. The session manager's own loader then reads the block at the input's end: refused,
 // it leaves the session's block as it was.
 // The same bytes are also read as a company building's record, as the company layer's
-// record and as the board's list of squares about to be patented (the game screen's part of
-// a game): a refused record leaves its reader as it was; a loaded one, saved, must load into
-// a fresh reader and save to the same bytes.
+// record, as the board's list of squares about to be patented and as the game screen's
+// whole share of a game: a refused record leaves its reader as it was; a loaded one, saved,
+// must load into a fresh reader and save to the same bytes.
 // The bytes are also a whole saved file (a header, the game screen's block and a game): its
 // header reads bounded and writes back to the bytes it read, and a load of the file that
 // fails leaves the running game as it was.
@@ -39,6 +39,7 @@
 #include "vrk/ge/screens/GameScreenBlock.h"
 #include "vrk/ge/screens/LoadSaveGame.h"
 #include "vrk/ge/screens/SavedGameHeader.h"
+#include "vrk/ge/screens/VCGame.h"
 
 namespace {
 
@@ -171,6 +172,50 @@ void checkLayer(const Bytes& bytes) {
     if (!loadInto(*third, twice) || saveOf(*third) != twice) std::abort();
 }
 
+// A game screen with its board and company layer over the running game, none of its other
+// children: the screen as a load finds it before it was ever shown.
+std::shared_ptr<vrk::ge::screens::VCGame> freshGameScreen() {
+    auto game = std::make_shared<vrk::ge::screens::VCGame>();
+    auto board = std::make_shared<vrk::ge::gui::Board>();
+    auto layer = std::make_shared<vrk::ge::gui::CompanyLayer>();
+    if (!game->init() || !board->init() || !layer->init()) std::abort();
+    board->setID("BOARD");
+    layer->setID("COMPANY LAYER");
+    game->add(board);
+    game->add(layer);
+    return game;
+}
+
+// The screen's class-wide lists go with each screen, as a new game starts them afresh.
+void forgetGameScreen() {
+    using vrk::ge::screens::VCGame;
+    VCGame::mUndoBuildings.clear();
+    VCGame::mUsedExecs.clear();
+    VCGame::mNewCompanies.clear();
+    VCGame::mNewCompanyCount = 0;
+}
+
+void checkGameScreen(const Bytes& bytes) {
+    auto game = freshGameScreen();
+    const Bytes before = saveOf(*game);
+    if (!loadInto(*game, bytes)) {
+        if (saveOf(*game) != before) std::abort();
+        forgetGameScreen();
+        return;
+    }
+    // The load reopens the building panel (none here) and settles the layer as the layer's
+    // own round trip does, so the second round trip is exact.
+    const Bytes once = saveOf(*game);
+    forgetGameScreen();
+    auto second = freshGameScreen();
+    if (!loadInto(*second, once)) std::abort();
+    const Bytes twice = saveOf(*second);
+    forgetGameScreen();
+    auto third = freshGameScreen();
+    if (!loadInto(*third, twice) || saveOf(*third) != twice) std::abort();
+    forgetGameScreen();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -252,6 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkBuilding(bytes);
     checkLayer(bytes);
     checkBoard(bytes);
+    checkGameScreen(bytes);
 
     // The session manager's loader stores the block's nine values or none: a refused block
     // leaves the session's block as it was (the rest of the game it never touches), and a

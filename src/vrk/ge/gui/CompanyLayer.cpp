@@ -422,6 +422,13 @@ void CompanyLayer::saveGameState(io::VRKDataOutputStream& out) {
 }
 
 bool CompanyLayer::loadGameState(io::VRKDataInputStream& in) {
+    auto loaded = readBuildings(in);
+    if (!loaded) return false;
+    installBuildings(*loaded);
+    return true;
+}
+
+std::optional<std::vector<std::shared_ptr<Building>>> CompanyLayer::readBuildings(io::VRKDataInputStream& in) {
     // The buildings are read into a layer of their own, as they would be into this one, so
     // that a record routed between them (a new company's preview) finds its building.
     auto staging = std::make_shared<CompanyLayer>();
@@ -441,20 +448,23 @@ bool CompanyLayer::loadGameState(io::VRKDataInputStream& in) {
         in.markFailed();
         VRK_DEBUG(CNAME, 0, "loadGameState() " + platform::describe(e));
         staging->clearBuildings();
-        return false;
+        return std::nullopt;
     }
+    auto loaded = staging->buildings();
+    staging->removeAll();
+    return loaded;
+}
+
+void CompanyLayer::installBuildings(const std::vector<std::shared_ptr<Building>>& loaded) {
     auto lock = lockTree();
     clearBuildings();
     setValue(0);
     // The record lists the last child first: the children come back in their saved order,
     // so that the next save writes the same bytes.
-    const auto loaded = staging->buildings();
-    staging->removeAll();
     for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) add(*it);
     calculateCoordinates(true);
     updateDrawingOrder();
     addUpdateRegion();
-    return true;
 }
 
 }  // namespace vrk::ge::gui

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Observable.h"
@@ -148,6 +149,11 @@ public:
     // count beyond the bytes left or a bad building record is logged, fails the stream and
     // leaves the layer as it was (false).
     bool loadGameState(io::VRKDataInputStream& in);
+    // The two steps of loadGameState, for a caller that installs the buildings only once
+    // its own record is whole: the buildings read (nothing on a failure, logged, the stream
+    // failed), in the record's order; and their installation in place of the present ones.
+    std::optional<std::vector<std::shared_ptr<Building>>> readBuildings(io::VRKDataInputStream& in);
+    void installBuildings(const std::vector<std::shared_ptr<Building>>& loaded);
 
     // The local position of a building at the cell: the board position of the cell, raised
     // by half the height of the first building picture.

@@ -24,7 +24,11 @@
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/EventMgr.h"
+#include "vrk/ge/event/EventProcessor.h"
 #include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/GameMgr.h"
+#include "vrk/ge/util/Dice.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/event/VRKEventConstants.h"
 #include "vrk/ge/gui/Attributes.h"
@@ -37,6 +41,10 @@
 #include "vrk/ge/gui/ExecButton.h"
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/MFD.h"
+#include "vrk/ge/gui/MFDBuildInfo.h"
+#include "vrk/ge/gui/MFDExec.h"
+#include "vrk/ge/gui/MFDTile.h"
+#include "platform/KeyEvent.h"
 #include "vrk/ge/gui/QLZMarquee.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/SoundMgr.h"
@@ -57,6 +65,10 @@
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/StrMgr.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/OrderConstants.h"
+#include "vrk/ge/util/HashVector.h"
 
 namespace vrk::ge::screens {
 
@@ -125,6 +137,10 @@ bool VCGame::init() {
     if (!VContainer::init()) return false;
     mSelectedCompany = nullptr;
     mInitialized = false;
+    // A screen built anew binds its children at its first show: the class-wide help line and
+    // once-per-game flag must not carry over from a screen built before.
+    mHelp.reset();
+    resetForNewGame();
     mSelectMode = SELECT_NORMAL;
     mCurrentOrder = -1;
     mLayer = LAYER_CORP;
@@ -312,19 +328,595 @@ void VCGame::drawDefault(gui::VRK2D& g) {
 
 // ---- Events ----------------------------------------------------------------------------------
 
-bool VCGame::processEventFromChild(event::VRKEvent& e) {
-    if (e.getID() == UIEvent::COMPONENT_SELECT) {
-        if (auto* source = dynamic_cast<VComponent*>(e.getSource());
-            source && source->getID() && source->getID()->rfind("LAYER", 0) == 0) {
-            if (allowForCurrentPhase()) {
-                if (mCompanyLayer) mCompanyLayer->addUpdateRegion();
-                setLayer(source->getValue());
-                if (mCurrentMFD) mCurrentMFD->addUpdateRegion();
-            }
-            return false;
+bool VCGame::processEventFromParent(event::VRKEvent& e) {
+    VContainer::processEventFromParent(e);
+    if (auto* game = dynamic_cast<event::GameEvent*>(&e)) {
+        if (game->getID() == QLZRules::CANCEL_GAME) {
+            leaveForMain();
+            return true;
+        }
+        gameEvent(*game);
+    } else if (auto* system = dynamic_cast<event::SystemEvent*>(&e)) {
+        if (system->getID() == event::SystemEvent::GAME_CANCELLED) {
+            leaveForMain();
+            return true;
         }
     }
-    return VContainer::processEventFromChild(e);
+    return false;
+}
+
+void VCGame::gameEvent(const event::GameEvent& e) {
+    switch (e.getID()) {
+        case event::GameEvent::START_PHASE:
+            if (e.hasPayloadInt()) startPhase(e.getPayloadInt());
+            break;
+        case event::GameEvent::END_PHASE:
+            if (e.hasPayloadInt() && e.getPayloadInt() == QLZPhases::INITIAL_PLACEMENT) endPlacement();
+            break;
+        case event::GameEvent::GAME_OVER:
+            gameOver();
+            break;
+        case QLZRules::PLACEMENT_COMPLETE:
+            placeRemainingCompanies();
+            break;
+        case QLZRules::BOUNDARY:
+            boundary();
+            break;
+        case QLZRules::PLAYER_SUBMIT:
+            if (e.hasPayloadInt()) setPlayerSubmitted(e.getPayloadInt());
+            break;
+        case QLZRules::DIPLOMACY:
+            sendToSelf(singlePlayer() ? "DIPLOMACY" : "DIPLOMACY MP", UIEvent::TURN_BLINK_ON, 0);
+            break;
+        case QLZRules::NEW_COMPANY:
+            // Only an id naming a company of the registry adds a building.
+            if (mAcceptNewCompany && e.hasPayloadInt()) {
+                if (auto* company = dynamic_cast<Company*>(Mgr::gameObjects().getObject(e.getPayloadInt()))) {
+                    mCompanyLayer = std::dynamic_pointer_cast<gui::CompanyLayer>(getComponent("COMPANY LAYER"));
+                    if (mCompanyLayer) mCompanyLayer->addCompany(company);
+                }
+            }
+            break;
+        case QLZRules::HEADLINE:
+            if (auto headline = e.getPayload().tryAs<Headline>()) addHeadline(headline);
+            break;
+        default:
+            break;
+    }
+}
+
+void VCGame::startPhase(int32_t phase) {
+    switch (phase) {
+        case QLZPhases::INITIAL_PLACEMENT: {
+            // PENDING-WIRING: the chat and bidding screens take chat lines once they are
+            // built; the stand-ins in the tree are no event processors.
+            for (const char* id : {"CHAT", "BIDDING"}) {
+                auto c = getComponent(id);
+                if (c) mChildren[id] = c;
+                auto* processor = dynamic_cast<event::EventProcessor*>(c.get());
+                if (event::EventMgr* events = Mgr::getEventMgr(); processor && events) {
+                    events->addChatEventProcessor(processor);
+                }
+            }
+            switchLayer(LAYER_CORP);
+            if (mBoard) mBoard->setPlacementTiles();
+            QLZState* s = state();
+            Corporation* corp = s ? s->getCorp(mPlayer) : nullptr;
+            std::vector<Company*> mine;
+            if (corp) {
+                for (Company* c : corp->getCompanies()) {
+                    if (c) mine.push_back(c);
+                }
+            }
+            setCompaniesToPlace(std::move(mine));
+            setExec(mSelectedCompany);
+            setCurrentMFD(BUILD_INFO);
+            showOnHelpLine(util::StrMgr::get(id::StringID::HELP_INITIAL_PLACEMENT).value_or(""));
+            addUpdateRegion();
+            return;
+        }
+        case QLZPhases::ORDER_SUBMISSION:
+            if (!mGotOrderSubmission) startOrderSubmission();
+            return;
+        case QLZPhases::BID_IDEA:
+        case QLZPhases::BID_COMPANY:
+            hideBoard();
+            showChild("BIDDING", true);
+            break;
+        default:
+            break;
+    }
+    if (gui::ResourceMgr* resources = Mgr::getResourceMgr()) {
+        mDialogMgr = std::dynamic_pointer_cast<gui::DialogMgr>(resources->getResource("DIALOG MGR"));
+    }
+    mGameBottom = std::dynamic_pointer_cast<gui::VContainer>(getComponent("BOTTOM"));
+    enableSubmit(false);
+    redrawBottom();
+}
+
+void VCGame::startOrderSubmission() {
+    mGotOrderSubmission = true;
+    const PhaseMgr* phases = Mgr::getPhaseMgr();
+    const bool laterRound = phases && phases->getCurrentRound() > 1;
+    if (laterRound && mNewTurnSound) {
+        gui::DisplayBuffer* display = getDisplayBuffer();
+        if (gui::VRKAudio* audio = display ? display->getAudio() : nullptr) {
+            if (audio->setCurrentAudible(mNewTurnSound)) audio->playAudible(mNewTurnSound, 1);
+        }
+    }
+    try {
+        resetSubmittedPlayers();
+        sortAndFilterHeadlines();
+        updateMarquee();
+        checkLayerButtons();
+        // PENDING-WIRING: the hiring screen refreshes its executives for hire here once it is
+        // built.
+        setEvidenceList();
+        resetBoardForRound();
+        sendToSelf("CHAT BUTTON", UIEvent::TURN_BLINK_OFF, 0);
+        mOrderSet.reset();
+        mTakings.clear();
+        if (std::shared_ptr<OrderSet> set = getOrderSet()) set->clear();
+        mNewCompanies.clear();
+        mNewCompanyCount = 0;
+        mUsedExecs.clear();
+        mPlayBuildingTileSound = true;
+        const PlayerMgr* players = Mgr::getPlayerMgr();
+        const Player* me = players ? players->getPlayer(mPlayer) : nullptr;
+        const int32_t deals = me && me->mIsZombie ? UIEvent::SET_ATTRIBUTE_OFF : UIEvent::SET_ATTRIBUTE_ON;
+        sendToSelf("DIPLOMACY", deals, Attributes::ENABLED);
+        sendToSelf("DIPLOMACY MP", deals, Attributes::ENABLED);
+        try {
+            if (QLZState* s = state()) {
+                const auto& corps = s->getCorporations();
+                for (auto it = corps.rbegin(); it != corps.rend(); ++it) {
+                    if (*it) (*it)->clearExecSummary();
+                }
+            }
+        } catch (const std::exception&) {
+        }
+        enableSubmit(true);
+        if (laterRound) {
+            // PENDING-WIRING: the headlines screen is switched to its automatic mode once it
+            // is built.
+            if (auto headlines = boundChild("HEADLINES")) {
+                bringToFront(headlines.get());
+                showChild("HEADLINES", true);
+            }
+        }
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("ORDER_SUBMISSION ") + ex.what(), 1);
+    }
+    sendToSelf("SUMMARY", UIEvent::SET_ATTRIBUTE_ON, Attributes::ENABLED);
+    setCompanyAndExec(mSelectedBuilding, true);
+    setupRightBottomButtons();
+    setCurrentMFD(BUILD_INFO);
+}
+
+void VCGame::resetBoardForRound() {
+    if (mCompanyLayer) {
+        mCompanyLayer->resetBuildings();
+        mCompanyLayer->updateDrawingOrder();
+    }
+    if (mBoard) mBoard->resetTiles();
+}
+
+void VCGame::endPlacement() {
+    showOnHelpLine("");
+    if (mCompanyLayer) mCompanyLayer->initBuildings();
+    if (mBoard) {
+        mBoard->setTileMode(0);
+        mBoard->addUpdateRegion();
+    }
+    mSelectedBuilding = mCompanyLayer ? mCompanyLayer->getCEOBuilding(mPlayer) : nullptr;
+    setCompanyAndExec(mSelectedBuilding, true);
+    setCurrentMFD(BUILD_INFO);
+}
+
+void VCGame::gameOver() {
+    try {
+        hideBoard();
+        showChild("GAME OVER", true);
+        sortAndFilterHeadlines();
+        updateMarquee();
+        resetBoardForRound();
+        sendToSelf("SUMMARY", UIEvent::SET_ATTRIBUTE_ON, Attributes::ENABLED);
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("GAME_OVER ") + ex.what(), 1);
+    }
+}
+
+void VCGame::boundary() {
+    mGotOrderSubmission = false;
+    mSubmittedThisTurn = false;
+    switchLayer(LAYER_BETWEEN);
+    if (gui::DisplayBuffer* display = getDisplayBuffer()) display->fadeOut();
+    if (mCompanyLayer) {
+        mCompanyLayer->clearPendingAnimations();
+        mCompanyLayer->clearActiveAnimations();
+        mCompanyLayer->clearEventFlags();
+    }
+    for (const char* id : {"CORP REPORT", "GRAPH", "CHAT", "ORDERS SCREEN", "SINGLE ORDER", "OPTIONS", "DEAL LIST",
+                           "DEAL OFFER", "HEADLINES"}) {
+        showChild(id, false);
+    }
+    if (mDialogMgr) mDialogMgr->turnOffAllDialogs();
+    releaseDealHeadlines();
+    sendToSelf("SUMMARY", UIEvent::SET_ATTRIBUTE_OFF, Attributes::ENABLED);
+}
+
+void VCGame::showOnHelpLine(const std::string& text) {
+    // The own tree's line: the class-wide one may still be a former screen's.
+    if (auto help = std::dynamic_pointer_cast<gui::VTextComponent>(getComponent("HELP"))) {
+        help->setText(text);
+        help->addUpdateRegion();
+    }
+}
+
+void VCGame::hideBoard() {
+    for (const auto& id : {"BOARD", "COMPANY LAYER", "MARQUEE"}) {
+        if (auto c = boundChild(id)) c->setVisible(false);
+    }
+}
+
+void VCGame::leaveForMain() {
+    VContainer::sendVisible(*this, this, false);
+    gui::ResourceMgr* resources = Mgr::getResourceMgr();
+    if (auto main = resources ? resources->getResource("MAIN") : nullptr) VContainer::sendVisible(*main, this, true);
+}
+
+void VCGame::showChild(std::string_view id, bool visible) {
+    if (auto c = boundChild(id)) VContainer::sendVisible(*c, this, visible);
+}
+
+bool VCGame::childVisible(std::string_view id) const {
+    auto c = boundChild(id);
+    return c && c->getAttribute(Attributes::VISIBLE);
+}
+
+void VCGame::placeRemainingCompanies() {
+    if (!mSelectedCompany) return;
+    util::Dice* dice = nullptr;
+    if (GameMgr* games = Mgr::getGameMgr()) dice = games->getDice();
+    // Every square of the grid once, in an order drawn with the game's dice.
+    std::vector<std::pair<int32_t, int32_t>> squares;
+    for (int32_t x = 0; x < QLZState::GRID_SIZE; ++x) {
+        for (int32_t y = 0; y < QLZState::GRID_SIZE; ++y) squares.emplace_back(x, y);
+    }
+    for (size_t i = squares.size(); i > 1 && dice; --i) {
+        std::swap(squares[i - 1], squares[static_cast<size_t>(dice->roll(1, static_cast<int32_t>(i)) - 1)]);
+    }
+    while (Company* company = mSelectedCompany) {
+        bool placed = false;
+        for (const auto& [x, y] : squares) {
+            auto tile = mBoard ? mBoard->getTile(x, y) : nullptr;
+            if (tile && tile->canPlace() && placeCompany(x, y)) {
+                placed = true;
+                break;
+            }
+        }
+        if (!placed) {
+            util::Debug::out(CNAME, "PLACEMENT_COMPLETE no square takes company " + std::to_string(company->getID()), 0);
+            selectNextCompany();
+        }
+    }
+}
+
+bool VCGame::processEventFromChild(event::VRKEvent& e) {
+    if (VContainer::processEventFromChild(e)) return true;
+    try {
+        if (auto* ui = dynamic_cast<UIEvent*>(&e)) {
+            uiEvent(*ui);
+        } else if (auto* game = dynamic_cast<event::GameEvent*>(&e)) {
+            childGameEvent(*game);
+        }
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("processEventFromChild() ") + ex.what(), 0);
+    }
+    return false;
+}
+
+void VCGame::uiEvent(UIEvent& e) {
+    auto* source = dynamic_cast<VComponent*>(e.getSource());
+    const std::string id = source && source->getID() ? *source->getID() : std::string();
+    const bool placing = currentPhase() == QLZPhases::INITIAL_PLACEMENT;
+    switch (e.getID()) {
+        case UIEvent::MOUSE_OVER:
+            if (!placing) {
+                if (const int32_t text = helpTextFor(id); text >= 0) setHelp(util::StrMgr::get(text).value_or(""));
+            }
+            return;
+        case UIEvent::MOUSE_OFF:
+            if (!placing) setHelp("");
+            return;
+        case UIEvent::COMPONENT_SELECT:
+            if (getAttribute(Attributes::VISIBLE)) select(e, source, id, placing);
+            return;
+        default:
+            return;
+    }
+}
+
+int32_t VCGame::helpTextFor(const std::string& id) const {
+    QLZState* s = state();
+    if (id == "LAYER 0") return id::StringID::HELP_CORP_LAYER;
+    if (id == "LAYER 1") return s && s->isJusticeDept() ? id::StringID::HELP_JUSTICE : id::StringID::HELP_LEGAL_LAYER;
+    if (id == "LAYER 2") return s && s->isMafia() ? id::StringID::HELP_MAFIA : id::StringID::HELP_SECURITY_LAYER;
+    if (id == "LAYER 3") return s && s->isPiracy() ? id::StringID::HELP_HACKER_NATION : id::StringID::HELP_COMP_LAYER;
+    if (id.starts_with("DIPLOMACY")) return id::StringID::HELP_DEAL;
+    if (id == "CHAT BUTTON") return id::StringID::HELP_CHAT;
+    if (id == "SUMMARY") return id::StringID::HELP_PROCEED;
+    return -1;
+}
+
+void VCGame::select(UIEvent& e, VComponent* source, const std::string& id, bool placing) {
+    if (id.ends_with("SUBMIT")) {
+        submit();
+    } else if (id.ends_with("WIN SCREEN")) {
+        hideBoard();
+        if (auto over = boundChild("GAME OVER")) bringToFront(over.get());
+        showChild("GAME OVER", true);
+    } else if (id == "ESCAPE MENU:SAVE" || id == "ESCAPE MENU:LOAD") {
+        saveOrLoadInGame(id == "ESCAPE MENU:SAVE");
+    } else if (id == "ESCAPE MENU:PREF") {
+        openOptions();
+    } else if (id == "CONFIRM") {
+        forwardToEditor(e);
+    } else if (id == "CANCEL") {
+        if (mSelectMode == SELECT_ORDERS || mSelectMode == SELECT_EXECS) forwardToEditor(e);
+    } else if (id == "HISTORY") {
+        openHistory();
+    } else if (id == "CHEAT:OK") {
+        addUpdateRegion();
+    } else if (id == "ORDERS") {
+        if (!placing) showChild("ORDERS SCREEN", true);
+    } else if (id == "CORP REPORT") {
+        if (!placing) {
+            setSelectMode(SELECT_CORP_REPORT);
+            if (auto report = boundChild("CORP REPORT")) bringToFront(report.get());
+            showChild("CORP REPORT", true);
+        }
+    } else if (id == "EXEC") {
+        if (!placing) {
+            setCurrentMFD("MFD EXEC");
+            const Company* company = mNearestExecutive ? mNearestExecutive->getCompany() : nullptr;
+            setOn(mGameBottom, "HISTORY", Attributes::ENABLED, company && company->isVisibleTo(mPlayer));
+        }
+    } else if (id.starts_with("DEPT")) {
+        if (mSelectMode == SELECT_ORDERS) forwardToEditor(e);
+    } else if (id.starts_with("COMPANY")) {
+        buildingClicked(e, source, placing);
+    } else if (id.starts_with("BT:")) {
+        tileClicked(e, source, placing);
+    } else if (id.starts_with("LAYER")) {
+        if (allowForCurrentPhase() && source) {
+            if (mCompanyLayer) mCompanyLayer->addUpdateRegion();
+            setLayer(source->getValue());
+            if (mCurrentMFD) mCurrentMFD->addUpdateRegion();
+        }
+    } else if (id.starts_with("DIPLOMACY")) {
+        if (!mSubmittedThisTurn && !childVisible("SINGLE ORDER")) {
+            sendToSelf(singlePlayer() ? "DIPLOMACY" : "DIPLOMACY MP", UIEvent::TURN_BLINK_OFF, 0);
+            showChild("DEAL LIST", true);
+            if (childVisible("ORDERS SCREEN")) showChild("ORDERS SCREEN", false);
+            if (childVisible("CORP REPORT")) {
+                showChild("CORP REPORT", false);
+                setSelectMode(SELECT_NORMAL);
+            }
+        }
+    } else if (id == "CHAT BUTTON") {
+        toggleChat();
+    } else if (id == "SUMMARY") {
+        if (allowForCurrentPhase() && mDialogMgr) mDialogMgr->displayDialog(receiver(), "EXEC SUMMARY", mSkinID, 1);
+    } else if (id == "GRAPH") {
+        hideBoard();
+        if (auto graph = boundChild("GRAPH")) {
+            graph->setCameFrom(receiver());
+            showChild("GRAPH", true);
+        }
+    }
+}
+
+std::shared_ptr<gui::ProcessEventInterface> VCGame::receiver() {
+    return std::dynamic_pointer_cast<gui::ProcessEventInterface>(self());
+}
+
+void VCGame::forwardToEditor(event::VRKEvent& e) {
+    // PENDING-WIRING: the order editor takes these once it is built; the stand-in ignores them.
+    if (auto editor = boundChild("SINGLE ORDER")) editor->processEventFromParent(e);
+}
+
+void VCGame::saveOrLoadInGame(bool save) {
+    // PENDING-WIRING: the in-game save and load (offered while mAllowLoadSave holds) are
+    // filled in with the load and save screen.
+    util::Debug::out(CNAME, save ? "in-game save not offered yet" : "in-game load not offered yet", 1);
+}
+
+void VCGame::openOptions() {
+    auto options = boundChild("OPTIONS");
+    if (!options || options->getAttribute(Attributes::VISIBLE)) return;
+    VContainer::sendVisible(*this, this, false);
+    options->setCameFrom(receiver());
+    if (auto parent = options->getParent()) parent->bringToFront(options.get());
+    VContainer::sendVisible(*options, this, true);
+}
+
+void VCGame::toggleChat() {
+    if (childVisible("CHAT")) {
+        showChild("CHAT", false);
+    } else if (auto chat = boundChild("CHAT")) {
+        bringToFront(chat.get());
+        showChild("CHAT", true);
+    }
+    sendToSelf("CHAT BUTTON", UIEvent::TURN_BLINK_OFF, 0);
+}
+
+void VCGame::openHistory() {
+    if (!mDialogMgr) return;
+    QLZState* s = state();
+    const auto skinOf = [s](int32_t owner) { return s && owner >= 0 ? s->getSkin(owner) : -1; };
+    // PENDING-WIRING: the history and quality dialogs are told the company, executive or
+    // square once they are built.
+    if (dynamic_cast<gui::MFDBuildInfo*>(mCurrentMFD.get())) {
+        if (mSelectedCompany && mSelectedCompany->isVisibleTo(mPlayer)) {
+            mDialogMgr->displayDialog(receiver(), "HISTORY DIALOG", skinOf(mSelectedCompany->getOwner()), 1);
+        }
+    } else if (dynamic_cast<gui::MFDExec*>(mCurrentMFD.get())) {
+        const Company* company = mNearestExecutive ? mNearestExecutive->getCompany() : nullptr;
+        if (company) mDialogMgr->displayDialog(receiver(), "HISTORY DIALOG", skinOf(company->getOwner()), 1);
+    } else if (dynamic_cast<gui::MFDTile*>(mCurrentMFD.get())) {
+        if (mSelectedBoardTile) {
+            mDialogMgr->displayDialog(receiver(), "QUALITY DIALOG", skinOf(mSelectedBoardTile->getOwner()), 1);
+        }
+    }
+}
+
+void VCGame::submit() {
+    setSelectMode(SELECT_NORMAL);
+    mSelectedBuilding = mCompanyLayer ? mCompanyLayer->getCEOBuilding(mPlayer) : nullptr;
+    setCompanyAndExec(mSelectedBuilding, true);
+    setCurrentMFD(BUILD_INFO);
+    for (const char* id : {"ORDERS SCREEN", "SINGLE ORDER", "CORP REPORT", "OPTIONS", "DEAL LIST", "DEAL OFFER"}) {
+        showChild(id, false);
+    }
+    setOn(mGameBottom, "ORDERS", Attributes::ENABLED, false);
+    setOn(mGameBottom, "ORDERS", Attributes::VISIBLE, true);
+    sendTo(mGameBottom, "ORDERS", UIEvent::REDRAW, 0);
+    mSubmittedThisTurn = true;
+    auto hide = event::GameEvent::create(QLZRules::HIDE_TIMER);
+    processEventFromParent(*hide);
+    hide->destroy();
+    try {
+        std::shared_ptr<OrderSet> set = getOrderSet();
+        if (!set) throw platform::NullPointerException("no order set");
+        auto orders = event::GameEvent::create(QLZRules::SUBMIT_ORDERS, platform::Value(set));
+        orders->addReceiver(event::VRKEventConstants::INTERNAL);
+        if (event::EventMgr* events = Mgr::getEventMgr()) events->processGameEvent(orders);
+        orders->destroy();
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("SUBMIT:") + ex.what(), 0);
+    }
+}
+
+void VCGame::buildingClicked(event::VRKEvent& e, VComponent* source, bool placing) {
+    if (placing || childVisible("ORDERS SCREEN")) return;
+    auto* building = dynamic_cast<gui::Building*>(source);
+    if (!building || !building->getCompany() || building->getMovedBuilding() == 1) return;
+    mSelectedBuilding = std::dynamic_pointer_cast<gui::Building>(building->self());
+    setCompanyAndExec(mSelectedBuilding, true);
+    setupRightBottomButtons();
+    switch (mSelectMode) {
+        case SELECT_ORDERS:
+            setCurrentMFD("MFD SELECT DEPT");
+            forwardToEditor(e);
+            break;
+        case SELECT_EXECS:
+            setCurrentMFD("MFD EXEC ORDER");
+            forwardToEditor(e);
+            break;
+        case SELECT_CORP_REPORT:
+            if (mSelectedCompany && mSelectedCompany->getOwner() != 6) {
+                // PENDING-WIRING: the corporation report is told the company once it is built.
+                showChild("CORP REPORT", true);
+                if (auto report = boundChild("CORP REPORT")) report->addUpdateRegion();
+            }
+            setCurrentMFD(BUILD_INFO);
+            break;
+        default:
+            setCurrentMFD(BUILD_INFO);
+            break;
+    }
+}
+
+void VCGame::tileClicked(event::VRKEvent& e, VComponent* source, bool placing) {
+    if (childVisible("ORDERS SCREEN") || (placing && !mSelectedCompany)) return;
+    auto* tile = dynamic_cast<gui::BoardTile*>(source);
+    if (!tile) return;
+    mSelectedBoardTile = std::dynamic_pointer_cast<gui::BoardTile>(tile->self());
+    const int32_t x = tile->getMapX(), y = tile->getMapY();
+    if (mBoard) mBoard->clearTileHighlights();
+    tile->setTileHighlight(true);
+    playTileSound(tile);
+    if (placing) {
+        if (!(tile->canPlace() && placeCompany(x, y)) && mDialogMgr) {
+            mDialogMgr->displayMessageBoxOK(receiver(), util::StrMgr::get(id::StringID::CANT_PLACE_COMPANY).value_or(""));
+        }
+        return;
+    }
+    setupRightBottomButtons();
+    // The product company's building, else the headquarters of the square's owner; a square
+    // of nobody selects no building.
+    std::shared_ptr<gui::Building> building;
+    const int32_t owner = tile->getOwner();
+    if (mCompanyLayer) {
+        if (Company* product = tile->getProdCompany()) {
+            building = mCompanyLayer->getBuilding(product);
+        } else if (owner >= 0) {
+            building = mCompanyLayer->getCEOBuilding(owner);
+        }
+    }
+    setCompanyAndExec(building, false);
+    setCurrentMFD("MFD TILE");
+    if (mSelectMode == SELECT_ORDERS) {
+        forwardToEditor(e);
+    } else {
+        tile->incomingPulse(-1);
+    }
+    setOn(mGameBottom, "HISTORY", Attributes::ENABLED, owner != -1);
+}
+
+void VCGame::childGameEvent(event::GameEvent& e) {
+    switch (e.getID()) {
+        case QLZRules::CONFIRM_ON:
+        case QLZRules::CONFIRM_OFF:
+            enableConfirm(e.getID() == QLZRules::CONFIRM_ON);
+            if (mCurrentMFD) mCurrentMFD->processEventFromParent(e);
+            break;
+        case QLZRules::SET_SELECT_MODE:
+            if (e.hasPayloadInt()) setSelectMode(e.getPayloadInt());
+            break;
+        case QLZRules::HIRE_PROSPECT:
+            showChild("HIRE PROSPECT", true);
+            break;
+        case QLZRules::NEW_EXEC:
+            if (auto editor = boundChild("SINGLE ORDER")) editor->processEventFromParent(e);
+            break;
+        default:
+            break;
+    }
+}
+
+void VCGame::keyReleased(const platform::KeyEvent& e) {
+    const int32_t phase = currentPhase();
+    if ((phase != QLZPhases::ORDER_SUBMISSION && phase != QLZPhases::TURN_PROCESSING) ||
+        !getAttribute(Attributes::VISIBLE)) {
+        return;
+    }
+    const bool single = singlePlayer();
+    if (!single && e.getKeyCode() == KEY_C && e.isAltDown()) {
+        toggleChat();
+        return;
+    }
+    switch (e.getKeyCode()) {
+        case platform::KeyEvent::VK_F1:
+            if (mDialogMgr) mDialogMgr->displayDialog(receiver(), "HELP DIALOG");
+            break;
+        case platform::KeyEvent::VK_F1 + 1:
+        case platform::KeyEvent::VK_F1 + 2:
+            saveOrLoadInGame(e.getKeyCode() == platform::KeyEvent::VK_F1 + 1);
+            break;
+        case platform::KeyEvent::VK_F1 + 3:
+            if (single) {
+                auto options = boundChild("OPTIONS");
+                if (options && !options->getAttribute(Attributes::VISIBLE)) {
+                    if (mDialogMgr) mDialogMgr->turnOffAllDialogs();
+                    openOptions();
+                }
+            }
+            break;
+        default:
+            break;
+    }
 }
 
 // ---- Round bookkeeping -------------------------------------------------------------------------
@@ -723,6 +1315,11 @@ bool VCGame::placeCompany(int32_t x, int32_t y) {
     if (!s || !mSelectedCompany || !s->placeCompany(mPlayer, x, y, mSelectedCompany)) return false;
     if (mCompanyLayer) mCompanyLayer->addCompany(mSelectedCompany);
     if (mBoard) mBoard->addUpdateRegion();
+    selectNextCompany();
+    return true;
+}
+
+void VCGame::selectNextCompany() {
     if (mNextCompany < mCompanyList.size()) {
         mSelectedCompany = mCompanyList[mNextCompany++];
         setCurrentMFD(BUILD_INFO);
@@ -734,7 +1331,189 @@ bool VCGame::placeCompany(int32_t x, int32_t y) {
         if (event::EventMgr* events = Mgr::getEventMgr()) events->processGameEvent(e);
         e->destroy();
     }
+}
+
+// ---- Saved game --------------------------------------------------------------------------------
+
+namespace {
+
+// The fewest bytes a headline record takes: its fixed fields and two null strings.
+constexpr int64_t MIN_HEADLINE_BYTES = 1 + 4 + 4 + 1 + 1 + 1 + 1 + 2 + 2 + 4 + 4 + 4;
+
+void writeHeadlines(io::VRKDataOutputStream& out, const std::vector<std::shared_ptr<Headline>>& list) {
+    out.writeInt(static_cast<int32_t>(std::count_if(list.begin(), list.end(), [](const auto& h) { return h != nullptr; })));
+    for (const auto& h : list) {
+        if (h) h->write(out);
+    }
+}
+
+std::vector<std::shared_ptr<Headline>> readHeadlines(io::VRKDataInputStream& in, const char* what) {
+    const int32_t n = in.readInt();
+    in.checkCount(n, n * MIN_HEADLINE_BYTES, what);
+    std::vector<std::shared_ptr<Headline>> list;
+    for (int32_t i = 0; i < n; ++i) {
+        auto h = std::make_shared<Headline>();
+        h->read(in);
+        if (in.hasFailed()) throw platform::IOException(std::string(what) + " cut short");
+        if (h->mEventId < 0 || h->mEventId > VCGame::LAST_HEADLINE_KIND) {
+            throw platform::IOException("headline kind " + std::to_string(h->mEventId));
+        }
+        if (h->mSrcCorpIdx < 0 || h->mSrcCorpIdx > VCGame::LAST_CORP_INDEX || h->mDestCorpIdx < -1 ||
+            h->mDestCorpIdx > VCGame::LAST_CORP_INDEX) {
+            throw platform::IOException("headline corporation " + std::to_string(h->mSrcCorpIdx) + "/" +
+                                        std::to_string(h->mDestCorpIdx));
+        }
+        list.push_back(std::move(h));
+    }
+    return list;
+}
+
+}  // namespace
+
+bool VCGame::saveGameState(io::VRKDataOutputStream& out) {
+    try {
+        auto layer = std::dynamic_pointer_cast<gui::CompanyLayer>(getComponent("COMPANY LAYER"));
+        if (!layer) throw platform::NullPointerException("no company layer");
+        layer->saveGameState(out);
+        out.writeInt(mNewCompanyCount);
+        out.writeInt(static_cast<int32_t>(mNewCompanies.size()));
+        for (const util::VRKPoint& p : mNewCompanies) {
+            out.writeInt(p.x);
+            out.writeInt(p.y);
+        }
+        out.writeInt(static_cast<int32_t>(mUsedExecs.size()));
+        for (int32_t id : mUsedExecs) out.writeInt(id);
+        std::vector<std::string> undo;
+        for (const auto& b : mUndoBuildings) {
+            if (b && b->getID()) undo.push_back(*b->getID());
+        }
+        out.writeInt(static_cast<int32_t>(undo.size()));
+        for (const std::string& id : undo) out.writeUTF(id);
+        // No ticker built yet: no headlines.
+        writeHeadlines(out, mHeadlines.value_or(std::vector<std::shared_ptr<Headline>>{}));
+        writeHeadlines(out, mHeadlineVector);
+        out.writeUTF(mCurrentMFD && mCurrentMFD->getID() ? *mCurrentMFD->getID() : std::string("null"));
+        std::shared_ptr<OrderSet> set = getOrderSet();
+        (set ? *set : OrderSet()).write(out);
+        if (out.hasFailed()) throw platform::IOException("the stream failed");
+    } catch (const std::exception& ex) {
+        out.markFailed();
+        util::Debug::out(CNAME, std::string("saveGameState() ") + ex.what(), 0);
+        return false;
+    }
+    for (const char* id : {"BOARD", "COMPANY LAYER"}) {
+        if (auto c = getComponent(id)) c->setVisible(true);
+    }
+    if (mLayer == LAYER_BETWEEN) switchLayer(LAYER_CORP);
     return true;
+}
+
+bool VCGame::loadGameState(io::VRKDataInputStream& in) {
+    auto layer = std::dynamic_pointer_cast<gui::CompanyLayer>(getComponent("COMPANY LAYER"));
+    std::optional<std::vector<std::shared_ptr<gui::Building>>> buildings;
+    int32_t newCompanyCount = 0;
+    std::vector<util::VRKPoint> sites;
+    std::vector<int32_t> usedExecs;
+    std::vector<std::shared_ptr<gui::Building>> undo;
+    std::vector<std::shared_ptr<Headline>> headlines, pending;
+    auto set = std::make_shared<OrderSet>();
+    try {
+        if (!layer) throw platform::NullPointerException("no company layer");
+        buildings = layer->readBuildings(in);
+        if (!buildings) throw platform::IOException("the company layer did not read");
+        newCompanyCount = in.readInt();
+        if (newCompanyCount < 0 || newCompanyCount > MAX_SAVED_SITES) {
+            throw platform::IOException("new-company count " + std::to_string(newCompanyCount));
+        }
+        const int32_t nSites = in.readInt();
+        in.checkCount(nSites, int64_t{nSites} * 8, "new-company positions");
+        if (nSites > MAX_SAVED_SITES) throw platform::IOException(std::to_string(nSites) + " new-company positions");
+        for (int32_t i = 0; i < nSites; ++i) {
+            const int32_t x = in.readInt();
+            const int32_t y = in.readInt();
+            sites.emplace_back(x, y);
+        }
+        const int32_t nExecs = in.readInt();
+        in.checkCount(nExecs, int64_t{nExecs} * 4, "used executives");
+        for (int32_t i = 0; i < nExecs; ++i) usedExecs.push_back(in.readInt());
+        const int32_t nUndo = in.readInt();
+        in.checkCount(nUndo, int64_t{nUndo} * 2, "undo buildings");
+        if (static_cast<size_t>(nUndo) > buildings->size()) {
+            throw platform::IOException(std::to_string(nUndo) + " undo buildings of " +
+                                        std::to_string(buildings->size()));
+        }
+        for (int32_t i = 0; i < nUndo; ++i) {
+            const std::optional<std::string> id = in.readUTF();
+            // An ID naming no building adds nothing.
+            const auto it = std::find_if(buildings->begin(), buildings->end(),
+                                         [&](const auto& b) { return b && id && b->getID() == id; });
+            if (it != buildings->end()) undo.push_back(*it);
+        }
+        headlines = readHeadlines(in, "ticker headlines");
+        pending = readHeadlines(in, "pending headlines");
+        in.readUTF();  // the panel shown: the building panel is reopened whatever it was
+        set->read(in);
+        if (in.hasFailed()) throw platform::IOException("cut short");
+    } catch (const std::exception& ex) {
+        in.markFailed();
+        util::Debug::out(CNAME, std::string("loadGameState() ") + ex.what(), 0);
+        return false;
+    }
+    mCompanyLayer = layer;
+    mCompanyLayer->installBuildings(*buildings);
+    mNewCompanyCount = newCompanyCount;
+    mNewCompanies = std::move(sites);
+    mUsedExecs = std::move(usedExecs);
+    mUndoBuildings = std::move(undo);
+    mHeadlines = std::move(headlines);
+    mHeadlineVector = std::move(pending);
+    if (mCurrentMFD) VContainer::sendVisible(*mCurrentMFD, this, false);
+    mOrderSet = set;
+    mTakings.clear();
+    try {
+        rebuildAfterLoad();
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("loadGameState() ") + ex.what(), 0);
+    }
+    return true;
+}
+
+void VCGame::rebuildAfterLoad() {
+    mBoard = std::dynamic_pointer_cast<gui::Board>(getComponent("BOARD"));
+    if (mBoard) {
+        mBoard->initTiles();
+        mBoard->setTileMode(0);
+        gui::Building::setBoard(mBoard.get());
+        markPatents();
+    }
+    updateMarquee();
+    setEvidenceList();
+    mSelectedBuilding = mCompanyLayer ? mCompanyLayer->getCEOBuilding(mPlayer) : nullptr;
+    setCompanyAndExec(mSelectedBuilding, true);
+    setCurrentMFD(BUILD_INFO);
+    mAllowLoadSave = true;
+    switchLayer(LAYER_CORP);
+    // PENDING-WIRING: the order editor is reset and the hiring screen refreshes its
+    // executives for hire once both are built.
+    for (const char* id : {"BOARD", "COMPANY LAYER"}) {
+        if (auto c = getComponent(id)) c->setVisible(true);
+    }
+    sendToSelf("DIPLOMACY", UIEvent::TURN_BLINK_OFF, 0);
+    if (mLayer == LAYER_BETWEEN) switchLayer(LAYER_CORP);
+}
+
+void VCGame::markPatents() {
+    for (int32_t i = 0; mOrderSet && i < mOrderSet->getNumOrders(); ++i) {
+        std::shared_ptr<Order> order = mOrderSet->getOrderAt(i);
+        if (!order || order->mOrderNum != OrderConstants::ESTABLISH_PATENT || !order->mParams) continue;
+        const auto tiles = order->mParams->getWithKey(platform::Value("tiles")).tryAs<platform::Vector>();
+        if (!tiles) continue;
+        for (const platform::Value& v : tiles->items()) {
+            if (const auto p = v.tryAs<util::VRKPoint>()) {
+                if (auto tile = mBoard->getTile(p->x, p->y)) tile->setWillBePatented(true);
+            }
+        }
+    }
 }
 
 // ---- Ticker ------------------------------------------------------------------------------------

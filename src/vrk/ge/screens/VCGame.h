@@ -26,7 +26,12 @@ class Order;
 class OrderSet;
 class QLZState;
 }  // namespace vrk::ge
+namespace vrk::ge::io {
+class VRKDataInputStream;
+class VRKDataOutputStream;
+}  // namespace vrk::ge::io
 namespace vrk::ge::event {
+class GameEvent;
 class UIEvent;
 }
 namespace vrk::ge::gui {
@@ -137,8 +142,22 @@ public:
     static void resetForNewGame();
 
     // ---- Events ----------------------------------------------------------------------------
-    // A layer button ("LAYER n") while the phase allows it; the rest goes to the container.
+    // The course of the game, after the children heard it: phases open and close the round,
+    // the placement, the bidding and the end; true only for the game's cancellation, which
+    // leaves for the main menu.
+    bool processEventFromParent(event::VRKEvent& e) override;
+    // What the player does, by the ID of the widget that reports it: the help line, the
+    // selection table (submit, panels, dialogs, buildings, squares, layers, deals, chat),
+    // and the builders' and panels' own game events. False unless the container consumed it.
     bool processEventFromChild(event::VRKEvent& e) override;
+    // While the round takes input and the screen shows: Alt+C the chat (multiplayer), F1 the
+    // help, F2/F3 the in-game save and load, F4 the options (single player).
+    void keyReleased(const platform::KeyEvent& e) override;
+    static constexpr int32_t KEY_C = 67;
+    // The local player's companies still unplaced go on squares drawn with the game's dice:
+    // each company tries each square at most once; one that no square takes is logged and
+    // skipped. The end of the placement is announced once, after the last company.
+    void placeRemainingCompanies();
 
     // ---- Round bookkeeping -----------------------------------------------------------------
     virtual int32_t addOrder(const std::shared_ptr<Order>& order, OrderTakings takings = {});
@@ -192,6 +211,20 @@ public:
     std::string createStockTicker(int32_t corpIndex) const;
     // The round's deal headlines join the rest (the round boundary).
     void releaseDealHeadlines();
+
+    // ---- Saved game ------------------------------------------------------------------------
+    // The screen's share of a saved game: the company layer, the round's lists, the ticker's
+    // headlines, the panel shown and the order set; then the board and the layer are made
+    // viewable again. False (logged, the stream failed) when a write failed.
+    bool saveGameState(io::VRKDataOutputStream& out);
+    // Reads the whole share before changing anything: counts are checked against the bytes
+    // left and their caps, headline kinds and corporations against their ranges. A bad or
+    // cut record is logged, fails the stream and leaves the screen as it was (false); a whole
+    // one is installed and the screen rebuilt around it.
+    bool loadGameState(io::VRKDataInputStream& in);
+    static constexpr int32_t MAX_SAVED_SITES = 10;
+    static constexpr int32_t LAST_HEADLINE_KIND = 41;
+    static constexpr int32_t LAST_CORP_INDEX = 10;
 
     // ---- GameScreenLink --------------------------------------------------------------------
     void showHelp(const std::string& text) override;
@@ -248,6 +281,46 @@ public:
 
 private:
     void oncePerGameSetup();
+    void gameEvent(const event::GameEvent& e);
+    void uiEvent(event::UIEvent& e);
+    void childGameEvent(event::GameEvent& e);
+    // The help text id for a widget's ID, or -1.
+    int32_t helpTextFor(const std::string& id) const;
+    void select(event::UIEvent& e, gui::VComponent* source, const std::string& id, bool placing);
+    void submit();
+    void buildingClicked(event::VRKEvent& e, gui::VComponent* source, bool placing);
+    void tileClicked(event::VRKEvent& e, gui::VComponent* source, bool placing);
+    void forwardToEditor(event::VRKEvent& e);
+    void openHistory();
+    void openOptions();
+    void toggleChat();
+    // The one hook of the in-game save and load (menu entries and F2/F3).
+    void saveOrLoadInGame(bool save);
+    std::shared_ptr<gui::ProcessEventInterface> receiver();
+    // The steps after a whole load: the board rebuilt, the selection, the panels.
+    void rebuildAfterLoad();
+    // Patent marks of the loaded orders, which a rebuilt board has lost.
+    void markPatents();
+    void startPhase(int32_t phase);
+    void startOrderSubmission();
+    void endPlacement();
+    // The buildings' plans dropped and re-sorted, the squares' patent marks cleared.
+    void resetBoardForRound();
+    void gameOver();
+    void boundary();
+    // Hides the board, the company layer and the ticker (the bidding, game-over and graph
+    // screens take their place).
+    void hideBoard();
+    // The text on the help line whatever the tool-tip setting (the placement's instruction).
+    void showOnHelpLine(const std::string& text);
+    // The next company to place is selected; after the last, the end of placement is
+    // announced (to this machine: every seat announces its own end).
+    void selectNextCompany();
+    // Hides the game screen and shows the main menu.
+    void leaveForMain();
+    // VISIBLE_ON/OFF to a bound child (skipped when missing).
+    void showChild(std::string_view id, bool visible);
+    bool childVisible(std::string_view id) const;
     void bindChildren();
     std::shared_ptr<gui::VComponent> lookUp(const ChildEntry& entry) const;
     // A UI event to the direct child of a container (skipped when either is missing).

@@ -55,106 +55,9 @@
 #include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/screens/VCGame.h"
 
-namespace {
+#include "GameScreenFixture.h"
 
-using vrk::ge::Company;
-using vrk::ge::Executive;
-using vrk::ge::Headline;
-using vrk::ge::Mgr;
-using vrk::ge::gui::GameScreenLink;
-using vrk::ge::gui::VComponent;
-using vrk::ge::gui::VContainer;
-using vrk::ge::screens::OrderTakings;
-using vrk::ge::screens::VCGame;
-
-class GameScreen : public ::testing::Test {
-protected:
-    explicit GameScreen(std::vector<std::string> args = {}) : h(std::move(args)) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(h.startedUp()) << h.failure();
-        game = std::dynamic_pointer_cast<VCGame>(h.widget("GAME"));
-        ASSERT_NE(game, nullptr);
-        Mgr::getPlayerMgr()->newGame();
-        for (int32_t seat = 0; seat < 6; ++seat) {
-            state().setSkin(seat, seat);
-            if (auto* corp = state().getCorp(seat)) corp->setTicker(std::string("REDBLUGRNYELORGPUR").substr(3 * seat, 3));
-        }
-    }
-    void TearDown() override {
-        if (game) {
-            game->setExec(nullptr);
-            game->setSelectedBuilding(nullptr);
-            game->setCompanyAndExec(nullptr, false);
-            VCGame::mUndoBuildings.clear();
-        }
-        GameScreenLink::install(nullptr);
-        VCGame::resetForNewGame();
-    }
-
-    vrk::ge::QLZState& state() { return dynamic_cast<vrk::ge::QLZState&>(*Mgr::getGameState()); }
-
-    // The corporation set-up's hand-over: the front end hides its screen and shows "GAME".
-    void show() {
-        VContainer::sendVisible(*h.widget("MAIN"), nullptr, false);
-        VContainer::sendVisible(*game, nullptr, true);
-        h.run(100);
-    }
-    void hide() {
-        VContainer::sendVisible(*game, nullptr, false);
-        h.run(50);
-    }
-    // The game screen's own widget of that ID where it has one (a bound child or one in its
-    // tree): other screens have widgets of the same IDs (CANCEL, say).
-    std::shared_ptr<VComponent> child(const std::string& id) {
-        if (auto bound = game->boundChild(id)) return bound;
-        if (auto own = inTree(*game, id)) return own;
-        return h.widget(id);
-    }
-    static std::shared_ptr<VComponent> inTree(const vrk::ge::gui::VContainer& c, const std::string& id) {
-        for (const auto& w : c.getComponents()) {
-            if (w->getID() == std::optional<std::string>(id)) return w;
-            if (auto* inner = dynamic_cast<const vrk::ge::gui::VContainer*>(w.get()))
-                if (auto found = inTree(*inner, id)) return found;
-        }
-        return nullptr;
-    }
-    bool visible(const std::string& id) { return child(id)->getAttribute(VComponent::VISIBLE); }
-    bool enabled(const std::string& id) { return child(id)->getAttribute(VComponent::ENABLED); }
-
-    // A registered executive heading a company of the seat's corporation.
-    Executive* hire(int32_t seat, int32_t orders, bool hq = false) {
-        auto* corp = state().getCorp(seat);
-        auto* c = Mgr::getGameObjMgr()->getObjectAs<Company>(corp->addCompany());
-        c->setOwner(seat);
-        c->setCorp(corp);
-        c->setHQ(hq);
-        nodes.push_back(std::make_shared<vrk::ge::Node>());
-        c->setNode(nodes.back().get());
-        execs.push_back(std::make_shared<Executive>());
-        Executive* e = execs.back().get();
-        Mgr::getGameObjMgr()->addObject(e);
-        c->addExecutive(e);
-        while (e->getNumOrders() < orders) e->cancelOrder();
-        while (e->getNumOrders() > orders) e->useOrder();
-        companies.push_back(c);
-        return e;
-    }
-
-    // The executives and nodes outlive the game, which the harness ends.
-    std::vector<std::shared_ptr<Executive>> execs;
-    std::vector<std::shared_ptr<vrk::ge::Node>> nodes;
-    std::vector<Company*> companies;
-    test::ScreenHarness h;
-    std::shared_ptr<VCGame> game;
-};
-
-class MultiplayerGameScreen : public GameScreen {
-protected:
-    MultiplayerGameScreen() : GameScreen({"-single_player", "false", "-name", "Ann"}) {}
-};
-
-}  // namespace
+using namespace screenstest;
 
 // The first show sets the screen up for the game and makes it the board's game screen; a
 // second show of the same game keeps the bound children, the chat and the ticker's news.
@@ -371,11 +274,6 @@ TEST_F(GameScreen, UndoBuildingsSettleOrRevert) {
     }
 }
 
-class SixSeatGameScreen : public GameScreen {
-protected:
-    SixSeatGameScreen() : GameScreen({"-number_of_players", "6", "-rest_are_ai", "true"}) {}
-};
-
 // One human and five computer players: saving is offered once every computer player has
 // submitted or left its seat empty.
 TEST_F(SixSeatGameScreen, LoadAndSaveWaitForEveryComputerPlayer) {
@@ -481,13 +379,11 @@ TEST_F(GameScreen, LayerButtonsAndSwitchLayer) {
     };
     Mgr::getPhaseMgr()->setPhase(vrk::ge::QLZPhases::ORDER_SUBMISSION);
     ASSERT_TRUE(h.click("LAYER 2"));
-    h.run(100);
     EXPECT_EQ(game->getLayer(), GameScreenLink::LAYER_SEC);
     EXPECT_EQ(layer->getValue(), GameScreenLink::LAYER_SEC);
 
     Mgr::getPhaseMgr()->setPhase(vrk::ge::QLZPhases::ORDER_MODIFICATION);
     ASSERT_TRUE(h.click("LAYER 1"));
-    h.run(100);
     EXPECT_EQ(game->getLayer(), GameScreenLink::LAYER_SEC) << "a phase without input ignores the buttons";
 
     game->switchLayer(GameScreenLink::LAYER_COMP);

@@ -1,0 +1,232 @@
+// What the player does on the game screen: clicks on its buttons, buildings and squares,
+// the help line, the keys, and the submission of the round's orders.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameScreenFixture.h"
+#include "InputSpy.h"
+#include "vrk/ge/PhaseMgr.h"
+#include "vrk/ge/QLZPhases.h"
+#include "vrk/ge/QLZRules.h"
+#include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/event/EventMgr.h"
+#include "vrk/ge/event/UIEvent.h"
+#include "vrk/ge/gui/Board.h"
+#include "vrk/ge/gui/BoardTile.h"
+#include "vrk/ge/gui/DialogMgr.h"
+#include "vrk/ge/gui/VButton.h"
+#include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/id/StringID.h"
+#include "vrk/ge/util/StrMgr.h"
+
+using namespace screenstest;
+using vrk::ge::QLZPhases;
+using vrk::ge::QLZRules;
+using vrk::ge::event::UIEvent;
+
+namespace {
+
+// Records the ids of the events its container hands down to it.
+class EventRecorder : public vrk::ge::gui::VComponent {
+public:
+    std::vector<int32_t> ids;
+    bool processEventFromParent(vrk::ge::event::VRKEvent& e) override {
+        ids.push_back(e.getID());
+        return false;
+    }
+};
+
+class GameInput : public GameScreen {
+protected:
+    explicit GameInput(std::vector<std::string> args = {}) : GameScreen(std::move(args)) {}
+    void SetUp() override {
+        GameScreen::SetUp();
+        Mgr::getSessionMgr()->putParameter("tool_tips", true);
+    }
+    std::string helpLine() {
+        return std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(child("HELP"))->getText().value_or("");
+    }
+    static std::string text(int32_t id) { return vrk::ge::util::StrMgr::get(id).value_or("?"); }
+    std::shared_ptr<vrk::ge::gui::DialogMgr> dialogs() {
+        return std::dynamic_pointer_cast<vrk::ge::gui::DialogMgr>(h.widget("DIALOG MGR"));
+    }
+    // A recorder inside the order editor, which hands down what it is given.
+    std::shared_ptr<EventRecorder> editorSpy() {
+        auto spy = std::make_shared<EventRecorder>();
+        spy->init();
+        spy->setID("EDITOR SPY");
+        std::dynamic_pointer_cast<VContainer>(h.widget("SINGLE ORDER"))->add(spy);
+        return spy;
+    }
+    void selectFrom(const std::string& id) { fromChild(id, UIEvent::COMPONENT_SELECT); }
+    void fromChild(const std::string& id, int32_t eventId) {
+        auto e = UIEvent::create(child(id).get(), eventId);
+        game->processEventFromChild(*e);
+        e->destroy();
+    }
+    // The screen's own child of that ID (the bottom bar has buttons named as some screens).
+    bool shown(const std::string& id) { return game->boundChild(id)->getAttribute(VComponent::VISIBLE); }
+    // The key in that phase (the running game moves the phase on between passes).
+    void keyIn(int32_t p, int32_t key, uint16_t modifiers = 0) {
+        phase(p);
+        h.key(key, modifiers);
+    }
+    void phase(int32_t p) { Mgr::getPhaseMgr()->setPhase(p); }
+};
+
+class MultiplayerGameInput : public GameInput {
+protected:
+    MultiplayerGameInput() : GameInput({"-single_player", "false", "-name", "Ann"}) {}
+};
+
+}  // namespace
+
+// Pointing at a button puts its help on the line, except during the placement.
+TEST_F(GameInput, MouseOverHelp) {
+    show();
+    phase(QLZPhases::ORDER_SUBMISSION);
+    struct Case {
+        const char* id;
+        int32_t text;
+    };
+    for (const Case& c : {Case{"LAYER 0", vrk::ge::id::StringID::HELP_CORP_LAYER},
+                          Case{"LAYER 1", vrk::ge::id::StringID::HELP_LEGAL_LAYER},
+                          Case{"DIPLOMACY", vrk::ge::id::StringID::HELP_DEAL},
+                          Case{"SUMMARY", vrk::ge::id::StringID::HELP_PROCEED}}) {
+        fromChild(c.id, UIEvent::MOUSE_OVER);
+        EXPECT_EQ(helpLine(), text(c.text)) << c.id;
+    }
+    fromChild("SUMMARY", UIEvent::MOUSE_OFF);
+    EXPECT_EQ(helpLine(), "");
+    phase(QLZPhases::INITIAL_PLACEMENT);
+    fromChild("SUMMARY", UIEvent::MOUSE_OVER);
+    EXPECT_EQ(helpLine(), "");
+}
+
+// The editor hears CONFIRM always and CANCEL only while orders or executives are picked; a
+// hidden screen takes no clicks; the order and report buttons do nothing while placing.
+TEST_F(GameInput, ForwardingAndHiddenScreen) {
+    show();
+    auto spy = editorSpy();
+    phase(QLZPhases::ORDER_SUBMISSION);
+    game->setSelectMode(VCGame::SELECT_NORMAL);
+    selectFrom("CANCEL");
+    EXPECT_TRUE(spy->ids.empty());
+    game->setSelectMode(VCGame::SELECT_ORDERS);
+    selectFrom("CANCEL");
+    selectFrom("CONFIRM");
+    EXPECT_EQ(spy->ids.size(), 2u);
+
+    phase(QLZPhases::INITIAL_PLACEMENT);
+    game->setSelectMode(VCGame::SELECT_NORMAL);
+    selectFrom("CORP REPORT");
+    selectFrom("ORDERS");
+    EXPECT_EQ(game->getSelectMode(), VCGame::SELECT_NORMAL);
+    EXPECT_FALSE(shown("ORDERS SCREEN"));
+
+    phase(QLZPhases::ORDER_SUBMISSION);
+    hide();
+    selectFrom("CORP REPORT");
+    selectFrom("CHAT BUTTON");
+    EXPECT_EQ(game->getSelectMode(), VCGame::SELECT_NORMAL);
+    EXPECT_FALSE(shown("CORP REPORT") || shown("CHAT"));
+    show();
+    phase(QLZPhases::ORDER_SUBMISSION);
+    selectFrom("CORP REPORT");
+    EXPECT_EQ(game->getSelectMode(), VCGame::SELECT_CORP_REPORT);
+    EXPECT_TRUE(shown("CORP REPORT"));
+    selectFrom("DIPLOMACY");
+    EXPECT_TRUE(shown("DEAL LIST"));
+    EXPECT_FALSE(shown("CORP REPORT"));
+    EXPECT_EQ(game->getSelectMode(), VCGame::SELECT_NORMAL);
+}
+
+// A square that refuses the company says so and keeps the company selected; a lit one
+// places it and selects the next.
+TEST_F(GameInput, PlacementClicks) {
+    auto& s = state();
+    for (int32_t i = 0; i < 2; ++i) ASSERT_GE(s.createCompany(0), 0);
+    std::vector<Company*> mine = s.getCorp(0)->getCompanies();
+    vrk::ge::QLZState::PlacementBytes grid{};
+    grid[9][8] = static_cast<int8_t>(s.getCorp(0)->getPositionNum());
+    s.setFullPlacementInfo(grid);
+    show();
+    auto board = std::dynamic_pointer_cast<vrk::ge::gui::Board>(h.widget("BOARD"));
+    board->initTiles();
+    phase(QLZPhases::INITIAL_PLACEMENT);
+    auto e = vrk::ge::event::GameEvent::create(vrk::ge::event::GameEvent::START_PHASE, QLZPhases::INITIAL_PLACEMENT);
+    game->processEventFromParent(*e);
+    e->destroy();
+    ASSERT_EQ(game->getSelectedCompany(), mine[0]);
+
+    std::string refusing;
+    for (int32_t x = 0; x < 20 && refusing.empty(); ++x) {
+        for (int32_t y = 0; y < 20 && refusing.empty(); ++y) {
+            if (auto t = board->getTile(x, y); t && !t->canPlace()) refusing = *t->getID();
+        }
+    }
+    ASSERT_TRUE(h.click(refusing));
+    EXPECT_EQ(game->getSelectedCompany(), mine[0]);
+    EXPECT_EQ(dialogs()->getOpenDialogCount(), 1);
+    dialogs()->turnOffAllDialogs();
+    ASSERT_TRUE(h.click(*board->getTile(9, 8)->getID()));
+    EXPECT_EQ(game->getSelectedCompany(), mine[1]);
+    EXPECT_EQ(dialogs()->getOpenDialogCount(), 0);
+}
+
+// The keys act only while the round takes input: F1 opens the help.
+TEST_F(GameInput, KeysOnlyInTheRound) {
+    show();
+    for (int32_t p : {QLZPhases::INITIAL_PLACEMENT, QLZPhases::ORDER_MODIFICATION}) {
+        keyIn(p, SDLK_F1);
+        EXPECT_EQ(dialogs()->getOpenDialogCount(), 0) << p;
+    }
+    keyIn(QLZPhases::TURN_PROCESSING, SDLK_c, KMOD_LALT);
+    EXPECT_FALSE(shown("CHAT")) << "no chat in a single-player game";
+    keyIn(QLZPhases::TURN_PROCESSING, SDLK_F1);
+    EXPECT_TRUE(visible("HELP DIALOG"));
+    ASSERT_TRUE(h.click("HELP DIALOG:CLOSE*"));
+    h.run(50);
+    EXPECT_FALSE(visible("HELP DIALOG"));
+}
+
+// Alt+C opens the chat of a network game, its button closes it; F4 does nothing there.
+TEST_F(MultiplayerGameInput, AltCOpensTheChat) {
+    show();
+    keyIn(QLZPhases::ORDER_SUBMISSION, SDLK_c, KMOD_LALT);
+    EXPECT_TRUE(shown("CHAT"));
+    selectFrom("CHAT BUTTON");
+    EXPECT_FALSE(shown("CHAT"));
+    keyIn(QLZPhases::ORDER_SUBMISSION, SDLK_F4);
+    EXPECT_EQ(h.visibleScreen(), "GAME") << "no options in a network game";
+}
+
+// A control whose ID ends in SUBMIT sends the order set to this machine's rules, hides the
+// timer and closes the order panels; the deals button then does nothing.
+TEST_F(GameInput, SubmitSendsTheOrderSet) {
+    screenstest::InputSpy spy;
+    Mgr::getEventMgr()->addInputGameEventProcessor(&spy);
+    show();
+    phase(QLZPhases::ORDER_SUBMISSION);
+    auto submit = std::make_shared<vrk::ge::gui::VButton>();
+    submit->init();
+    submit->setID("EXEC SUMMARY:SUBMIT");
+    submit->setSize(40, 20);
+    submit->setLocalLocation(300, 200);
+    game->add(submit);
+    VContainer::sendVisible(*h.widget("ORDERS SCREEN"), nullptr, true);
+    ASSERT_TRUE(h.click("EXEC SUMMARY:SUBMIT"));
+    EXPECT_FALSE(shown("ORDERS SCREEN"));
+    EXPECT_FALSE(enabled("ORDERS"));
+    EXPECT_TRUE(visible("ORDERS"));
+    selectFrom("DIPLOMACY");
+    EXPECT_FALSE(shown("DEAL LIST"));
+    h.run(100);
+    Mgr::getEventMgr()->removeInputGameEventProcessor(&spy);
+    EXPECT_EQ(std::count(spy.ids.begin(), spy.ids.end(), QLZRules::SUBMIT_ORDERS), 1);
+}
