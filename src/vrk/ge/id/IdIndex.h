@@ -10,6 +10,7 @@
 #include "vrk/ge/id/GameColorID.h"
 #include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/id/OrderID.h"
+#include "vrk/ge/id/ShellID.h"
 #include "vrk/ge/id/SoundID.h"
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/id/TraitsID.h"
@@ -48,6 +49,7 @@ class IdIndex {
     static constexpr int32_t kColorPlaces = GameColorID::JUSTICE - GameColorID::RED;
     static constexpr int32_t kSkinSounds = SoundID::COMPUTER_WELL - SoundID::FIRE_WELL;
     static constexpr int32_t kDarkColors = GameColorID::DARK_RED - GameColorID::RED;
+    static constexpr int32_t kScenarioNames = ShellID::SCENARIO_5 - ShellID::SCENARIO_0 + 1;
 
 public:
     IdIndex() = delete;
@@ -114,12 +116,16 @@ public:
                                                StringID::HIST_CORP_FOUNDED - StringID::HIST_EXEC_BUILD_DEPT + 1,
                                                "history sentences"};
 
+    // The scenarios' names (scenarios 1 to 6; the campaign, scenario 0, has ShellID::CAMPAIGN).
+    static constexpr IdRange SCENARIO_NAMES{"ShellID", ShellID::SCENARIO_0, kScenarioNames, "scenario names by scenario"};
+
     static constexpr IdRange RANGES[] = {
         ORDER_CATEGORY_NAMES, ORDER_NAMES, ORDER_HELPS, ORDER_CLASSES, ORDER_DESCRIPTIONS,
         EXECUTIVE_NAMES, EXECUTIVE_PORTRAITS, CORPORATION_NAMES, TRAIT_NAMES, TRAIT_DESCRIPTIONS,
         TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, MARKET_SQUARES,
         MARKET_SQUARES_PATTERNED, DIALOG_FRAMES, NETWORK_LINES, DEPARTMENT_NAMES, CULTURE_NAMES, DEAL_ACTIONS,
-        FORCE_TICKERS, FORCE_NAMES, DEPARTMENT_HELPS, COUNTER_HELPS, DEPARTURE_TEXTS, HISTORY_SENTENCES};
+        FORCE_TICKERS, FORCE_NAMES, DEPARTMENT_HELPS, COUNTER_HELPS, DEPARTURE_TEXTS, HISTORY_SENTENCES,
+        SCENARIO_NAMES};
 
     // "Order" table: the name of order category c (0-8).
     static constexpr int32_t orderCategoryName(int32_t category) {
@@ -169,6 +175,12 @@ public:
     static constexpr int32_t traitHelp(int32_t trait) {
         return TRAIT_HELPS.first + traitNum(trait);
     }
+
+    // "Shell" table: the name of scenario s (1-6).
+    static constexpr int32_t scenarioName(int32_t scenario) {
+        return SCENARIO_NAMES.first + check(scenario, 1, kScenarioNames, "scenario") - 1;
+    }
+    static constexpr bool isScenario(int32_t scenario) { return scenario >= 1 && scenario <= kScenarioNames; }
 
     // "Dialogs" table: the body of the headline title at value v (0-41).
     static constexpr int32_t headlineBody(int32_t title) {
