@@ -159,6 +159,29 @@ TEST_F(ClockMgrTest, ResetKeepsOnlyPermanentListenersInTheirOrder) {
     EXPECT_EQ(passes({1000}), (Log{"p2@1000", "p1@1000"}));
 }
 
+TEST_F(ClockMgrTest, PostedTasksRunOnceInOrderBeforeTheListeners) {
+    Probe& p = probe("p");
+    clock.registerListener(&p, 10);
+    clock.post([&] { log.push_back("first"); });
+    clock.post([&] { throw std::runtime_error("task failed"); });
+    clock.post({});
+    clock.post([&] { log.push_back("second"); });
+    EXPECT_EQ(clock.pendingTasks(), 3);
+    EXPECT_EQ(passes({1000, 1050}), (Log{"first", "second", "p@1000", "p@1050"}));
+    EXPECT_EQ(clock.pendingTasks(), 0);
+}
+
+TEST_F(ClockMgrTest, TasksWaitWhileSuspendedAndAResetDropsThem) {
+    clock.post([&] { log.push_back("task"); });
+    clock.suspend();
+    EXPECT_EQ(passes({1000}), Log{});
+    clock.resume();
+    EXPECT_EQ(passes({1050}), Log{"task"});
+    clock.post([&] { log.push_back("dropped"); });
+    clock.reset();
+    EXPECT_EQ(passes({1100}), Log{});
+}
+
 TEST(ClockMgrThreadedTest, TheThreadTicksUntilStopped) {
     ClockMgr clock;
     clock.init();
