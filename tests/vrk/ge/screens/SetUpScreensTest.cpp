@@ -31,6 +31,14 @@
 #include "vrk/ge/screens/ScreenActions.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/StrMgr.h"
+#include "vrk/ge/util/StrTbl.h"
+#include "vrk/ge/id/IdIndex.h"
+#include "vrk/ge/id/ShellID.h"
+#include "vrk/ge/id/StringID.h"
+#include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/VRKAudio.h"
+#include "vrk/ge/gui/SoundMgr.h"
+#include "vrk/ge/gui/VRKSound.h"
 
 namespace {
 
@@ -39,6 +47,8 @@ using vrk::ge::Mgr;
 using vrk::ge::QLZPhases;
 using vrk::ge::QLZRules;
 using vrk::ge::event::GameEvent;
+using vrk::ge::id::ShellID;
+using vrk::ge::id::StringID;
 using vrk::ge::gui::VComponent;
 using vrk::ge::gui::VTextComponent;
 using vrk::ge::screens::CorporationSetup;
@@ -116,12 +126,36 @@ protected:
                 if (box->getAttribute(VComponent::VISIBLE)) out.push_back(box->getTextArea()->getText().value_or(""));
         return out;
     }
-    void closeBoxes() {
-        for (size_t i = boxes().size(); i > 0; --i) {
-            h.key(SDLK_RETURN);
-            h.run(100);
-        }
+    // Closes the open message boxes by their OK buttons; returns their texts.
+    std::vector<std::string> takeBoxes() {
+        const std::vector<std::string> texts = boxes();
+        for (const std::string& t : texts) h.click(t + ":OK*");
+        h.run(100);
+        return texts;
     }
+    // Through the executive screen to the corporation screen with the defaults.
+    void toCorporationScreen() {
+        startGame();
+        ASSERT_TRUE(h.click("PROCEED"));
+        runUntilShown("CORPORATION SETUP");
+    }
+    // A pick of the department menu (kind 0..8, or CLEAR_ITEM) for the slot.
+    void pick(const std::string& slot, int32_t item) {
+        ASSERT_TRUE(h.click(slot));
+        h.runPass();
+        ASSERT_TRUE(corp().isMenuOpen()) << slot;
+        ASSERT_TRUE(h.click(std::to_string(item) + ":DEPT MENU"));
+        h.runPass();
+    }
+    static constexpr int32_t CLEAR_ITEM = 9;
+    std::vector<std::string> row(int32_t c) {
+        std::vector<std::string> out;
+        for (int32_t s = 0; s < C::MAX_DEPTS; ++s) out.push_back(textOf("DEPT " + std::to_string(c) + std::to_string(s)));
+        return out;
+    }
+    std::shared_ptr<vrk::ge::Company> company(int32_t c) { return corp().getCompanyList().at(static_cast<size_t>(c)); }
+    static std::string kind(int32_t k) { return text(vrk::ge::id::IdIndex::DEPARTMENT_NAMES.first + k); }
+    std::string shell(int32_t id) { return vrk::ge::util::StrMgr::getTable("Shell")->get(id).value_or(""); }
     ExecutiveSetup& exec() { return dynamic_cast<ExecutiveSetup&>(*h.widget("EXECUTIVE SETUP")); }
     CorporationSetup& corp() { return dynamic_cast<CorporationSetup&>(*h.widget("CORPORATION SETUP")); }
     static vrk::ge::QLZState& state() { return ScreenActions::state(); }
@@ -146,12 +180,266 @@ TEST_F(SetUpScreensTest, TheExecutiveScreenShowsThreeCandidatesAndTheDefaults) {
     h.snapshot("executive");
 }
 
-TEST_F(SetUpScreensTest, ProceedLeadsToTheCorporationScreenWithEveryCompanyFilled) {
+TEST_F(SetUpScreensTest, ProceedRefusesANameOrTickerInTheOrderOfItsChecks) {
     startGame();
+    struct Case {
+        std::string name, ticker;
+        int32_t message;
+    };
+    // The blank test comes before the length; the name's before both.
+    const Case cases[] = {
+        {"Jo", "A B", StringID::CORP_NAME_CANT_BE_EMPTY},
+        {"Acme Data", "A B", StringID::CORP_TICKER_NO_SPACES},
+        {"Acme Data", "AB", StringID::CORP_TICKER_MUST_BE_3},
+    };
+    for (const Case& c : cases) {
+        typeInto("CORP NAME", c.name);
+        typeInto("TICKER", c.ticker);
+        ASSERT_TRUE(h.click("PROCEED"));
+        h.run(100);
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{text(c.message)}) << c.name << " / " << c.ticker;
+        EXPECT_EQ(h.visibleScreen(), "EXECUTIVE SETUP");
+    }
+    EXPECT_EQ(spy.count(QLZRules::SELECT_CEO_COMPLETE), 0);
+    // A valid pair is bound to the corporation once the next phase starts.
+    typeInto("CORP NAME", "Acme Data");
+    typeInto("TICKER", "ACD");
     ASSERT_TRUE(h.click("PROCEED"));
     runUntilShown("CORPORATION SETUP");
     EXPECT_EQ(spy.count(QLZRules::SELECT_CEO_COMPLETE), 1);
+    EXPECT_EQ(myCorp().getName(), "Acme Data");
+    EXPECT_EQ(myCorp().getTicker(), "ACD");
+}
+
+TEST_F(SetUpScreensTest, SixPortraitCyclesReturnToTheFirstAndSelectTheCandidate) {
+    startGame();
+    const auto candidate = ExecutiveSetup::getExecutiveList()[1];
+    const int32_t photo = candidate->getPhotoIdx();
+    const std::string name = candidate->getName();
+    std::vector<std::string> names;
+    for (int i = 0; i < vrk::ge::Executive::NUM_PHOTOS; ++i) {
+        ASSERT_TRUE(h.click("CYCLE EXEC 1"));
+        h.runPass();
+        names.push_back(textOf("EXEC NAME 1"));
+    }
+    EXPECT_EQ(candidate->getPhotoIdx(), photo);
+    EXPECT_EQ(names.back(), name);
+    EXPECT_NE(names.front(), name);
+    EXPECT_EQ(h.widget("SELECT 1")->getState(), 1);
+    EXPECT_EQ(h.widget("SELECT 0")->getState(), 0);
+    // The chosen one becomes the chief executive.
+    ASSERT_TRUE(h.click("PROCEED"));
+    runUntilShown("CORPORATION SETUP");
+    EXPECT_EQ(CorporationSetup::getExecutive(), candidate);
+    EXPECT_EQ(myCorp().getCeoId(), candidate->getID());
+}
+
+TEST_F(SetUpScreensTest, GoingBackAndProceedingAgainSendsNoSecondCompletion) {
+    toCorporationScreen();
+    EXPECT_EQ(spy.count(QLZRules::SELECT_CEO_COMPLETE), 1);
+    ASSERT_TRUE(h.click("CANCEL"));
+    h.run(200);
+    EXPECT_EQ(h.visibleScreen(), "EXECUTIVE SETUP");
+    ASSERT_TRUE(h.click("SELECT 2"));
+    ASSERT_TRUE(h.click("PROCEED"));
+    h.run(500);
+    EXPECT_EQ(h.visibleScreen(), "CORPORATION SETUP");
+    EXPECT_EQ(spy.count(QLZRules::SELECT_CEO_COMPLETE), 1);
+    // The headquarters takes the newly chosen chief with it.
+    EXPECT_EQ(CorporationSetup::getExecutive(), ExecutiveSetup::getExecutiveList()[2]);
+    EXPECT_EQ(company(0)->getExecutive(), ExecutiveSetup::getExecutiveList()[2].get());
+}
+
+TEST_F(SetUpScreensTest, ThreeCompaniesLeaveTheLastTwoBlocksCoveredAndShut) {
+    toCorporationScreen();
+    EXPECT_EQ(spy.count(QLZRules::SELECT_CEO_COMPLETE), 1);
+    ASSERT_EQ(corp().getStartCompanies(), 3);
+    ASSERT_EQ(corp().getCompanyList().size(), 3u);
+    // Every company is filled by the first quick setting, the headquarters' administration
+    // first, and nothing is left to place.
+    EXPECT_EQ(row(0)[0], kind(C::ADMIN));
+    int32_t built = 0;
+    for (const auto& c : corp().getCompanyList()) {
+        EXPECT_GE(c->getNumDepts(), 1);
+        built += c->getNumDepts();
+    }
+    EXPECT_EQ(built, corp().getStartDepts());
+    EXPECT_EQ(textOf("NUM DEPTS"), "0");
+    for (const char* slot : {"DEPT 30", "DEPT 45"}) {
+        ASSERT_TRUE(h.click(slot));
+        h.runPass();
+        EXPECT_FALSE(corp().isMenuOpen()) << slot;
+    }
     h.snapshot("corporation");
+}
+
+TEST_F(SetUpScreensTest, TheMenuAddsReplacesAndClearsUnderTheCompanysRules) {
+    toCorporationScreen();
+    ASSERT_TRUE(h.click("CLEAR ALL"));
+    h.runPass();
+    const int32_t left = corp().getStartDepts() - 1;
+    EXPECT_EQ(textOf("NUM DEPTS"), std::to_string(left));
+    EXPECT_EQ(row(0), (std::vector<std::string>{kind(C::ADMIN), "", "", "", "", ""}));
+    EXPECT_EQ(row(1), std::vector<std::string>(6, ""));
+
+    // A slot at position 4 of a company with two departments fills position 2.
+    pick("DEPT 10", C::PRODUCT);
+    pick("DEPT 11", C::MARKETING);
+    pick("DEPT 14", C::LEGAL);
+    EXPECT_EQ(row(1), (std::vector<std::string>{kind(C::PRODUCT), kind(C::MARKETING), kind(C::LEGAL), "", "", ""}));
+    pick("DEPT 13", C::SECURITY);
+    EXPECT_EQ(textOf("NUM DEPTS"), std::to_string(left - 4));
+    // Clearing position 1 of four moves the fourth there; an empty slot stays empty.
+    pick("DEPT 11", CLEAR_ITEM);
+    EXPECT_EQ(row(1), (std::vector<std::string>{kind(C::PRODUCT), kind(C::SECURITY), kind(C::LEGAL), "", "", ""}));
+    EXPECT_EQ(textOf("NUM DEPTS"), std::to_string(left - 3));
+    pick("DEPT 15", CLEAR_ITEM);
+    EXPECT_EQ(textOf("NUM DEPTS"), std::to_string(left - 3));
+    // Replacing keeps the count.
+    pick("DEPT 12", C::RES_AND_DEV);
+    EXPECT_EQ(row(1)[2], kind(C::RES_AND_DEV));
+    EXPECT_EQ(textOf("NUM DEPTS"), std::to_string(left - 3));
+    EXPECT_TRUE(takeBoxes().empty());
+
+    // The upkeep of a block leaves its executive's salary out; the total takes it in.
+    const auto& hq = *company(0);
+    EXPECT_EQ(textOf("UPKEEP 0"), std::to_string(hq.getUpkeep() - hq.getExecutive()->getSalary()));
+    int32_t total = 0;
+    for (const auto& c : corp().getCompanyList()) total += c->getUpkeep();
+    EXPECT_EQ(textOf("TOTAL CASH"), std::to_string(total));
+}
+
+TEST_F(SetUpScreensTest, RefusedPicksShowOneMessageAndChangeNothing) {
+    toCorporationScreen();
+    ASSERT_TRUE(h.click("CLEAR ALL"));
+    h.runPass();
+    pick("DEPT 10", C::ADMIN);
+    const int32_t left = corp().getStartDepts() - 2;
+    struct Case {
+        const char* slot;
+        int32_t item;
+        int32_t message;
+    };
+    const Case cases[] = {
+        {"DEPT 01", C::ADMIN, ShellID::ERR_CANT_HAVE_2_ADMIN_HQ},  // an added one
+        {"DEPT 11", C::ADMIN, ShellID::ERR_CANT_HAVE_2_ADMIN},
+        {"DEPT 10", C::ADMIN, ShellID::ERR_CANT_HAVE_2_ADMIN},  // replacing it by itself
+    };
+    for (const Case& c : cases) {
+        pick(c.slot, c.item);
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{shell(c.message)}) << c.slot;
+        EXPECT_FALSE(corp().isMenuOpen());
+    }
+    EXPECT_EQ(textOf("NUM DEPTS"), std::to_string(left));
+    // Six departments fill a company; with none left to place even a company with room
+    // refuses.
+    for (int s = 1; s < C::MAX_DEPTS; ++s) pick("DEPT 1" + std::to_string(s), C::PRODUCT);
+    pick("DEPT 15", CLEAR_ITEM);
+    pick("DEPT 15", C::PRODUCT);
+    EXPECT_EQ(company(1)->getNumDepts(), C::MAX_DEPTS);
+    ASSERT_TRUE(takeBoxes().empty());
+    ASSERT_TRUE(h.click("QUICK 0"));
+    h.run(100);
+    pick("DEPT 0" + std::to_string(company(0)->getNumDepts()), C::LEGAL);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{shell(ShellID::ERR_NOT_ENUF_DEPTS)});
+    EXPECT_EQ(textOf("NUM DEPTS"), "0");
+}
+
+TEST_F(SetUpScreensTest, TheMenuOpensBesideTheSlotAndFlipsNearTheEdges) {
+    // Five companies, so that the lower blocks hold companies too.
+    startGame();
+    Mgr::getSessionMgr()->putParameter("start_companies", 5);
+    Mgr::getSessionMgr()->putParameter("start_depts", 12);
+    ASSERT_TRUE(h.click("PROCEED"));
+    runUntilShown("CORPORATION SETUP");
+    ASSERT_EQ(corp().getCompanyList().size(), 5u);
+    auto menu = h.widget("DEPT MENU");
+    struct Case {
+        const char* slot;
+        bool left, above;
+    };
+    for (const Case& c : {Case{"DEPT 01", false, false}, Case{"DEPT 21", true, false}, Case{"DEPT 35", false, true},
+                          Case{"DEPT 45", true, true}}) {
+        auto slot = h.widget(c.slot);
+        ASSERT_TRUE(h.click(c.slot));
+        h.runPass();
+        ASSERT_TRUE(corp().isMenuOpen()) << c.slot;
+        EXPECT_EQ(menu->getX(), c.left ? slot->getX() - menu->getWidth() - 2 : slot->getX() + slot->getWidth() + 2) << c.slot;
+        EXPECT_EQ(menu->getY(), c.above ? slot->getY() - menu->getHeight() - 2 : slot->getY() + slot->getHeight() + 2)
+            << c.slot;
+        if (std::string(c.slot) == "DEPT 45") h.snapshot("menu");
+        // A click beside the menu closes it and changes nothing.
+        h.click(400, 80);
+        h.runPass();
+        EXPECT_FALSE(corp().isMenuOpen());
+        EXPECT_FALSE(menu->getAttribute(VComponent::VISIBLE));
+    }
+}
+
+TEST_F(SetUpScreensTest, StartNamesWhatIsLeftToPlaceAndRefusesAnEmptyCompany) {
+    toCorporationScreen();
+    ASSERT_TRUE(h.click("CLEAR ALL"));
+    h.runPass();
+    const int32_t n = corp().getStartDepts() - 1;
+    // Every department but two, then but one, placed in the headquarters and the second
+    // company.
+    for (int32_t placed = 0; placed < n - 2; ++placed) {
+        const int32_t c = placed < 5 ? 0 : 1;
+        const int32_t s = c == 0 ? placed + 1 : placed - 5;
+        pick("DEPT " + std::to_string(c) + std::to_string(s), C::PRODUCT);
+    }
+    auto startMessage = [&](int32_t count) {
+        return vrk::ge::util::StrMgr::getTable("Shell")
+            ->get(ShellID::ERR_NOT_FINISHED_SETTING_UP, std::to_string(count), text(StringID::DEPARTMENT) + (count == 1 ? "" : "s"))
+            .value_or("");
+    };
+    ASSERT_TRUE(h.click("START"));
+    h.run(100);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{startMessage(2)});
+    pick("DEPT 1" + std::to_string(company(1)->getNumDepts()), C::PRODUCT);
+    ASSERT_TRUE(h.click("START"));
+    h.run(100);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{startMessage(1)});
+    pick("DEPT 1" + std::to_string(company(1)->getNumDepts()), C::PRODUCT);
+    ASSERT_TRUE(h.click("START"));
+    h.run(100);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{shell(ShellID::ERR_CANT_HAVE_EMPTY_COMPANY)});
+    EXPECT_EQ(spy.count(QLZRules::CORP_SETUP_COMPLETE), 0);
+}
+
+TEST_F(SetUpScreensTest, SkinCycleFromTheLastSkinPlaysTheFirstSkinsSound) {
+    toCorporationScreen();
+    const int32_t me = ScreenActions::myPlayerIndex();
+    for (int i = 0; i < 6 && state().getSkin(me) != 5; ++i) {
+        ASSERT_TRUE(h.click("SKIN CYCLE"));
+        h.run(100);
+    }
+    ASSERT_EQ(state().getSkin(me), 5);
+    ASSERT_TRUE(h.click("SKIN CYCLE"));
+    h.run(100);
+    EXPECT_EQ(state().getSkin(me), 0);
+    EXPECT_EQ(corp().getSkinID(), 0);
+    EXPECT_EQ(h.display().getAudio()->getCurrentAudible(),
+              static_cast<vrk::ge::gui::Audible*>(Mgr::getSoundMgr()->getSound(vrk::ge::id::IdIndex::skinSound(0, 0))));
+}
+
+TEST_F(SetUpScreensTest, StartReachesInitialPlacementAndShowsTheGame) {
+    toCorporationScreen();
+    ASSERT_TRUE(h.click("QUICK 1"));
+    h.run(100);
+    EXPECT_EQ(textOf("NUM DEPTS"), "0");
+    ASSERT_TRUE(h.click("START"));
+    runUntilShown("GAME");
+    EXPECT_EQ(spy.count(QLZRules::CORP_SETUP_COMPLETE), 1);
+    EXPECT_EQ(Mgr::getPhaseMgr()->getCurrentPhase(), QLZPhases::INITIAL_PLACEMENT);
+    // The candidates not chosen are gone; every seat has a skin of its own.
+    for (const auto& candidate : ExecutiveSetup::getExecutiveList())
+        if (candidate != CorporationSetup::getExecutive()) EXPECT_EQ(candidate->getCorp(), nullptr);
+    std::vector<int32_t> skins;
+    for (int32_t i = 0; i < vrk::ge::QLZState::MAX_PLAYERS; ++i)
+        if (state().getCorp(i) && !state().getCorp(i)->isEvilSoft()) skins.push_back(state().getSkin(i));
+    std::sort(skins.begin(), skins.end());
+    EXPECT_EQ(std::adjacent_find(skins.begin(), skins.end()), skins.end());
 }
 
 }  // namespace
