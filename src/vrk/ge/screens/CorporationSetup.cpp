@@ -106,6 +106,10 @@ bool CorporationSetup::init() {
     mCompanyAvailable.fill(false);
     mQuick = QuickSettings();
     mCompanyList.clear();
+    // A screen built anew (a new resource tree) starts from no game.
+    mExecutive = nullptr;
+    mBeenHereBefore.store(false);
+    mInitialized.store(false);
     return true;
 }
 

@@ -75,7 +75,8 @@ public:
 
     using gui::SkinContainer::init;
     // The skinned container's init; the "Shell" table, the background and slot-block
-    // pictures, the set-up circle, no blocks filled, no companies.
+    // pictures, the set-up circle, no blocks filled, no companies; the class's chief
+    // executive and flags cleared.
     bool init() override;
     // Game events (see the class comment); a game event while the session's game is not
     // valid is logged and swallowed (true). CLIENT_DISCONNECT of the host presses CANCEL

@@ -73,7 +73,10 @@ bool ExecutiveSetup::init() {
     mSelectedCEO = 0;
     mCorp = nullptr;
     mShellTbl = util::StrMgr::getTable("Shell");
+    // A screen built anew (a new resource tree) starts from no game.
     mExecutiveList = Candidates{};
+    mInitialized.store(false);
+    mHasProceeded.store(false);
     return true;
 }
 

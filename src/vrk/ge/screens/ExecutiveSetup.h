@@ -58,7 +58,8 @@ public:
     using Candidates = std::array<std::shared_ptr<Executive>, NUM_CANDIDATES>;
 
     using gui::VContainer::init;
-    // The container's init; candidate 0 chosen, the "Shell" table, three empty candidates.
+    // The container's init; candidate 0 chosen, the "Shell" table, three empty candidates,
+    // the class's flags cleared.
     bool init() override;
     // Game events: the starts of SELECT_CEO and CORP_SETUP (see the class comment); a phase
     // start while the session's game is not valid is logged and swallowed (true); other

@@ -143,7 +143,9 @@ TEST_F(WidgetGalleryScreenTest, ButtonsLabelsAndTickerPlayedWithTheMouseAndTheCl
     ASSERT_TRUE(h.click("SOUND"));
     ASSERT_TRUE(h.click("STICKY"));
     ASSERT_TRUE(h.click("RIGHT"));
-    ASSERT_TRUE(h.click("CANCEL"));
+    // The gallery's own CANCEL (the set-up screens have one too).
+    const auto cancel = gallery->getComponent("CANCEL");
+    h.click(cancel->getX() + cancel->getWidth() / 2, cancel->getY() + cancel->getHeight() / 2);
     gallery->sendEventToChild("NEXT", UIEvent::TURN_BLINK_ON, 0);
     h.moveTo(88, 63);
     EXPECT_EQ(gallery->take(),
