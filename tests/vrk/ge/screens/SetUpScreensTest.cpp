@@ -442,4 +442,124 @@ TEST_F(SetUpScreensTest, StartReachesInitialPlacementAndShowsTheGame) {
     EXPECT_EQ(std::adjacent_find(skins.begin(), skins.end()), skins.end());
 }
 
+// The preferences' name and ticker, when the name has three characters at least.
+class PreferredNameTest : public SetUpScreensTest {
+protected:
+    PreferredNameTest() : SetUpScreensTest({"-corp_name_pref", "  Big Co  ", "-corp_ticker_pref", "BGC"}) {}
+};
+
+TEST_F(PreferredNameTest, ANameOfThreeOrMoreAndAValidTickerAreTaken) {
+    startGame();
+    EXPECT_EQ(textOf("CORP NAME"), "Big Co");
+    EXPECT_EQ(textOf("TICKER"), "BGC");
+    EXPECT_EQ(myCorp().getTicker(), "BGC");
+}
+
+// A name of two characters gives the rules' name and its ticker, the preferred ticker
+// whatever it is.
+class ShortNameTest : public SetUpScreensTest {
+protected:
+    ShortNameTest() : SetUpScreensTest({"-corp_name_pref", "Jo", "-corp_ticker_pref", "XYZ"}) {}
+};
+
+TEST_F(ShortNameTest, TheRulesNameAndItsTickerStandInForIt) {
+    startGame();
+    const std::string name = textOf("CORP NAME");
+    EXPECT_NE(name, "Jo");
+    EXPECT_GE(name.size(), 3u);
+    EXPECT_EQ(textOf("TICKER"), vrk::ge::Corporation::tickerFromName(name));
+    EXPECT_NE(textOf("TICKER"), "XYZ");
+}
+
+// In a networked game new candidates and other portraits are not offered.
+class NetworkedSetUpTest : public SetUpScreensTest {
+protected:
+    NetworkedSetUpTest() : SetUpScreensTest({"-single_player", "false", "-name", "Ann"}) {}
+};
+
+TEST_F(NetworkedSetUpTest, MoreExecutivesAndThePortraitCyclesAreHidden) {
+    {
+        auto lock = h.root()->lockTree();
+        vrk::ge::gui::VContainer::sendVisible(exec(), &exec(), true);
+    }
+    h.run(100);
+    ASSERT_EQ(h.visibleScreen(), "EXECUTIVE SETUP");
+    for (const char* id : {"MORE", "EXECS", "MORE EXECS", "CYCLE EXEC 0", "CYCLE EXEC 1", "CYCLE EXEC 2"})
+        EXPECT_FALSE(h.widget(id)->getAttribute(VComponent::VISIBLE)) << id;
+    EXPECT_TRUE(h.widget("PROCEED")->getAttribute(VComponent::VISIBLE));
+}
+
+// When the phase's time runs out in a networked game, an unfinished corporation is completed
+// with the first quick setting and handed in.
+TEST_F(SetUpScreensTest, TheTimersCompletionFillsAnEmptyCompanyAndHandsTheCorporationIn) {
+    toCorporationScreen();
+    ASSERT_TRUE(h.click("CLEAR ALL"));
+    h.runPass();
+    ASSERT_EQ(company(1)->getNumDepts(), 0);
+    Mgr::getSessionMgr()->putParameter("single_player", false);
+    {
+        auto e = GameEvent::create(QLZRules::CORP_SETUP_COMPLETE);
+        auto lock = h.root()->lockTree();
+        corp().processEventFromParent(*e);
+        e->destroy();
+    }
+    h.run(200);
+    int32_t built = 0;
+    for (const auto& c : corp().getCompanyList()) {
+        EXPECT_GE(c->getNumDepts(), 1);
+        built += c->getNumDepts();
+    }
+    EXPECT_EQ(built, corp().getStartDepts());
+    EXPECT_EQ(textOf("NUM DEPTS"), "0");
+    EXPECT_EQ(spy.count(QLZRules::CORP_SETUP_COMPLETE), 1);
+}
+
+// What the set-up leaves of every corporation: name, ticker, skin and each company's
+// departments.
+std::string corporations() {
+    std::string out;
+    for (int32_t i = 0; i < vrk::ge::QLZState::MAX_PLAYERS; ++i) {
+        const vrk::ge::Corporation* c = ScreenActions::state().getCorp(i);
+        if (!c) continue;
+        out += c->getName() + "/" + c->getTicker() + "/" + std::to_string(ScreenActions::state().getSkin(i)) + ":";
+        for (const auto& company : c->getCompanies()) {
+            for (int32_t d : company->getDepts()) out += std::to_string(d) + ",";
+            out += ";";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+TEST(SetUpScreensDeterminismTest, TheSameSeedAndClicksGiveTheSameCorporations) {
+    std::vector<std::string> runs;
+    for (int run = 0; run < 2; ++run) {
+        struct Walk : SetUpScreensTest {
+            void TestBody() override {}
+            std::string walk() {
+                SetUp();
+                startGame();
+                h.click("MORE EXECS");
+                h.run(100);
+                h.click("CYCLE EXEC 2");
+                h.click("PROCEED");
+                runUntilShown("CORPORATION SETUP");
+                pick("DEPT 11", C::LEGAL);
+                h.click("QUICK 2");
+                h.run(100);
+                h.click("SKIN CYCLE");
+                h.click("START");
+                runUntilShown("GAME");
+                std::string out = corporations();
+                TearDown();
+                return out;
+            }
+        };
+        Walk w;
+        runs.push_back(w.walk());
+    }
+    EXPECT_FALSE(runs[0].empty());
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
 }  // namespace
