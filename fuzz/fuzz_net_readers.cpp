@@ -8,7 +8,11 @@
 //   3  a world object announcement as a client reads it;
 //   4  a peer information string;
 //   5  a datagram as a backplane with a system channel receives it: the header, the channel
-//      number, the system message and the listener's call.
+//      number, the system message and the listener's call;
+//   6  the joined connection's stream as the command client's reader carries it out, command
+//      after command until one fails (after which the stream is out of step);
+//   7  one request as the command server carries it out for a loopback peer, against a
+//      server session of a few sessions that it empties after each input.
 // Other first bytes are not used yet. Every read either yields its value or fails with a
 // platform exception; no read leaves the bytes it was given, and what reads whole writes
 // back and reads back alike. (A string may grow when written back: a zero byte reads as
@@ -18,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,20 +32,32 @@
 
 #include "kqm/veltra/Session.h"
 #include "kqm/veltra/channels/SystemChannel.h"
+#include "kqm/veltra/client/ClientManagement.h"
 #include "kqm/veltra/client/ClientWorldObjectDescriptorImpl.h"
+#include "kqm/veltra/client/EventReceiver.h"
 #include "kqm/veltra/comm/ChannelBackplaneImpl.h"
+#include "kqm/veltra/comm/CommandInput.h"
 #include "kqm/veltra/comm/Constants.h"
 #include "kqm/veltra/comm/GroupBroadcast.h"
 #include "kqm/veltra/comm/GroupEventReceiver.h"
+#include "kqm/veltra/comm/GroupIndividual.h"
+#include "kqm/veltra/comm/GroupProximity.h"
 #include "kqm/veltra/comm/Packet.h"
 #include "kqm/veltra/comm/PeerInformation.h"
 #include "kqm/veltra/comm/RegistrationTable.h"
+#include "kqm/veltra/comm/ReliableCommClient.h"
+#include "kqm/veltra/comm/ReliableCommServer.h"
+#include "kqm/veltra/server/ServerManagement.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
+#include "kqm/veltra/server/Servlet.h"
+#include "kqm/veltra/server/SessionRecord.h"
 #include "kqm/veltra/util/ByteArrayDataInputStream.h"
 #include "kqm/veltra/util/ByteArrayDataOutputStream.h"
+#include "kqm/veltra/util/Exceptions.h"
 #include "kqm/veltra/util/NotificationDirectoryImpl.h"
 #include "platform/Exceptions.h"
 #include "platform/Resolver.h"
+#include "platform/ServerSocket.h"
 #include "platform/Strings.h"
 
 using kqm::veltra::client::ClientWorldObjectDescriptorImpl;
@@ -245,12 +263,13 @@ void peerInformation(std::span<const uint8_t> data) {
     check(back.host == peer->host && back.port == peer->port && back.peerNumber == peer->peerNumber);
 }
 
-// The session around the backplane of branch 5: its directory, its broadcast group and a
-// backplane without a command link, whose threads wait on a loopback port for the whole
-// run; datagrams are handed to it straight.
-class ReceivingSession : public kqm::veltra::Session {
+// The session around the backplane of branches 5 to 7: its directory, its broadcast and
+// proximity groups and the backplane that make makes for it, whose threads wait on loopback
+// ports for the whole run; bytes are handed to it straight.
+class FuzzSession : public kqm::veltra::Session {
 public:
-    ReceivingSession() : backplane_(*this, nullptr) {}
+    using Make = std::function<std::unique_ptr<kqm::veltra::comm::ChannelBackplaneImpl>(FuzzSession&)>;
+    explicit FuzzSession(const Make& make) : backplane_(make(*this)) {}
     std::shared_ptr<kqm::veltra::comm::GroupBroadcast> getBroadcastGroup() override { return broadcast_; }
     std::shared_ptr<kqm::veltra::comm::GroupIndividual> getIndividualGroup(const std::string&) override { return nullptr; }
     std::shared_ptr<kqm::veltra::comm::Group> getPublicGroup(const std::string&) override { return nullptr; }
@@ -258,15 +277,17 @@ public:
                                                                                  const std::string& name) override {
         return std::make_shared<kqm::veltra::comm::GroupEventReceiver>(std::move(group), name);
     }
-    kqm::veltra::comm::ChannelBackplaneImpl* getChannelBackplane() override { return &backplane_; }
+    kqm::veltra::comm::ChannelBackplaneImpl* getChannelBackplane() override { return backplane_.get(); }
     kqm::veltra::util::NotificationDirectoryImpl* getNotificationDirectory() override { return &directory_; }
     std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor> getWorldObjectDescriptor(const std::string&) override { return nullptr; }
-    void destroy() override { backplane_.destroy(0); }
+    void destroy() override { backplane_->destroy(0); }
+
+    const std::shared_ptr<kqm::veltra::comm::GroupProximity> proximity = std::make_shared<kqm::veltra::comm::GroupProximity>();
 
 private:
     kqm::veltra::util::NotificationDirectoryImpl directory_;
     std::shared_ptr<kqm::veltra::comm::GroupBroadcast> broadcast_ = std::make_shared<kqm::veltra::comm::GroupBroadcast>();
-    kqm::veltra::comm::ChannelBackplaneImpl backplane_;
+    std::unique_ptr<kqm::veltra::comm::ChannelBackplaneImpl> backplane_;
 };
 
 // The system listener's last call: the message type and the sender name.
@@ -287,7 +308,7 @@ struct Heard : kqm::veltra::channels::SystemListener {
 // The backplane of branch 5 with its system channel, made at its first input and kept for
 // the run.
 struct SystemReceiver {
-    ReceivingSession session;
+    FuzzSession session{[](FuzzSession& s) { return std::make_unique<kqm::veltra::comm::ChannelBackplaneImpl>(s, nullptr); }};
     Heard heard;
     SystemChannel channel{session, 3};
     SystemReceiver() { channel.addSystemListener(&heard); }
@@ -317,6 +338,162 @@ void systemDatagram(std::span<const uint8_t> data) {
           header->senderName == receiver.heard.sender);
 }
 
+// Counts what the reader tells the client session.
+struct CountingManagement : kqm::veltra::client::ClientManagement {
+    int32_t told = 0;
+    void newWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>& descriptor) override {
+        check(descriptor != nullptr);
+        ++told;
+    }
+    void deleteWorldObject(const std::string&, bool) override { ++told; }
+};
+
+struct Ignoring : kqm::veltra::client::EventReceiver {
+    void event(const std::string&, const std::optional<std::vector<uint8_t>>& data) override {
+        check(!data || data->size() <= static_cast<size_t>(kqm::veltra::comm::CommandInput::MAX_BLOCK_LENGTH));
+    }
+};
+
+// The command client of branch 6 on a client backplane with the event receiver "Echo".
+struct ClientReader {
+    CountingManagement management;
+    kqm::veltra::comm::ReliableCommClient* link = nullptr;
+    FuzzSession session{[this](FuzzSession& s) {
+        return std::make_unique<kqm::veltra::comm::ChannelBackplaneImpl>(
+            s, s.proximity, [this, &s](kqm::veltra::comm::ChannelBackplaneImpl& made) {
+                auto client = std::make_unique<kqm::veltra::comm::ReliableCommClient>(management, made, 4000,
+                                                                                        *s.getNotificationDirectory(), s.proximity);
+                link = client.get();
+                return client;
+            });
+    }};
+    ClientReader() { session.getChannelBackplane()->addEventReceiver("Echo", std::make_shared<Ignoring>()); }
+    ~ClientReader() { session.destroy(); }
+};
+
+void clientStream(std::span<const uint8_t> data) {
+    static ClientReader reader;
+    kqm::veltra::comm::CommandInput in(data);
+    while (in.available() > 0) {
+        const size_t before = in.available();
+        try {
+            reader.link->carryOutCommand(in, platform::InetAddress::loopback());
+        } catch (const platform::Exception&) {
+            break;
+        }
+        check(in.available() < before);
+    }
+    for (const auto& member : reader.session.proximity->members()) reader.session.proximity->deleteMember(member.first);
+}
+
+// The server session of branch 7: session 0 is a client at loopback whose user is "u", a
+// join takes a free one of the few others.
+class FuzzServerManagement : public kqm::veltra::server::ServerManagement {
+public:
+    static constexpr int32_t MAX_SESSIONS = 4;
+
+    void reset() {
+        records_.assign(MAX_SESSIONS, nullptr);
+        objects_.clear();
+        records_[0] = std::make_shared<kqm::veltra::server::SessionRecord>(nullptr, platform::InetAddress::loopback(), 4000, 8, 0,
+                                                                            -1.0f);
+        records_[0]->sessionID = 0;
+        RegistrationTable table;
+        table.put("UniversalName", "u");
+        newWorldObject(std::make_shared<ServerWorldObjectDescriptor>(table, 0));
+    }
+    int32_t getMaxSessions() override { return MAX_SESSIONS; }
+    int32_t findClientSession(const std::string& name) override {
+        const auto found = objects_.find(name);
+        return found == objects_.end() ? -1 : found->second->sessionID();
+    }
+    void newClientSession(const std::shared_ptr<kqm::veltra::server::SessionRecord>& record) override {
+        for (int32_t id = 0; id < MAX_SESSIONS; ++id) {
+            if (records_[static_cast<size_t>(id)]) continue;
+            record->sessionID = id;
+            records_[static_cast<size_t>(id)] = record;
+            return;
+        }
+        throw kqm::veltra::util::ServerException("Too many sessions!");
+    }
+    std::shared_ptr<kqm::veltra::server::SessionRecord> getClientSession(int32_t id) override {
+        return id >= 0 && id < MAX_SESSIONS ? records_[static_cast<size_t>(id)] : nullptr;
+    }
+    void deleteClientSession(int32_t id) override {
+        if (id >= 0 && id < MAX_SESSIONS) records_[static_cast<size_t>(id)].reset();
+    }
+    void newWorldObject(const std::shared_ptr<ServerWorldObjectDescriptor>& descriptor) override {
+        const std::shared_ptr<kqm::veltra::server::SessionRecord> record = getClientSession(descriptor->sessionID());
+        check(record != nullptr);
+        const std::string name = descriptor->universalName().value_or("");
+        const int32_t peer = static_cast<int32_t>(objects_.size()) + 1;
+        descriptor->group(
+            std::make_shared<kqm::veltra::comm::GroupIndividual>(record->hostAddress, record->clientUDPPort, peer, name, nullptr, nullptr));
+        descriptor->peerInfoString(PeerInformation{record->hostAddress, record->clientUDPPort, peer}.toString());
+        objects_[name] = descriptor;
+    }
+    void deleteWorldObject(const std::string& name) override { objects_.erase(name); }
+    std::shared_ptr<ServerWorldObjectDescriptor> getServerWorldObjectDescriptor(const std::string& name) override {
+        const auto found = objects_.find(name);
+        return found == objects_.end() ? nullptr : found->second;
+    }
+    void downloadWorldState(kqm::veltra::server::SessionRecord&) override {}
+    void announceNewWorldObject(const std::shared_ptr<ServerWorldObjectDescriptor>& descriptor) override {
+        check(objects_.count(descriptor->universalName().value_or("")) == 1);
+    }
+
+private:
+    std::vector<std::shared_ptr<kqm::veltra::server::SessionRecord>> records_;
+    std::map<std::string, std::shared_ptr<ServerWorldObjectDescriptor>> objects_;
+};
+
+// Accepts everyone, as the framework's authenticator does.
+struct Accepting : kqm::veltra::server::Servlet {
+    std::optional<kqm::veltra::util::ByteBuffer> request(const std::optional<std::string>&,
+                                                         const std::optional<std::vector<uint8_t>>&) override {
+        return kqm::veltra::util::ByteBuffer(std::vector<uint8_t>{1});
+    }
+};
+
+// The command server of branch 7 on a server backplane with an accepting authenticator and
+// the event receiver "Echo"; it listens on a free loopback port that no input reaches.
+struct ServerRequests {
+    FuzzServerManagement management;
+    kqm::veltra::comm::ReliableCommServer* link = nullptr;
+    FuzzSession session{[this](FuzzSession& s) {
+        return std::make_unique<kqm::veltra::comm::ChannelBackplaneImpl>(
+            s, management, nullptr, [this](kqm::veltra::comm::ChannelBackplaneImpl& made) {
+                const int32_t port = platform::ServerSocket(0, 0, platform::InetAddress::loopback()).getLocalPort();
+                auto server = std::make_unique<kqm::veltra::comm::ReliableCommServer>(management, made, made.localUDPPort(), port);
+                link = server.get();
+                return server;
+            });
+    }};
+    ServerRequests() {
+        session.getChannelBackplane()->addServlet(std::string(kqm::veltra::comm::Constants::SERVLET_AUTHENTICATOR),
+                                                  std::make_shared<Accepting>());
+        session.getChannelBackplane()->addEventReceiver("Echo", std::make_shared<Ignoring>());
+    }
+    ~ServerRequests() { session.destroy(); }
+};
+
+void serverRequest(std::span<const uint8_t> data) {
+    static ServerRequests server;
+    server.management.reset();
+    kqm::veltra::comm::CommandInput in(data);
+    std::vector<std::vector<uint8_t>> replies;
+    const kqm::veltra::comm::ReliableCommServer::Requester from{
+        platform::InetAddress::loopback(), nullptr, [&](std::span<const uint8_t> reply) { replies.emplace_back(reply.begin(), reply.end()); }};
+    bool joined = false;
+    try {
+        joined = server.link->processRequest(in, from);
+    } catch (const platform::Exception&) {
+    }
+    // One reply at most; a join that keeps its connection answered a session id.
+    check(replies.size() <= 1);
+    if (joined) check(replies.size() == 1 && replies[0].size() == 4 && replies[0][0] < 0x80);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -336,6 +513,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 3: announcement(rest); break;
         case 4: peerInformation(rest); break;
         case 5: systemDatagram(rest); break;
+        case 6: clientStream(rest); break;
+        case 7: serverRequest(rest); break;
         default: break;
     }
     return 0;

@@ -2,7 +2,9 @@
 
 #include "kqm/veltra/comm/GroupEventReceiver.h"
 #include "kqm/veltra/comm/GroupIndividual.h"
+#include "kqm/veltra/comm/PeerInformation.h"
 #include "kqm/veltra/comm/RegistrationTable.h"
+#include "kqm/veltra/util/Exceptions.h"
 #include "platform/Exceptions.h"
 
 using namespace kqm::veltra;
@@ -27,6 +29,17 @@ comm::ChannelBackplaneImpl& StandInSession::makeBare(std::shared_ptr<comm::Packe
 comm::ChannelBackplaneImpl& StandInSession::makeClient(std::unique_ptr<comm::ClientCommandLink> link) {
     backplane_ = std::make_unique<comm::ChannelBackplaneImpl>(*this, proximity,
                                                               [&](comm::ChannelBackplaneImpl&) { return std::move(link); });
+    return *backplane_;
+}
+
+comm::ChannelBackplaneImpl& StandInSession::makeClient(const comm::ChannelBackplaneImpl::ClientLinkMaker& maker) {
+    backplane_ = std::make_unique<comm::ChannelBackplaneImpl>(*this, proximity, maker);
+    return *backplane_;
+}
+
+comm::ChannelBackplaneImpl& StandInSession::makeServer(server::ServerManagement& server, std::shared_ptr<comm::PacketFilter> filter,
+                                                       const comm::ChannelBackplaneImpl::ServerLinkMaker& maker) {
+    backplane_ = std::make_unique<comm::ChannelBackplaneImpl>(*this, server, std::move(filter), maker);
     return *backplane_;
 }
 
@@ -85,8 +98,8 @@ std::string RecordingServerLink::destroy(int32_t errorCode) {
     return "ReliableCommServer:  destroy with error code " + std::to_string(errorCode) + "\n";
 }
 
-void StandInServer::addClient(int32_t sessionID, const std::string& userName) {
-    auto record = std::make_shared<server::SessionRecord>(nullptr, platform::InetAddress::loopback(), 4000 + sessionID, 8, 0, -1.0f);
+void StandInServer::addClient(int32_t sessionID, const std::string& userName, platform::InetAddress address) {
+    auto record = std::make_shared<server::SessionRecord>(nullptr, address, 4000 + sessionID, 8, 0, -1.0f);
     record->sessionID = sessionID;
     comm::RegistrationTable table;
     table.put("UniversalName", userName);
@@ -109,7 +122,7 @@ void StandInServer::newClientSession(const std::shared_ptr<server::SessionRecord
         records_[id] = record;
         return;
     }
-    throw platform::IOException("Too many sessions!");
+    throw util::ServerException("Too many sessions!");
 }
 
 std::shared_ptr<server::SessionRecord> StandInServer::getClientSession(int32_t sessionID) {
@@ -119,14 +132,53 @@ std::shared_ptr<server::SessionRecord> StandInServer::getClientSession(int32_t s
 }
 
 void StandInServer::deleteClientSession(int32_t sessionID) {
-    const std::lock_guard<std::mutex> held(lock_);
-    deleted.push_back(sessionID);
-    if (sessionID >= 0 && sessionID < MAX_SESSIONS) records_[static_cast<size_t>(sessionID)].reset();
+    std::shared_ptr<server::SessionRecord> record;
+    {
+        const std::lock_guard<std::mutex> held(lock_);
+        deleted.push_back(sessionID);
+        if (sessionID >= 0 && sessionID < MAX_SESSIONS) record = std::move(records_[static_cast<size_t>(sessionID)]);
+    }
+    if (record && record->connection) record->connection->close();
 }
 
 void StandInServer::newWorldObject(const std::shared_ptr<server::ServerWorldObjectDescriptor>& descriptor) {
+    if (failRegistration.load()) throw util::ServerException("Too many objects!");
+    const std::shared_ptr<server::SessionRecord> record = getClientSession(descriptor->sessionID());
     const std::lock_guard<std::mutex> held(lock_);
-    objects_[descriptor->universalName().value_or("")] = descriptor;
+    const int32_t peerNumber = registrations_++;
+    const std::string name = descriptor->universalName().value_or("");
+    if (record) {
+        // Without the descriptor: the two would hold each other for ever.
+        descriptor->group(std::make_shared<comm::GroupIndividual>(record->hostAddress, record->clientUDPPort, peerNumber, name,
+                                                                  nullptr, nullptr));
+        descriptor->peerInfoString(comm::PeerInformation{record->hostAddress, record->clientUDPPort, peerNumber}.toString());
+    }
+    objects_[name] = descriptor;
+}
+
+void StandInServer::downloadWorldState(server::SessionRecord& record) {
+    const std::lock_guard<std::mutex> held(lock_);
+    downloaded_.push_back(record.sessionID);
+}
+
+void StandInServer::announceNewWorldObject(const std::shared_ptr<server::ServerWorldObjectDescriptor>& descriptor) {
+    const std::lock_guard<std::mutex> held(lock_);
+    announced_.push_back(descriptor->universalName().value_or(""));
+}
+
+std::vector<int32_t> StandInServer::deletedSessions() {
+    const std::lock_guard<std::mutex> held(lock_);
+    return deleted;
+}
+
+std::vector<int32_t> StandInServer::downloadedSessions() {
+    const std::lock_guard<std::mutex> held(lock_);
+    return downloaded_;
+}
+
+std::vector<std::string> StandInServer::announcedObjects() {
+    const std::lock_guard<std::mutex> held(lock_);
+    return announced_;
 }
 
 void StandInServer::deleteWorldObject(const std::string& universalName) {

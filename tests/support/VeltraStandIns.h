@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,10 +21,10 @@
 #include "kqm/veltra/server/SessionRecord.h"
 #include "kqm/veltra/util/NotificationDirectoryImpl.h"
 
-// Stand-ins for the framework's sessions, command links and server session around a channel
-// backplane under test.
-// PENDING-WIRING: they stand in for the command client and server and the sessions until
-// those exist; the backplane's own tests may keep them.
+// Stand-ins for the framework's sessions and server session around a backplane or command
+// link under test, and recording command links for the backplane's own tests.
+// PENDING-WIRING: StandInSession and StandInServer stand in for the client and server
+// sessions until those exist.
 namespace test {
 
 // A session that owns a notification directory, a broadcast group, a proximity group and
@@ -39,10 +40,16 @@ public:
     // A client's backplane with the link as its command client and the session's proximity
     // group.
     kqm::veltra::comm::ChannelBackplaneImpl& makeClient(std::unique_ptr<kqm::veltra::comm::ClientCommandLink> link);
+    // The same with the command client that the maker makes for the backplane.
+    kqm::veltra::comm::ChannelBackplaneImpl& makeClient(const kqm::veltra::comm::ChannelBackplaneImpl::ClientLinkMaker& maker);
     // A server's backplane with the server management, the filter and the link.
     kqm::veltra::comm::ChannelBackplaneImpl& makeServer(kqm::veltra::server::ServerManagement& server,
                                                         std::shared_ptr<kqm::veltra::comm::PacketFilter> filter,
                                                         std::unique_ptr<kqm::veltra::comm::ServerCommandLink> link);
+    // The same with the command server that the maker makes for the backplane.
+    kqm::veltra::comm::ChannelBackplaneImpl& makeServer(kqm::veltra::server::ServerManagement& server,
+                                                        std::shared_ptr<kqm::veltra::comm::PacketFilter> filter,
+                                                        const kqm::veltra::comm::ChannelBackplaneImpl::ServerLinkMaker& maker);
 
     kqm::veltra::comm::ChannelBackplaneImpl& backplane() { return *backplane_; }
 
@@ -107,14 +114,18 @@ public:
     std::vector<int32_t> eventTries;
 };
 
-// A server session's table of client sessions and world objects.
+// A server session's table of client sessions and world objects, as far as the command
+// server and the backplane need one: a registered object gets a peer number (the count of
+// registrations before it), its group and its peer information; deleting a session closes
+// its connection.
 class StandInServer : public kqm::veltra::server::ServerManagement {
 public:
     static constexpr int32_t MAX_SESSIONS = 8;
 
-    // Enters a client session of the id (0 to MAX_SESSIONS - 1) whose user object has the
-    // universal name.
-    void addClient(int32_t sessionID, const std::string& userName);
+    // Enters a client session of the id (0 to MAX_SESSIONS - 1), without a connection, at the
+    // address, whose user object has the universal name.
+    void addClient(int32_t sessionID, const std::string& userName,
+                   platform::InetAddress address = platform::InetAddress::loopback());
 
     int32_t getMaxSessions() override { return MAX_SESSIONS; }
     int32_t findClientSession(const std::string& universalName) override;
@@ -125,13 +136,23 @@ public:
     void deleteWorldObject(const std::string& universalName) override;
     std::shared_ptr<kqm::veltra::server::ServerWorldObjectDescriptor> getServerWorldObjectDescriptor(
         const std::string& universalName) override;
-    void downloadWorldState(kqm::veltra::server::SessionRecord&) override {}
-    void announceNewWorldObject(const std::shared_ptr<kqm::veltra::server::ServerWorldObjectDescriptor>&) override {}
+    void downloadWorldState(kqm::veltra::server::SessionRecord& record) override;
+    void announceNewWorldObject(const std::shared_ptr<kqm::veltra::server::ServerWorldObjectDescriptor>& descriptor) override;
+
+    // What the server was asked, read under the lock.
+    std::vector<int32_t> deletedSessions();
+    std::vector<int32_t> downloadedSessions();
+    std::vector<std::string> announcedObjects();
 
     std::vector<int32_t> deleted;  // session ids deleted, in order
+    // newWorldObject fails with ServerException "Too many objects!" while set.
+    std::atomic<bool> failRegistration{false};
 
 private:
     std::mutex lock_;
+    std::vector<int32_t> downloaded_;
+    std::vector<std::string> announced_;
+    int32_t registrations_ = 0;
     std::vector<std::shared_ptr<kqm::veltra::server::SessionRecord>> records_ =
         std::vector<std::shared_ptr<kqm::veltra::server::SessionRecord>>(MAX_SESSIONS);
     std::map<std::string, std::shared_ptr<kqm::veltra::server::ServerWorldObjectDescriptor>> objects_;

@@ -149,7 +149,7 @@ int32_t CriminalOrders::evaluateCriminalAction(int32_t baseChance, Order& order,
     // Only a corporation has a slot; a startup (or any other owner) is no one to remember.
     Corporation* corp = isSeat(target) ? &resolver::corpOf(exec) : nullptr;
     const int32_t priorMod = corp ? corp->getNextCrimeMod(target) : 0;
-    mCriminalMod = priorMod + execMod;
+    gameState().setCriminalMod(priorMod + execMod);
 
     int64_t margin = static_cast<int64_t>(baseChance) + priorMod + execMod - roll;
     if (target != Executive::NO_ONE && exec.getCoOptedTo() == target) margin = -1;
@@ -236,7 +236,7 @@ bool CriminalOrders::resolveCrime(const std::shared_ptr<Order>& order, bool exec
     Company* affected = crime.result != CLEAN_FAILURE ? &crime.target : nullptr;
     recordResolution(order, crime.result >= SUCCESS, cost, affected, [&](HistoryObject& h) {
         h.setSuccess(crime.result);
-        h.mValue = mCriminalMod;
+        h.mValue = gameState().getCriminalMod();
         h.mSrcPlayer = static_cast<int8_t>(crime.corp.getIndex());
         if (kind.historyNamesVictim) h.mDestPlayer = static_cast<int16_t>(crime.victim);
         if (crime.targetDept) h.setDestDeptType(crime.targetDept->mType);

@@ -83,11 +83,6 @@ public:
     // The executive investigated ("targetExecId") runs the target company.
     static constexpr const char* TARGET_EXEC_EXISTS = "Target exec exists";
 
-    // The two modifiers of the latest crime roll (prior crime plus executive), one value for
-    // the whole program run: 0 until the first roll, never saved, and recorded as it stands
-    // by every crime, also by one that did not roll (the last roll's value then).
-    static inline int32_t mCriminalMod = 0;
-
     CriminalOrders() = delete;
 
     // ---- The crime roll and prices -------------------------------------------------------
@@ -96,8 +91,9 @@ public:
     // drawn once and kept in the order), plus 5 x level for a SHADY executive, plus the
     // executive's corporation's modifier against a target 0..5, which the result then
     // replaces (BRILLIANT_BONUS, CAUGHT_PENALTY or 0). An executive co-opted by the target
-    // always fails cleanly. NullPointerException for a target 0..5 and an executive without
-    // corporation.
+    // always fails cleanly. The sum of the two modifiers is left in the game state
+    // (QLZState::getCriminalMod), where the crimes' records take it. NullPointerException
+    // for a target 0..5 and an executive without corporation.
     static int32_t evaluateCriminalAction(int32_t baseChance, Order& order, const Executive& exec, int32_t target);
     // The price of a security or criminal order: a CONNECTED executive takes 3 % per level
     // off, otherwise a FRUGAL one 2 % (single precision, truncated); doubled while the Mafia

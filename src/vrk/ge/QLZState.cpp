@@ -234,6 +234,7 @@ void QLZState::reset() {
     mTurnsDominant = 0;
     if (mCalamities) mCalamities->reset();
     mIdeasForSale = 0;
+    mCriminalMod = 0;
     mHistoryInfo.clear();
     mCurrentBid.reset();
     // Ids are handed out again after the registry's reset: an auction kept from the last

@@ -335,6 +335,12 @@ public:
     // Resolves one order with execute true; any failure is logged ("Exception in
     // processOrder(): ...") and stays here, so the walk goes on with the next order.
     void processOrder(const std::shared_ptr<Order>& order);
+    // The two modifiers of the game's latest crime roll (prior crime plus executive), which
+    // every crime records as it stands, also one that did not roll. It belongs to the game,
+    // not to the program: 0 when a game is made or loaded (reset), so that every machine of
+    // a game records the same; never saved.
+    int32_t getCriminalMod() const { return mCriminalMod; }
+    void setCriminalMod(int32_t mod) { mCriminalMod = mod; }
     // Cancelled orders are not supported: both do nothing.
     void cancelOrders(int32_t /*player*/) {}
     void handleCancels() {}
@@ -604,6 +610,7 @@ private:
 
     // Orders.
     std::array<std::shared_ptr<OrderSet>, MAX_PLAYERS> mOrdersList;
+    int32_t mCriminalMod = 0;
 
     // Scenario settings.
     PlayerSetupInfo mPlayerSetup;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <exception>
 
+#include "kqm/veltra/util/BackOff.h"
 #include "kqm/veltra/util/Diagnostics.h"
 
 namespace kqm::veltra::comm {
@@ -75,9 +76,8 @@ void PacketReceiver::run() {
 }
 
 void PacketReceiver::backOff(int32_t failures) {
-    const auto pause = std::chrono::milliseconds(std::min(1000, 10 << std::min(failures - 1, 7)));
     std::unique_lock<std::mutex> held(ringLock_);
-    stopping_.wait_for(held, pause, [this] { return destroyed_; });
+    stopping_.wait_for(held, util::backOffPause(failures), [this] { return destroyed_; });
 }
 
 std::unique_ptr<Packet> PacketReceiver::takePacket(int32_t& lastPacketSeen, std::unique_ptr<Packet>& spare) {

@@ -5,7 +5,7 @@
 
 namespace kqm::veltra::server {
 
-SessionRecord::SessionRecord(std::shared_ptr<platform::TcpSocket> connection, platform::InetAddress hostAddress,
+SessionRecord::SessionRecord(std::shared_ptr<comm::CommandConnection> connection, platform::InetAddress hostAddress,
                              int32_t clientUDPPort, int32_t sprayCapacity, int64_t clientServerLatency, float visibilityRange)
     : connection(std::move(connection)),
       hostAddress(hostAddress),

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "kqm/veltra/comm/CommandConnection.h"
 #include "platform/InetAddress.h"
-#include "platform/TcpSocket.h"
 
 namespace kqm::veltra::comm {
 class GroupSession;
@@ -23,12 +23,13 @@ namespace kqm::veltra::server {
 class SessionRecord {
 public:
     // lastSeenTimestamp starts at the framework clock's current time.
-    SessionRecord(std::shared_ptr<platform::TcpSocket> connection, platform::InetAddress hostAddress, int32_t clientUDPPort,
+    SessionRecord(std::shared_ptr<comm::CommandConnection> connection, platform::InetAddress hostAddress, int32_t clientUDPPort,
                   int32_t sprayCapacity, int64_t clientServerLatency, float visibilityRange);
 
     // The client's joined command connection, on which every server-to-client command for it
-    // is written.
-    const std::shared_ptr<platform::TcpSocket> connection;
+    // is written (ReliableCommServer's senders, under the connection's lock).
+    const std::shared_ptr<comm::CommandConnection> connection;
+    // The address the joined connection came from.
     const platform::InetAddress hostAddress;
     const int32_t clientUDPPort;
     const int32_t sprayCapacity;

@@ -33,7 +33,12 @@ void SocketManager::close() {
 }
 
 std::unique_ptr<platform::TcpSocket> SocketManager::socket(const platform::InetAddress& host, int32_t port) {
-    std::unique_ptr<platform::TcpSocket> connection = platform::TcpSocket::connect(host, port);
+    return socket(host, port, platform::InetAddress::any(), 0);
+}
+
+std::unique_ptr<platform::TcpSocket> SocketManager::socket(const platform::InetAddress& host, int32_t port,
+                                                           const platform::InetAddress& localAddress, int32_t timeoutMillis) {
+    std::unique_ptr<platform::TcpSocket> connection = platform::TcpSocket::connect(host, port, localAddress, 0, timeoutMillis);
     socketsOpen.fetch_add(1);
     return connection;
 }

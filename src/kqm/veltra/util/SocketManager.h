@@ -36,6 +36,10 @@ public:
 
     // Opens a connection to the host and port and counts it open.
     static std::unique_ptr<platform::TcpSocket> socket(const platform::InetAddress& host, int32_t port);
+    // The same from the local address (any free port), the connection made within the time
+    // limit in milliseconds (0: as long as the system tries).
+    static std::unique_ptr<platform::TcpSocket> socket(const platform::InetAddress& host, int32_t port,
+                                                       const platform::InetAddress& localAddress, int32_t timeoutMillis);
     // Closes the connection; the count falls only on the call that closed it, so closing it
     // again changes nothing.
     static void closeSocket(platform::TcpSocket& connection);

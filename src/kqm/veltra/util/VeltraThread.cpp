@@ -56,6 +56,11 @@ bool VeltraThread::isAlive() const {
     return !state_->done;
 }
 
+bool VeltraThread::isCurrentThread() const {
+    const std::lock_guard<std::mutex> held(threadLock_);
+    return thread_.joinable() && thread_.get_id() == std::this_thread::get_id();
+}
+
 bool VeltraThread::safeJoin(int64_t millis, int32_t nanos) {
     if (millis < 0 || nanos < 0 || nanos > 999999)
         throw platform::IllegalArgumentException("safeJoin(" + std::to_string(millis) + ", " + std::to_string(nanos) + ")");

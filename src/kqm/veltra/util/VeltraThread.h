@@ -40,6 +40,8 @@ public:
     const std::string& getName() const { return name_; }
     // Started and its run has not ended.
     bool isAlive() const;
+    // Whether the caller is this thread.
+    bool isCurrentThread() const;
 
     // Sets the counter to 0.
     void init() { Counter_.store(0); }

@@ -143,6 +143,8 @@ TEST(PacketReceiverThreaded, FailureEscapingTheBackplaneIsPrintedAndTheNextPacke
     EXPECT_EQ(printed, "Exception PacketDispatcher.run:  bad\nIllegalStateException: bad\n");
     r.send(1);
     EXPECT_EQ(r.typesHanded(2), (std::vector<int32_t>{0, 1}));
+    // The channel has the packet before the processed notice goes out: wait for the notice.
+    ASSERT_TRUE(r.counts.awaitDispatched(2));
     EXPECT_EQ(r.counts.processed(), 2);
 }
 

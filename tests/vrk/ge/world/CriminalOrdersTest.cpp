@@ -53,7 +53,6 @@ protected:
         rival = join(*bet, {CC::SECURITY, CC::PRODUCT});
         boss = placeExec(own, 3);
         rivalBoss = placeExec(rival, 2);
-        CriminalOrders::mCriminalMod = 0;
     }
     void TearDown() override {
         execs.clear();
@@ -128,7 +127,7 @@ TEST_F(CriminalOrdersTest, TheMarginFallsIntoOneOfEightBands) {
         EXPECT_EQ(CriminalOrders::evaluateCriminalAction(c.base, *o, *boss, 1), c.result);
         EXPECT_EQ(o->mParams->getIntWithKey(Value("pct")), c.pct);  // the stored die is used
         EXPECT_EQ(alf->getNextCrimeMod(1), c.result == 3 ? 50 : c.result == -2 ? -30 : 0);
-        EXPECT_EQ(CriminalOrders::mCriminalMod, 0);
+        EXPECT_EQ(state->getCriminalMod(), 0);
     }
 }
 
@@ -142,7 +141,7 @@ TEST_F(CriminalOrdersTest, ModifiersOfTheExecutiveAndOfThePreviousCrime) {
     boss->addTrait(TC::SHADY);
     auto shady = order(Order::SABOTAGE, *boss, rival, {{"pct", 50}});
     EXPECT_EQ(CriminalOrders::evaluateCriminalAction(40, *shady, *boss, 1), CriminalOrders::SUCCESS);
-    EXPECT_EQ(CriminalOrders::mCriminalMod, 20);
+    EXPECT_EQ(state->getCriminalMod(), 20);
 
     // A brilliant success against seat 2 helps the next crime against seat 2 only, once.
     alf->setNextCrimeMod(1, 7);
@@ -152,14 +151,14 @@ TEST_F(CriminalOrdersTest, ModifiersOfTheExecutiveAndOfThePreviousCrime) {
     EXPECT_EQ(alf->getNextCrimeMod(1), 7);
     auto helped = order(Order::SABOTAGE, *boss, rival, {{"pct", 80}});
     EXPECT_EQ(CriminalOrders::evaluateCriminalAction(20, *helped, *boss, 2), CriminalOrders::SUCCESS);  // 20+50+20-80
-    EXPECT_EQ(CriminalOrders::mCriminalMod, 70);
+    EXPECT_EQ(state->getCriminalMod(), 70);
     EXPECT_EQ(alf->getNextCrimeMod(2), 0);
 
     // A startup has no slot: nothing read, nothing written, the executive's modifier kept.
     alf->setNextCrimeMod(5, 50);
     auto startup = order(Order::SABOTAGE, *boss, rival, {{"pct", 100}});
     EXPECT_EQ(CriminalOrders::evaluateCriminalAction(0, *startup, *boss, Corporation::STARTUP), CriminalOrders::DOOMED);
-    EXPECT_EQ(CriminalOrders::mCriminalMod, 20);
+    EXPECT_EQ(state->getCriminalMod(), 20);
     for (int32_t s = 0; s < 6; ++s) EXPECT_EQ(alf->getNextCrimeMod(s), s == 1 ? 7 : s == 5 ? 50 : 0) << s;
 }
 
@@ -251,7 +250,7 @@ TEST_F(CrimeFrameTest, ACrimePaysRollsTakesEffectFilesItsEvidenceAndIsRecorded) 
 
 TEST_F(CrimeFrameTest, ALockedDownCompanyShieldsWithoutARoll) {
     rival->setLockdown(true);
-    CriminalOrders::mCriminalMod = 77;  // left by some earlier roll
+    state->setCriminalMod(77);  // left by some earlier roll
     auto o = sabotage();
     EXPECT_TRUE(CriminalOrders::resolveCrime(o, true, PROBE));
     EXPECT_FALSE(has(*o, "pct"));
@@ -299,6 +298,18 @@ TEST_F(CrimeFrameTest, ACrimeThatDoesNotRollRecordsWhatTheLastRollLeft) {
         EXPECT_EQ(o->getHistoryObject()->mSuccess, CriminalOrders::CLEAN_FAILURE);
         EXPECT_EQ(o->getHistoryObject()->mValue, 20);
     }
+}
+
+// The last roll is the game's, not the program's: a machine that rolled in an earlier game
+// records what a machine new to the program records.
+TEST_F(CrimeFrameTest, ANewGameRecordsNoRollOfAnEarlierGame) {
+    boss->setLevel(4);
+    boss->addTrait(TC::SHADY);
+    auto earlier = order(Order::SABOTAGE, *boss, rival, {{"pct", 50}});
+    CriminalOrders::evaluateCriminalAction(40, *earlier, *boss, 1);
+    ASSERT_EQ(state->getCriminalMod(), 20);
+    state->gameInit();  // as a new game is made on every machine
+    EXPECT_EQ(state->getCriminalMod(), 0);
 }
 
 TEST_F(CrimeFrameTest, FailedPreconditionsAndTestsChangeNothingButTheResume) {

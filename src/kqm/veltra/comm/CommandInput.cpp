@@ -1,0 +1,100 @@
+#include "kqm/veltra/comm/CommandInput.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/Exceptions.h"
+#include "platform/Strings.h"
+#include "platform/TcpSocket.h"
+
+namespace kqm::veltra::comm {
+
+namespace {
+// How much a long block grows at a time while its bytes arrive.
+constexpr size_t BLOCK_CHUNK = 64 * 1024;
+
+template <class T>
+T bigEndian(const uint8_t* p) {
+    std::make_unsigned_t<T> v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) v = static_cast<std::make_unsigned_t<T>>(v << 8 | p[i]);
+    return static_cast<T>(v);
+}
+}  // namespace
+
+CommandInput::CommandInput(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+CommandInput::CommandInput(platform::TcpSocket& connection, Deadline deadline) : socket_(&connection), deadline_(deadline) {
+    if (!deadline_) socket_->setReadTimeout(0);
+}
+
+void CommandInput::readFully(std::span<uint8_t> into) {
+    if (socket_) {
+        readFromConnection(into);
+        return;
+    }
+    if (into.size() > bytes_.size() - position_) {
+        position_ = bytes_.size();
+        throw platform::EOFException("a command cut short");
+    }
+    if (!into.empty()) std::memcpy(into.data(), bytes_.data() + position_, into.size());
+    position_ += into.size();
+}
+
+void CommandInput::readFromConnection(std::span<uint8_t> into) {
+    size_t done = 0;
+    while (done < into.size()) {
+        if (deadline_) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now()).count();
+            if (left <= 0) throw platform::SocketTimeoutException("read timed out");
+            socket_->setReadTimeout(static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX)));
+        }
+        const int32_t n = socket_->read(into.subspan(done));
+        if (n < 0)
+            throw platform::EOFException("end of stream after " + std::to_string(done) + " of " + std::to_string(into.size()) +
+                                         " bytes");
+        done += static_cast<size_t>(n);
+    }
+}
+
+int32_t CommandInput::readInt() {
+    uint8_t b[4];
+    readFully(b);
+    return bigEndian<int32_t>(b);
+}
+
+int64_t CommandInput::readLong() {
+    uint8_t b[8];
+    readFully(b);
+    return bigEndian<int64_t>(b);
+}
+
+float CommandInput::readFloat() { return std::bit_cast<float>(readInt()); }
+
+std::string CommandInput::readUTF() {
+    uint8_t b[2];
+    readFully(b);
+    const std::vector<uint8_t> encoded = readBytes(bigEndian<uint16_t>(b));
+    return platform::str::fromUtf16(platform::str::decodeModifiedUtf8(encoded.data(), encoded.size()));
+}
+
+std::optional<std::vector<uint8_t>> CommandInput::readBlock() {
+    const int32_t n = readInt();
+    if (n < 0) return std::nullopt;
+    return readBytes(n);
+}
+
+std::vector<uint8_t> CommandInput::readBytes(int32_t n) {
+    if (n < 0 || n > MAX_BLOCK_LENGTH)
+        throw platform::IOException("a block of " + std::to_string(n) + " bytes (at most " + std::to_string(MAX_BLOCK_LENGTH) +
+                                    ")");
+    std::vector<uint8_t> out;
+    while (out.size() < static_cast<size_t>(n)) {
+        const size_t had = out.size();
+        out.resize(had + std::min(static_cast<size_t>(n) - had, BLOCK_CHUNK));
+        readFully(std::span(out).subspan(had));
+    }
+    return out;
+}
+
+}  // namespace kqm::veltra::comm

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+class TcpSocket;
+}
+
+namespace kqm::veltra::comm {
+
+// Reads the command link's field encodings, all big-endian: int32, int64, float32, strings
+// (16-bit byte count, then modified UTF-8) and byte blocks (int32 count, then the bytes; a
+// negative count is an absent block). The bytes come from a span (tests, fuzzing) or from a
+// TCP connection, read exactly as needed and never buffered ahead, so that bytes after one
+// command stay on the connection for the next.
+//
+// Failures: EOFException when the bytes end first, UTFDataFormatException for a malformed
+// string, IOException for a count above MAX_BLOCK_LENGTH; a connection's failures pass out,
+// SocketTimeoutException once its deadline has passed. One thread at a time.
+class CommandInput {
+public:
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+    // The most bytes a block or a reply may count, the cap of an expanded event payload: a
+    // larger count ends the read before anything is allocated.
+    static constexpr int32_t MAX_BLOCK_LENGTH = 16 * 1024 * 1024;
+
+    explicit CommandInput(std::span<const uint8_t> bytes);
+    // Reads from the connection, every read ending by the deadline (none: no limit). The
+    // connection's read time limit is the reader's from now on.
+    CommandInput(platform::TcpSocket& connection, Deadline deadline);
+
+    int32_t readInt();
+    int64_t readLong();
+    float readFloat();
+    std::string readUTF();
+    // A byte block: none for a negative count.
+    std::optional<std::vector<uint8_t>> readBlock();
+    // Exactly n bytes; IOException for a negative n or one above MAX_BLOCK_LENGTH. Memory
+    // grows with the bytes that arrive, not with the count a sender claims.
+    std::vector<uint8_t> readBytes(int32_t n);
+    // Bytes left in a span; 0 for a connection.
+    size_t available() const { return socket_ ? 0 : bytes_.size() - position_; }
+
+private:
+    void readFully(std::span<uint8_t> into);
+    void readFromConnection(std::span<uint8_t> into);
+
+    std::span<const uint8_t> bytes_;
+    size_t position_ = 0;
+    platform::TcpSocket* socket_ = nullptr;
+    Deadline deadline_;
+};
+
+}  // namespace kqm::veltra::comm

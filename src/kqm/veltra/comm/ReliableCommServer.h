@@ -1,0 +1,155 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kqm/veltra/comm/CommandLinks.h"
+#include "platform/InetAddress.h"
+
+namespace kqm::veltra::server {
+class ServerManagement;
+class SessionRecord;
+}
+namespace kqm::veltra::util {
+class SocketManager;
+class VeltraThread;
+}
+
+namespace kqm::veltra::comm {
+
+class ChannelBackplaneImpl;
+class CommandConnection;
+class CommandInput;
+class WorldObjectDescriptor;
+
+// The server end of the command link, owned by the server's backplane.
+//
+// It listens on its command port (backlog 50) and serves one request at a time on its thread
+// "Veltra.comm.ClientCommand": a request must arrive whole within REQUEST_TIME_LIMIT of its
+// accept (one deadline for all its reads), and its reply is written within the same limit.
+// Every failure stays with its connection: the connection is closed and the failure printed,
+// and the next connection is served; an accept that keeps failing backs off. A join's
+// connection stays open as the client's joined connection, held by its session record, on
+// which the static senders write whole commands under the connection's lock within
+// JOINED_WRITE_TIME_LIMIT.
+//
+// What a request may do depends on where it comes from: event requests, reliable packets to
+// relay, leaves, registrations and unregistrations act only for a session whose record has
+// the request's peer address (the object's session for a named object); others are printed
+// and dropped (a registration answered -1). A join takes the connection's peer address as
+// the client's, whatever host text it sends; a text that is no dotted address is refused
+// without a look-up.
+//
+// destroy closes the listening socket, which wakes the thread's accept, and waits for the
+// request in progress to end. The server must not be freed on its own thread.
+class ReliableCommServer final : public ServerCommandLink {
+public:
+    static constexpr int32_t DEFAULT_PORT = 11011;
+    static constexpr int32_t BACKLOG = 50;
+    static constexpr std::string_view THREAD_NAME = "Veltra.comm.ClientCommand";
+    // Milliseconds from a request's accept to the end of its last read, and for its reply.
+    static constexpr int32_t REQUEST_TIME_LIMIT = 2000;
+    // Milliseconds a write on a joined connection may take; after that it has failed.
+    static constexpr int32_t JOINED_WRITE_TIME_LIMIT = 10000;
+    // The most destinations of one reliable packet.
+    static constexpr int32_t MAX_DESTINATIONS = 255;
+
+    // Where a request comes from and where its answer goes: the peer's address; the
+    // connection, which a join hands to the client's session record (none when the request
+    // is fed as bytes: the record then has no connection); and the writer of the reply.
+    struct Requester {
+        platform::InetAddress peer;
+        std::shared_ptr<CommandConnection> connection;
+        std::function<void(std::span<const uint8_t>)> reply;
+    };
+
+    // Listens on the command port (DEFAULT_PORT for 0 or less) and starts the thread; the
+    // failure to listen passes out. The server's peer information names Constants::LOCAL_HOST
+    // and the UDP port.
+    ReliableCommServer(server::ServerManagement& server, ChannelBackplaneImpl& backplane, int32_t udpPort, int32_t commandPort);
+    ReliableCommServer(const ReliableCommServer&) = delete;
+    ReliableCommServer& operator=(const ReliableCommServer&) = delete;
+    // Destroys it when that has not been done.
+    ~ReliableCommServer() override;
+
+    server::ServerManagement& server() { return server_; }
+    int32_t serverPort() const override { return serverPort_; }
+    const std::string& serverPeerInfoString() const { return serverPeerInfoString_; }
+
+    // The senders of the server's commands on a client's joined connection: nothing for none;
+    // otherwise the whole command in one write under the connection's lock. A write that
+    // fails shuts the connection down (CommandConnection::write) and passes out.
+    static void addProximityPeer(CommandConnection* connection, const std::string& universalName,
+                                 const std::string& peerInformation);
+    static void removeProximityPeer(CommandConnection* connection, const std::string& universalName);
+    static void newWorldObject(CommandConnection* connection, const WorldObjectDescriptor& descriptor);
+    static void deleteWorldObject(CommandConnection* connection, const std::string& universalName);
+    static void purgeWorldObject(CommandConnection* connection, const std::string& universalName);
+    static void eventRequest(CommandConnection* connection, const std::string& sender, const std::string& receiverName,
+                             const std::optional<std::vector<uint8_t>>& payload);
+    static void streamReliableData(CommandConnection* connection, std::span<const uint8_t> packet);
+
+    // The backplane's sends, on the record's connection.
+    void streamReliableData(server::SessionRecord& client, std::span<const uint8_t> packet) override;
+    void eventRequest(server::SessionRecord& client, const std::string& sender, const std::string& receiverName,
+                      const std::optional<std::vector<uint8_t>>& payload) override;
+
+    // Reads one request from in and carries it out, answering through the requester: true
+    // when the connection has gone to a client session (a join), false when the caller
+    // closes it. An unknown command code is printed and answered with nothing. Failures of
+    // the read and of the handlers pass out. The command thread's step, and what tests and
+    // fuzzing feed bytes to.
+    bool processRequest(CommandInput& in, const Requester& from);
+
+    // "ReliableCommServer:  destroy with error code <code>\n", and a line when closing the
+    // listening socket failed. A second call reports the first line only.
+    std::string destroy(int32_t errorCode) override;
+
+private:
+    // The command loop.
+    void run();
+    // Serves one accepted connection: whether it went to a client session.
+    bool serve(const std::shared_ptr<CommandConnection>& connection);
+    // Waits before the next accept after failures in a row; destroy cuts it short.
+    void backOff(int32_t failures);
+
+    void eventRequest_(CommandInput& in, const Requester& from);
+    void streamReliableData_(CommandInput& in, const Requester& from);
+    void authenticate(CommandInput& in, const Requester& from);
+    bool joinWorld(CommandInput& in, const Requester& from);
+    void leaveWorld(CommandInput& in, const Requester& from);
+    void registerWorldObject(CommandInput& in, const Requester& from);
+    void unregisterWorldObject(CommandInput& in, const Requester& from);
+    void getIndividual(CommandInput& in, const Requester& from);
+    void servletRequest(CommandInput& in, const Requester& from);
+
+    // Whether the authenticator servlet accepts the credentials.
+    bool authenticated(const std::optional<std::vector<uint8_t>>& credentials);
+    // The record of the session id when it has the peer's address; none otherwise.
+    std::shared_ptr<server::SessionRecord> sessionAt(int32_t sessionID, const platform::InetAddress& peer);
+    // Whether the universal name is a registered object whose session has the peer's address.
+    bool objectAt(const std::string& universalName, const platform::InetAddress& peer);
+    // Prints that a request was refused for where it came from.
+    static void refused(std::string_view what, const std::string& detail, const platform::InetAddress& peer);
+
+    server::ServerManagement& server_;
+    ChannelBackplaneImpl& channelBackplane_;
+    const int32_t serverPort_;
+    const std::string serverPeerInfoString_;
+    std::unique_ptr<util::SocketManager> socketManager_;
+    std::unique_ptr<util::VeltraThread> clientCommandThread_;
+
+    std::mutex stopLock_;  // guards destroyed_
+    std::condition_variable stopping_;
+    bool destroyed_ = false;
+};
+
+}  // namespace kqm::veltra::comm

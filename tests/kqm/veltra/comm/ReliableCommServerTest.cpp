@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kqm/veltra/comm/ChannelBackplaneImpl.h"
+#include "kqm/veltra/comm/CommandInput.h"
+#include "kqm/veltra/comm/CommandOutput.h"
+#include "kqm/veltra/comm/Constants.h"
+#include "kqm/veltra/comm/ReliableCommServer.h"
+#include "kqm/veltra/comm/RegistrationTable.h"
+#include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
+#include "kqm/veltra/server/SessionRecord.h"
+#include "platform/Exceptions.h"
+#include "support/BackplaneFixtures.h"
+#include "support/Bytes.h"
+#include "support/CommandLinkFixtures.h"
+#include "support/TestResolver.h"
+#include "support/VeltraStandIns.h"
+
+using kqm::veltra::comm::ChannelBackplaneImpl;
+using kqm::veltra::comm::CommandInput;
+using kqm::veltra::comm::CommandOutput;
+using kqm::veltra::comm::Constants;
+using kqm::veltra::comm::ReliableCommServer;
+using test::fields;
+using test::RawConnection;
+
+namespace {
+
+const platform::InetAddress FAR_ADDRESS(0x7F000009u);  // 127.0.0.9
+
+// A command server on a free port of a server backplane, with a stand-in server session, an
+// authenticator that accepts (or not) and an event receiver "Echo".
+struct Server {
+    explicit Server(bool accepting = true)
+        : authenticator(std::make_shared<test::RecordingServlet>(accepting ? std::optional<std::vector<uint8_t>>(std::vector<uint8_t>{0}) : std::nullopt)) {
+        backplane.addServlet(std::string(Constants::SERVLET_AUTHENTICATOR), authenticator);
+        backplane.addEventReceiver("Echo", receiver);
+    }
+    int32_t port() const { return link->serverPort(); }
+
+    // The bytes written back to a request from the address, up to the close.
+    std::vector<uint8_t> exchange(const CommandOutput& request, platform::InetAddress from = platform::InetAddress::loopback()) {
+        RawConnection connection(port(), from);
+        connection.send(request);
+        return connection.untilClosed();
+    }
+
+    test::StandInServer management;
+    test::StandInSession session;
+    ReliableCommServer* link = nullptr;
+    ChannelBackplaneImpl& backplane = session.makeServer(management, nullptr, [this](ChannelBackplaneImpl& made) {
+        auto server = std::make_unique<ReliableCommServer>(management, made, made.localUDPPort(), test::freeTcpPort());
+        link = server.get();
+        return server;
+    });
+    std::shared_ptr<test::RecordingServlet> authenticator;
+    std::shared_ptr<test::RecordingReceiver> receiver = std::make_shared<test::RecordingReceiver>();
+};
+
+CommandOutput joinRequest(const std::string& hostText, std::optional<std::vector<uint8_t>> credentials = std::vector<uint8_t>{7}) {
+    CommandOutput request(Constants::CMD_JOIN_WORLD);
+    request.writeUTF(hostText);
+    request.writeInt(4000);
+    request.writeInt(3);
+    request.writeLong(25);
+    request.writeFloat(-1.0f);
+    request.writeBlock(credentials);
+    return request;
+}
+
+std::vector<uint8_t> anInt(int32_t v) {
+    return fields([&](CommandOutput& out) { out.writeInt(v); });
+}
+
+CommandOutput servletRequest(const std::string& servlet) {
+    CommandOutput request(Constants::CMD_SERVLET_REQUEST);
+    request.writeUTF("asker");
+    request.writeUTF(servlet);
+    request.writeBlock(std::vector<uint8_t>{5});
+    return request;
+}
+
+}  // namespace
+
+// A refused join answers its code and closes the connection: a host text that is no dotted
+// address before the authenticator is asked or any name looked up, refused credentials, a
+// full session table; no session is made.
+TEST(ReliableCommServerThreaded, RefusedJoinsAnswerTheirCodeAndMakeNoSession) {
+    struct Case {
+        const char* what;
+        std::string hostText;
+        bool accepting;
+        bool fullTable;
+        int32_t answer;
+        size_t authenticatorAsked;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"a host name", "no.such.host", true, false, Constants::ERR_UNKNOWN_HOST, 0, "(host address mapping)"},
+        {"refused credentials", "127.0.0.1", false, false, Constants::ERR_AUTHENTICATION, 1, "(authentication failed)"},
+        {"a full table", "127.0.0.1", true, true, Constants::ERR_SERVER, 1, "Too many sessions!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto resolver = std::make_shared<test::TestResolver>();
+        const test::ScopedResolver installed(resolver);
+        Server server(c.accepting);
+        if (c.fullTable)
+            for (int32_t id = 0; id < test::StandInServer::MAX_SESSIONS; ++id) server.management.addClient(id, "u" + std::to_string(id));
+
+        std::vector<uint8_t> got;
+        const std::string printed = test::printedBy([&] { got = server.exchange(joinRequest(c.hostText)); });
+
+        EXPECT_EQ(got, anInt(c.answer));
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+        EXPECT_EQ(server.authenticator->requests.all().size(), c.authenticatorAsked);
+        EXPECT_TRUE(resolver->asked().empty());
+        EXPECT_TRUE(server.management.downloadedSessions().empty());
+        if (!c.fullTable) {
+            EXPECT_EQ(server.management.getClientSession(0), nullptr);
+        }
+    }
+}
+
+// A join answers the session id, keeps the connection as the client's joined connection,
+// announces the server as the first proximity peer and downloads the world; the record takes
+// the connection's address, not the text the client sent. Commands then go out on the
+// connection until the session's deletion closes it.
+TEST(ReliableCommServerThreaded, JoinKeepsTheConnectionAndAnnouncesTheServer) {
+    Server server;
+    RawConnection client(server.port());
+    client.send(joinRequest("10.9.8.7"));
+    CommandInput in(*client.socket, std::nullopt);
+    EXPECT_EQ(in.readInt(), 0);
+    EXPECT_EQ(in.readInt(), Constants::CMD_ADD_PROXIMITY_PEER);
+    EXPECT_EQ(in.readUTF(), Constants::SERVER_UNIVERSAL_NAME);
+    EXPECT_EQ(in.readUTF(), "udp:127.0.0.1:" + std::to_string(server.backplane.localUDPPort()) + ":0");
+    EXPECT_EQ(server.authenticator->requesters.all(), std::vector<std::optional<std::string>>{std::nullopt});
+
+    const std::shared_ptr<kqm::veltra::server::SessionRecord> record = server.management.getClientSession(0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->hostAddress, platform::InetAddress::loopback());
+    EXPECT_EQ(record->clientUDPPort, 4000);
+    EXPECT_EQ(record->sprayCapacity, 3);
+    EXPECT_EQ(record->clientServerLatency.load(), 25);
+
+    ReliableCommServer::deleteWorldObject(record->connection.get(), "gone");
+    ReliableCommServer::deleteWorldObject(nullptr, "nowhere");
+    EXPECT_EQ(in.readInt(), Constants::CMD_DELETE_WORLD_OBJECT);
+    EXPECT_EQ(in.readUTF(), "gone");
+    server.management.deleteClientSession(0);
+    EXPECT_TRUE(client.untilClosed().empty());
+    // The world goes out after the server's peer entry: destroy waits for the join to end.
+    server.link->destroy(0);
+    EXPECT_EQ(server.management.downloadedSessions(), std::vector<int32_t>{0});
+}
+
+// A registration acts only for a session of the request's address; a refusal or a failing
+// session answers -1 and announces nothing, and a table of more pairs than a registration
+// holds ends the connection unanswered.
+TEST(ReliableCommServerThreaded, RegistrationsAnswerAndAnnounceOnlyForTheirSession) {
+    struct Case {
+        const char* what;
+        int32_t sessionID;
+        int32_t pairs;
+        bool failing;
+        std::vector<uint8_t> answer;
+        std::vector<std::string> announced;
+    };
+    const Case cases[] = {
+        {"registered", 0, 2, false, anInt(1), {"k0"}},
+        {"the session fails it", 0, 2, true, anInt(-1), {}},
+        {"another address's session", 1, 2, false, anInt(-1), {}},
+        {"a free session id", 5, 2, false, anInt(-1), {}},
+        {"a session id out of range", -7, 2, false, anInt(-1), {}},
+        {"65 pairs", 0, 65, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Server server;
+        server.management.addClient(0, "near");
+        server.management.addClient(1, "far", FAR_ADDRESS);
+        server.management.failRegistration = c.failing;
+        CommandOutput request(Constants::CMD_REGISTER_WORLD_OBJECT);
+        request.writeInt(c.sessionID);
+        for (int32_t i = 0; i < c.pairs; ++i) {
+            request.writeUTF(i == 0 ? "UniversalName" : "k" + std::to_string(i));
+            request.writeUTF("k" + std::to_string(i));
+        }
+        request.writeUTF("");
+        EXPECT_EQ(server.exchange(request), c.answer);
+        EXPECT_EQ(server.management.announcedObjects(), c.announced);
+    }
+}
+
+// An event request reaches its receiver only from the address of the sender's session; any
+// other is dropped with a line, and the connection closes without a reply either way.
+TEST(ReliableCommServerThreaded, EventRequestsActOnlyForTheSendersAddress) {
+    Server server;
+    server.management.addClient(0, "near");
+    server.management.addClient(1, "far", FAR_ADDRESS);
+    const std::vector<uint8_t> payload{1, 2, 3};
+    const std::string printed = test::printedBy([&] {
+        EXPECT_TRUE(server.exchange(test::eventCommand("nobody", "Echo", payload)).empty());
+        EXPECT_TRUE(server.exchange(test::eventCommand("far", "Echo", payload)).empty());
+        EXPECT_TRUE(server.exchange(test::eventCommand("near", "Missing", payload)).empty());
+        EXPECT_TRUE(server.exchange(test::eventCommand("near", "Echo", payload)).empty());
+        EXPECT_TRUE(server.exchange(test::eventCommand("near", "Echo", std::nullopt)).empty());
+        EXPECT_TRUE(server.exchange(test::eventCommand("far", "Echo", std::vector<uint8_t>{}), FAR_ADDRESS).empty());
+    });
+    using Request = test::RecordingReceiver::Request;
+    EXPECT_EQ(server.receiver->requests.all(),
+              (std::vector<Request>{{"near", payload}, {"near", std::nullopt}, {"far", std::vector<uint8_t>{}}}));
+    EXPECT_NE(printed.find("Refused an event request from 127.0.0.1: the sender nobody"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Refused an event request from 127.0.0.1: the sender far"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("no event receiver Missing"), std::string::npos) << printed;
+}
+
+// Leaving and unregistering act only for a session of the request's address.
+TEST(ReliableCommServerThreaded, LeavesAndUnregistrationsActOnlyForTheirAddress) {
+    Server server;
+    server.management.addClient(0, "near");
+    server.management.addClient(1, "far", FAR_ADDRESS);
+    const auto leave = [](int32_t id) {
+        CommandOutput request(Constants::CMD_LEAVE_WORLD);
+        request.writeInt(id);
+        return request;
+    };
+    const auto unregister = [](const std::string& name) {
+        CommandOutput request(Constants::CMD_UNREGISTER_WORLD_OBJECT);
+        request.writeUTF(name);
+        return request;
+    };
+    server.exchange(leave(1));
+    server.exchange(unregister("far"));
+    server.exchange(leave(300));
+    EXPECT_TRUE(server.management.deletedSessions().empty());
+    EXPECT_NE(server.management.getServerWorldObjectDescriptor("far"), nullptr);
+
+    server.exchange(unregister("far"), FAR_ADDRESS);
+    server.exchange(leave(0));
+    EXPECT_EQ(server.management.getServerWorldObjectDescriptor("far"), nullptr);
+    EXPECT_EQ(server.management.deletedSessions(), std::vector<int32_t>{0});
+}
+
+// A servlet request answers the servlet's result, -1 for none, and -2 for a servlet the
+// server does not have, whose name it prints in brackets.
+TEST(ReliableCommServerThreaded, ServletRequestsAnswerResultNoneOrFailure) {
+    Server server;
+    auto answering = std::make_shared<test::RecordingServlet>(std::vector<uint8_t>{7, 8, 9});
+    server.backplane.addServlet("Answering", answering);
+    server.backplane.addServlet("Silent", std::make_shared<test::RecordingServlet>(std::nullopt));
+
+    EXPECT_EQ(server.exchange(servletRequest("Answering")), test::bytesOf("00 00 00 03 07 08 09"));
+    EXPECT_EQ(server.exchange(servletRequest("Silent")), anInt(-1));
+    std::vector<uint8_t> got;
+    const std::string printed = test::printedBy([&] { got = server.exchange(servletRequest("no.Such")); });
+    EXPECT_EQ(got, anInt(-2));
+    EXPECT_NE(printed.find("ReliableCommServer.servletRequest (servlet request processing) [no.Such]:  "), std::string::npos)
+        << printed;
+    EXPECT_EQ(answering->requesters.all(), std::vector<std::optional<std::string>>{"asker"});
+    EXPECT_EQ(answering->requests.all(), std::vector<std::optional<std::vector<uint8_t>>>{std::vector<uint8_t>{5}});
+}
+
+// Requests that cannot be carried out end their connection with nothing written, and the
+// next request is served: an unknown code, counts beyond what the link carries, a peer that
+// is not registered.
+TEST(ReliableCommServerThreaded, BadRequestsCloseTheirConnectionUnanswered) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"an unknown code", anInt(77), "WARNING:  ReliableCommServer:  Illegal server command:  77"},
+        {"a block of 2^31-1 bytes", test::bytesOf("00 00 00 C8 7F FF FF FF 01 02"), "a block of 2147483647 bytes"},
+        {"a block past the expansion cap", test::bytesOf("00 00 00 C8 01 00 00 01"), "a block of 16777217 bytes"},
+        {"256 destinations", test::bytesOf("00 00 00 01 00 00 01 00"), "for 256 destinations"},
+        {"an unknown peer", test::bytesOf("00 00 00 CD 00 01 78"), "no peer named x"},
+    };
+    Server server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> got;
+        const std::string printed = test::printedBy([&] {
+            RawConnection connection(server.port());
+            connection.socket->write(c.bytes);
+            got = connection.untilClosed();
+        });
+        EXPECT_TRUE(got.empty());
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+    }
+    CommandOutput peer(Constants::CMD_GET_INDIVIDUAL);
+    peer.writeUTF(std::string(Constants::SERVER_UNIVERSAL_NAME));
+    EXPECT_EQ(server.exchange(peer), fields([&](CommandOutput& out) { out.writeUTF(server.link->serverPeerInfoString()); }));
+}
+
+// A request must arrive whole within its limit of its accept: a silent connection and one
+// that sends a byte a second are cut off, each at its deadline, and the next is served.
+TEST(ReliableCommServerThreaded, SlowRequestsAreCutOffAtTheirDeadline) {
+    using Clock = std::chrono::steady_clock;
+    const auto millisSince = [](Clock::time_point start) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    Server server;
+    const Clock::time_point start = Clock::now();
+    RawConnection silent(server.port());
+    RawConnection trickling(server.port());
+    RawConnection prompt(server.port());
+    std::thread trickle([&] {
+        const std::vector<uint8_t> request = servletRequest("Silent").bytes();
+        try {
+            for (const uint8_t b : request) {
+                trickling.socket->write(std::vector<uint8_t>{b});
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+        } catch (const platform::IOException&) {
+        }
+    });
+    prompt.send(servletRequest("no.Such"));
+
+    EXPECT_TRUE(silent.untilClosed().empty());
+    const int64_t silentCut = millisSince(start);
+    EXPECT_TRUE(trickling.untilClosed().empty());
+    const int64_t tricklingCut = millisSince(start);
+    EXPECT_EQ(prompt.untilClosed(), anInt(-2));
+    trickling.socket->shutdown();
+    trickle.join();
+
+    EXPECT_GE(silentCut, ReliableCommServer::REQUEST_TIME_LIMIT - 50);
+    EXPECT_LT(silentCut, ReliableCommServer::REQUEST_TIME_LIMIT + 1500);
+    EXPECT_GE(tricklingCut, 2 * ReliableCommServer::REQUEST_TIME_LIMIT - 100);
+    EXPECT_LT(tricklingCut, 2 * ReliableCommServer::REQUEST_TIME_LIMIT + 1500);
+}
+
+// destroy stops the thread and the listening; a second one reports its first line only.
+TEST(ReliableCommServerThreaded, DestroyStopsListeningOnceAndReportsTwice) {
+    Server server;
+    const int32_t port = server.port();
+    EXPECT_EQ(server.link->destroy(3), "ReliableCommServer:  destroy with error code 3\n");
+    EXPECT_EQ(server.link->destroy(4), "ReliableCommServer:  destroy with error code 4\n");
+    EXPECT_THROW(RawConnection{port}, platform::SocketException);
+}
+
+// A reliable packet goes to the server's backplane for the server's name and is relayed to
+// a registered object's client, but relayed only when its sender is an object of the
+// request's address; unknown names are skipped.
+TEST(ReliableCommServerThreaded, ReliablePacketsAreRelayedOnlyForTheSendersAddress) {
+    Server server;
+    test::RecordingChannel channel(server.session, 2);
+    RawConnection client(server.port());
+    client.send(joinRequest("127.0.0.1"));
+    CommandInput in(*client.socket, std::nullopt);
+    EXPECT_EQ(in.readInt(), 0);
+    EXPECT_EQ(in.readInt(), Constants::CMD_ADD_PROXIMITY_PEER);
+    in.readUTF();
+    in.readUTF();
+    CommandOutput registration(Constants::CMD_REGISTER_WORLD_OBJECT);
+    registration.writeInt(0);
+    registration.writeUTF("UniversalName");
+    registration.writeUTF("joined");
+    registration.writeUTF("");
+    EXPECT_EQ(server.exchange(registration), anInt(1));
+    server.management.addClient(1, "near");
+    server.management.addClient(2, "far", FAR_ADDRESS);
+
+    const auto relay = [&](const std::string& sender, int32_t minorType) {
+        CommandOutput request(Constants::CMD_STREAM_RELIABLE_DATA);
+        request.writeInt(3);
+        request.writeUTF("nobody");
+        request.writeUTF("joined");
+        request.writeUTF(std::string(Constants::SERVER_UNIVERSAL_NAME));
+        const std::vector<uint8_t> packet = test::packetBytes(sender, 2, minorType, {9});
+        request.writeBlock(packet);
+        EXPECT_TRUE(server.exchange(request).empty());
+        return packet;
+    };
+    std::string printed = test::printedBy([&] {
+        relay("far", 1);
+        const std::vector<uint8_t> relayed = relay("near", 2);
+        EXPECT_EQ(in.readInt(), Constants::CMD_STREAM_RELIABLE_DATA);
+        EXPECT_EQ(in.readBlock(), relayed);
+    });
+    EXPECT_NE(printed.find("Refused a reliable packet to relay from 127.0.0.1: its sender far"), std::string::npos) << printed;
+    const auto messages = channel.await(2);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].sender, "far");
+    EXPECT_EQ(messages[1].sender, "near");
+}

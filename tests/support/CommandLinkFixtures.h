@@ -1,0 +1,144 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kqm/veltra/client/ClientManagement.h"
+#include "kqm/veltra/client/EventReceiver.h"
+#include "kqm/veltra/comm/CommandOutput.h"
+#include "kqm/veltra/comm/Constants.h"
+#include "kqm/veltra/comm/WorldObjectDescriptor.h"
+#include "kqm/veltra/server/Servlet.h"
+#include "platform/Exceptions.h"
+#include "platform/ServerSocket.h"
+#include "platform/TcpSocket.h"
+#include "support/BackplaneFixtures.h"
+
+// Helpers for the tests of the command link's two ends over loopback.
+namespace test {
+
+// A TCP port that nothing listens on at the moment of asking.
+inline int32_t freeTcpPort() {
+    platform::ServerSocket probe(0, 0, platform::InetAddress::loopback());
+    return probe.getLocalPort();
+}
+
+// What other threads hand to a test, in order.
+template <class T>
+class Recorded {
+public:
+    void add(T value) {
+        const std::lock_guard<std::mutex> held(lock_);
+        values_.push_back(std::move(value));
+        changed_.notify_all();
+    }
+    std::vector<T> all() {
+        const std::lock_guard<std::mutex> held(lock_);
+        return values_;
+    }
+    // Waits until n values arrived (at most 10 s) and returns them all.
+    std::vector<T> await(size_t n) {
+        std::unique_lock<std::mutex> held(lock_);
+        awaitFor(held, changed_, [&] { return values_.size() >= n; });
+        return values_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<T> values_;
+};
+
+// The client session's side of the command client: the names it is told of, new ones as
+// they are, deleted ones with "+" (kept) or "-" (purged) in front.
+class RecordingManagement : public kqm::veltra::client::ClientManagement {
+public:
+    void newWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>& descriptor) override {
+        descriptors.add(descriptor);
+        names.add(descriptor->universalName().value_or(""));
+    }
+    void deleteWorldObject(const std::string& universalName, bool keepMember) override {
+        names.add((keepMember ? "+" : "-") + universalName);
+    }
+    Recorded<std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>> descriptors;
+    Recorded<std::string> names;
+};
+
+// An event receiver that records each request.
+class RecordingReceiver : public kqm::veltra::client::EventReceiver {
+public:
+    using Request = std::pair<std::string, std::optional<std::vector<uint8_t>>>;
+    void event(const std::string& name, const std::optional<std::vector<uint8_t>>& data) override { requests.add({name, data}); }
+    Recorded<Request> requests;
+};
+
+// A servlet that gives one answer (none: no result) and records each request's data.
+class RecordingServlet : public kqm::veltra::server::Servlet {
+public:
+    explicit RecordingServlet(std::optional<std::vector<uint8_t>> answer) : answer_(std::move(answer)) {}
+    std::optional<kqm::veltra::util::ByteBuffer> request(const std::optional<std::string>& requester,
+                                                         const std::optional<std::vector<uint8_t>>& data) override {
+        requesters.add(requester);
+        requests.add(data);
+        if (!answer_) return std::nullopt;
+        return kqm::veltra::util::ByteBuffer(*answer_);
+    }
+    Recorded<std::optional<std::string>> requesters;
+    Recorded<std::optional<std::vector<uint8_t>>> requests;
+
+private:
+    const std::optional<std::vector<uint8_t>> answer_;
+};
+
+// A connection to a command port from a loopback address of the test's choosing.
+class RawConnection {
+public:
+    RawConnection(int32_t port, platform::InetAddress from = platform::InetAddress::loopback())
+        : socket(platform::TcpSocket::connect(platform::InetAddress::loopback(), port, from, 0, 10000)) {
+        socket->setReadTimeout(10000);
+    }
+    void send(const kqm::veltra::comm::CommandOutput& command) { socket->write(command.bytes()); }
+    // Everything the other end writes until it closes the connection (10 s at most).
+    std::vector<uint8_t> untilClosed() {
+        std::vector<uint8_t> got;
+        uint8_t buffer[4096];
+        for (int32_t n; (n = socket->read(buffer)) > 0;) got.insert(got.end(), buffer, buffer + n);
+        return got;
+    }
+    std::unique_ptr<platform::TcpSocket> socket;
+};
+
+// The bytes of one reply or command: its fields in order.
+inline std::vector<uint8_t> fields(const std::function<void(kqm::veltra::comm::CommandOutput&)>& write) {
+    kqm::veltra::comm::CommandOutput out;
+    write(out);
+    return out.bytes();
+}
+
+// An event request's bytes: the command, the sender, the receiver's name and the payload.
+inline kqm::veltra::comm::CommandOutput eventCommand(const std::string& sender, const std::string& receiver,
+                                                     const std::optional<std::vector<uint8_t>>& payload) {
+    kqm::veltra::comm::CommandOutput command(kqm::veltra::comm::Constants::CMD_EVENT_REQUEST);
+    command.writeUTF(sender);
+    command.writeUTF(receiver);
+    command.writeBlock(payload);
+    return command;
+}
+
+// What the call printed.
+template <class Call>
+std::string printedBy(Call&& call) {
+    testing::internal::CaptureStdout();
+    call();
+    return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace test
