@@ -220,8 +220,9 @@ TEST_F(ContainerZeroScreenTest, DialogManagerStaysOnTop) {
     const auto children = h.root()->getChildren();
     std::vector<std::string> order;
     for (int32_t i = 0; i < children->count; ++i) order.push_back(children->drawnAt(i)->getID().value_or("?"));
-    EXPECT_EQ(order, (std::vector<std::string>{"MAIN", "GAME", "OTHER", "TIMER", "PLAYER 0", "PLAYER 1", "PLAYER 2", "PLAYER 3",
-                                               "PLAYER 4", "PLAYER 5", "DIALOG MGR"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"MAIN", "CORPORATION SETUP", "EXECUTIVE SETUP", "GAME", "OTHER", "TIMER",
+                                               "PLAYER 0", "PLAYER 1", "PLAYER 2", "PLAYER 3", "PLAYER 4", "PLAYER 5",
+                                               "DIALOG MGR"}));
 }
 
 // In a single-player game the squares stay out of it; the timer works all the same.
