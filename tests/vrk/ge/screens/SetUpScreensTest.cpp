@@ -562,4 +562,51 @@ TEST(SetUpScreensDeterminismTest, TheSameSeedAndClicksGiveTheSameCorporations) {
     EXPECT_EQ(runs[0], runs[1]);
 }
 
+TEST(CorporationSetupSlots, OnlyTheGridsSlotIDsParse) {
+    struct Case {
+        const char* id;
+        bool parses;
+        int32_t c, s;
+    };
+    const Case cases[] = {
+        {"DEPT 00", true, 0, 0}, {"DEPT 45", true, 4, 5}, {"DEPT 46", false, 0, 0}, {"DEPT 50", false, 0, 0},
+        {"DEPT 0", false, 0, 0},  {"DEPT 001", false, 0, 0}, {"DEPTX00", false, 0, 0}, {"UP_DEPT 00", false, 0, 0},
+        {"DEPT -1", false, 0, 0}, {"", false, 0, 0},
+    };
+    for (const Case& k : cases) {
+        int32_t c = -1, s = -1;
+        EXPECT_EQ(CorporationSetup::parseSlot(k.id, c, s), k.parses) << k.id;
+        if (k.parses) EXPECT_EQ(std::make_pair(c, s), std::make_pair(k.c, k.s)) << k.id;
+    }
+}
+
+// A SETUP_COMPANY that repeats a company, names no company or comes beyond the starting count
+// is ignored; so is a CORP_SETUP start before any candidate was chosen.
+TEST_F(SetUpScreensTest, StrayCompanyEventsAndAnEarlyPhaseStartChangeNothing) {
+    {
+        // No game yet: no chief executive, so the phase start sets nothing up.
+        Mgr::getSessionMgr()->setGameValid(true);
+        auto e = GameEvent::create(GameEvent::START_PHASE, QLZPhases::CORP_SETUP);
+        auto lock = h.root()->lockTree();
+        corp().processEventFromParent(*e);
+        exec().processEventFromParent(*e);
+        e->destroy();
+    }
+    h.run(200);
+    EXPECT_TRUE(corp().getCompanyList().empty());
+    EXPECT_EQ(spy.count(QLZRules::CREATE_COMPANY), 0);
+
+    toCorporationScreen();
+    const auto before = corp().getCompanyList();
+    for (int32_t id : {before[1]->getID(), CorporationSetup::getExecutive()->getID(), -1, 987654}) {
+        auto e = GameEvent::create(QLZRules::SETUP_COMPANY, id);
+        auto lock = h.root()->lockTree();
+        corp().processEventFromParent(*e);
+        e->destroy();
+    }
+    h.run(100);
+    EXPECT_EQ(corp().getCompanyList(), before);
+    EXPECT_EQ(textOf("NUM DEPTS"), "0");
+}
+
 }  // namespace
