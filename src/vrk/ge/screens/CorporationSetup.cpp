@@ -17,7 +17,6 @@
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/GameEvent.h"
-#include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/Board.h"
 #include "vrk/ge/gui/DialogMgr.h"
@@ -56,7 +55,6 @@ namespace vrk::ge::screens {
 VRK_REGISTER_WIDGET(CorporationSetup);
 
 using event::GameEvent;
-using event::SystemEvent;
 using event::UIEvent;
 using gui::VComponent;
 using id::ImageID;
@@ -152,12 +150,7 @@ bool CorporationSetup::processEventFromParent(event::VRKEvent& e) {
         }
         return false;
     }
-    if (auto* system = dynamic_cast<SystemEvent*>(&e)) {
-        // The host has left: the game is over for this machine.
-        if (system->getID() == SystemEvent::CLIENT_DISCONNECT && getAttribute(VISIBLE) && system->hasPayloadInt() &&
-            system->getPayloadInt() > SystemEvent::CLIENT_ERROR)
-            ScreenActions::pressOwnButton(*this, "CANCEL");
-    }
+    ScreenActions::cancelIfHostLeft(*this, e);
     return false;
 }
 

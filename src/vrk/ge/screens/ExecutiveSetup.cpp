@@ -16,7 +16,6 @@
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/Trait.h"
 #include "vrk/ge/event/GameEvent.h"
-#include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/FramePiece.h"
 #include "vrk/ge/gui/ImageMgr.h"
@@ -47,7 +46,6 @@ namespace vrk::ge::screens {
 VRK_REGISTER_WIDGET(ExecutiveSetup);
 
 using event::GameEvent;
-using event::SystemEvent;
 using event::UIEvent;
 using gui::VComponent;
 using id::ImageID;
@@ -100,12 +98,7 @@ bool ExecutiveSetup::processEventFromParent(event::VRKEvent& e) {
         }
         return false;
     }
-    if (auto* system = dynamic_cast<SystemEvent*>(&e)) {
-        // The host has left: the game is over for this machine.
-        if (system->getID() == SystemEvent::CLIENT_DISCONNECT && getAttribute(VISIBLE) && system->hasPayloadInt() &&
-            system->getPayloadInt() > SystemEvent::CLIENT_ERROR)
-            ScreenActions::pressOwnButton(*this, "CANCEL");
-    }
+    ScreenActions::cancelIfHostLeft(*this, e);
     return false;
 }
 

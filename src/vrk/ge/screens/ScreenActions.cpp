@@ -8,6 +8,7 @@
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/event/VRKEventConstants.h"
 #include "vrk/ge/gui/DialogMgr.h"
@@ -86,6 +87,13 @@ void ScreenActions::pressOwnButton(gui::VContainer& screen, std::string_view chi
     const std::shared_ptr<UIEvent> e = UIEvent::create(button.get(), UIEvent::COMPONENT_SELECT, value);
     screen.processEventFromChild(*e);
     e->destroy();
+}
+
+void ScreenActions::cancelIfHostLeft(gui::VContainer& screen, event::VRKEvent& e) {
+    auto* system = dynamic_cast<event::SystemEvent*>(&e);
+    if (system && system->getID() == event::SystemEvent::CLIENT_DISCONNECT && screen.getAttribute(gui::VComponent::VISIBLE) &&
+        system->hasPayloadInt() && system->getPayloadInt() > event::SystemEvent::CLIENT_ERROR)
+        pressOwnButton(screen, "CANCEL");
 }
 
 void ScreenActions::runOnClock(gui::VComponent& widget, std::function<void()> work) {

@@ -11,6 +11,9 @@
 namespace vrk::ge {
 class QLZState;
 }
+namespace vrk::ge::event {
+class VRKEvent;
+}
 namespace vrk::ge::gui {
 class VComponent;
 class VContainer;
@@ -47,6 +50,9 @@ struct ScreenActions {
     // payload is `value`) passed to the screen's own processEventFromChild: the screen
     // presses its own button. Nothing without such a child.
     static void pressOwnButton(gui::VContainer& screen, std::string_view childID, int32_t value = 0);
+    // A CLIENT_DISCONNECT whose reason is the host's leaving (above CLIENT_ERROR) while the
+    // screen shows: the game is over for this machine, and the screen presses its CANCEL.
+    static void cancelIfHostLeft(gui::VContainer& screen, event::VRKEvent& e);
 
     // Runs the work on the clock thread at its next pass, under the display's graphics lock,
     // while the widget still lives: input that draws on the game's dice or changes the

@@ -22,6 +22,7 @@
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/EventProcessor.h"
 #include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/VMenu.h"
 #include "vrk/ge/gui/VMessageBox.h"
@@ -487,6 +488,17 @@ TEST_F(NetworkedSetUpTest, MoreExecutivesAndThePortraitCyclesAreHidden) {
     for (const char* id : {"MORE", "EXECS", "MORE EXECS", "CYCLE EXEC 0", "CYCLE EXEC 1", "CYCLE EXEC 2"})
         EXPECT_FALSE(h.widget(id)->getAttribute(VComponent::VISIBLE)) << id;
     EXPECT_TRUE(h.widget("PROCEED")->getAttribute(VComponent::VISIBLE));
+    // A player's leaving changes nothing here; the host's leaving ends the game for this
+    // machine: CANCEL is pressed and the main menu shows.
+    for (int32_t reason : {vrk::ge::event::SystemEvent::CLIENT_ERROR, vrk::ge::event::SystemEvent::CREATOR_VOLUNTARY}) {
+        auto e = vrk::ge::event::SystemEvent::create(vrk::ge::event::SystemEvent::CLIENT_DISCONNECT, reason);
+        e->setPayload(platform::Value(std::string("Bob")));
+        Mgr::getEventMgr()->processSystemEvent(e);
+        e->destroy();
+        h.run(vrk::ge::event::EventMgr::HEARTBEAT_INTERVAL + test::ScreenHarness::PASS_MILLIS);
+        EXPECT_EQ(h.visibleScreen(), reason == vrk::ge::event::SystemEvent::CLIENT_ERROR ? "EXECUTIVE SETUP" : "MAIN");
+    }
+    EXPECT_GE(spy.count(QLZRules::CANCEL_GAME), 1);  // the root ends the game too
 }
 
 // When the phase's time runs out in a networked game, an unfinished corporation is completed
