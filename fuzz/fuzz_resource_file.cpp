@@ -14,7 +14,10 @@
 // emptied and drawn (its offset stays within slider 1's range); every menu is laid out,
 // shown and picked from; every scrolling field takes a run of keys (its indices stay inside
 // its text). Every information panel read is set up and drawn without a game screen, and
-// each of its children's help and choice events is handed to it.
+// each of its children's help and choice events is handed to it. Every front-end screen
+// read (the main menu, the scenario and campaign screens) is shown, drawn and handed a
+// selection of each of its children but QUIT (which ends the program), without a clock, a
+// game or an event manager.
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +61,9 @@
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/screens/VCCampaign.h"
+#include "vrk/ge/screens/VCMainScreen.h"
+#include "vrk/ge/screens/VCScenario.h"
 #include "vrk/ge/util/StrMgr.h"
 
 namespace {
@@ -297,7 +304,28 @@ void exercise(vrk::ge::gui::MFD& p) {
     }
 }
 
+// A front-end screen read from the file: shown, drawn, and told of a selection of each of
+// its children (the switches it makes show other screens of the file).
+void exerciseShellScreen(vrk::ge::gui::VContainer& s) {
+    using vrk::ge::event::UIEvent;
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    const bool menu = dynamic_cast<vrk::ge::screens::VCMainScreen*>(&s) != nullptr;
+    for (const auto& child : s.getComponents()) {
+        if (child->getID() == std::optional<std::string>("QUIT")) continue;
+        vrk::ge::gui::VContainer::sendVisible(s, nullptr, true);
+        s.drawPostViewable(g);
+        auto e = UIEvent::create(child.get(), UIEvent::COMPONENT_SELECT);
+        s.processEventFromChild(*e);
+        e->destroy();
+    }
+    if (menu) dynamic_cast<vrk::ge::screens::VCMainScreen&>(s).resetGameStuff();
+}
+
 void walk(const std::shared_ptr<VComponent>& w) {
+    if (dynamic_cast<vrk::ge::screens::VCMainScreen*>(w.get()) || dynamic_cast<vrk::ge::screens::VCScenario*>(w.get()) ||
+        dynamic_cast<vrk::ge::screens::VCCampaign*>(w.get()))
+        exerciseShellScreen(dynamic_cast<vrk::ge::gui::VContainer&>(*w));
     if (auto* d = dynamic_cast<vrk::ge::gui::VDialog*>(w.get())) exercise(*d);
     if (auto* s = dynamic_cast<vrk::ge::gui::SkinContainer*>(w.get())) exercise(*s);
     if (auto* t = dynamic_cast<VTextComponent*>(w.get())) exercise(*t);

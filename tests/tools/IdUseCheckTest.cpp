@@ -32,7 +32,8 @@ protected:
             {"resources/strings/game.txt", ".table string\nCEO \"Chief\"\n"},
             {"resources/tree.txt", "vrk.ge.gui.VContainer {\n  ROOT 0 0 800 600\n  .include screens/game.txt\n}\n"},
             {"resources/screens/game.txt",
-             "vrk.ge.gui.VContainer {\n  GAME 0 0 800 600\n  .wallpaper GAME_BG\n  .set_audible FIRE_WELL\n}\n"},
+             "vrk.ge.gui.VContainer {\n  GAME 0 0 800 600\n  .wallpaper GAME_BG\n  .set_audible FIRE_WELL\n"
+             "  vrk.ge.gui.VStaticText {\n    TITLE 0 0 80 20\n    .set_text_entry string CEO\n  }\n}\n"},
             {"code/Board.cpp",
              "int patent = ImageID::PATENT;  // not EXEC_EVIL, a comment names nothing\n"
              "int square = ImageID::MARKET_SQ_RED + owner;\n"
@@ -83,6 +84,11 @@ TEST_F(IdUseCheckTest, EachFaultNamesTheId) {
          {"ImageID SHELL_BACKGROUND (1)", "screens/game.txt:3", "neither authored nor pending"}},
         {"resources/screens/game.txt", "vrk.ge.gui.VContainer {\n  GAME 0 0 1 1\n  .set_font NO_FONT\n}\n",
          {"NO_FONT", "not a key of FontID"}},
+        // A text taken from a string entry that has none, or from a table that does not exist.
+        {"resources/screens/game.txt", "vrk.ge.gui.VButton {\n  GO 0 0 1 1\n  .set_text_entry Shell START\n}\n",
+         {"ShellID START (13)", "screens/game.txt:3", "neither authored nor pending"}},
+        {"resources/screens/game.txt", "vrk.ge.gui.VButton {\n  GO 0 0 1 1\n  .set_text_entry Nope START\n}\n",
+         {"START", "not a key of NopeID"}},
         // An authored entry for an id that its table does not have.
         {"resources/images.txt", "NO_SUCH_IMAGE art/x.r16 true -1\n", {"NO_SUCH_IMAGE", "not a key of ImageID"}},
         // A pending id that has been authored since.

@@ -53,6 +53,8 @@ using Id = std::pair<std::string, int32_t>;  // table, value
 // The widget tree's keywords that take a key, and the key's table.
 const std::map<std::string, std::string, std::less<>> kTreeKeys = {
     {".set_viewable", "ImageID"}, {".wallpaper", "ImageID"}, {".set_audible", "SoundID"}, {".set_font", "FontID"}};
+// The keyword that names a string entry by its table and key.
+constexpr const char* kTreeTextKey = ".set_text_entry";
 
 class Check {
 public:
@@ -131,14 +133,22 @@ private:
                 readTree(file.parent_path() / key, depth + 1);
                 return;
             }
-            const auto table = kTreeKeys.find(keyword);
-            if (table == kTreeKeys.end()) return;
-            const std::optional<int32_t> id = valueOf(table->second, key);
-            if (!id) {
-                fault(where + ": the tree names " + key + ", which is not a key of " + table->second);
+            std::string idTable;
+            if (keyword == kTreeTextKey) {
+                // ".set_text_entry Shell START": the string table, then the key.
+                idTable = ResourceSources::idTableOfStrings(key);
+                words >> key;
+            } else if (const auto table = kTreeKeys.find(keyword); table != kTreeKeys.end()) {
+                idTable = table->second;
+            } else {
                 return;
             }
-            use({table->second, *id}, where);
+            const std::optional<int32_t> id = valueOf(idTable, key);
+            if (!id || !listing(idTable)) {
+                fault(where + ": the tree names " + key + ", which is not a key of " + idTable);
+                return;
+            }
+            use({idTable, *id}, where);
         });
     }
 

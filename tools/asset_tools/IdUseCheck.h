@@ -10,8 +10,9 @@
 namespace asset_tools {
 
 // The check that every id the game uses has something behind it. An id is in use when
-//  - a widget tree names its key (.set_viewable, .wallpaper, .set_audible, .set_font; the
-//    tree is the resource folder's tree.txt and the files it includes),
+//  - a widget tree names its key (.set_viewable, .wallpaper, .set_audible, .set_font, and
+//    .set_text_entry with a string table and a key; the tree is the resource folder's
+//    tree.txt and the files it includes),
 //  - the code names it (Table::KEY in a .h or .cpp file under the code folders; a comment
 //    names nothing),
 //  - it lies in one of the ranges that the code reaches from a base (IdIndex::RANGES).

@@ -8,6 +8,7 @@
 
 #include "platform/KeyEvent.h"
 #include "support/Golden.h"
+#include "support/MadeWidget.h"
 #include "support/ScreenHarness.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/ShutdownListener.h"
@@ -42,16 +43,6 @@ public:
     }
 };
 
-template <class W>
-std::shared_ptr<W> made(const std::string& id, int32_t x, int32_t y, int32_t w, int32_t h) {
-    auto widget = std::make_shared<W>();
-    widget->init();
-    widget->setID(id);
-    widget->setLocalLocation(x, y);
-    widget->setSize(w, h);
-    return widget;
-}
-
 // Adds a widget to a screen of the running tree and places it.
 void place(test::ScreenHarness& h, VContainer& screen, std::shared_ptr<VComponent> widget) {
     screen.add(std::move(widget));
@@ -74,8 +65,8 @@ TEST(StartUpScreen, AClickByIdArrivesAsASelectionAndTypedKeysReachTheirTarget) {
     ASSERT_TRUE(h.startedUp());
     auto main = std::dynamic_pointer_cast<VContainer>(h.widget("MAIN"));
     ASSERT_NE(main, nullptr);
-    auto panel = made<ScreenSpy>("PANEL", 100, 100, 300, 200);
-    panel->add(made<VComponent>("BUTTON", 20, 20, 80, 30));
+    auto panel = test::made<ScreenSpy>("PANEL", 100, 100, 300, 200);
+    panel->add(test::made<VComponent>("BUTTON", 20, 20, 80, 30));
     place(h, *main, panel);
 
     ASSERT_TRUE(h.click("BUTTON"));
@@ -85,7 +76,7 @@ TEST(StartUpScreen, AClickByIdArrivesAsASelectionAndTypedKeysReachTheirTarget) {
 
     // An editable field of the screen becomes the key target by a click and takes typed
     // text, Backspace included.
-    auto field = made<vrk::ge::gui::VTextComponent>("FIELD", 100, 400, 300, 24);
+    auto field = test::made<vrk::ge::gui::VTextComponent>("FIELD", 100, 400, 300, 24);
     field->setStyle(vrk::ge::gui::VTextComponent::EDITABLE);
     field->setAttribute(VComponent::ENABLED | VComponent::KEY_TARGET, true);
     field->setFont(Mgr::getFontMgr()->get(vrk::ge::id::FontID::ARIAL_12));
@@ -104,11 +95,11 @@ TEST(StartUpScreen, AfterAQuitTheMainScreenIsShownAgain) {
     const platform::Picture opening = h.frame();
 
     // Another full screen replaces the main screen, as a screen switch does.
-    auto other = made<ScreenSpy>("OTHER", 0, 0, 800, 600);
+    auto other = test::made<ScreenSpy>("OTHER", 0, 0, 800, 600);
     other->setAttribute(VComponent::VISIBLE, false);
     other->setAttribute(VComponent::FULL_SCREEN, true);
     other->setColor(platform::Color(90, 20, 20));
-    other->add(made<VComponent>("OTHER:QUIT", 700, 550, 80, 30));
+    other->add(test::made<VComponent>("OTHER:QUIT", 700, 550, 80, 30));
     place(h, *h.root(), other);
     VContainer::sendVisible(*h.widget("MAIN"), nullptr, false);
     VContainer::sendVisible(*other, nullptr, true);

@@ -365,6 +365,8 @@ bool VButton::parseResourceLine(const std::string& line, int32_t a, int32_t b) {
     const auto text = [&] { return tokens.hasMoreTokens() ? tokens.nextToken() : std::string(); };
     if (key == "set_text") {
         setMainText(text());
+    } else if (key == "set_text_entry") {
+        setMainText(WidgetFields::nextEntryText(tokens));
     } else if (key == "set_second_text") {
         setSecondText(text());
     } else if (key == "set_state") {

@@ -122,6 +122,8 @@ bool VStaticText::parseResourceLine(const std::string& line, int32_t a, int32_t 
     const std::string key = tokens.nextToken().substr(1);
     if (key == "set_text") {
         setText(tokens.hasMoreTokens() ? tokens.nextToken() : std::string());
+    } else if (key == "set_text_entry") {
+        setText(WidgetFields::nextEntryText(tokens));
     } else if (key == "set_style") {
         static constexpr WidgetFields::StyleName kStyles[] = {
             {"JUSTIFY_LEFT", JUSTIFY_LEFT, X_MASK},      {"JUSTIFY_RIGHT", JUSTIFY_RIGHT, X_MASK},

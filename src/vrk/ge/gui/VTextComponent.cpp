@@ -683,6 +683,8 @@ bool VTextComponent::parseResourceLine(const std::string& line, int32_t a, int32
     auto number = [&]() { return nextInt(tokens); };
     if (key == "set_text") {
         setText(tokens.hasMoreTokens() ? tokens.nextToken() : std::string());
+    } else if (key == "set_text_entry") {
+        setText(WidgetFields::nextEntryText(tokens));
     } else if (key == "set_font") {
         setFont(WidgetFields::nextFont(tokens));
     } else if (key == "file") {

@@ -5,7 +5,10 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/gui/FontMgr.h"
 #include "vrk/ge/gui/ResourceParseException.h"
+#include "vrk/ge/gui/ResourceSources.h"
 #include "vrk/ge/gui/VComponent.h"
+#include "vrk/ge/util/StrMgr.h"
+#include "vrk/ge/util/StrTbl.h"
 #include "vrk/ge/util/VRKStringTokenizer.h"
 
 namespace vrk::ge::gui {
@@ -23,6 +26,21 @@ VRKFont* WidgetFields::nextFont(util::VRKStringTokenizer& tokens) {
     VRKFont* font = fonts ? fonts->get(fonts->getFontID(key)) : nullptr;
     if (!font) throw ResourceParseException("The font " + key + " doesn't exist.");
     return font;
+}
+
+std::string WidgetFields::nextEntryText(util::VRKStringTokenizer& tokens) {
+    const std::string table = tokens.nextToken();
+    const std::string key = tokens.nextToken();
+    int32_t id = 0;
+    try {
+        id = ResourceSources::idOf(ResourceSources::idTableOfStrings(table), key);
+    } catch (const std::exception& e) {
+        throw ResourceParseException("The string " + table + " " + key + " doesn't exist: " + e.what());
+    }
+    const auto strings = util::StrMgr::getTable(table);
+    const std::optional<std::string> text = strings ? strings->get(id) : std::nullopt;
+    if (!text) throw ResourceParseException("The string " + table + " " + key + " has no text.");
+    return *text;
 }
 
 platform::Color WidgetFields::nextColor(util::VRKStringTokenizer& tokens) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "platform/Color.h"
 
@@ -15,7 +16,8 @@ namespace vrk::ge::gui {
 class VRKFont;
 
 // Field helpers that several widget classes share: their font from the font registry (by a
-// record's id or a text-form key), and the colours and style names of the text form.
+// record's id or a text-form key), and the colours, style names and string entries of the
+// text form.
 class WidgetFields {
 public:
     WidgetFields() = delete;
@@ -34,6 +36,12 @@ public:
     // The font whose key is the next token. ResourceParseException for a key the registry
     // does not hold (or without a registry).
     static VRKFont* nextFont(util::VRKStringTokenizer& tokens);
+    // The text of the string entry that the next two tokens name: a string table's name and
+    // a key of its identifier table ("Shell START"), looked up in the string tables
+    // registered now (the resource compiler registers them before it reads any widget).
+    // ResourceParseException for a table or key that does not exist and for an entry
+    // without text.
+    static std::string nextEntryText(util::VRKStringTokenizer& tokens);
     // The colour of the next three tokens, red, green and blue as decimal ints 0..255; a
     // malformed or missing number, or one outside 0..255, goes to the caller as it is.
     static platform::Color nextColor(util::VRKStringTokenizer& tokens);

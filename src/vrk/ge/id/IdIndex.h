@@ -49,7 +49,10 @@ class IdIndex {
     static constexpr int32_t kColorPlaces = GameColorID::JUSTICE - GameColorID::RED;
     static constexpr int32_t kSkinSounds = SoundID::COMPUTER_WELL - SoundID::FIRE_WELL;
     static constexpr int32_t kDarkColors = GameColorID::DARK_RED - GameColorID::RED;
+    // The six scenarios (the campaign's name is apart).
     static constexpr int32_t kScenarioNames = ShellID::SCENARIO_5 - ShellID::SCENARIO_0 + 1;
+    // The campaign (0) and the six scenarios.
+    static constexpr int32_t kScenarios = ShellID::SCENARIO_DESCRIPTION_6 - ShellID::SCENARIO_DESCRIPTION_0 + 1;
 
 public:
     IdIndex() = delete;
@@ -115,6 +118,9 @@ public:
     static constexpr IdRange HISTORY_SENTENCES{"StringID", StringID::HIST_EXEC_BUILD_DEPT,
                                                StringID::HIST_CORP_FOUNDED - StringID::HIST_EXEC_BUILD_DEPT + 1,
                                                "history sentences"};
+    // "Shell" table: the description of each scenario, the campaign's first.
+    static constexpr IdRange SCENARIO_DESCRIPTIONS{"ShellID", ShellID::SCENARIO_DESCRIPTION_0, kScenarios,
+                                                   "scenario descriptions"};
 
     // The scenarios' names (scenarios 1 to 6; the campaign, scenario 0, has ShellID::CAMPAIGN).
     static constexpr IdRange SCENARIO_NAMES{"ShellID", ShellID::SCENARIO_0, kScenarioNames, "scenario names by scenario"};
@@ -125,7 +131,12 @@ public:
         TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, MARKET_SQUARES,
         MARKET_SQUARES_PATTERNED, DIALOG_FRAMES, NETWORK_LINES, DEPARTMENT_NAMES, CULTURE_NAMES, DEAL_ACTIONS,
         FORCE_TICKERS, FORCE_NAMES, DEPARTMENT_HELPS, COUNTER_HELPS, DEPARTURE_TEXTS, HISTORY_SENTENCES,
-        SCENARIO_NAMES};
+        SCENARIO_NAMES, SCENARIO_DESCRIPTIONS};
+
+    // "Shell" table: the description of scenario s (0, the campaign, to 6).
+    static constexpr int32_t scenarioDescription(int32_t scenario) {
+        return SCENARIO_DESCRIPTIONS.first + check(scenario, 0, kScenarios - 1, "scenario");
+    }
 
     // "Order" table: the name of order category c (0-8).
     static constexpr int32_t orderCategoryName(int32_t category) {

@@ -45,6 +45,7 @@
 #include "vrk/ge/net/NetworkMgr.h"
 #include "vrk/ge/screens/ExecutiveSetup.h"
 #include "vrk/ge/screens/ScreenActions.h"
+#include "vrk/ge/screens/ShellScreens.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/StrMgr.h"
@@ -175,11 +176,7 @@ void CorporationSetup::corpSetupStart() {
 
     const bool single = ScreenActions::isSinglePlayer();
     if (!single) {
-        if (auto cancel = std::dynamic_pointer_cast<gui::VButton>(getComponent("CANCEL"))) {
-            cancel->setMainText(shellText(ShellID::QUIT));
-            cancel->setSize(0, 0);
-            cancel->resize();
-        }
+        ScreenActions::setButtonText(*this, "CANCEL", shellText(ShellID::QUIT));
     }
     // The skin is the player's own choice only in single player.
     if (auto skinCycle = getComponent("SKIN CYCLE")) skinCycle->setAudible(nullptr);
@@ -196,7 +193,7 @@ void CorporationSetup::corpSetupStart() {
     mCurrentText = nullptr;
     setSkin(mSkinID);
     enableAllCompanies(false);
-    for (int32_t i = 0; i < mStartCompanies; ++i) ScreenActions::sendGameEvent(QLZRules::CREATE_COMPANY);
+    for (int32_t i = 0; i < mStartCompanies; ++i) ShellScreens::sendGameEvent(QLZRules::CREATE_COMPANY);
 }
 
 void CorporationSetup::setupCompany(int32_t id) {
@@ -322,13 +319,8 @@ void CorporationSetup::start() {
     mInitialized.store(false);
     enableButtons(false);
     if (!ScreenActions::isSinglePlayer()) {
-        if (auto startButton = std::dynamic_pointer_cast<gui::VButton>(getComponent("START"))) {
-            startButton->setAttribute(ENABLED, false);
-            startButton->setMainText(shellText(ShellID::WAITING));
-            startButton->setSize(0, 0);
-            startButton->resize();
-            startButton->addUpdateRegion();
-        }
+        sendEventToChild("START", UIEvent::SET_ATTRIBUTE_OFF, ENABLED);
+        ScreenActions::setButtonText(*this, "START", shellText(ShellID::WAITING));
     }
     const std::shared_ptr<Executive> chief = mExecutive;
     ScreenActions::runOnClock(*this, [chief] {
@@ -345,11 +337,11 @@ void CorporationSetup::start() {
 void CorporationSetup::cancel() {
     if (ScreenActions::isSinglePlayer()) {
         // The companies and departments stay; PROCEED there comes back here.
-        ScreenActions::switchScreen(*this, "EXECUTIVE SETUP");
+        ShellScreens::switchTo(*this, "EXECUTIVE SETUP");
         return;
     }
     if (net::NetworkMgr* network = Mgr::getNetworkMgr()) network->doClientQuit();
-    ScreenActions::switchScreen(*this, "MAIN");
+    ShellScreens::switchTo(*this, "MAIN");
 }
 
 void CorporationSetup::cycleSkin() {
@@ -411,12 +403,8 @@ void CorporationSetup::resetGameStuff() {
     mCurrentText = nullptr;
     const std::pair<const char*, int32_t> buttons[] = {{"START", ShellID::START}, {"CANCEL", ShellID::CANCEL}};
     for (const auto& [id, text] : buttons) {
-        if (auto b = std::dynamic_pointer_cast<gui::VButton>(getComponent(id))) {
-            b->setMainText(shellText(text));
-            b->setSize(0, 0);
-            b->resize();
-            b->setAttribute(ENABLED, false);
-        }
+        ScreenActions::setButtonText(*this, id, shellText(text));
+        sendEventToChild(id, UIEvent::SET_ATTRIBUTE_OFF, ENABLED);
     }
 }
 

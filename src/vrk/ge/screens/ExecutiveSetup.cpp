@@ -36,6 +36,7 @@
 #include "vrk/ge/screens/ContainerZero.h"
 #include "vrk/ge/screens/CorporationSetup.h"
 #include "vrk/ge/screens/ScreenActions.h"
+#include "vrk/ge/screens/ShellScreens.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/StrMgr.h"
@@ -150,10 +151,7 @@ bool ExecutiveSetup::corpSetupStart() {
     mCorp->setCeoId(chosen->getID());
     if (!ScreenActions::isSinglePlayer()) {
         hideTimer();
-        if (auto proceed = std::dynamic_pointer_cast<gui::VButton>(getComponent("PROCEED"))) {
-            proceed->setMainText(mShellTbl ? mShellTbl->get(ShellID::WAITING).value_or("") : "");
-            proceed->resize();
-        }
+        ScreenActions::setButtonText(*this, "PROCEED", mShellTbl ? mShellTbl->get(ShellID::WAITING).value_or("") : "");
         enableComponents(false);
     }
     sendVisible(*this, this, false);
@@ -244,41 +242,40 @@ void ExecutiveSetup::proceed(VComponent& button) {
         return;
     }
     Corporation* corp = mCorp;
-    ScreenActions::runOnClock(*this, [corp, chosen, name, ticker] {
+    const bool single = ScreenActions::isSinglePlayer();
+    // Back from the corporation screen (single player): the phase is done already, and that
+    // screen shows again once the chosen chief is bound, so that its headquarters takes him.
+    const bool back = single && mHasProceeded.load();
+    ScreenActions::runOnClock(*this, [this, corp, chosen, name, ticker, back] {
         corp->setName(name);
         corp->setTicker(ticker);
         CorporationSetup::setExecutive(chosen);
         chosen->setCorp(corp);
+        if (back) ShellScreens::switchTo(*this, "CORPORATION SETUP");
     });
-    const bool single = ScreenActions::isSinglePlayer();
     if (!single) {
         hideTimer();
-        if (auto* b = dynamic_cast<gui::VButton*>(&button)) {
-            b->setMainText(mShellTbl ? mShellTbl->get(ShellID::WAITING).value_or("") : "");
-            b->resize();
-        }
+        ScreenActions::setButtonText(*this, button.getID().value_or(""),
+                                     mShellTbl ? mShellTbl->get(ShellID::WAITING).value_or("") : "");
         enableComponents(false);
         addUpdateRegion();
     }
     if (!mHasProceeded.load()) {
         if (single) mHasProceeded.store(true);
-        ScreenActions::sendGameEvent(QLZRules::SELECT_CEO_COMPLETE);
-    } else if (single) {
-        // Back from the corporation screen: the phase is done already.
-        ScreenActions::switchScreen(*this, "CORPORATION SETUP");
+        ShellScreens::sendGameEvent(QLZRules::SELECT_CEO_COMPLETE);
     }
 }
 
 void ExecutiveSetup::cancel() {
-    ScreenActions::sendGameEvent(QLZRules::CANCEL_GAME);
+    ShellScreens::sendGameEvent(QLZRules::CANCEL_GAME);
     if (ScreenActions::isSinglePlayer()) {
         SessionMgr* session = Mgr::getSessionMgr();
-        ScreenActions::switchScreen(*this, session && session->getParameterInt("scenario") == 0 ? "CAMPAIGN" : "SCENARIO");
+        ShellScreens::switchTo(*this, session && session->getParameterInt("scenario") == 0 ? "CAMPAIGN" : "SCENARIO");
         return;
     }
     hideTimer();
     if (net::NetworkMgr* network = Mgr::getNetworkMgr()) network->doClientQuit();
-    ScreenActions::switchScreen(*this, "MAIN");
+    ShellScreens::switchTo(*this, "MAIN");
 }
 
 
@@ -321,10 +318,8 @@ void ExecutiveSetup::resetGameStuff() {
     mCorp = nullptr;
     sendEventToChild("CORP NAME", UIEvent::SET_TEXT, std::string());
     sendEventToChild("TICKER", UIEvent::SET_TEXT, std::string());
-    if (auto proceed = std::dynamic_pointer_cast<gui::VButton>(getComponent("PROCEED"))) {
-        proceed->setMainText(mShellTbl ? mShellTbl->get(ShellID::PROCEED).value_or("") : "");
-        proceed->setAttribute(ENABLED, false);
-    }
+    ScreenActions::setButtonText(*this, "PROCEED", mShellTbl ? mShellTbl->get(ShellID::PROCEED).value_or("") : "");
+    sendEventToChild("PROCEED", UIEvent::SET_ATTRIBUTE_OFF, ENABLED);
 }
 
 void ExecutiveSetup::generateExecs() {

@@ -13,6 +13,7 @@
 #include "vrk/ge/event/VRKEventConstants.h"
 #include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/ResourceMgr.h"
+#include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
@@ -46,29 +47,11 @@ QLZState& ScreenActions::state() {
     return *s;
 }
 
-namespace {
-
-void send(const std::shared_ptr<GameEvent>& e) {
+void ScreenActions::sendGameEvent(int32_t id, const platform::Value& payload) {
+    const std::shared_ptr<GameEvent> e = GameEvent::create(id, payload);
     e->addReceiver(event::VRKEventConstants::INTERNAL);
     if (event::EventMgr* events = Mgr::getEventMgr()) events->processGameEvent(e);
     e->destroy();
-}
-
-}  // namespace
-
-void ScreenActions::sendGameEvent(int32_t id) { send(GameEvent::create(id)); }
-
-void ScreenActions::sendGameEvent(int32_t id, const platform::Value& payload) { send(GameEvent::create(id, payload)); }
-
-void ScreenActions::switchScreen(gui::VContainer& from, const std::string& targetID) {
-    const gui::ResourceMgr* resources = Mgr::getResourceMgr();
-    const std::shared_ptr<gui::VComponent> target = resources ? resources->getResource(targetID) : nullptr;
-    if (!target) {
-        VRK_DEBUG(CNAME, 0, "switchScreen(): no screen " + targetID + "; " + from.getID().value_or("null") + " stays");
-        return;
-    }
-    gui::VContainer::sendVisible(from, &from, false);
-    gui::VContainer::sendVisible(*target, &from, true);
 }
 
 void ScreenActions::showMessage(gui::VContainer& receiver, const std::string& text) {
@@ -87,6 +70,13 @@ void ScreenActions::pressOwnButton(gui::VContainer& screen, std::string_view chi
     const std::shared_ptr<UIEvent> e = UIEvent::create(button.get(), UIEvent::COMPONENT_SELECT, value);
     screen.processEventFromChild(*e);
     e->destroy();
+}
+
+void ScreenActions::setButtonText(gui::VContainer& screen, std::string_view id, const std::string& text) {
+    auto button = std::dynamic_pointer_cast<gui::VButton>(screen.getComponent(id));
+    if (!button) return;
+    button->setMainText(text);
+    button->addUpdateRegion();
 }
 
 void ScreenActions::cancelIfHostLeft(gui::VContainer& screen, event::VRKEvent& e) {

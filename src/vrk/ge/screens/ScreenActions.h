@@ -22,9 +22,10 @@ class VRK2D;
 
 namespace vrk::ge::screens {
 
-// What the front-end screens do alike: the session's questions they ask, the game events
-// they send, the screen switch and the message box, the scenario title they draw, and the
-// input that must run where the game's logic runs.
+// What the executive and corporation set-up screens do alike, beside what every front-end
+// screen does (ShellScreens): the session's questions they ask, the game events with a
+// payload they send, the message box and the presses of their own buttons, the scenario
+// title they draw, and the input that must run where the game's logic runs.
 struct ScreenActions {
     static constexpr const char* CNAME = "ScreenActions";
 
@@ -35,21 +36,19 @@ struct ScreenActions {
     // The game state of the game's own rules; IllegalStateException without one.
     static QLZState& state();
 
-    // A game event made with the id (and the int or object payload), marked for internal
-    // delivery, handed to the event manager and released.
-    static void sendGameEvent(int32_t id);
+    // A game event of the id with the payload, marked for internal delivery, handed to the
+    // event manager and released.
     static void sendGameEvent(int32_t id, const platform::Value& payload);
 
-    // The screen protocol: `from` hides itself (VISIBLE_OFF to its own processEventFromChild),
-    // then the screen of that ID, found through the resource manager, is shown with `from`
-    // as source. A missing target is logged and leaves `from` shown.
-    static void switchScreen(gui::VContainer& from, const std::string& targetID);
     // An OK message box with the text, opened for the receiver through "DIALOG MGR".
     static void showMessage(gui::VContainer& receiver, const std::string& text);
     // A COMPONENT_SELECT whose source is the screen's direct child of that ID (and whose int
     // payload is `value`) passed to the screen's own processEventFromChild: the screen
     // presses its own button. Nothing without such a child.
     static void pressOwnButton(gui::VContainer& screen, std::string_view childID, int32_t value = 0);
+    // The button child of that ID reads the text; it keeps the size of its slot (so that the
+    // caption stays centred on the slot's plate) and is repainted. Nothing without it.
+    static void setButtonText(gui::VContainer& screen, std::string_view id, const std::string& text);
     // A CLIENT_DISCONNECT whose reason is the host's leaving (above CLIENT_ERROR) while the
     // screen shows: the game is over for this machine, and the screen presses its CANCEL.
     static void cancelIfHostLeft(gui::VContainer& screen, event::VRKEvent& e);

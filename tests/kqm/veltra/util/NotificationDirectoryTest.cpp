@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -228,17 +229,21 @@ TEST(NotificationDirectoryThreaded, DestroyCutsTheWaitShortAndMayRunInsideABeat)
     class Destroyer : public kqm::veltra::listeners::Heartbeat5Listener {
     public:
         explicit Destroyer(NotificationDirectoryImpl& directory) : directory_(directory) {}
-        void heartbeat5() override { report = directory_.destroy(7); }
-        std::string report;
+        void heartbeat5() override { report.set_value(directory_.destroy(7)); }
+        std::promise<std::string> report;
 
     private:
         NotificationDirectoryImpl& directory_;
     };
     FakeTimeDirectory fixture;
     Destroyer destroyer(fixture.directory);
+    std::future<std::string> report = destroyer.report.get_future();
     fixture.directory.addHeartbeat5Listener(&destroyer);
     fixture.time->advance(60000);
-    EXPECT_EQ(destroyer.report, "NotificationDirectoryImpl:  destroy with error code 7\n");
+    // The time source lets advance return as soon as destroy has woken the heartbeat for
+    // good, which is before destroy itself returns on the heartbeat's thread.
+    ASSERT_EQ(report.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(report.get(), "NotificationDirectoryImpl:  destroy with error code 7\n");
 }
 
 // Threads that meet a notifier for the first time together get the one notifier; a list

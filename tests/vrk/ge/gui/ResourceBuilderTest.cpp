@@ -24,6 +24,7 @@
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/ResourceParseException.h"
 #include "vrk/ge/gui/SoundMgr.h"
+#include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/gui/WidgetClasses.h"
@@ -323,6 +324,38 @@ TEST_F(ResourceBuilderTest, ATreeIncludesAFilePerScreenAndRefusesUnknownKeys) {
             ADD_FAILURE() << c.tree;
         } catch (const ResourceParseException& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A caption taken from a string table by its key; an entry that its identifier table lacks,
+// a table that does not exist and an entry without text each fail the tree's line.
+TEST_F(ResourceBuilderTest, ATextEntryTakesTheTextOfItsStringTable) {
+    source("strings.txt", ".table Shell\nSTART Begin\n");
+    source("tree.txt", "vrk.ge.gui.VContainer {\n  ROOT 0 0 800 600\n  vrk.ge.gui.VButton {\n    GO 0 0 80 20\n"
+                       "    .set_text_entry Shell START\n  }\n}\n");
+    auto root = std::dynamic_pointer_cast<VContainer>(ResourceBuilder::build(file("src")));
+    ASSERT_NE(root, nullptr);
+    auto button = std::dynamic_pointer_cast<vrk::ge::gui::VButton>(root->getComponent("GO"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getMainText(), "Begin");
+
+    for (const auto& [entry, message] : {std::pair<std::string, std::string>{"Shell NO_SUCH", "The string Shell NO_SUCH doesn't exist"},
+                                         {"Nope START", "The string Nope START doesn't exist"},
+                                         {"Shell BACK", "The string Shell BACK has no text."}}) {
+        source("tree.txt", "vrk.ge.gui.VContainer {\n  ROOT 0 0 1 1\n  vrk.ge.gui.VStaticText {\n    T 0 0 1 1\n"
+                           "    .set_text_entry " + entry + "\n  }\n}\n");
+        try {
+            fresh();
+            ResourceBuilder::build(file("src"));
+            ADD_FAILURE() << entry;
+        } catch (const ResourceParseException& e) {
+            EXPECT_NE(std::string(e.what()).find("tree.txt:5: "), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "support/MadeWidget.h"
 #include "support/RecordingVRK2D.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Mgr.h"
@@ -28,16 +29,6 @@ using vrk::ge::event::GameEvent;
 using vrk::ge::gui::VComponent;
 using vrk::ge::screens::ContainerZero;
 
-template <class W>
-std::shared_ptr<W> made(const std::string& id, int32_t x, int32_t y, int32_t w, int32_t h) {
-    auto c = std::make_shared<W>();
-    EXPECT_TRUE(c->init());
-    c->setID(id);
-    c->setLocalLocation(x, y);
-    c->setSize(w, h);
-    return c;
-}
-
 class ContainerZeroThreadedTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,11 +39,11 @@ protected:
         Mgr::getSessionMgr()->putParameter("single_player", false);
         Mgr::getPhaseMgr()->createGame();
         for (int32_t i = 0; i < 3; ++i) ASSERT_TRUE(Mgr::getPlayerMgr()->addPlayer(true, "P", i));
-        root = made<ContainerZero>("CONTAINER 0", 0, 0, 800, 600);
+        root = test::made<ContainerZero>("CONTAINER 0", 0, 0, 800, 600);
         for (int32_t i = 0; i < ContainerZero::NUM_SQUARES; ++i)
-            root->add(made<vrk::ge::gui::VTextComponent>("PLAYER " + std::to_string(i), 600 + 18 * i, 8, 14, 14));
-        root->add(made<vrk::ge::gui::VTextComponent>("TIMER", 732, 4, 62, 24));
-        root->add(made<vrk::ge::gui::DialogMgr>("DIALOG MGR", 0, 0, 800, 600));
+            root->add(test::made<vrk::ge::gui::VTextComponent>("PLAYER " + std::to_string(i), 600 + 18 * i, 8, 14, 14));
+        root->add(test::made<vrk::ge::gui::VTextComponent>("TIMER", 732, 4, 62, 24));
+        root->add(test::made<vrk::ge::gui::DialogMgr>("DIALOG MGR", 0, 0, 800, 600));
         Mgr::getUIMgr()->setRootContainer(root);
     }
     void TearDown() override {

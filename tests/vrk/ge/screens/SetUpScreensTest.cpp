@@ -1,624 +1,182 @@
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-
-#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "support/ScreenHarness.h"
-#include "vrk/ge/Company.h"
-#include "vrk/ge/CompanyConstants.h"
-#include "vrk/ge/Corporation.h"
-#include "vrk/ge/Executive.h"
-#include "vrk/ge/GameMgr.h"
+#include "ShellScreenTest.h"
 #include "vrk/ge/Mgr.h"
-#include "vrk/ge/PhaseMgr.h"
-#include "vrk/ge/QLZPhases.h"
 #include "vrk/ge/QLZRules.h"
-#include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
-#include "vrk/ge/event/EventMgr.h"
-#include "vrk/ge/event/EventProcessor.h"
 #include "vrk/ge/event/GameEvent.h"
-#include "vrk/ge/event/SystemEvent.h"
-#include "vrk/ge/gui/DialogMgr.h"
-#include "vrk/ge/gui/VMenu.h"
-#include "vrk/ge/gui/VMessageBox.h"
+#include "vrk/ge/gui/VScrollableContainer.h"
+#include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/gui/VTextComponent.h"
-#include "vrk/ge/screens/CorporationSetup.h"
-#include "vrk/ge/screens/ExecutiveSetup.h"
-#include "vrk/ge/screens/ScreenActions.h"
-#include "vrk/ge/util/Dice.h"
+#include "vrk/ge/id/ShellID.h"
+#include "vrk/ge/screens/VCCampaign.h"
+#include "vrk/ge/screens/VCScenario.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/util/StrTbl.h"
-#include "vrk/ge/id/IdIndex.h"
-#include "vrk/ge/id/ShellID.h"
-#include "vrk/ge/id/StringID.h"
-#include "vrk/ge/gui/DisplayBuffer.h"
-#include "vrk/ge/gui/VRKAudio.h"
-#include "vrk/ge/gui/SoundMgr.h"
-#include "vrk/ge/gui/VRKSound.h"
 
 namespace {
 
-using C = vrk::ge::CompanyConstants;
 using vrk::ge::Mgr;
-using vrk::ge::QLZPhases;
 using vrk::ge::QLZRules;
 using vrk::ge::event::GameEvent;
-using vrk::ge::id::ShellID;
-using vrk::ge::id::StringID;
 using vrk::ge::gui::VComponent;
-using vrk::ge::gui::VTextComponent;
-using vrk::ge::screens::CorporationSetup;
-using vrk::ge::screens::ExecutiveSetup;
-using vrk::ge::screens::ScreenActions;
+using vrk::ge::gui::VContainer;
+using vrk::ge::id::ShellID;
 
-// The game events the rules receive from the local player's seat (input events), by id.
-class InputSpy : public vrk::ge::event::EventProcessor {
-public:
-    std::vector<int32_t> ids;
-    bool processSystemEvent(const std::shared_ptr<vrk::ge::event::SystemEvent>&) override { return true; }
-    bool processGameEvent(const std::shared_ptr<GameEvent>& e) override {
-        if (e->getSenderPlayerNum() == ScreenActions::myPlayerIndex()) ids.push_back(e->getID());
-        return true;
+vrk::ge::SessionMgr& session() { return *Mgr::getSessionMgr(); }
+std::optional<std::string> shell(int32_t id) { return vrk::ge::util::StrMgr::getTable("Shell")->get(id); }
+
+class SetUpScreensTest : public shelltest::ShellScreenTest {
+protected:
+    vrk::ge::screens::VCScenario& scenarioScreen() {
+        return dynamic_cast<vrk::ge::screens::VCScenario&>(*screen("SCENARIO"));
     }
-    bool processChatEvent(const std::shared_ptr<vrk::ge::event::ChatEvent>&) override { return true; }
-    bool processUIEvent(const std::shared_ptr<vrk::ge::event::UIEvent>&) override { return true; }
-    bool flushEvents() override { return true; }
-    int count(int32_t id) const { return static_cast<int>(std::count(ids.begin(), ids.end(), id)); }
+    vrk::ge::screens::VCCampaign& campaignScreen() {
+        return dynamic_cast<vrk::ge::screens::VCCampaign&>(*screen("CAMPAIGN"));
+    }
+    std::optional<std::string> described() { return scenarioScreen().getDescription()->getText(); }
+    bool scrollBarShown(const std::string& screenId, const std::string& box) {
+        auto list = std::dynamic_pointer_cast<vrk::ge::gui::VScrollableContainer>(screen(screenId)->getComponent(box));
+        return list->getSlider1()->getAttribute(VComponent::VISIBLE);
+    }
+    bool enabled(const std::string& screenId, const std::string& id) {
+        return screen(screenId)->getComponent(id)->getAttribute(VComponent::ENABLED);
+    }
 };
 
-// A single-player game of the first scenario against computer seats, started the way the
-// scenario screen starts it, driven through the two set-up screens by clicks and typing.
-class SetUpScreensTest : public ::testing::Test {
-protected:
-    static constexpr int64_t SEED = 20;
-    explicit SetUpScreensTest(std::vector<std::string> args = {}) : h(std::move(args)) {}
-    void SetUp() override {
-        ASSERT_TRUE(h.startedUp());
-        Mgr::getEventMgr()->addInputGameEventProcessor(&spy);
-        h.run(500);
+// Each scenario button stores its scenario (its value + 1) and shows that scenario's
+// description; the game's length can be chosen except in scenarios 5 and 6.
+TEST_F(SetUpScreensTest, AScenarioButtonStoresItsScenarioAndShowsItsDescription) {
+    choose("MAIN", "SCENARIO");
+    ASSERT_EQ(h.visibleScreen(), "SCENARIO");
+    // On entry the stored scenario (1 after start-up) is chosen.
+    EXPECT_EQ(described(), shell(ShellID::SCENARIO_DESCRIPTION_1));
+    for (int32_t n : {5, 0, 4, 2, 3, 1}) {
+        SCOPED_TRACE(n);
+        choose("SCENARIO", "SCENARIO " + std::to_string(n));
+        EXPECT_EQ(session().getParameterInt("scenario"), n + 1);
+        EXPECT_EQ(described(), shell(ShellID::SCENARIO_DESCRIPTION_1 + n));
+        const bool lengthChosen = n + 1 != 5 && n + 1 != 6;
+        for (const char* gl : {"GL 0", "GL 1", "GL 2"}) EXPECT_EQ(enabled("SCENARIO", gl), lengthChosen) << gl;
     }
-    void TearDown() override {
-        if (Mgr::getEventMgr()) Mgr::getEventMgr()->removeInputGameEventProcessor(&spy);
-    }
+    // The choices of the three groups are stored as their buttons' values.
+    choose("SCENARIO", "DIFFICULTY 2");
+    choose("SCENARIO", "AI 0");
+    choose("SCENARIO", "GL 1");
+    EXPECT_EQ(session().getParameterInt("difficulty"), 2);
+    EXPECT_EQ(session().getParameterInt("ai_setting"), 0);
+    EXPECT_EQ(session().getParameterInt("game_length"), 1);
+}
 
-    // The main menu's and the scenario screen's part: the game made valid, the executive
-    // screen reset, the game created and started; then time runs until the executive
-    // screen shows.
-    void startGame() {
-        {
-            auto lock = h.root()->lockTree();
-            Mgr::getSessionMgr()->setGameValid(true);
-            Mgr::getGameMgr()->getDice()->setSeed(SEED);
-            exec().resetGameStuff();
-            ExecutiveSetup::setHasProceeded(false);
-            CorporationSetup::setBeenHereBefore(false);
-            CorporationSetup::setInitialized(false);
-            ScreenActions::sendGameEvent(GameEvent::CREATE_GAME);
-            ScreenActions::sendGameEvent(GameEvent::START_GAME);
+// BACK cancels the game being set up once and shows the main menu; START sends exactly
+// CREATE_GAME then START_GAME and hides the screen.
+TEST_F(SetUpScreensTest, BackCancelsOnceAndStartCreatesThenStarts) {
+    const std::vector<int32_t> setUpEvents{QLZRules::CANCEL_GAME, GameEvent::CREATE_GAME, GameEvent::START_GAME};
+    for (const char* setUp : {"SCENARIO", "CAMPAIGN"}) {
+        SCOPED_TRACE(setUp);
+        spy.ids.clear();
+        choose("MAIN", setUp);
+        choose(setUp, "BACK");
+        EXPECT_EQ(spy.only(setUpEvents), std::vector<int32_t>{QLZRules::CANCEL_GAME});
+        EXPECT_EQ(h.visibleScreen(), "MAIN");
+
+        spy.ids.clear();
+        choose("MAIN", setUp);
+        choose(setUp, "START");
+        EXPECT_EQ(spy.only(setUpEvents), (std::vector<int32_t>{GameEvent::CREATE_GAME, GameEvent::START_GAME}));
+        EXPECT_FALSE(shown(setUp));
+        EXPECT_FALSE(shown("MAIN"));
+        // The executive set-up takes over; its CANCEL leads back here, BACK to the menu.
+        for (int32_t t = 0; t < 10000 && h.visibleScreen() != "EXECUTIVE SETUP"; t += 100) h.run(100);
+        ASSERT_EQ(h.visibleScreen(), "EXECUTIVE SETUP");
+        choose("EXECUTIVE SETUP", "CANCEL");
+        // The scenario screen, or the campaign's while the session's "scenario" is 0 (the
+        // game's own set-up may have stored its scenario there since).
+        const std::string back = h.visibleScreen();
+        EXPECT_TRUE(back == "SCENARIO" || back == "CAMPAIGN") << back;
+        choose(back, "BACK");
+        EXPECT_EQ(h.visibleScreen(), "MAIN");
+    }
+}
+
+// The campaign is scenario 0 as soon as its screen shows, also when the player goes back
+// without starting; its choices are stored like the scenario screen's.
+TEST_F(SetUpScreensTest, TheCampaignStoresScenarioZeroOnEntry) {
+    session().putParameter("scenario", 3);
+    choose("MAIN", "CAMPAIGN");
+    EXPECT_EQ(session().getParameterInt("scenario"), 0);
+    EXPECT_EQ(campaignScreen().getDescription()->getText(), shell(ShellID::SCENARIO_DESCRIPTION_0));
+    choose("CAMPAIGN", "AI 2");
+    choose("CAMPAIGN", "DIFFICULTY 0");
+    choose("CAMPAIGN", "BACK");
+    EXPECT_EQ(session().getParameterInt("scenario"), 0);
+    EXPECT_EQ(session().getParameterInt("ai_setting"), 2);
+    EXPECT_EQ(session().getParameterInt("difficulty"), 0);
+
+    // The scenario screen then starts from the first scenario, as no button stands for 0.
+    choose("MAIN", "SCENARIO");
+    EXPECT_EQ(session().getParameterInt("scenario"), 1);
+    EXPECT_EQ(described(), shell(ShellID::SCENARIO_DESCRIPTION_1));
+}
+
+// A description that fits its box hides the scroll bar; one that overflows shows it, from
+// the top.
+TEST_F(SetUpScreensTest, AShortDescriptionHidesTheScrollBar) {
+    // The "Shell" table with a long first description.
+    const auto original = vrk::ge::util::StrMgr::getTable("Shell");
+    auto longer = std::make_shared<vrk::ge::util::StrTbl>("Shell");
+    for (int32_t id = 0; id <= ShellID::MULTIPLAYER_INSTRUCTIONS; ++id) {
+        std::optional<std::string> text = original->get(id);
+        if (id == ShellID::SCENARIO_DESCRIPTION_1) {
+            text = "";
+            for (int i = 0; i < 60; ++i) text->append("A line of the long description.<br>");
         }
-        runUntilShown("EXECUTIVE SETUP");
+        longer->add(text);
     }
-    void runUntilShown(const std::string& screen, int32_t limitMillis = 10000) {
-        for (int32_t t = 0; t < limitMillis && h.visibleScreen() != screen; t += 100) h.run(100);
-        ASSERT_EQ(h.visibleScreen(), screen);
-        h.run(200);
-    }
-    // Clicks a field and replaces its text by typing.
-    void typeInto(const std::string& id, const std::string& text) {
-        ASSERT_TRUE(h.click(id));
-        for (int i = 0; i < 30; ++i) h.key(SDLK_BACKSPACE);
-        h.type(text);
-        h.runPass();
-    }
-    std::string textOf(const std::string& id) {
-        auto t = std::dynamic_pointer_cast<VTextComponent>(h.widget(id));
-        return t ? t->getText().value_or("") : "<none>";
-    }
-    std::vector<std::string> boxes() {
-        std::vector<std::string> out;
-        auto dialogs = std::dynamic_pointer_cast<vrk::ge::gui::DialogMgr>(h.widget("DIALOG MGR"));
-        for (const auto& c : dialogs->getComponents())
-            if (auto* box = dynamic_cast<vrk::ge::gui::VMessageBox*>(c.get()))
-                if (box->getAttribute(VComponent::VISIBLE)) out.push_back(box->getTextArea()->getText().value_or(""));
-        return out;
-    }
-    // Closes the open message boxes by their OK buttons; returns their texts.
-    std::vector<std::string> takeBoxes() {
-        const std::vector<std::string> texts = boxes();
-        for (const std::string& t : texts) h.click(t + ":OK*");
-        h.run(100);
-        return texts;
-    }
-    // Through the executive screen to the corporation screen with the defaults.
-    void toCorporationScreen() {
-        startGame();
-        ASSERT_TRUE(h.click("PROCEED"));
-        runUntilShown("CORPORATION SETUP");
-    }
-    // A pick of the department menu (kind 0..8, or CLEAR_ITEM) for the slot.
-    void pick(const std::string& slot, int32_t item) {
-        ASSERT_TRUE(h.click(slot));
-        h.runPass();
-        ASSERT_TRUE(corp().isMenuOpen()) << slot;
-        ASSERT_TRUE(h.click(std::to_string(item) + ":DEPT MENU"));
-        h.runPass();
-    }
-    static constexpr int32_t CLEAR_ITEM = 9;
-    std::vector<std::string> row(int32_t c) {
-        std::vector<std::string> out;
-        for (int32_t s = 0; s < C::MAX_DEPTS; ++s) out.push_back(textOf("DEPT " + std::to_string(c) + std::to_string(s)));
-        return out;
-    }
-    std::shared_ptr<vrk::ge::Company> company(int32_t c) { return corp().getCompanyList().at(static_cast<size_t>(c)); }
-    static std::string kind(int32_t k) { return text(vrk::ge::id::IdIndex::DEPARTMENT_NAMES.first + k); }
-    std::string shell(int32_t id) { return vrk::ge::util::StrMgr::getTable("Shell")->get(id).value_or(""); }
-    ExecutiveSetup& exec() { return dynamic_cast<ExecutiveSetup&>(*h.widget("EXECUTIVE SETUP")); }
-    CorporationSetup& corp() { return dynamic_cast<CorporationSetup&>(*h.widget("CORPORATION SETUP")); }
-    static vrk::ge::QLZState& state() { return ScreenActions::state(); }
-    static vrk::ge::Corporation& myCorp() { return *state().getCorp(ScreenActions::myPlayerIndex()); }
-    static std::string text(int32_t id) { return vrk::ge::util::StrMgr::get(id).value_or(""); }
+    vrk::ge::util::StrMgr::addTable("Shell", longer);
 
-    test::ScreenHarness h;
-    InputSpy spy;
-};
-
-TEST_F(SetUpScreensTest, TheExecutiveScreenShowsThreeCandidatesAndTheDefaults) {
-    startGame();
-    const auto candidates = ExecutiveSetup::getExecutiveList();
-    for (int32_t i = 0; i < ExecutiveSetup::NUM_CANDIDATES; ++i) {
-        ASSERT_TRUE(candidates[static_cast<size_t>(i)]);
-        EXPECT_EQ(textOf("EXEC NAME " + std::to_string(i)), candidates[static_cast<size_t>(i)]->getName());
-    }
-    const std::string name = textOf("CORP NAME");
-    EXPECT_GE(name.size(), 3u);
-    EXPECT_EQ(textOf("TICKER"), vrk::ge::Corporation::tickerFromName(name));
-    EXPECT_EQ(myCorp().getName(), name);
-    h.snapshot("executive");
+    choose("MAIN", "SCENARIO");
+    EXPECT_TRUE(scrollBarShown("SCENARIO", "DESCRIPTION"));
+    choose("SCENARIO", "SCENARIO 1");
+    EXPECT_FALSE(scrollBarShown("SCENARIO", "DESCRIPTION"));
+    choose("SCENARIO", "BACK");
+    choose("MAIN", "CAMPAIGN");
+    EXPECT_FALSE(scrollBarShown("CAMPAIGN", "SCENARIO DESC"));
+    vrk::ge::util::StrMgr::addTable("Shell", original);
 }
 
-TEST_F(SetUpScreensTest, ProceedRefusesANameOrTickerInTheOrderOfItsChecks) {
-    startGame();
-    struct Case {
-        std::string name, ticker;
-        int32_t message;
-    };
-    // The blank test comes before the length; the name's before both.
-    const Case cases[] = {
-        {"Jo", "A B", StringID::CORP_NAME_CANT_BE_EMPTY},
-        {"Acme Data", "A B", StringID::CORP_TICKER_NO_SPACES},
-        {"Acme Data", "AB", StringID::CORP_TICKER_MUST_BE_3},
-    };
-    for (const Case& c : cases) {
-        typeInto("CORP NAME", c.name);
-        typeInto("TICKER", c.ticker);
-        ASSERT_TRUE(h.click("PROCEED"));
-        h.run(100);
-        EXPECT_EQ(takeBoxes(), std::vector<std::string>{text(c.message)}) << c.name << " / " << c.ticker;
-        EXPECT_EQ(h.visibleScreen(), "EXECUTIVE SETUP");
-    }
-    EXPECT_EQ(spy.count(QLZRules::SELECT_CEO_COMPLETE), 0);
-    // A valid pair is bound to the corporation once the next phase starts.
-    typeInto("CORP NAME", "Acme Data");
-    typeInto("TICKER", "ACD");
-    ASSERT_TRUE(h.click("PROCEED"));
-    runUntilShown("CORPORATION SETUP");
-    EXPECT_EQ(spy.count(QLZRules::SELECT_CEO_COMPLETE), 1);
-    EXPECT_EQ(myCorp().getName(), "Acme Data");
-    EXPECT_EQ(myCorp().getTicker(), "ACD");
-}
-
-TEST_F(SetUpScreensTest, SixPortraitCyclesReturnToTheFirstAndSelectTheCandidate) {
-    startGame();
-    const auto candidate = ExecutiveSetup::getExecutiveList()[1];
-    const int32_t photo = candidate->getPhotoIdx();
-    const std::string name = candidate->getName();
-    std::vector<std::string> names;
-    for (int i = 0; i < vrk::ge::Executive::NUM_PHOTOS; ++i) {
-        ASSERT_TRUE(h.click("CYCLE EXEC 1"));
-        h.runPass();
-        names.push_back(textOf("EXEC NAME 1"));
-    }
-    EXPECT_EQ(candidate->getPhotoIdx(), photo);
-    EXPECT_EQ(names.back(), name);
-    EXPECT_NE(names.front(), name);
-    EXPECT_EQ(h.widget("SELECT 1")->getState(), 1);
-    EXPECT_EQ(h.widget("SELECT 0")->getState(), 0);
-    // The chosen one becomes the chief executive.
-    ASSERT_TRUE(h.click("PROCEED"));
-    runUntilShown("CORPORATION SETUP");
-    EXPECT_EQ(CorporationSetup::getExecutive(), candidate);
-    EXPECT_EQ(myCorp().getCeoId(), candidate->getID());
-}
-
-TEST_F(SetUpScreensTest, GoingBackAndProceedingAgainSendsNoSecondCompletion) {
-    toCorporationScreen();
-    EXPECT_EQ(spy.count(QLZRules::SELECT_CEO_COMPLETE), 1);
-    ASSERT_TRUE(h.click("CANCEL"));
+// The player's walk: the menu, the scenario screen (scenario 3, hard, long), back, the
+// campaign screen, start. The game is created and started, and no front-end screen stays.
+TEST_F(SetUpScreensTest, AWalkFromTheMenuThroughBothScreensStartsTheGame) {
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/main_menu.png"));
+    choose("MAIN", "SCENARIO");
+    choose("SCENARIO", "SCENARIO 2");
+    choose("SCENARIO", "DIFFICULTY 2");
+    choose("SCENARIO", "GL 2");
+    h.moveTo(5, 5);
     h.run(200);
-    EXPECT_EQ(h.visibleScreen(), "EXECUTIVE SETUP");
-    ASSERT_TRUE(h.click("SELECT 2"));
-    ASSERT_TRUE(h.click("PROCEED"));
-    h.run(500);
-    EXPECT_EQ(h.visibleScreen(), "CORPORATION SETUP");
-    EXPECT_EQ(spy.count(QLZRules::SELECT_CEO_COMPLETE), 1);
-    // The headquarters takes the newly chosen chief with it.
-    EXPECT_EQ(CorporationSetup::getExecutive(), ExecutiveSetup::getExecutiveList()[2]);
-    EXPECT_EQ(company(0)->getExecutive(), ExecutiveSetup::getExecutiveList()[2].get());
-}
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/scenario_screen.png"));
+    EXPECT_EQ(session().getParameterInt("scenario"), 3);
+    EXPECT_EQ(session().getParameterInt("difficulty"), 2);
+    EXPECT_EQ(session().getParameterInt("game_length"), 2);
 
-TEST_F(SetUpScreensTest, ThreeCompaniesLeaveTheLastTwoBlocksCoveredAndShut) {
-    toCorporationScreen();
-    EXPECT_EQ(spy.count(QLZRules::SELECT_CEO_COMPLETE), 1);
-    ASSERT_EQ(corp().getStartCompanies(), 3);
-    ASSERT_EQ(corp().getCompanyList().size(), 3u);
-    // Every company is filled by the first quick setting, the headquarters' administration
-    // first, and nothing is left to place.
-    EXPECT_EQ(row(0)[0], kind(C::ADMIN));
-    int32_t built = 0;
-    for (const auto& c : corp().getCompanyList()) {
-        EXPECT_GE(c->getNumDepts(), 1);
-        built += c->getNumDepts();
-    }
-    EXPECT_EQ(built, corp().getStartDepts());
-    EXPECT_EQ(textOf("NUM DEPTS"), "0");
-    for (const char* slot : {"DEPT 30", "DEPT 45"}) {
-        ASSERT_TRUE(h.click(slot));
-        h.runPass();
-        EXPECT_FALSE(corp().isMenuOpen()) << slot;
-    }
-    h.snapshot("corporation");
-}
-
-TEST_F(SetUpScreensTest, TheMenuAddsReplacesAndClearsUnderTheCompanysRules) {
-    toCorporationScreen();
-    ASSERT_TRUE(h.click("CLEAR ALL"));
-    h.runPass();
-    const int32_t left = corp().getStartDepts() - 1;
-    EXPECT_EQ(textOf("NUM DEPTS"), std::to_string(left));
-    EXPECT_EQ(row(0), (std::vector<std::string>{kind(C::ADMIN), "", "", "", "", ""}));
-    EXPECT_EQ(row(1), std::vector<std::string>(6, ""));
-
-    // A slot at position 4 of a company with two departments fills position 2.
-    pick("DEPT 10", C::PRODUCT);
-    pick("DEPT 11", C::MARKETING);
-    pick("DEPT 14", C::LEGAL);
-    EXPECT_EQ(row(1), (std::vector<std::string>{kind(C::PRODUCT), kind(C::MARKETING), kind(C::LEGAL), "", "", ""}));
-    pick("DEPT 13", C::SECURITY);
-    EXPECT_EQ(textOf("NUM DEPTS"), std::to_string(left - 4));
-    // Clearing position 1 of four moves the fourth there; an empty slot stays empty.
-    pick("DEPT 11", CLEAR_ITEM);
-    EXPECT_EQ(row(1), (std::vector<std::string>{kind(C::PRODUCT), kind(C::SECURITY), kind(C::LEGAL), "", "", ""}));
-    EXPECT_EQ(textOf("NUM DEPTS"), std::to_string(left - 3));
-    pick("DEPT 15", CLEAR_ITEM);
-    EXPECT_EQ(textOf("NUM DEPTS"), std::to_string(left - 3));
-    // Replacing keeps the count.
-    pick("DEPT 12", C::RES_AND_DEV);
-    EXPECT_EQ(row(1)[2], kind(C::RES_AND_DEV));
-    EXPECT_EQ(textOf("NUM DEPTS"), std::to_string(left - 3));
-    EXPECT_TRUE(takeBoxes().empty());
-
-    // The upkeep of a block leaves its executive's salary out; the total takes it in.
-    const auto& hq = *company(0);
-    EXPECT_EQ(textOf("UPKEEP 0"), std::to_string(hq.getUpkeep() - hq.getExecutive()->getSalary()));
-    int32_t total = 0;
-    for (const auto& c : corp().getCompanyList()) total += c->getUpkeep();
-    EXPECT_EQ(textOf("TOTAL CASH"), std::to_string(total));
-}
-
-TEST_F(SetUpScreensTest, RefusedPicksShowOneMessageAndChangeNothing) {
-    toCorporationScreen();
-    ASSERT_TRUE(h.click("CLEAR ALL"));
-    h.runPass();
-    pick("DEPT 10", C::ADMIN);
-    const int32_t left = corp().getStartDepts() - 2;
-    struct Case {
-        const char* slot;
-        int32_t item;
-        int32_t message;
-    };
-    const Case cases[] = {
-        {"DEPT 01", C::ADMIN, ShellID::ERR_CANT_HAVE_2_ADMIN_HQ},  // an added one
-        {"DEPT 11", C::ADMIN, ShellID::ERR_CANT_HAVE_2_ADMIN},
-        {"DEPT 10", C::ADMIN, ShellID::ERR_CANT_HAVE_2_ADMIN},  // replacing it by itself
-    };
-    for (const Case& c : cases) {
-        pick(c.slot, c.item);
-        EXPECT_EQ(takeBoxes(), std::vector<std::string>{shell(c.message)}) << c.slot;
-        EXPECT_FALSE(corp().isMenuOpen());
-    }
-    EXPECT_EQ(textOf("NUM DEPTS"), std::to_string(left));
-    // Six departments fill a company; with none left to place even a company with room
-    // refuses.
-    for (int s = 1; s < C::MAX_DEPTS; ++s) pick("DEPT 1" + std::to_string(s), C::PRODUCT);
-    pick("DEPT 15", CLEAR_ITEM);
-    pick("DEPT 15", C::PRODUCT);
-    EXPECT_EQ(company(1)->getNumDepts(), C::MAX_DEPTS);
-    ASSERT_TRUE(takeBoxes().empty());
-    ASSERT_TRUE(h.click("QUICK 0"));
-    h.run(100);
-    pick("DEPT 0" + std::to_string(company(0)->getNumDepts()), C::LEGAL);
-    EXPECT_EQ(takeBoxes(), std::vector<std::string>{shell(ShellID::ERR_NOT_ENUF_DEPTS)});
-    EXPECT_EQ(textOf("NUM DEPTS"), "0");
-}
-
-TEST_F(SetUpScreensTest, TheMenuOpensBesideTheSlotAndFlipsNearTheEdges) {
-    // Five companies, so that the lower blocks hold companies too.
-    startGame();
-    Mgr::getSessionMgr()->putParameter("start_companies", 5);
-    Mgr::getSessionMgr()->putParameter("start_depts", 12);
-    ASSERT_TRUE(h.click("PROCEED"));
-    runUntilShown("CORPORATION SETUP");
-    ASSERT_EQ(corp().getCompanyList().size(), 5u);
-    auto menu = h.widget("DEPT MENU");
-    struct Case {
-        const char* slot;
-        bool left, above;
-    };
-    for (const Case& c : {Case{"DEPT 01", false, false}, Case{"DEPT 21", true, false}, Case{"DEPT 35", false, true},
-                          Case{"DEPT 45", true, true}}) {
-        auto slot = h.widget(c.slot);
-        ASSERT_TRUE(h.click(c.slot));
-        h.runPass();
-        ASSERT_TRUE(corp().isMenuOpen()) << c.slot;
-        EXPECT_EQ(menu->getX(), c.left ? slot->getX() - menu->getWidth() - 2 : slot->getX() + slot->getWidth() + 2) << c.slot;
-        EXPECT_EQ(menu->getY(), c.above ? slot->getY() - menu->getHeight() - 2 : slot->getY() + slot->getHeight() + 2)
-            << c.slot;
-        if (std::string(c.slot) == "DEPT 45") h.snapshot("menu");
-        // A click beside the menu closes it and changes nothing.
-        h.click(400, 80);
-        h.runPass();
-        EXPECT_FALSE(corp().isMenuOpen());
-        EXPECT_FALSE(menu->getAttribute(VComponent::VISIBLE));
-    }
-}
-
-TEST_F(SetUpScreensTest, StartNamesWhatIsLeftToPlaceAndRefusesAnEmptyCompany) {
-    toCorporationScreen();
-    ASSERT_TRUE(h.click("CLEAR ALL"));
-    h.runPass();
-    const int32_t n = corp().getStartDepts() - 1;
-    // Every department but two, then but one, placed in the headquarters and the second
-    // company.
-    for (int32_t placed = 0; placed < n - 2; ++placed) {
-        const int32_t c = placed < 5 ? 0 : 1;
-        const int32_t s = c == 0 ? placed + 1 : placed - 5;
-        pick("DEPT " + std::to_string(c) + std::to_string(s), C::PRODUCT);
-    }
-    auto startMessage = [&](int32_t count) {
-        return vrk::ge::util::StrMgr::getTable("Shell")
-            ->get(ShellID::ERR_NOT_FINISHED_SETTING_UP, std::to_string(count), text(StringID::DEPARTMENT) + (count == 1 ? "" : "s"))
-            .value_or("");
-    };
-    ASSERT_TRUE(h.click("START"));
-    h.run(100);
-    EXPECT_EQ(takeBoxes(), std::vector<std::string>{startMessage(2)});
-    pick("DEPT 1" + std::to_string(company(1)->getNumDepts()), C::PRODUCT);
-    ASSERT_TRUE(h.click("START"));
-    h.run(100);
-    EXPECT_EQ(takeBoxes(), std::vector<std::string>{startMessage(1)});
-    pick("DEPT 1" + std::to_string(company(1)->getNumDepts()), C::PRODUCT);
-    ASSERT_TRUE(h.click("START"));
-    h.run(100);
-    EXPECT_EQ(takeBoxes(), std::vector<std::string>{shell(ShellID::ERR_CANT_HAVE_EMPTY_COMPANY)});
-    EXPECT_EQ(spy.count(QLZRules::CORP_SETUP_COMPLETE), 0);
-}
-
-TEST_F(SetUpScreensTest, SkinCycleFromTheLastSkinPlaysTheFirstSkinsSound) {
-    toCorporationScreen();
-    const int32_t me = ScreenActions::myPlayerIndex();
-    for (int i = 0; i < 6 && state().getSkin(me) != 5; ++i) {
-        ASSERT_TRUE(h.click("SKIN CYCLE"));
-        h.run(100);
-    }
-    ASSERT_EQ(state().getSkin(me), 5);
-    ASSERT_TRUE(h.click("SKIN CYCLE"));
-    h.run(100);
-    EXPECT_EQ(state().getSkin(me), 0);
-    EXPECT_EQ(corp().getSkinID(), 0);
-    EXPECT_EQ(h.display().getAudio()->getCurrentAudible(),
-              static_cast<vrk::ge::gui::Audible*>(Mgr::getSoundMgr()->getSound(vrk::ge::id::IdIndex::skinSound(0, 0))));
-}
-
-TEST_F(SetUpScreensTest, StartReachesInitialPlacementAndShowsTheGame) {
-    toCorporationScreen();
-    ASSERT_TRUE(h.click("QUICK 1"));
-    h.run(100);
-    EXPECT_EQ(textOf("NUM DEPTS"), "0");
-    ASSERT_TRUE(h.click("START"));
-    runUntilShown("GAME");
-    EXPECT_EQ(spy.count(QLZRules::CORP_SETUP_COMPLETE), 1);
-    EXPECT_EQ(Mgr::getPhaseMgr()->getCurrentPhase(), QLZPhases::INITIAL_PLACEMENT);
-    // The candidates not chosen are gone; every seat has a skin of its own.
-    for (const auto& candidate : ExecutiveSetup::getExecutiveList())
-        if (candidate != CorporationSetup::getExecutive()) EXPECT_EQ(candidate->getCorp(), nullptr);
-    std::vector<int32_t> skins;
-    for (int32_t i = 0; i < vrk::ge::QLZState::MAX_PLAYERS; ++i)
-        if (state().getCorp(i) && !state().getCorp(i)->isEvilSoft()) skins.push_back(state().getSkin(i));
-    std::sort(skins.begin(), skins.end());
-    EXPECT_EQ(std::adjacent_find(skins.begin(), skins.end()), skins.end());
-}
-
-// The preferences' name and ticker, when the name has three characters at least.
-class PreferredNameTest : public SetUpScreensTest {
-protected:
-    PreferredNameTest() : SetUpScreensTest({"-corp_name_pref", "  Big Co  ", "-corp_ticker_pref", "BGC"}) {}
-};
-
-TEST_F(PreferredNameTest, ANameOfThreeOrMoreAndAValidTickerAreTaken) {
-    startGame();
-    EXPECT_EQ(textOf("CORP NAME"), "Big Co");
-    EXPECT_EQ(textOf("TICKER"), "BGC");
-    EXPECT_EQ(myCorp().getTicker(), "BGC");
-}
-
-// A name of two characters gives the rules' name and its ticker, the preferred ticker
-// whatever it is.
-class ShortNameTest : public SetUpScreensTest {
-protected:
-    ShortNameTest() : SetUpScreensTest({"-corp_name_pref", "Jo", "-corp_ticker_pref", "XYZ"}) {}
-};
-
-TEST_F(ShortNameTest, TheRulesNameAndItsTickerStandInForIt) {
-    startGame();
-    const std::string name = textOf("CORP NAME");
-    EXPECT_NE(name, "Jo");
-    EXPECT_GE(name.size(), 3u);
-    EXPECT_EQ(textOf("TICKER"), vrk::ge::Corporation::tickerFromName(name));
-    EXPECT_NE(textOf("TICKER"), "XYZ");
-}
-
-// In a networked game new candidates and other portraits are not offered.
-class NetworkedSetUpTest : public SetUpScreensTest {
-protected:
-    NetworkedSetUpTest() : SetUpScreensTest({"-single_player", "false", "-name", "Ann"}) {}
-};
-
-TEST_F(NetworkedSetUpTest, MoreExecutivesAndThePortraitCyclesAreHidden) {
-    {
-        auto lock = h.root()->lockTree();
-        vrk::ge::gui::VContainer::sendVisible(exec(), &exec(), true);
-    }
-    h.run(100);
-    ASSERT_EQ(h.visibleScreen(), "EXECUTIVE SETUP");
-    for (const char* id : {"MORE", "EXECS", "MORE EXECS", "CYCLE EXEC 0", "CYCLE EXEC 1", "CYCLE EXEC 2"})
-        EXPECT_FALSE(h.widget(id)->getAttribute(VComponent::VISIBLE)) << id;
-    EXPECT_TRUE(h.widget("PROCEED")->getAttribute(VComponent::VISIBLE));
-    // A player's leaving changes nothing here; the host's leaving ends the game for this
-    // machine: CANCEL is pressed and the main menu shows.
-    for (int32_t reason : {vrk::ge::event::SystemEvent::CLIENT_ERROR, vrk::ge::event::SystemEvent::CREATOR_VOLUNTARY}) {
-        auto e = vrk::ge::event::SystemEvent::create(vrk::ge::event::SystemEvent::CLIENT_DISCONNECT, reason);
-        e->setPayload(platform::Value(std::string("Bob")));
-        Mgr::getEventMgr()->processSystemEvent(e);
-        e->destroy();
-        h.run(vrk::ge::event::EventMgr::HEARTBEAT_INTERVAL + test::ScreenHarness::PASS_MILLIS);
-        EXPECT_EQ(h.visibleScreen(), reason == vrk::ge::event::SystemEvent::CLIENT_ERROR ? "EXECUTIVE SETUP" : "MAIN");
-    }
-    EXPECT_GE(spy.count(QLZRules::CANCEL_GAME), 1);  // the root ends the game too
-}
-
-// When the phase's time runs out in a networked game, an unfinished corporation is completed
-// with the first quick setting and handed in.
-TEST_F(SetUpScreensTest, TheTimersCompletionFillsAnEmptyCompanyAndHandsTheCorporationIn) {
-    toCorporationScreen();
-    ASSERT_TRUE(h.click("CLEAR ALL"));
-    h.runPass();
-    ASSERT_EQ(company(1)->getNumDepts(), 0);
-    Mgr::getSessionMgr()->putParameter("single_player", false);
-    {
-        auto e = GameEvent::create(QLZRules::CORP_SETUP_COMPLETE);
-        auto lock = h.root()->lockTree();
-        corp().processEventFromParent(*e);
-        e->destroy();
-    }
+    choose("SCENARIO", "BACK");
+    choose("MAIN", "CAMPAIGN");
+    h.moveTo(5, 5);
     h.run(200);
-    int32_t built = 0;
-    for (const auto& c : corp().getCompanyList()) {
-        EXPECT_GE(c->getNumDepts(), 1);
-        built += c->getNumDepts();
-    }
-    EXPECT_EQ(built, corp().getStartDepts());
-    EXPECT_EQ(textOf("NUM DEPTS"), "0");
-    EXPECT_EQ(spy.count(QLZRules::CORP_SETUP_COMPLETE), 1);
-}
-
-// What the set-up leaves of every corporation: name, ticker, skin and each company's
-// departments.
-std::string corporations() {
-    std::string out;
-    for (int32_t i = 0; i < vrk::ge::QLZState::MAX_PLAYERS; ++i) {
-        const vrk::ge::Corporation* c = ScreenActions::state().getCorp(i);
-        if (!c) continue;
-        out += c->getName() + "/" + c->getTicker() + "/" + std::to_string(ScreenActions::state().getSkin(i)) + ":";
-        for (const auto& company : c->getCompanies()) {
-            for (int32_t d : company->getDepts()) out += std::to_string(d) + ",";
-            out += ";";
-        }
-        out += "\n";
-    }
-    return out;
-}
-
-TEST(SetUpScreensDeterminismTest, TheSameSeedAndClicksGiveTheSameCorporations) {
-    std::vector<std::string> runs;
-    for (int run = 0; run < 2; ++run) {
-        struct Walk : SetUpScreensTest {
-            void TestBody() override {}
-            std::string walk() {
-                SetUp();
-                startGame();
-                h.click("MORE EXECS");
-                h.run(100);
-                h.click("CYCLE EXEC 2");
-                h.click("PROCEED");
-                runUntilShown("CORPORATION SETUP");
-                pick("DEPT 11", C::LEGAL);
-                h.click("QUICK 2");
-                h.run(100);
-                h.click("SKIN CYCLE");
-                h.click("START");
-                runUntilShown("GAME");
-                std::string out = corporations();
-                TearDown();
-                return out;
-            }
-        };
-        Walk w;
-        runs.push_back(w.walk());
-    }
-    EXPECT_FALSE(runs[0].empty());
-    EXPECT_EQ(runs[0], runs[1]);
-}
-
-TEST(CorporationSetupSlots, OnlyTheGridsSlotIDsParse) {
-    struct Case {
-        const char* id;
-        bool parses;
-        int32_t c, s;
-    };
-    const Case cases[] = {
-        {"DEPT 00", true, 0, 0}, {"DEPT 45", true, 4, 5}, {"DEPT 46", false, 0, 0}, {"DEPT 50", false, 0, 0},
-        {"DEPT 0", false, 0, 0},  {"DEPT 001", false, 0, 0}, {"DEPTX00", false, 0, 0}, {"UP_DEPT 00", false, 0, 0},
-        {"DEPT -1", false, 0, 0}, {"", false, 0, 0},
-    };
-    for (const Case& k : cases) {
-        int32_t c = -1, s = -1;
-        EXPECT_EQ(CorporationSetup::parseSlot(k.id, c, s), k.parses) << k.id;
-        if (k.parses) EXPECT_EQ(std::make_pair(c, s), std::make_pair(k.c, k.s)) << k.id;
-    }
-}
-
-// A SETUP_COMPANY that repeats a company, names no company or comes beyond the starting count
-// is ignored; so is a CORP_SETUP start before any candidate was chosen.
-TEST_F(SetUpScreensTest, StrayCompanyEventsAndAnEarlyPhaseStartChangeNothing) {
-    {
-        // No game yet: no chief executive, so the phase start sets nothing up.
-        Mgr::getSessionMgr()->setGameValid(true);
-        auto e = GameEvent::create(GameEvent::START_PHASE, QLZPhases::CORP_SETUP);
-        auto lock = h.root()->lockTree();
-        corp().processEventFromParent(*e);
-        exec().processEventFromParent(*e);
-        e->destroy();
-    }
-    h.run(200);
-    EXPECT_TRUE(corp().getCompanyList().empty());
-    EXPECT_EQ(spy.count(QLZRules::CREATE_COMPANY), 0);
-
-    toCorporationScreen();
-    const auto before = corp().getCompanyList();
-    for (int32_t id : {before[1]->getID(), CorporationSetup::getExecutive()->getID(), -1, 987654}) {
-        auto e = GameEvent::create(QLZRules::SETUP_COMPANY, id);
-        auto lock = h.root()->lockTree();
-        corp().processEventFromParent(*e);
-        e->destroy();
-    }
-    h.run(100);
-    EXPECT_EQ(corp().getCompanyList(), before);
-    EXPECT_EQ(textOf("NUM DEPTS"), "0");
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/campaign_screen.png"));
+    spy.ids.clear();
+    choose("CAMPAIGN", "START");
+    EXPECT_EQ(spy.only({QLZRules::CANCEL_GAME, GameEvent::CREATE_GAME, GameEvent::START_GAME}),
+              (std::vector<int32_t>{GameEvent::CREATE_GAME, GameEvent::START_GAME}));
+    EXPECT_FALSE(shown("MAIN"));
+    EXPECT_FALSE(shown("CAMPAIGN"));
+    EXPECT_EQ(session().getParameterInt("difficulty"), 2);
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/ScreenHarness.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/event/EventMgr.h"
+#include "vrk/ge/event/EventProcessor.h"
+#include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/gui/ResourceMgr.h"
+#include "vrk/ge/gui/VContainer.h"
+
+namespace shelltest {
+
+// The game events that the screens send to the rules (input events), by id.
+class InputSpy : public vrk::ge::event::EventProcessor {
+public:
+    std::vector<int32_t> ids;
+    bool processSystemEvent(const std::shared_ptr<vrk::ge::event::SystemEvent>&) override { return true; }
+    bool processGameEvent(const std::shared_ptr<vrk::ge::event::GameEvent>& e) override {
+        ids.push_back(e->getID());
+        return true;
+    }
+    bool processChatEvent(const std::shared_ptr<vrk::ge::event::ChatEvent>&) override { return true; }
+    bool processUIEvent(const std::shared_ptr<vrk::ge::event::UIEvent>&) override { return true; }
+    bool flushEvents() override { return true; }
+
+    // The ids among those given, in the order they came.
+    std::vector<int32_t> only(const std::vector<int32_t>& wanted) const {
+        std::vector<int32_t> out;
+        for (int32_t id : ids)
+            if (std::find(wanted.begin(), wanted.end(), id) != wanted.end()) out.push_back(id);
+        return out;
+    }
+};
+
+// The game as a player starts it, on the main menu, with the game events that its screens
+// send noted.
+class ShellScreenTest : public ::testing::Test {
+protected:
+    explicit ShellScreenTest(std::vector<std::string> args = {"-name", "Ann"}) : h(std::move(args)) {}
+    void SetUp() override {
+        ASSERT_TRUE(h.startedUp());
+        vrk::ge::Mgr::getEventMgr()->addInputGameEventProcessor(&spy);
+        h.run(500);
+        ASSERT_EQ(h.visibleScreen(), "MAIN");
+    }
+    void TearDown() override {
+        if (vrk::ge::Mgr::getEventMgr()) vrk::ge::Mgr::getEventMgr()->removeInputGameEventProcessor(&spy);
+    }
+
+    // The screen of that ID (a button of the menu may have the same ID).
+    static std::shared_ptr<vrk::ge::gui::VContainer> screen(const std::string& id) {
+        return std::dynamic_pointer_cast<vrk::ge::gui::VContainer>(vrk::ge::Mgr::getResourceMgr()->getResource(id));
+    }
+    // A click on the child of that ID of the screen (several screens have a "START").
+    bool clickOn(const std::string& screenId, const std::string& id) {
+        const auto s = screen(screenId);
+        const auto w = s ? s->getComponent(id) : nullptr;
+        if (!w) {
+            ADD_FAILURE() << "no " << id << " on " << screenId;
+            return false;
+        }
+        h.click(w->getX() + w->getWidth() / 2, w->getY() + w->getHeight() / 2);
+        return true;
+    }
+    // A click, then the passes that carry it out: the clock's pass that runs a selection of
+    // the menu, and the event manager's next dispatch of the events sent.
+    void choose(const std::string& screenId, const std::string& id) {
+        ASSERT_TRUE(clickOn(screenId, id));
+        h.run(vrk::ge::event::EventMgr::HEARTBEAT_INTERVAL + test::ScreenHarness::PASS_MILLIS);
+    }
+    // Whether the screen, else the widget, of that ID is shown.
+    bool shown(const std::string& id) const {
+        const std::shared_ptr<vrk::ge::gui::VComponent> w = screen(id) ? screen(id) : h.widget(id);
+        return w && w->getAttribute(vrk::ge::gui::VComponent::VISIBLE);
+    }
+
+    test::ScreenHarness h;
+    InputSpy spy;
+};
+
+}  // namespace shelltest
