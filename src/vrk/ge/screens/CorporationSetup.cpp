@@ -126,11 +126,7 @@ void CorporationSetup::message(const std::string& text) { ScreenActions::showMes
 
 bool CorporationSetup::processEventFromParent(event::VRKEvent& e) {
     if (auto* game = dynamic_cast<GameEvent*>(&e)) {
-        const SessionMgr* session = Mgr::getSessionMgr();
-        if (!session || !session->isGameValid()) {
-            VRK_DEBUG(CNAME, 0, "*** got game event during invalid game ***");
-            return true;
-        }
+        if (!ScreenActions::inValidGame(CNAME)) return true;
         try {
             switch (game->getID()) {
                 case GameEvent::START_PHASE:

@@ -86,11 +86,7 @@ ExecutiveSetup::Candidates ExecutiveSetup::getExecutiveList() { return mExecutiv
 bool ExecutiveSetup::processEventFromParent(event::VRKEvent& e) {
     if (auto* game = dynamic_cast<GameEvent*>(&e)) {
         if (game->getID() != GameEvent::START_PHASE) return VContainer::processEventFromParent(e);
-        const SessionMgr* session = Mgr::getSessionMgr();
-        if (!session || !session->isGameValid()) {
-            VRK_DEBUG(CNAME, 0, "*** got game event during invalid game ***");
-            return true;
-        }
+        if (!ScreenActions::inValidGame(CNAME)) return true;
         try {
             if (game->getPayloadInt() == QLZPhases::SELECT_CEO) selectCEOStart();
             else if (game->getPayloadInt() == QLZPhases::CORP_SETUP) corpSetupStart();

@@ -37,6 +37,16 @@ int32_t drawFitting(util::Dice& dice, int32_t sides, Fits fits) {
     return -1;
 }
 
+// The defences' share of a setting: a random part of it security, a random part of the rest
+// computer core, the rest legal.
+void splitDefences(std::array<int32_t, QuickSettings::NUM_KINDS>& s, int32_t share, util::Dice& dice) {
+    const int32_t security = upTo(dice, share);
+    const int32_t core = security == share ? 0 : upTo(dice, share - security);
+    s[C::SECURITY] = security;
+    s[C::COMPUTER_CORE] = core;
+    s[C::LEGAL] = share - security - core;
+}
+
 }  // namespace
 
 int32_t QuickSettings::clampCompanies(int32_t companies) { return std::clamp(companies, 1, MAX_COMPANIES); }
@@ -61,23 +71,13 @@ void QuickSettings::calcQuickSettings(int32_t n, util::Dice& dice) {
     const int32_t r = upTo(dice, x);
     s1[C::MARKETING] = r;
     s1[C::RES_AND_DEV] = x - r;
-    const int32_t y = percent(20, n);
-    const int32_t a1 = upTo(dice, y);
-    s1[C::SECURITY] = a1;
-    const int32_t b1 = a1 == y ? 0 : upTo(dice, y - a1);
-    s1[C::COMPUTER_CORE] = b1;
-    s1[C::LEGAL] = y - a1 - b1;
+    splitDefences(s1, percent(20, n), dice);
 
     auto& s2 = mQuickSettings[2];
     s2[C::PRODUCT] = percent(40, n);
     s2[C::MARKETING] = percent(10, n);
     s2[C::RES_AND_DEV] = percent(10, n);
-    const int32_t z = percent(40, n);
-    const int32_t a2 = upTo(dice, z);
-    s2[C::SECURITY] = a2;
-    const int32_t b2 = a2 == z ? 0 : upTo(dice, z - a2);
-    s2[C::COMPUTER_CORE] = b2;
-    s2[C::LEGAL] = z - a2 - b2;
+    splitDefences(s2, percent(40, n), dice);
 
     // Rounding down leaves a setting short of n; its fill-up kind takes the rest.
     constexpr std::array<int32_t, NUM_SETTINGS> fillUp = {C::RES_AND_DEV, C::SECURITY, C::LEGAL};

@@ -36,6 +36,13 @@ bool ScreenActions::isSinglePlayer() {
     return !session || session->getParameterBoolean("single_player");
 }
 
+bool ScreenActions::inValidGame(const char* screenTag) {
+    const SessionMgr* session = Mgr::getSessionMgr();
+    if (session && session->isGameValid()) return true;
+    VRK_DEBUG(screenTag, 0, "*** got game event during invalid game ***");
+    return false;
+}
+
 int32_t ScreenActions::myPlayerIndex() {
     const PlayerMgr* players = Mgr::getPlayerMgr();
     return players ? players->getMyPlayerIndex() : 0;

@@ -31,6 +31,10 @@ struct ScreenActions {
 
     // The session's "single_player" (true without a session).
     static bool isSinglePlayer();
+    // Whether the session's game is valid; when it is not, logs "*** got game event during
+    // invalid game ***" under the screen's tag (the screen then takes the event and does
+    // nothing with it).
+    static bool inValidGame(const char* screenTag);
     // The local player's index (0 without a player manager).
     static int32_t myPlayerIndex();
     // The game state of the game's own rules; IllegalStateException without one.
