@@ -632,7 +632,7 @@ TEST_F(CorporationSetUpTest, StrayCompanyEventsAndAnEarlyPhaseStartChangeNothing
 
 // A player's walk from the main menu to the board against the computer seats: the scenario
 // screen's START, the executive screen (a name and ticker typed, a portrait cycled, PROCEED),
-// the corporation screen (a pick of the department menu, QUICK 1, the skin cycled, START).
+// the corporation screen (picks of the department menu, the skin cycled, QUICK 1, START).
 class WalkFromMainTest : public shelltest::ShellScreenTest {};
 
 TEST_F(WalkFromMainTest, TheSetUpScreensLeadFromTheMenuToInitialPlacement) {
@@ -657,17 +657,25 @@ TEST_F(WalkFromMainTest, TheSetUpScreensLeadFromTheMenuToInitialPlacement) {
     ASSERT_EQ(h.visibleScreen(), "CORPORATION SETUP");
 
     auto& corp = dynamic_cast<CorporationSetup&>(*screen("CORPORATION SETUP"));
-    ASSERT_TRUE(clickOn("CORPORATION SETUP", "DEPT 02"));
-    h.runPass();
-    ASSERT_TRUE(corp.isMenuOpen());
-    ASSERT_TRUE(h.click(std::to_string(C::LEGAL) + ":DEPT MENU"));
-    h.runPass();
-    EXPECT_EQ(corp.getCompanyList()[0]->getDepts()[2], C::LEGAL);
-    choose("CORPORATION SETUP", "QUICK 1");
+    // The grid cleared and filled by the menu's picks (the golden shows no draw of the dice).
+    choose("CORPORATION SETUP", "CLEAR ALL");
+    const std::pair<const char*, int32_t> picks[] = {{"DEPT 01", C::LEGAL},    {"DEPT 02", C::COMPUTER_CORE},
+                                                     {"DEPT 10", C::PRODUCT},  {"DEPT 11", C::MARKETING},
+                                                     {"DEPT 20", C::PRODUCT},  {"DEPT 21", C::RES_AND_DEV}};
+    for (const auto& [slot, kind] : picks) {
+        ASSERT_TRUE(clickOn("CORPORATION SETUP", slot));
+        h.runPass();
+        ASSERT_TRUE(corp.isMenuOpen()) << slot;
+        ASSERT_TRUE(h.click(std::to_string(kind) + ":DEPT MENU"));
+        h.runPass();
+    }
+    EXPECT_EQ(corp.getCompanyList()[0]->getDepts()[2], C::COMPUTER_CORE);
     choose("CORPORATION SETUP", "SKIN CYCLE");
     h.moveTo(5, 5);
     h.run(200);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/corporation_setup.png"));
+    choose("CORPORATION SETUP", "QUICK 1");
+    EXPECT_EQ(corp.getCurrentDepts(), 0);
     choose("CORPORATION SETUP", "START");
     for (int32_t t = 0; t < 10000 && h.visibleScreen() != "GAME"; t += 100) h.run(100);
     EXPECT_EQ(h.visibleScreen(), "GAME");
