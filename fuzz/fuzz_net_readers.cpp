@@ -12,7 +12,13 @@
 //   6  the joined connection's stream as the command client's reader carries it out, command
 //      after command until one fails (after which the stream is out of step);
 //   7  one request as the command server carries it out for a loopback peer, against a
-//      server session of a few sessions that it empties after each input.
+//      server session of a few sessions that it empties after each input;
+//   8  a payload that a peer sent to one of the game client's event receivers: the next
+//      byte picks the kind (system, game, chat) and the seat it proves; the receiver hands
+//      the conduit bytes only when they expand within the kind's cap, always with the
+//      proven seat;
+//   9  a lobby or player record (or an array of them) as the game's serializer reads it:
+//      the next byte picks the type code.
 // Other first bytes are not used yet. Every read either yields its value or fails with a
 // platform exception; no read leaves the bytes it was given, and what reads whole writes
 // back and reads back alike. (A string may grow when written back: a zero byte reads as
@@ -47,7 +53,7 @@
 #include "kqm/veltra/comm/RegistrationTable.h"
 #include "kqm/veltra/comm/ReliableCommClient.h"
 #include "kqm/veltra/comm/ReliableCommServer.h"
-#include "kqm/veltra/server/ServerManagement.h"
+#include "kqm/veltra/server/ServerSessionImpl.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/server/Servlet.h"
 #include "kqm/veltra/server/SessionRecord.h"
@@ -59,6 +65,16 @@
 #include "platform/Resolver.h"
 #include "platform/ServerSocket.h"
 #include "platform/Strings.h"
+#include "vrk/ge/GameDescriptor.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/event/ChatEvent.h"
+#include "vrk/ge/event/EventConduitImpl.h"
+#include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/io/SerialMgr.h"
+#include "vrk/ge/io/VRKSerialTypes.h"
+#include "vrk/ge/net/PeerBacklog.h"
+#include "vrk/ge/net/VRKEventReceiver.h"
 
 using kqm::veltra::client::ClientWorldObjectDescriptorImpl;
 using kqm::veltra::comm::Packet;
@@ -386,67 +402,6 @@ void clientStream(std::span<const uint8_t> data) {
     for (const auto& member : reader.session.proximity->members()) reader.session.proximity->deleteMember(member.first);
 }
 
-// The server session of branch 7: session 0 is a client at loopback whose user is "u", a
-// join takes a free one of the few others.
-class FuzzServerManagement : public kqm::veltra::server::ServerManagement {
-public:
-    static constexpr int32_t MAX_SESSIONS = 4;
-
-    void reset() {
-        records_.assign(MAX_SESSIONS, nullptr);
-        objects_.clear();
-        records_[0] = std::make_shared<kqm::veltra::server::SessionRecord>(nullptr, platform::InetAddress::loopback(), 4000, 8, 0,
-                                                                            -1.0f);
-        records_[0]->sessionID = 0;
-        RegistrationTable table;
-        table.put("UniversalName", "u");
-        newWorldObject(std::make_shared<ServerWorldObjectDescriptor>(table, 0));
-    }
-    int32_t getMaxSessions() override { return MAX_SESSIONS; }
-    int32_t findClientSession(const std::string& name) override {
-        const auto found = objects_.find(name);
-        return found == objects_.end() ? -1 : found->second->sessionID();
-    }
-    void newClientSession(const std::shared_ptr<kqm::veltra::server::SessionRecord>& record) override {
-        for (int32_t id = 0; id < MAX_SESSIONS; ++id) {
-            if (records_[static_cast<size_t>(id)]) continue;
-            record->sessionID = id;
-            records_[static_cast<size_t>(id)] = record;
-            return;
-        }
-        throw kqm::veltra::util::ServerException("Too many sessions!");
-    }
-    std::shared_ptr<kqm::veltra::server::SessionRecord> getClientSession(int32_t id) override {
-        return id >= 0 && id < MAX_SESSIONS ? records_[static_cast<size_t>(id)] : nullptr;
-    }
-    void deleteClientSession(int32_t id) override {
-        if (id >= 0 && id < MAX_SESSIONS) records_[static_cast<size_t>(id)].reset();
-    }
-    void newWorldObject(const std::shared_ptr<ServerWorldObjectDescriptor>& descriptor) override {
-        const std::shared_ptr<kqm::veltra::server::SessionRecord> record = getClientSession(descriptor->sessionID());
-        check(record != nullptr);
-        const std::string name = descriptor->universalName().value_or("");
-        const int32_t peer = static_cast<int32_t>(objects_.size()) + 1;
-        descriptor->group(
-            std::make_shared<kqm::veltra::comm::GroupIndividual>(record->hostAddress, record->clientUDPPort, peer, name, nullptr, nullptr));
-        descriptor->peerInfoString(PeerInformation{record->hostAddress, record->clientUDPPort, peer}.toString());
-        objects_[name] = descriptor;
-    }
-    void deleteWorldObject(const std::string& name) override { objects_.erase(name); }
-    std::shared_ptr<ServerWorldObjectDescriptor> getServerWorldObjectDescriptor(const std::string& name) override {
-        const auto found = objects_.find(name);
-        return found == objects_.end() ? nullptr : found->second;
-    }
-    void downloadWorldState(kqm::veltra::server::SessionRecord&) override {}
-    void announceNewWorldObject(const std::shared_ptr<ServerWorldObjectDescriptor>& descriptor) override {
-        check(objects_.count(descriptor->universalName().value_or("")) == 1);
-    }
-
-private:
-    std::vector<std::shared_ptr<kqm::veltra::server::SessionRecord>> records_;
-    std::map<std::string, std::shared_ptr<ServerWorldObjectDescriptor>> objects_;
-};
-
 // Accepts everyone, as the framework's authenticator does.
 struct Accepting : kqm::veltra::server::Servlet {
     std::optional<kqm::veltra::util::ByteBuffer> request(const std::optional<std::string>&,
@@ -455,43 +410,149 @@ struct Accepting : kqm::veltra::server::Servlet {
     }
 };
 
-// The command server of branch 7 on a server backplane with an accepting authenticator and
-// the event receiver "Echo"; it listens on a free loopback port that no input reaches.
+// The server session of branch 7, with small tables, an accepting authenticator and the event
+// receiver "Echo"; its command server listens on a free loopback port that no input reaches.
+// Before each input it holds one client session, 0, at loopback, which has registered the
+// object "u".
 struct ServerRequests {
-    FuzzServerManagement management;
-    kqm::veltra::comm::ReliableCommServer* link = nullptr;
-    FuzzSession session{[this](FuzzSession& s) {
-        return std::make_unique<kqm::veltra::comm::ChannelBackplaneImpl>(
-            s, management, nullptr, [this](kqm::veltra::comm::ChannelBackplaneImpl& made) {
-                const int32_t port = platform::ServerSocket(0, 0, platform::InetAddress::loopback()).getLocalPort();
-                auto server = std::make_unique<kqm::veltra::comm::ReliableCommServer>(management, made, made.localUDPPort(), port);
-                link = server.get();
-                return server;
-            });
-    }};
-    ServerRequests() {
-        session.getChannelBackplane()->addServlet(std::string(kqm::veltra::comm::Constants::SERVLET_AUTHENTICATOR),
-                                                  std::make_shared<Accepting>());
-        session.getChannelBackplane()->addEventReceiver("Echo", std::make_shared<Ignoring>());
+    // The probe of a free port is closed before the server listens on it.
+    static std::unique_ptr<kqm::veltra::server::ServerSessionImpl> listening() {
+        const int32_t port = platform::ServerSocket(0, 0, platform::InetAddress::loopback()).getLocalPort();
+        return std::make_unique<kqm::veltra::server::ServerSessionImpl>(port, 4, 8);
     }
-    ~ServerRequests() { session.destroy(); }
+
+    std::unique_ptr<kqm::veltra::server::ServerSessionImpl> session = listening();
+    kqm::veltra::server::ServerSessionImpl& server = *session;
+    kqm::veltra::comm::ChannelBackplaneImpl& backplane =
+        dynamic_cast<kqm::veltra::comm::ChannelBackplaneImpl&>(*server.getChannelBackplane());
+    ServerRequests() {
+        backplane.addServlet(std::string(kqm::veltra::comm::Constants::SERVLET_AUTHENTICATOR), std::make_shared<Accepting>());
+        backplane.addEventReceiver("Echo", std::make_shared<Ignoring>());
+    }
+    void reset() {
+        for (int32_t id = 0; id < server.getMaxSessions(); ++id) server.deleteClientSession(id);
+        for (const auto& [name, member] : server.getBroadcastGroup()->members()) server.deleteWorldObject(name);
+        check(server.getBroadcastGroup()->size() == 0);
+        // Ids go round the table: joins until the search comes round to 0.
+        std::shared_ptr<kqm::veltra::server::SessionRecord> record;
+        do {
+            if (record) server.deleteClientSession(record->sessionID);
+            record = std::make_shared<kqm::veltra::server::SessionRecord>(nullptr, platform::InetAddress::loopback(), 4000, 8, 0,
+                                                                           -1.0f);
+            server.newClientSession(record);
+        } while (record->sessionID != 0);
+        RegistrationTable table;
+        table.put("UniversalName", "u");
+        table.put("ObjectType", "thing");
+        server.newWorldObject(std::make_shared<ServerWorldObjectDescriptor>(table, 0));
+    }
 };
 
 void serverRequest(std::span<const uint8_t> data) {
     static ServerRequests server;
-    server.management.reset();
+    server.reset();
     kqm::veltra::comm::CommandInput in(data);
     std::vector<std::vector<uint8_t>> replies;
     const kqm::veltra::comm::ReliableCommServer::Requester from{
         platform::InetAddress::loopback(), nullptr, [&](std::span<const uint8_t> reply) { replies.emplace_back(reply.begin(), reply.end()); }};
     bool joined = false;
     try {
-        joined = server.link->processRequest(in, from);
+        joined = static_cast<kqm::veltra::comm::ReliableCommServer*>(server.backplane.reliableCommServer())->processRequest(in, from);
     } catch (const platform::Exception&) {
     }
     // One reply at most; a join that keeps its connection answered a session id.
     check(replies.size() <= 1);
     if (joined) check(replies.size() == 1 && replies[0].size() == 4 && replies[0][0] < 0x80);
+}
+
+// The game client's side of a received event: a heartbeat and a conduit that decode what
+// they are handed, and a proof that gives every sender the seat the input chose.
+struct ReceiverRig : vrk::ge::net::SenderProof, kqm::veltra::client::EventReceiver, vrk::ge::event::EventConduitImpl {
+    vrk::ge::event::VRKEvent::Origin originOf(const std::string&) override {
+        vrk::ge::event::VRKEvent::Origin origin;
+        origin.senderPlayerNum = seat;
+        origin.fromCreator = seat == 0;
+        return origin;
+    }
+    std::shared_ptr<const void> admitReceived(const std::string& sender, size_t bytes) override {
+        std::shared_ptr<const void> hold;
+        backlog.admit(sender, bytes, hold);
+        return hold;
+    }
+    void event(const std::string&, const std::optional<std::vector<uint8_t>>& data) override {
+        check(data.has_value());
+        heard = data->size();
+    }
+    bool processSystemEvent(const Bytes& b, const Origin& o) override {
+        return handed(b, o, 32000) && EventConduitImpl::processSystemEvent(b, o);
+    }
+    bool processGameEvent(const Bytes& b, const Origin& o) override {
+        return handed(b, o, 64 * 1024) && EventConduitImpl::processGameEvent(b, o);
+    }
+    bool processChatEvent(const Bytes& b, const Origin& o) override {
+        return handed(b, o, 32000) && EventConduitImpl::processChatEvent(b, o);
+    }
+    bool handed(const Bytes& b, const Origin& o, size_t cap) {
+        check(b.size() <= cap && b.size() == heard && o.senderPlayerNum == seat && o.hold);
+        ++handedOn;
+        return true;
+    }
+    void release() {
+        while (auto e = mSystemEventQueue.dequeue()) check(e->getSenderPlayerNum() == seat), e->destroy();
+        while (auto e = mGameEventQueue.dequeue()) check(e->getSenderPlayerNum() == seat), e->destroy();
+        while (auto e = mChatEventQueue.dequeue()) check(e->getSenderPlayerNum() == seat), e->destroy();
+    }
+    vrk::ge::net::PeerBacklog backlog;
+    int32_t seat = 0;
+    size_t heard = 0;
+    int32_t handedOn = 0;
+};
+
+void receivedEvent(std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    // Events decode their payloads through the registry's serializer.
+    static const bool registry = [] {
+        vrk::ge::Mgr::create();
+        return true;
+    }();
+    (void)registry;
+    static ReceiverRig rig;
+    static vrk::ge::net::SystemEventReceiver system(rig, rig, rig);
+    static vrk::ge::net::GameEventReceiver game(rig, rig, rig);
+    static vrk::ge::net::ChatEventReceiver chat(rig, rig, rig);
+    vrk::ge::net::VRKEventReceiver* receivers[] = {&system, &game, &chat};
+    rig.seat = (data[0] >> 2) % 7 - 1;
+    rig.heard = 0;
+    rig.handedOn = 0;
+    const std::vector<uint8_t> payload(data.begin() + 1, data.end());
+    receivers[data[0] % 3]->event("10.0.0.2:2346", payload);
+    check(rig.handedOn <= 1);
+    rig.release();
+    check(rig.backlog.waitingEvents("10.0.0.2:2346") == 0);
+}
+
+void lobbyRecord(std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    static vrk::ge::io::SerialMgr& serial = [] -> vrk::ge::io::SerialMgr& {
+        static vrk::ge::io::SerialMgr mgr;
+        mgr.init();
+        return mgr;
+    }();
+    static const int32_t codes[] = {vrk::ge::io::VRKSerialTypes::GAMEDESCRIPTOR,
+                                    vrk::ge::io::VRKSerialTypes::GAMEDESCRIPTOR_ARRAY,
+                                    vrk::ge::io::VRKSerialTypes::CLIENTDESCRIPTOR,
+                                    vrk::ge::io::VRKSerialTypes::CLIENTDESCRIPTOR_ARRAY};
+    const int32_t code = codes[data[0] % 4];
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)};
+    bytes.insert(bytes.end(), data.begin() + 1, data.end());
+    const platform::Value value = serial.readFromByteArray(bytes);
+    if (value.isNull()) return;
+    // What reads whole writes back and reads back alike.
+    const std::optional<std::vector<uint8_t>> once = serial.writeToByteArray(value);
+    if (!once) return;
+    const platform::Value again = serial.readFromByteArray(*once);
+    check(!again.isNull());
+    check(serial.writeToByteArray(again) == once);
 }
 
 }  // namespace
@@ -515,6 +576,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 5: systemDatagram(rest); break;
         case 6: clientStream(rest); break;
         case 7: serverRequest(rest); break;
+        case 8: receivedEvent(rest); break;
+        case 9: lobbyRecord(rest); break;
         default: break;
     }
     return 0;

@@ -85,6 +85,7 @@
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/VRKPoint.h"
+#include "vrk/ge/net/ClientDescriptor.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ void buildWorld(Side side, Stage stage) {
     const int32_t mySeat = side == Side::HOST ? HOST_SEAT : PEER;
     for (int32_t i = 0; i < SEATS; ++i) {
         const std::string name = i == mySeat ? session.getMyUniversalName() : "10.0.0." + std::to_string(i) + ":2346";
-        clients.addWithKey(Value(name), Value(i == HOST_SEAT ? "host" : name));
+        clients.addWithKey(Value(name), Value(std::make_shared<vrk::ge::net::ClientDescriptor>(name, i == HOST_SEAT ? "host" : name)));
     }
     session.setCreatorName(clients.getKeyAt(HOST_SEAT).asString());
     Mgr::getPlayerMgr()->newGame();

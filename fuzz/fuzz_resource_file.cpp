@@ -17,7 +17,8 @@
 // each of its children's help and choice events is handed to it. Every front-end screen
 // read (the main menu, the scenario and campaign screens) is shown, drawn and handed a
 // selection of each of its children but QUIT (which ends the program), without a clock, a
-// game or an event manager.
+// game or an event manager. Every game screen read is shown, drawn, put through its
+// selection, layer, panel and ticker steps and hidden.
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +65,7 @@
 #include "vrk/ge/screens/CorporationSetup.h"
 #include "vrk/ge/screens/ExecutiveSetup.h"
 #include "vrk/ge/screens/VCCampaign.h"
+#include "vrk/ge/screens/VCGame.h"
 #include "vrk/ge/screens/VCMainScreen.h"
 #include "vrk/ge/screens/VCScenario.h"
 #include "vrk/ge/util/StrMgr.h"
@@ -290,6 +292,27 @@ void exercise(vrk::ge::gui::VScrollText& t) {
     t.drawPostViewable(g);
 }
 
+// A game screen read from the file, shown (binding what it finds of its children), drawn, put
+// through its selection, layer, panel and ticker steps with no world, and hidden again.
+void exercise(vrk::ge::screens::VCGame& game) {
+    using vrk::ge::screens::VCGame;
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    game.doVisibleSetup();
+    game.drawDefault(g);
+    for (int32_t mode = VCGame::SELECT_NORMAL; mode <= VCGame::SELECT_CORP_REPORT; ++mode) game.setSelectMode(mode);
+    for (int32_t layer = 4; layer >= 0; --layer) game.switchLayer(layer);
+    for (const char* panel : {"MFD BUILD INFO", "MFD EXEC", "NONE"}) game.setCurrentMFD(panel);
+    game.setCompanyAndExec(nullptr, true);
+    game.enableConfirm(true);
+    game.enableSubmit(true);
+    game.checkLayerButtons();
+    game.sortAndFilterHeadlines();
+    game.updateMarquee();
+    game.doVisibleCleanup();
+    VCGame::resetForNewGame();
+}
+
 // A panel read from the file, shown and drawn with nothing selected, then told of the mouse
 // over and off each child and of a click on it.
 void exercise(vrk::ge::gui::MFD& p) {
@@ -329,6 +352,7 @@ void walk(const std::shared_ptr<VComponent>& w) {
         dynamic_cast<vrk::ge::screens::VCCampaign*>(w.get()) || dynamic_cast<vrk::ge::screens::ExecutiveSetup*>(w.get()) ||
         dynamic_cast<vrk::ge::screens::CorporationSetup*>(w.get()))
         exerciseShellScreen(dynamic_cast<vrk::ge::gui::VContainer&>(*w));
+    if (auto* game = dynamic_cast<vrk::ge::screens::VCGame*>(w.get())) exercise(*game);
     if (auto* d = dynamic_cast<vrk::ge::gui::VDialog*>(w.get())) exercise(*d);
     if (auto* s = dynamic_cast<vrk::ge::gui::SkinContainer*>(w.get())) exercise(*s);
     if (auto* t = dynamic_cast<VTextComponent*>(w.get())) exercise(*t);

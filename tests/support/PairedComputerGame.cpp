@@ -30,6 +30,7 @@
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/HashVector.h"
+#include "support/ClientRecords.h"
 
 namespace test {
 
@@ -73,7 +74,7 @@ void buildWorld(WorldPair::Side side, int32_t aiSetting) {
     auto& clients = *session.getClientTable();
     clients.clear();
     for (int32_t seat : {PairedComputerGame::HOST_SEAT, PairedComputerGame::CLIENT_SEAT})
-        clients.addWithKey(platform::Value(nameOf(seat)), platform::Value(nameOf(seat)));
+        clients.addWithKey(platform::Value(nameOf(seat)), test::clientRecord(nameOf(seat)));
     session.setCreatorName(nameOf(PairedComputerGame::HOST_SEAT));
     session.putParameter("ai_setting", aiSetting);
     Mgr::getClockMgr()->unregister(state().getAIMgr());

@@ -21,10 +21,11 @@
 #include "kqm/veltra/server/SessionRecord.h"
 #include "kqm/veltra/util/NotificationDirectoryImpl.h"
 
-// Stand-ins for the framework's sessions and server session around a backplane or command
-// link under test, and recording command links for the backplane's own tests.
-// PENDING-WIRING: StandInSession and StandInServer stand in for the client and server
-// sessions until those exist.
+// Test doubles for the framework's sessions around a backplane or command link under test,
+// and recording command links for the backplane's own tests. StandInSession takes any
+// backplane the test makes (ClientSessionImpl and ServerSessionImpl make their own);
+// StandInServer records what the command server asks and fails on request, which the real
+// server session does not.
 namespace test {
 
 // A session that owns a notification directory, a broadcast group, a proximity group and
@@ -127,6 +128,7 @@ public:
     void addClient(int32_t sessionID, const std::string& userName,
                    platform::InetAddress address = platform::InetAddress::loopback());
 
+    std::recursive_mutex& monitor() override { return monitor_; }
     int32_t getMaxSessions() override { return MAX_SESSIONS; }
     int32_t findClientSession(const std::string& universalName) override;
     void newClientSession(const std::shared_ptr<kqm::veltra::server::SessionRecord>& record) override;
@@ -149,6 +151,7 @@ public:
     std::atomic<bool> failRegistration{false};
 
 private:
+    std::recursive_mutex monitor_;
     std::mutex lock_;
     std::vector<int32_t> downloaded_;
     std::vector<std::string> announced_;

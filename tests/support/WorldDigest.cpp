@@ -1,6 +1,8 @@
 #include "support/WorldDigest.h"
 
 #include "support/QLZStateProbe.h"
+#include "vrk/ge/Corporation.h"
+#include "vrk/ge/HistorySet.h"
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/PhaseMgr.h"
@@ -35,6 +37,22 @@ Bytes asShared(const std::function<Bytes()>& record) {
     return bytes;
 }
 
+namespace {
+
+// A corporation's record without its executive summary and corporate history: display
+// records that order entry adds on the composing machine only, which no rule or computer
+// player reads, so each machine keeps its own.
+void writeShared(vrk::ge::Corporation& corp, vrk::ge::io::VRKDataOutputStream& out) {
+    vrk::ge::HistorySet::List summary, history;
+    std::swap(summary, *corp.getExecutiveSummary()->getVector());
+    std::swap(history, *corp.getHistory()->getVector());
+    corp.write(out);
+    std::swap(summary, *corp.getExecutiveSummary()->getVector());
+    std::swap(history, *corp.getHistory()->getVector());
+}
+
+}  // namespace
+
 Bytes worldDigest() {
     return asShared([] {
         vrk::ge::GameObjMgr& registry = *Mgr::getGameObjMgr();
@@ -49,7 +67,11 @@ Bytes worldDigest() {
             if (!object || dynamic_cast<vrk::ge::Player*>(object) || object == &players) continue;
             out.writeInt(id);
             out.writeUTF(object->className());
-            object->write(out);
+            if (auto* corp = dynamic_cast<vrk::ge::Corporation*>(object)) {
+                writeShared(*corp, out);
+            } else {
+                object->write(out);
+            }
         }
         registry.clearObjectLinks();
         for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {

@@ -20,7 +20,10 @@ Bytes asShared(const std::function<Bytes()>& record);
 // record (links as ids), the counter of the shared id sequence, each seat's standing and the
 // phase manager's record, the game state as asShared leaves it; without what is the
 // machine's own: the player manager (this machine's seat) and the players' records, which
-// each machine makes for itself under ids and names of its own.
+// each machine makes for itself under ids and names of its own, and the corporations'
+// executive summaries and corporate histories, display records that order entry adds on the
+// composing machine only and that no rule or computer player reads (each machine's save
+// keeps its own).
 Bytes worldDigest();
 
 }  // namespace test

@@ -30,6 +30,7 @@
 #include "vrk/ge/RecordReader.h"
 #include "vrk/ge/SerialGuard.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/net/ClientDescriptor.h"
 #include "vrk/ge/Trait.h"
 #include "vrk/ge/TraitConstants.h"
 #include "vrk/ge/id/StringID.h"
@@ -103,12 +104,8 @@ void readFixedArray(io::VRKDataInputStream& in, const std::string& field, std::a
 
 std::string readText(io::VRKDataInputStream& in) { return in.readUTF().value_or(""); }
 
-// The friendly name of a connected client of the session's client table.
-std::string clientName(const Value& entry) {
-    // PENDING-WIRING: the session framework's client record is not part of this program
-    // yet; until it is, a client gives no name.
-    throw platform::IllegalStateException("the client record <" + entry.typeName() + "> gives no name");
-}
+// The friendly name of a client of the session's client table.
+std::string clientName(const Value& entry) { return net::ClientDescriptor::of(entry)->getName().value_or(""); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/SerialGuard.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/net/ClientDescriptor.h"
 #include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/io/VRKSerialTypes.h"
 #include "vrk/ge/util/Debug.h"
@@ -107,11 +108,9 @@ void PlayerMgr::newGame() {
                 player.mUniversalName = s.getMyUniversalName();
             } else {
                 // The client table is keyed by the clients' universal names.
-                // PENDING-WIRING: the friendly name is the client descriptor's getName once
-                // the network layer has its client record; until then the universal name.
                 const platform::Value key = clients->getKeyAt(i);
                 player.mUniversalName = key.asString();
-                player.mName = player.mUniversalName;
+                player.mName = net::ClientDescriptor::of(clients->elementAt(i))->getName().value_or("");
             }
         } else if (restAreAI) {
             ++count;

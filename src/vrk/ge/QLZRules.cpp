@@ -779,6 +779,17 @@ bool agreedTerms(const QLZState& s, int32_t round, const DiplomacyObject& contra
     return true;
 }
 
+// A copy of the step for other machines, holding the deal as it stands now: the event goes
+// out later, after this machine has carried the step out.
+std::shared_ptr<event::GameEvent> stepAsItStands(const event::GameEvent& e, const DiplomacyObject& deal) {
+    std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
+    copy->copy(e);
+    auto payload = std::make_shared<platform::Vector>();
+    payload->add(Value(deal.snapshot()));
+    copy->setPayloadVector(payload);
+    return copy;
+}
+
 }  // namespace
 
 bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execute) {
@@ -812,13 +823,17 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
         }
     }
     const bool contract = deal && deal->mIsContract;
+    // The host puts every step in its order and passes it on to every other machine; a
+    // client takes a peer's step only as the host passes it on, whoever moved.
+    const bool relayed = !isHost() && isFromCreator(*e);
+    const bool ownMove = mover == sender && actsForOwnSeat(*e, p) && (isHost() || !e->isFromPeer());
     Corporation* c0 = parties ? s.getCorp(a) : nullptr;
     Corporation* c1 = parties ? s.getCorp(b) : nullptr;
     if (!checkConditions(
             "diplomacy",
             {{"Deal with both terms", terms},
              {"Registered deal", deal && deal->getID() != GameObjectImpl::NO_ID},
-             {"Mover's machine", (mover == sender && actsForOwnSeat(*e, p)) || (isFromCreator(*e) && mover >= 0 && p.isAI(mover))},
+             {"Mover's machine", relayed ? mover >= 0 : ownMove || (isFromCreator(*e) && mover >= 0 && p.isAI(mover))},
              {"Mover's step", mover != PlayerMgr::NO_PLAYER && mover == stepper},
              {"Two players in the game", parties && c0 && c1},
              {"Valid terms", terms && validTerm(*from) && validTerm(*to)},
@@ -829,16 +844,25 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
     }
     if (!execute) return true;
 
+    // A client's own step goes to the host alone and takes effect here when the host passes
+    // it back: a step that another one overtook on the host (and that the host then refuses)
+    // has changed nothing here.
+    if (!isHost() && sender == me) {
+        try {
+            std::shared_ptr<event::GameEvent> up = stepAsItStands(*e, *deal);
+            up->setCreator();
+            up->setExternal();
+            up->setOutput();
+            send(up);
+        } catch (const std::exception& ex) {
+            log(DEBUG_LEVEL, "Exception sending diplomacy event to the host:" + platform::describe(ex));
+        }
+        forgetRefusedStep(*deal);
+        return true;
+    }
     // The other machines get the step as it came here, before the contract's transfers
     // below mark its terms fulfilled: each of them carries the transfers out itself.
-    std::shared_ptr<event::GameEvent> passOn;
-    if (sender == me) {
-        passOn = event::GameEvent::create();
-        passOn->copy(*e);
-        auto payload = std::make_shared<platform::Vector>();
-        payload->add(Value(deal->snapshot()));
-        passOn->setPayloadVector(payload);
-    }
+    const std::shared_ptr<event::GameEvent> passOn = isHost() ? stepAsItStands(*e, *deal) : nullptr;
     // A deal a peer sent is taken in here, under the id it came with.
     if (mGameObjMgr && mGameObjMgr->getObject(deal->getID()) != deal.get()) mGameObjMgr->replaceObject(deal.get());
     const int32_t length = clippedLength(s, round, deal->mRound);
@@ -857,7 +881,7 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
         c1->setProposalWith(a, deal.get(), mover == b);
     }
     if (passOn) sendCopy(*passOn, true, "Exception broadcasting diplomacy event:");
-    if (!(sender == me && mover == me) && (me == a || me == b)) sendCopy(*e, false, "Exception sending diplomacy event to GUI:");
+    if (mover != me && (me == a || me == b)) sendCopy(*e, false, "Exception sending diplomacy event to GUI:");
     return true;
 }
 

@@ -362,8 +362,11 @@ protected:
 
     // ---- Deals between players -----------------------------------------------------------------
     // DIPLOMACY: one step of a negotiation, the whole deal as payload and the mover (the
-    // player making the step) as int payload. Refused (false, logged) unless the mover is
-    // the sender, or the sender is the creator and the mover a computer seat; the stage is
+    // player making the step) as int payload. The host orders the steps: a client sends its
+    // own step to the host alone and carries it out when the host passes it back, so that a
+    // step that another overtook on the host changes no machine. Refused (false, logged)
+    // unless the mover is the sender (on a client: this machine's own step), or the sender
+    // is the creator and the mover a computer seat (on a client: any seat); the stage is
     // the mover's (an offer or counter-offer is made by FROM's player, an acceptance or a
     // refusal by TO's); the two terms bind two distinct players still in the game to each
     // other; actions are known, amounts and rounds not below 0, no term fulfilled; and a
@@ -373,12 +376,13 @@ protected:
     // contract is registered, its transfers made (contractXfer; a failed one is a broken
     // deal) and the pending deal of both corporations cleared; any other step becomes the
     // pending deal of both (the one that did not move hears of it through the computer
-    // players' hook). The sender's machine passes the step on to every other; this
-    // machine's screens see it when its player is a party and did not make the step here.
+    // players' hook). The host passes every step it carries out on to every other machine;
+    // this machine's screens see it when its player is a party and did not make the step.
     bool diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execute);
-    // A step that this machine's player made and the rules refused here leaves the registry
-    // (a computer seat's answer is registered as it is made), unless a corporation holds it
-    // as its pending deal or it is a contract: no other machine ever hears of it.
+    // A step that this machine's player made and that does not take effect here yet (the
+    // rules refused it, or a client sent it to the host) leaves the registry (a computer
+    // seat's answer is registered as it is made), unless a corporation holds it as its
+    // pending deal or it is a contract: it comes back, if ever, as the host passes it on.
     void forgetRefusedStep(const DiplomacyObject& deal);
     // A contract term's immediate transfer of cash, ideas or legal points, all or nothing:
     // true when it failed (too little to give, or a receiver without headquarters). A

@@ -9,6 +9,7 @@
 #include "platform/Numeric.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
+#include "vrk/ge/GameDescriptor.h"
 #include "vrk/ge/RecordReader.h"
 #include "vrk/ge/event/VRKEvent.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
@@ -599,6 +600,7 @@ std::optional<std::string> SessionMgr::getCreatorName() const {
 int32_t SessionMgr::getCreatorIndex() const {
     auto name = getCreatorName();
     if (!name || !mClientTable) return -1;
+    std::lock_guard<std::recursive_mutex> tables(mClientTableMutex);
     return mClientTable->indexOfKey(Value(*name));
 }
 
@@ -606,12 +608,15 @@ bool SessionMgr::isCreatorIndex(int32_t index) const {
     // The client table is keyed by universal name, so the key at the position names the
     // client (the descriptor stored under it carries the same name).
     auto name = getCreatorName();
-    if (!name || !mClientTable || index < 0 || index >= mClientTable->size()) return false;
+    if (!name || !mClientTable) return false;
+    std::lock_guard<std::recursive_mutex> tables(mClientTableMutex);
+    if (index < 0 || index >= mClientTable->size()) return false;
     Value key = mClientTable->getKeyAt(index);
     return key.is(Value::Kind::String) && key.asString() == *name;
 }
 
 bool SessionMgr::isRoomInCurrentScenario() const {
+    std::lock_guard<std::recursive_mutex> tables(mClientTableMutex);
     int32_t clients = mClientTable ? mClientTable->size() : 0;
     int32_t pending = mPendingClientTable ? mPendingClientTable->size() : 0;
     return mAllowedInCurrentScenario.load() > clients + pending;
@@ -628,7 +633,10 @@ void SessionMgr::setGameStarted(bool flag) {
         if (flag == mGameStarted) return;
         mGameStarted = flag;
         if (flag) {
-            if (mClientTable) mClientTable->sortOnKey();
+            if (mClientTable) {
+                std::lock_guard<std::recursive_mutex> tables(mClientTableMutex);
+                mClientTable->sortOnKey();
+            }
             notifyAllObservers(GAME_START);
         } else {
             notifyAllObservers(GAME_END);
@@ -636,6 +644,24 @@ void SessionMgr::setGameStarted(bool flag) {
     } catch (const std::exception& e) {
         std::cerr << "SessionMgr.setGameStarted(): " << platform::describe(e) << "\n";
     }
+}
+
+std::shared_ptr<GameDescriptor> SessionMgr::getGameDescriptor() {
+    auto d = std::make_shared<GameDescriptor>();
+    d->mName = getParameterString("name");
+    d->mScenario = getParameterInt("scenario");
+    d->mLength = getParameterInt("game_length");
+    d->mDifficulty = getParameterInt("difficulty");
+    d->mAISetting = getParameterInt("ai_setting");
+    d->mTimerSeconds = getParameterInt("timer_seconds");
+    d->mMaxPlayers = getAllowedInCurrentScenario();
+    {
+        std::lock_guard<std::recursive_mutex> tables(mClientTableMutex);
+        d->mCurrentPlayers = (mClientTable ? mClientTable->size() : 0) + (mPendingClientTable ? mPendingClientTable->size() : 0);
+    }
+    d->mHumanPlayers = getParameterInt("number_of_humans");
+    d->mHostIPAddress = getParameterString("local_ip_address");
+    return d;
 }
 
 void SessionMgr::setLocalIPAddress(const std::string& address) { putParameter("local_ip_address", address); }
@@ -731,8 +757,11 @@ bool SessionMgr::loadGameState(io::VRKDataInputStream& in) {
 
 void SessionMgr::reset() {
     util::Debug::out(CNAME, "reset() *** CLEARING CLIENT TABLE ***", 0);
-    if (mClientTable) mClientTable->clear();
-    if (mPendingClientTable) mPendingClientTable->clear();
+    {
+        std::lock_guard<std::recursive_mutex> tables(mClientTableMutex);
+        if (mClientTable) mClientTable->clear();
+        if (mPendingClientTable) mPendingClientTable->clear();
+    }
     {
         std::lock_guard<std::mutex> lock(mNamesMutex);
         mUniversalName = "undetermined";

@@ -18,6 +18,7 @@
 
 namespace vrk::ge {
 
+class GameDescriptor;
 namespace util {
 class HashVector;
 }
@@ -145,8 +146,19 @@ public:
     void setGameValid(bool flag) { mIsGameValid.store(flag); }
     bool isGameStarted() const;
     void setGameStarted(bool flag);
+    // The players of the session by universal name (values net::ClientDescriptor), and those
+    // admitted but not yet joined. The client table changes only on the clock thread (the
+    // network manager applies arrivals and departures there) and under the client-table
+    // lock, so the clock thread reads it as it is and every other thread reads it under the
+    // lock. The pending table is changed and read under the lock on any thread.
     const std::shared_ptr<util::HashVector>& getClientTable() const { return mClientTable; }
     const std::shared_ptr<util::HashVector>& getPendingClientTable() const { return mPendingClientTable; }
+    std::recursive_mutex& getClientTableLock() const { return mClientTableMutex; }
+    // A new lobby record filled from the session: name, scenario, length, difficulty,
+    // computer players' setting, turn timer and human players from their parameters, the
+    // seats the scenario allows, the connected and pending players counted together, the
+    // host's address ("local_ip_address"); no player names, creator index and ping 0.
+    std::shared_ptr<GameDescriptor> getGameDescriptor();
     void setLocalIPAddress(const std::string& address);
     void setRemoteIPAddress(const std::string& address);
     std::string getMyUniversalName();
@@ -205,6 +217,7 @@ private:
 
     std::shared_ptr<util::HashVector> mClientTable;
     std::shared_ptr<util::HashVector> mPendingClientTable;
+    mutable std::recursive_mutex mClientTableMutex;
     std::atomic<bool> mIsCreator{false};
     std::atomic<bool> mSinglePlayer{true};
     mutable std::mutex mNamesMutex;

@@ -13,7 +13,8 @@ namespace kqm::veltra::comm {
 // record holds it and several server threads write commands on it.
 //
 // Every command is written whole under the connection's lock, so commands never interleave;
-// the join holds the lock around entering the record and answering its session id, so no
+// the join holds the lock (inside the server session's monitor, which is always taken first)
+// around entering the record and answering its session id, so no
 // command precedes that answer. The lock is re-entrant.
 class CommandConnection {
 public:

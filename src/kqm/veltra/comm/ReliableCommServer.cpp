@@ -285,6 +285,7 @@ bool ReliableCommServer::joinWorld(CommandInput& in, const Requester& from) {
     auto record = std::make_shared<server::SessionRecord>(from.connection, from.peer, udpPort, sprayCapacity, latency,
                                                           visibilityRange);
     {
+        const std::lock_guard<std::recursive_mutex> session(server_.monitor());
         std::unique_lock<std::recursive_mutex> held;
         if (from.connection) held = std::unique_lock<std::recursive_mutex>(from.connection->lock());
         try {

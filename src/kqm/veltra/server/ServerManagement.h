@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace kqm::veltra::server {
@@ -15,6 +16,10 @@ class ServerManagement {
 public:
     virtual ~ServerManagement() = default;
 
+    // The session's monitor, which guards its tables. Whoever holds it together with a client
+    // connection's lock takes it first: the session pushes to the clients under it, and the
+    // join enters the record and answers the session id under both.
+    virtual std::recursive_mutex& monitor() = 0;
     // The length of the session table: session ids run from 0 to it less one.
     virtual int32_t getMaxSessions() = 0;
     // The session id of the user of that universal name; -1 when none.

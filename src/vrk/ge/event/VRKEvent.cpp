@@ -52,6 +52,7 @@ void VRKEvent::reset() {
     mReceiverPlayerMask.store(0);
     mCarriedCreatorEventNumber.reset();
     mFromPeer = false;
+    mOriginHold.reset();
     {
         std::lock_guard<std::mutex> lock(mLock);
         mReferenceCount.store(1);
@@ -434,6 +435,7 @@ void VRKEvent::read(io::VRKDataInputStream& in) {
 void VRKEvent::applyOrigin(const Origin& origin) {
     mSenderPlayerNum = origin.senderPlayerNum;
     mFromPeer = true;
+    mOriginHold = origin.hold;
     if (mCarriedCreatorEventNumber && origin.fromCreator && !sessionIsCreator())
         setCreatorEventNumber(*mCarriedCreatorEventNumber);
 }

@@ -50,6 +50,9 @@ public:
     struct Origin {
         int32_t senderPlayerNum = 0;
         bool fromCreator = false;
+        // Kept by the event decoded from the bytes for as long as it lives, and released
+        // with it: the receiver of a peer's events counts by it what that peer has waiting.
+        std::shared_ptr<const void> hold{};
     };
 
     // The process-wide creator event number: counted by the event manager on the creator,
@@ -207,6 +210,7 @@ private:
     platform::Object* mSource = nullptr;  // never written to the wire; not owned
     std::optional<int32_t> mCarriedCreatorEventNumber;
     bool mFromPeer = false;
+    std::shared_ptr<const void> mOriginHold;  // Origin::hold of a decoded peer event
 
     mutable std::mutex mLock;  // guards changes of the reference count
     std::atomic<int32_t> mReferenceCount{1};

@@ -82,6 +82,10 @@ public:
     static constexpr IdRange SKIN_SOUNDS{"SoundID", SoundID::FIRE_WELL, kColorPlaces * kSkinSounds,
                                          "the eight sounds of each skin"};
     static constexpr IdRange BUILDINGS{"ImageID", ImageID::BLDG_RED_FIRE, kColorPlaces, "company buildings by skin"};
+    // The game screen's frame by the local skin: the bar under the ticker and the header.
+    static constexpr IdRange SKIN_BARS{"ImageID", ImageID::SKIN_BAR_START, kColorPlaces, "the game screen's bar by skin"};
+    static constexpr IdRange HEAD_BUTTONS{"ImageID", ImageID::BUTTON_HEAD_FIRE, kColorPlaces,
+                                          "the game screen's header by skin"};
     static constexpr IdRange MARKET_SQUARES{"ImageID", ImageID::MARKET_SQ_RED, kColorPlaces,
                                             "market squares by owner's skin"};
     static constexpr IdRange MARKET_SQUARES_PATTERNED{"ImageID", ImageID::MARKET_SQ2_RED, kColorPlaces,
@@ -128,7 +132,7 @@ public:
     static constexpr IdRange RANGES[] = {
         ORDER_CATEGORY_NAMES, ORDER_NAMES, ORDER_HELPS, ORDER_CLASSES, ORDER_DESCRIPTIONS,
         EXECUTIVE_NAMES, EXECUTIVE_PORTRAITS, CORPORATION_NAMES, TRAIT_NAMES, TRAIT_DESCRIPTIONS,
-        TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, MARKET_SQUARES,
+        TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, SKIN_BARS, HEAD_BUTTONS, MARKET_SQUARES,
         MARKET_SQUARES_PATTERNED, DIALOG_FRAMES, NETWORK_LINES, DEPARTMENT_NAMES, CULTURE_NAMES, DEAL_ACTIONS,
         FORCE_TICKERS, FORCE_NAMES, DEPARTMENT_HELPS, COUNTER_HELPS, DEPARTURE_TEXTS, HISTORY_SENTENCES,
         SCENARIO_NAMES, SCENARIO_DESCRIPTIONS};

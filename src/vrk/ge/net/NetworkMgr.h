@@ -1,26 +1,313 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "kqm/veltra/listeners/FatalErrorListener.h"
+#include "kqm/veltra/listeners/WorldObjectListener.h"
 #include "platform/Observable.h"
 #include "vrk/ge/ResetListener.h"
+#include "vrk/ge/ShutdownListener.h"
+#include "vrk/ge/event/EventConduitImpl.h"
+#include "vrk/ge/net/NetworkConstants.h"
+#include "vrk/ge/net/NetworkRoles.h"
+#include "vrk/ge/net/PeerBacklog.h"
+#include "vrk/ge/net/SenderProof.h"
+#include "vrk/ge/util/HashVector.h"
+
+namespace vrk::ge {
+class ClockMgr;
+class SessionMgr;
+namespace event {
+class EventMgr;
+}
+}  // namespace vrk::ge
 
 namespace vrk::ge::net {
 
-// The game's network manager. The registry makes it, initialises it, resets it and lets it
-// observe the session manager; the network layer arrives with the networking subsystem.
-class NetworkMgr : public ResetListener, public platform::Observer<std::string> {
+// The game's network manager: toward the event manager a conduit that sends the serialized
+// external events through the game client, the owner of this machine's game client and
+// server (made by the installed RoleMaker), an observer of the session's network settings,
+// and the keeper of the session's client table, into which it takes the players whose world
+// objects appear and out of which it marks those whose objects go.
+//
+// Threads. The clock thread, the screens, the framework's threads and the manager's own
+// network thread call in; none of them but the network thread ever waits on the network.
+//  - The network thread, started with the first role (a CONNECT_START, or hosting) and
+//    ended by reset and shut-down (waiting at most THREAD_JOIN_MILLIS), connects, starts
+//    and stops the roles, sends the queued bytes in order, immediate ones ahead of the
+//    others, and tells the client once a second to send its heartbeats.
+//  - The event manager hands in bytes (any thread) and flushes (clock thread, every tick):
+//    bytes are only queued, and only while the client is connected.
+//  - The players' arrivals and departures reported by the framework's threads, and the
+//    removals, are applied on the clock thread at the next flush, under the session's
+//    client-table lock: the client table then holds the arrivals (their CLIENT_CONNECT or
+//    CLIENT_RECONNECT posted), the departures are marked disconnected (CLIENT_DISCONNECT
+//    posted) and, before the game starts, taken out.
+//  - Leaving (the quits, the settings "client" and "server" going back to waiting, this
+//    machine's own CLIENT_QUIT) takes effect at the next flush: what this machine posted
+//    along with it still goes out first.
+//
+// Received events do not pass through the manager: the client's event receivers hand them
+// to the event manager with the origin that originOf proves, and count what each peer has
+// waiting through admitReceived.
+//
+// Lock order: the quit lock, then the manager's lock, then the session's client-table lock; the
+// session's own locks (isGameStarted, getCreatorName) are never taken under the table lock.
+// No role operation that may block is called under the manager's lock.
+class NetworkMgr : public event::EventConduitImpl,
+                   public platform::Observer<std::string>,
+                   public NetworkConstants,
+                   public kqm::veltra::listeners::WorldObjectListener,
+                   public kqm::veltra::listeners::FatalErrorListener,
+                   public ResetListener,
+                   public ShutdownListener,
+                   public SenderProof {
 public:
     static constexpr const char* CNAME = "NetworkMgr";
+    static constexpr bool DB = true;
+    static constexpr int32_t OUTBYTES_CYCLE = 128;
+    static constexpr int32_t SENDS_PER_SEC = 10;
+    // The reasons of removeClient.
+    static constexpr int32_t REMOVE_DISCONNECT = 0;
+    static constexpr int32_t REMOVE_VOLUNTARY = 1;
+    static constexpr int32_t REMOVE_FORCIBLE = 2;
+    // The clock tick, and the period of the client's heartbeats.
+    static constexpr int64_t TICK_MILLIS = 1000;
+    static constexpr int64_t HEARTBEAT_MILLIS = 1000;
+    // How long reset and shut-down wait for the network thread; a thread still busy then
+    // finishes on its own, touching nothing of the manager's but its lock.
+    static constexpr int64_t THREAD_JOIN_MILLIS = 1000;
 
     NetworkMgr();
-    bool init();
-    void reset() override;
-    // The local machine leaves the network game it takes part in, or abandons a connection
-    // under way. PENDING-WIRING: the network layer's leaving; until then it is reset().
-    void doClientQuit();
-    // Told of every announced session change: the key, "GAME_START" or "GAME_END".
+    ~NetworkMgr() override;
+    NetworkMgr(const NetworkMgr&) = delete;
+    NetworkMgr& operator=(const NetworkMgr&) = delete;
+
+    std::string toString() const { return CNAME; }
+
+    // The maker of every game client and server from now on, for the whole process (null:
+    // none, so that every role fails); returns the one it replaces.
+    static std::shared_ptr<RoleMaker> installRoleMaker(std::shared_ptr<RoleMaker> maker);
+
+    // Takes the registry's clock, session and event managers, reads the settings, and
+    // registers as the event manager's system, game and chat conduit and as the system-event
+    // processor that sees CONNECT_START, CANCEL_CONNECT and CLIENT_QUIT, and with the clock
+    // at TICK_MILLIS; true. Starts no thread.
+    bool init() override;
+
+    // True exactly while the server runs (SERVER_RUNNING).
+    bool isActive() override;
+
+    // ---- Toward the event manager -------------------------------------------------------
+    // Keeps a share of CONNECT_START, CANCEL_CONNECT and CLIENT_QUIT for the next flush;
+    // false for every other event.
+    using EventConduitImpl::processSystemEvent;
+    bool processSystemEvent(const std::shared_ptr<event::SystemEvent>& e) override;
+    // Keep nothing; false.
+    using EventConduitImpl::processGameEvent;
+    bool processGameEvent(const std::shared_ptr<event::GameEvent>& e) override;
+    using EventConduitImpl::processChatEvent;
+    bool processChatEvent(const std::shared_ptr<event::ChatEvent>& e) override;
+    // Queue a serialized event for sending; false, keeping nothing, while no client is
+    // connected. The immediate ones go out ahead of every other.
+    bool processSystemEvent(const Bytes& bytes, const Origin& origin) override;
+    bool processSystemEventImmediate(const Bytes& bytes, const Origin& origin) override;
+    bool processGameEvent(const Bytes& bytes, const Origin& origin) override;
+    bool processGameEventImmediate(const Bytes& bytes, const Origin& origin) override;
+    bool processChatEvent(const Bytes& bytes, const Origin& origin) override;
+    // The clock thread's flush: handles the kept system events, applies the players'
+    // arrivals and departures and the pending leaving, and wakes the network thread; true.
+    bool flushSystemEvents() override;
+    bool flushGameEvents() override;
+    bool flushChatEvents() override;
+
+    // The clock tick: drops the pending players admitted more than "connect_time" seconds
+    // ago.
+    void animate(int64_t now) override;
+
+    // ---- Session settings ---------------------------------------------------------------
+    // The session's change of a network setting re-reads the settings and acts on them
+    // (analyzeSettings); "GAME_START" and "GAME_END" lead to doGameStart and doGameEnd.
     void update(platform::Observable<std::string>& source, const std::string& key) override;
+    // Reads "name", "client", "client_type", "server", "restore", "connect_time",
+    // "restore_secs", "local_port", "remote_ip_address", "remote_port", "max_players" and
+    // "single_player".
+    void readFromSessionMgr();
+    // Acts on the changed key: "server" at SERVER_LAUNCH or SERVER_LAN_LAUNCH hosts a game
+    // (the server, then this machine's own client), "server" back at waiting or disabled
+    // makes the creator leave; "client" back at waiting or disabled makes a joined machine
+    // leave.
+    void analyzeSettings(const std::string& key);
+    // The game starts: joining closes (the server's gameStart). The game ends.
+    void doGameStart();
+    void doGameEnd();
+
+    // ---- Players --------------------------------------------------------------------------
+    // Whether the credentials (the joiner's universal name and player name, as strings of
+    // the data streams) admit a joining player; asked by the game server on any thread. A
+    // player is admitted while the game has not started, when its name is not in the
+    // session yet and the scenario has a seat left; it then waits in the pending table.
+    bool authenticate(const Bytes& data);
+    // The connected players.
+    int32_t activeClients();
+    // The session's notices that a player's world object appeared or went (any thread).
+    void newWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>& descriptor) override;
+    void deleteWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>& descriptor) override;
+    // Takes the player out of the session (on the host through the server) and marks it
+    // disconnected: REMOVE_VOLUNTARY tells the others it quit, the other reasons that it was
+    // lost. Any thread.
+    void removeClient(const std::string& universalName, int32_t reason);
+    // A fatal error of the session or the client: on a machine that joined, the creator is
+    // lost (CLIENT_DISCONNECT with CREATOR_ERROR naming the creator). Any thread.
+    void fatalError(const std::string& message) override;
+    // Adds a payload size to the bytes handed out for sending.
+    void setOutgoingBytes(int32_t count);
+    int32_t getOutgoingBytes() const { return mOutgoingBytes.load(); }
+
+    // ---- What the event receivers ask ---------------------------------------------------
+    // The origin that a sender's universal name proves: its seat (its index in the client
+    // table, -1 when absent) and whether it is the session's creator.
+    Origin originOf(const std::string& universalName) override;
+    // Counts a received event of the sender (bytes expanded) toward what it has waiting: the
+    // hold that the decoded event keeps, or none when the event is to be dropped. The event
+    // that takes a sender past PeerBacklog's cap is dropped with one line and the sender is
+    // removed (REMOVE_FORCIBLE); its later events are dropped silently until it joins again.
+    std::shared_ptr<const void> admitReceived(const std::string& sender, size_t bytes) override;
+    const PeerBacklog& getBacklog() const { return mBacklog; }
+
+    // ---- Leaving --------------------------------------------------------------------------
+    // This machine leaves the network game: as a joined player (a connect still under way is
+    // abandoned at once), as the creator (server and own client), or in whichever role it
+    // has. Any thread; never blocks.
+    void doClientQuit();
+    void doCreatorQuit();
+    void doQuit();
+    // Back to the state after init: no client, server or thread, empty tables and queues.
+    // A connect under way is abandoned. Waits at most THREAD_JOIN_MILLIS for the thread.
+    void reset() override;
+    // Stops the roles and the thread (waiting as reset does).
+    void shutdown() override;
+    // Logs the manager's state (never the credentials).
+    void dump();
+
+    int32_t getClientState() const { return mClientState.load(); }
+    int32_t getServerState() const { return mServerState.load(); }
+
+    // This machine's address is something other than the loopback address "127.0.0.1";
+    // false also when the local host cannot be told.
+    static bool isAvailable();
+    // The local host's address text; "" when none is known.
+    static std::string getLocalIPAddress();
+
+private:
+    struct Run;
+    struct Request;
+    struct Change;
+    struct Outgoing;
+    enum class Joined { CONNECTED, FAILED, ABANDONED };
+
+    // Network thread.
+    void startNetworkThread();  // under mMutex
+    void run(const std::shared_ptr<Run>& run);
+    void perform(const Request& request, Run& run);
+    void join(const std::string& remote, Run& run);
+    void host(Run& run);
+    Joined startClient(const std::string& remote, Run& run, bool hosting);
+    bool startServer(Run& run);
+    void leave(bool client, bool server);
+    void send(ClientRole& client, const Outgoing& out);
+    bool isCurrent(const Run& run) const;  // under mMutex
+    void endThread(std::unique_lock<std::mutex>& lock);
+    static void awaitEnd(std::thread& thread, Run& run, std::vector<std::thread>& garbage);
+
+    // Queues.
+    bool keep(int32_t kind, const Bytes& bytes, bool immediate);
+    void purgeBytes();  // under mMutex
+    void request(Request request);
+    void queueChange(Change change);
+
+    // Clock thread.
+    void handleSessionEvent(const event::SystemEvent& e);
+    void clientQuit(const event::SystemEvent& e);
+    void applyChanges();
+    void arrive(const std::string& name, const std::optional<std::string>& friendlyName);
+    void depart(const std::string& name, int32_t removeReason);
+    void loseCreator();
+    void clearTables();
+    void post(const std::shared_ptr<event::SystemEvent>& e);
+    void postDisconnect(int32_t reason, const std::string& friendlyName, const std::string& universalName);
+    void updateGroups();
+
+    void requestLeave(bool client, bool server);
+    void stopEverything();
+    Bytes credentials();
+    std::optional<std::string> proveSeat(int32_t seat);
+
+    ClockMgr* mClockMgr = nullptr;
+    SessionMgr* mSessionMgr = nullptr;
+    event::EventMgr* mEventMgr = nullptr;
+
+    // Everything below up to the thread fields is guarded by mMutex.
+    mutable std::mutex mMutex;
+    std::condition_variable mWake;
+    std::deque<Bytes> mSystemEventByteQueue;
+    std::deque<Bytes> mGameEventByteQueue;
+    std::deque<Bytes> mChatEventByteQueue;
+    std::deque<Outgoing> mImmediateByteQueue;
+    std::deque<Request> mRequests;
+    std::deque<Change> mChanges;
+    std::string mName;
+    std::shared_ptr<ClientRole> mClient;
+    int32_t mClientSetting = CLIENT_DISABLED;
+    int32_t mClientType = PLAYER;
+    bool mClientChosen = false;
+    std::shared_ptr<ServerRole> mServer;
+    int32_t mServerSetting = SERVER_DISABLED;
+    bool mServerChosen = false;
+    int32_t mLocalPort = VRK_JOIN;
+    std::string mRemoteIPAddress;
+    int32_t mRemotePort = VRK_JOIN;
+    int32_t mMaxPlayers = MAX_CLIENTS;
+    int32_t mRestoreSetting = RESTORE_DISABLED;
+    int32_t mRestoreState = RESTORE_INACTIVE;
+    int32_t mRestoreSeconds = RESTORE_TIME_SECS;
+    int32_t mConnectTimeLimit = 90;
+    bool mCreator = false;
+    bool mSinglePlayer = true;
+    bool mAllowLogin = true;
+    bool mConnectAbandoned = false;
+    bool mLeaveClient = false;
+    bool mLeaveServer = false;
+    bool mCreatorLost = false;
+    // The players whose CLIENT_QUIT arrived: their departure was voluntary.
+    std::set<std::string> mDisconnected;
+    // The network thread and what it shares with the manager; threads that did not end in
+    // time are kept until the manager goes.
+    std::thread mNetworkThread;
+    std::shared_ptr<Run> mNetworkThreadRun;
+    std::vector<std::thread> mGarbage;
+
+    std::atomic<int32_t> mClientState{CLIENT_INACTIVE};
+    std::atomic<int32_t> mServerState{SERVER_INACTIVE};
+    std::atomic<bool> mAllowUpdate{false};
+    std::atomic<bool> mInitialized{false};
+    std::atomic<int32_t> mOutgoingBytes{0};
+    // The players that left (clock thread).
+    util::HashVector mDeletedClientTable;
+    PeerBacklog mBacklog;
+    // Serializes reset, shut-down and the quits.
+    std::recursive_mutex mQuitMutex;
 };
 
 }  // namespace vrk::ge::net

@@ -18,6 +18,7 @@
 #include "vrk/ge/net/NetworkMgr.h"
 #include "vrk/ge/screens/ContainerZero.h"
 #include "vrk/ge/screens/ShellScreens.h"
+#include "vrk/ge/screens/VCGame.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge::screens {
@@ -184,13 +185,15 @@ void VCMainScreen::resetGameStuff() {
         // The set-up screens act on the game's phases only in a valid game.
         session->setGameValid(true);
     });
-    // PENDING-WIRING: the game screen's per-game flags (done once per game, accepting a new
-    // company, keeping a loaded game) are cleared here once the game screen exists.
+    // The game screen lets go of the old world's executive before the world goes, and runs its
+    // once-per-game set-up again at its next show.
     step("the game screen", [&] {
+        VCGame::resetForNewGame();
         auto lock = lockTree();
         const auto root = getParent();
         const auto game = std::dynamic_pointer_cast<VContainer>(root ? root->getComponent("GAME") : nullptr);
         if (!game) return;
+        if (auto* screen = dynamic_cast<VCGame*>(game.get())) screen->setExec(nullptr);
         if (auto layer = std::dynamic_pointer_cast<gui::CompanyLayer>(game->getComponent("COMPANY LAYER")))
             layer->clearBuildings();
         if (auto bottom = std::dynamic_pointer_cast<VContainer>(game->getComponent("BOTTOM"))) {

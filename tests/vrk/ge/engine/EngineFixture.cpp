@@ -3,6 +3,7 @@
 #include "platform/ClassRegistry.h"
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/util/HashVector.h"
+#include "support/ClientRecords.h"
 
 namespace enginetest {
 
@@ -148,8 +149,8 @@ void EngineTest::setNetworked(bool creator) {
 void EngineTest::knowCreator() {
     // This machine's client comes first in the session's table, the creator's second (the
     // table is sorted by name when a game starts, which keeps this order).
-    session().getClientTable()->addWithKey("a:2346", "a:2346");
-    session().getClientTable()->addWithKey(CREATOR_NAME, CREATOR_NAME);
+    session().getClientTable()->addWithKey("a:2346", test::clientRecord("a:2346"));
+    session().getClientTable()->addWithKey(CREATOR_NAME, test::clientRecord(CREATOR_NAME));
     session().setCreatorName(std::string(CREATOR_NAME));
 }
 

@@ -245,6 +245,8 @@ TEST_F(GamePanelsScreen, EveryPanelOverASmallWorld) {
 
     VContainer::sendVisible(*h.widget("MAIN"), nullptr, false);
     VContainer::sendVisible(*game, nullptr, true);
+    // The game screen installs itself as it shows; the stand-in takes its place again.
+    GameScreenLink::install(&screen);
     board->initTiles();
     board->setTileMode(BoardTile::MODE_NORMAL);
     companies->initBuildings();

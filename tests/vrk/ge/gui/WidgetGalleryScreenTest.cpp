@@ -143,8 +143,9 @@ TEST_F(WidgetGalleryScreenTest, ButtonsLabelsAndTickerPlayedWithTheMouseAndTheCl
     ASSERT_TRUE(h.click("SOUND"));
     ASSERT_TRUE(h.click("STICKY"));
     ASSERT_TRUE(h.click("RIGHT"));
-    // The gallery's own CANCEL (the set-up screens have one too).
+    // The gallery's own CANCEL and ticker: the game screen has widgets of those IDs too.
     const auto cancel = gallery->getComponent("CANCEL");
+    ASSERT_NE(cancel, nullptr);
     h.click(cancel->getX() + cancel->getWidth() / 2, cancel->getY() + cancel->getHeight() / 2);
     gallery->sendEventToChild("NEXT", UIEvent::TURN_BLINK_ON, 0);
     h.moveTo(88, 63);
@@ -162,7 +163,7 @@ TEST_F(WidgetGalleryScreenTest, ButtonsLabelsAndTickerPlayedWithTheMouseAndTheCl
 
     // Five seconds on, the first headline slides in (shown at its third step); the blinking
     // button shows its blink cel every other 400 ms, and a plain button is held down.
-    auto& ticker = dynamic_cast<vrk::ge::gui::QLZMarquee&>(*h.widget("MARQUEE"));
+    auto& ticker = dynamic_cast<vrk::ge::gui::QLZMarquee&>(*gallery->getComponent("MARQUEE"));
     h.run(4500);
     h.press(280, 63);
     for (int32_t i = 0; i < 40 && ticker.getCurrentSlideFrame() != 3; ++i) h.runPass();

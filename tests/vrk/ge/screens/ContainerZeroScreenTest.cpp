@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "InputSpy.h"
 #include "support/ScreenHarness.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/PhaseMgr.h"
@@ -37,19 +38,7 @@ using vrk::ge::gui::VComponent;
 using vrk::ge::gui::VTextComponent;
 using vrk::ge::screens::ContainerZero;
 
-// The game events the rules receive (input events), by id.
-class InputSpy : public vrk::ge::event::EventProcessor {
-public:
-    std::vector<int32_t> ids;
-    bool processSystemEvent(const std::shared_ptr<SystemEvent>&) override { return true; }
-    bool processGameEvent(const std::shared_ptr<GameEvent>& e) override {
-        ids.push_back(e->getID());
-        return true;
-    }
-    bool processChatEvent(const std::shared_ptr<vrk::ge::event::ChatEvent>&) override { return true; }
-    bool processUIEvent(const std::shared_ptr<vrk::ge::event::UIEvent>&) override { return true; }
-    bool flushEvents() override { return true; }
-};
+using screenstest::InputSpy;
 
 // The game started as a networked game by the local player "Ann" (seat 0), with the
 // players of the test seated in the set-up, the rules' events reaching the screens through

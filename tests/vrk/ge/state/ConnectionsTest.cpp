@@ -16,6 +16,7 @@
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/util/HashVector.h"
+#include "support/ClientRecords.h"
 
 using platform::Value;
 using statetest::Bytes;
@@ -49,7 +50,7 @@ protected:
         auto& clients = *session().getClientTable();
         clients.clear();
         for (int32_t seat = 0; seat < 3; ++seat) {
-            clients.addWithKey(Value(nameOf(seat)), Value(nameOf(seat)));
+            clients.addWithKey(Value(nameOf(seat)), test::clientRecord(nameOf(seat)));
             Player& p = player(seat);
             p.mUniversalName = nameOf(seat);
             p.mName = "Player " + std::to_string(seat);
@@ -218,7 +219,7 @@ TEST_F(ConnectionsTest, TheSessionsEventsAsTheHostAndAClientAnswerThem) {
         {"a name that no seat holds", [] {}, disconnect(nameOf(7)), true, ORDERS, {}, {}, {}, "holds no seat", 1, nullptr},
         {"a name beyond the six seats",
          [] {
-             for (int32_t i = 3; i < 7; ++i) session().getClientTable()->addWithKey(Value(nameOf(i)), Value(nameOf(i)));
+             for (int32_t i = 3; i < 7; ++i) session().getClientTable()->addWithKey(Value(nameOf(i)), test::clientRecord(nameOf(i)));
          },
          disconnect(nameOf(6)), true, ORDERS, {}, {}, {}, "holds no seat", 1, nullptr},
         {"the creator's departure re-forms the game", [] {}, [] { return rules().reformGame(); }, true, REFORMING, {},

@@ -343,9 +343,10 @@ TEST_F(DealsTest, ANegotiationIsPendingOnBothSidesUntilItBecomesAContract) {
     EXPECT_EQ(pending->getProposal(0)->mSrcPlayerIdx, 1);
     EXPECT_EQ(Mgr::getGameObjMgr()->getObject(offer->getID()), pending);
     EXPECT_EQ(told.back(), (std::pair<int32_t, int32_t>{0, 1}));
-    // Another machine's step: shown here (this player is a party), not passed on.
+    // Another machine's step: shown here (this player is a party) and passed on to every
+    // other machine, in the order in which this host carried it out.
     EXPECT_EQ(statetest::EventLog::count(events().local(), QLZRules::DIPLOMACY), 1);
-    EXPECT_TRUE(events().wire().empty());
+    EXPECT_EQ(events().wire().size(), 1u);
 
     // This player accepts the counter-offer.
     auto accepted = answer(counter, DiplomacyObject::CONTRACT);
@@ -414,14 +415,15 @@ TEST_F(DealsTest, AComputerSeatsStepIsPassedOnAndShownToAParty) {
 
 TEST_F(DealsTest, AnAgreedDealIsTheSameOnEveryMachineAndItsBrokenPromiseEndsInAJudgedSuit) {
     // Seat 1's machine offers seat 2 a deal; seat 2's machine accepts it. The same bytes
-    // reach a client (whose host is seat 1) and the host (seat 0).
+    // reach the host (seat 0) and a client (whose host is seat 1, and which hears seat 2's
+    // acceptance as the host passes it on).
     const Deal offer = dealOf(1, 2, {Proposal::LEGAL_ATTACK, false}, {Proposal::HACKER_ATTACK, false},
                               vrk::ge::GameObjMgr::PLYR_RANGE_SIZE + 800);
     const statetest::Bytes offered = *step(offer, 1, 1)->serialize();
     const statetest::Bytes accepted = *step(answer(offer, DiplomacyObject::CONTRACT), 2, 2)->serialize();
     auto receive = [&](int32_t creator) {
         iotest::LogCapture quiet;
-        for (const auto& [bytes, seat] : {std::pair{offered, 1}, std::pair{accepted, 2}}) {
+        for (const auto& [bytes, seat] : {std::pair{offered, 1}, std::pair{accepted, creator < 0 ? 2 : creator}}) {
             auto e = event::GameEvent::create(bytes, event::VRKEvent::Origin{seat, seat == creator});
             ASSERT_NE(e, nullptr);
             EXPECT_TRUE(execute(e));
@@ -570,26 +572,56 @@ TEST_F(DealsTest, AStepThatIsNotThePeersOwnOrNotAgreedIsRefusedAndChangesNothing
     EXPECT_EQ(state().getAllContracts().size(), 1u);
 }
 
-TEST_F(DealsTest, TheCreatorsRefusedStepLeavesTheDealHeldHere) {
-    // A client of the host in seat 1: this player's offer to seat 2 is pending, and the
-    // host passes on an acceptance that seat 2's machine did not make.
+// A client of the host in seat 1 takes the steps in the order the host gives them: its
+// player's own step goes to the host alone and changes nothing here until the host passes
+// it back; a peer's step counts only as the host passes it on, whoever moved.
+TEST_F(DealsTest, AClientTakesEveryStepAsTheHostPassesItOn) {
     networked(false, 1);
+    corp(0).setCash(1000);
     const Deal offer = dealOf(0, 2, {Proposal::TRANSFER_CASH, true, 2, 100}, {Proposal::LEGAL_ATTACK, false, 2});
+    const statetest::Bytes world = stateBytes();
+    events();
     {
         iotest::LogCapture quiet;
         ASSERT_TRUE(execute(step(offer, 0, 0)));
     }
-    const statetest::Bytes world = stateBytes();
+    const auto sent = events().wireBytes();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(event::VRKEvent::isCreatorAddress(event::VRKEvent::getAddressInt(sent[0])));
+    EXPECT_FALSE(event::VRKEvent::isBroadcastAddress(event::VRKEvent::getAddressInt(sent[0])));
+    EXPECT_EQ(stateBytes(), world);
+    EXPECT_EQ(registry().getObject(offer->getID()), nullptr);
+    // The host passes the offer back: in effect now, not shown to this player, not sent on.
     {
-        auto e = fromPeer(step(answer(offer, DiplomacyObject::CONTRACT), 1, 2), 1, true);
-        ASSERT_NE(e, nullptr);
+        iotest::LogCapture quiet;
+        ASSERT_TRUE(execute(fromPeer(step(offer, 1, 0), 1, true)));
+    }
+    DiplomacyObject* pending = corp(0).getProposalWith(2);
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(pending->getID(), offer->getID());
+    EXPECT_EQ(corp(2).getProposalWith(0), pending);
+    EXPECT_EQ(statetest::EventLog::count(events().local(), QLZRules::DIPLOMACY), 0);
+    EXPECT_TRUE(events().wire().empty());
+
+    // Seat 2's acceptance straight from its machine is refused; as the host passes it on it
+    // concludes the deal.
+    const Deal accepted = answer(offer, DiplomacyObject::CONTRACT);
+    const statetest::Bytes offered = stateBytes();
+    {
         iotest::LogCapture log;
-        EXPECT_FALSE(execute(e));
+        EXPECT_FALSE(execute(fromPeer(step(accepted, 2, 2), 2)));
         EXPECT_EQ(log.count("--->Mover's machine"), 1);
     }
-    EXPECT_EQ(registry().getObject(offer->getID()), offer.get());
-    EXPECT_EQ(corp(0).getProposalWith(2), offer.get());
-    EXPECT_EQ(stateBytes(), world);
+    EXPECT_EQ(stateBytes(), offered);
+    EXPECT_EQ(corp(0).getProposalWith(2), pending);
+    {
+        iotest::LogCapture quiet;
+        ASSERT_TRUE(execute(fromPeer(step(accepted, 1, 2), 1, true)));
+    }
+    EXPECT_EQ(state().getAllContracts().size(), 1u);
+    EXPECT_EQ(corp(0).getProposalWith(2), nullptr);
+    EXPECT_EQ(corp(0).getCash(), 900);
+    EXPECT_EQ(statetest::EventLog::count(events().local(), QLZRules::DIPLOMACY), 1);
 }
 
 TEST_F(DealsTest, AContractsTransferIsMadeOnEveryMachineFromTheStepPassedOn) {
@@ -620,7 +652,7 @@ TEST_F(DealsTest, AContractsTransferIsMadeOnEveryMachineFromTheStepPassedOn) {
     SetUp();
     seatPlayers(3, 2);
     networked(false, 0);
-    agree({{offered, 1}, {passedOn[0], 0}}, 0);
+    agree({{offered, 0}, {passedOn[0], 0}}, 0);
     EXPECT_EQ(state().getAllContracts().size(), 1u);
     EXPECT_EQ(corp(0).getCash(), 1100);
     EXPECT_EQ(corp(1).getCash(), 900);

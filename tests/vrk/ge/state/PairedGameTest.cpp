@@ -8,6 +8,7 @@
 
 #include "InitiativeChoosers.h"
 #include "ScriptedGame.h"
+#include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/ai/AIMgr.h"
 #include "support/WorldDigest.h"
@@ -366,6 +367,59 @@ TEST_F(PairedGameTest, WhatTheClientForgesIsRefusedAndBothWorldsStayAsTheyWere) 
     }
 }
 
+// The host orders the deal steps of every machine. The client accepts the offer of the
+// computer seat 2 while seat 2 replaces it on the host: the host refuses the acceptance, and
+// the client, on which it was not to take effect before the host passed it back, holds what
+// the host holds. The acceptance of the offer that stands becomes a contract on both.
+TEST_F(PairedGameTest, AClientsDealStepTakesEffectOnlyInTheOrderOfTheHost) {
+    using vrk::ge::DiplomacyObject;
+    using vrk::ge::Proposal;
+    using Deal = std::shared_ptr<DiplomacyObject>;
+    ASSERT_TRUE(start() && reach(QLZPhases::ORDER_SUBMISSION, 1));
+    const auto step = [](int32_t mover, const Deal& d) {
+        EXPECT_TRUE(inject(eventOf(QLZRules::DIPLOMACY, Mgr::getPlayerMgr()->getMyPlayerIndex(), mover, Value(d))));
+    };
+    const auto offer = [&](int16_t give, int16_t ask) {
+        mPair->serve(WorldPair::HOST);
+        const Deal d = statetest::dealOf(2, CLIENT, {give, false}, {ask, false});
+        step(2, d);
+        return d->getID();
+    };
+    const auto accept = [&] {
+        mPair->serve(WorldPair::CLIENT);
+        DiplomacyObject* pending = corp(CLIENT).getProposalWith(2);
+        ASSERT_NE(pending, nullptr);
+        step(CLIENT, statetest::answer(std::static_pointer_cast<DiplomacyObject>(pending->shared_from_this()),
+                                       DiplomacyObject::CONTRACT));
+    };
+    // Each machine: the contracts' ids and the id of the deal pending between the seats.
+    const auto held = [&](WorldPair::Side side) {
+        mPair->serve(side);
+        std::vector<int32_t> ids;
+        for (const auto& c : state().getAllContracts()) ids.push_back(c->getID());
+        const DiplomacyObject* pending = corp(CLIENT).getProposalWith(2);
+        ids.push_back(pending ? pending->getID() : -1);
+        return ids;
+    };
+
+    const int32_t first = offer(Proposal::LEGAL_ATTACK, Proposal::HACKER_ATTACK);
+    settle();
+    accept();
+    EXPECT_EQ(held(WorldPair::CLIENT), std::vector<int32_t>{first});  // not before the host has it
+    const int32_t second = offer(Proposal::CRIMINAL_ATTACK, Proposal::LEGAL_ATTACK);
+    settle();
+    Worlds now = digests();
+    EXPECT_TRUE(now.host == now.client);
+    for (WorldPair::Side side : {WorldPair::HOST, WorldPair::CLIENT}) EXPECT_EQ(held(side), std::vector<int32_t>{second}) << side;
+
+    accept();
+    settle();
+    now = digests();
+    EXPECT_TRUE(now.host == now.client);
+    for (WorldPair::Side side : {WorldPair::HOST, WorldPair::CLIENT})
+        EXPECT_EQ(held(side), (std::vector<int32_t>{second, -1})) << side;
+}
+
 TEST_F(PairedGameTest, AClientLeavingInThePlacementHasItsCompaniesPlacedAlikeOnBothMachines) {
     ASSERT_TRUE(start() && reach(QLZPhases::INITIAL_PLACEMENT));
     // Every machine that stays hears of the departure from its own session layer; the
@@ -386,6 +440,33 @@ TEST_F(PairedGameTest, AClientLeavingInThePlacementHasItsCompaniesPlacedAlikeOnB
         for (const vrk::ge::Company* c : corp(CLIENT).getCompanies()) EXPECT_NE(c->getNode(), nullptr) << side;
         EXPECT_TRUE(Mgr::getPlayerMgr()->getPlayer(CLIENT)->mIsZombie) << side;
     }
+}
+
+}  // namespace pairtest
+
+namespace pairtest {
+
+// Order entry adds summary records on the composing machine only (the executive summary,
+// and the corporate history it feeds at the round's end): the machines still hold the same
+// world. A change the rules read, one side's cash, shows.
+TEST_F(PairedGameTest, SummaryRecordsOfOneMachineLeaveTheWorldsAlike) {
+    ASSERT_TRUE(start() && reach(QLZPhases::ORDER_SUBMISSION, 1));
+    settle();
+    ASSERT_TRUE(digests().host == digests().client);
+    mPair->serve(WorldPair::CLIENT);
+    auto record = std::make_shared<vrk::ge::HistoryObject>();
+    ASSERT_TRUE(record->init(0, -1, -1, true, true, 0));
+    corp(CLIENT).addToExecSummary(record);
+    Worlds now = digests();
+    EXPECT_TRUE(now.host == now.client) << "a summary record";
+    mPair->serve(WorldPair::CLIENT);
+    corp(CLIENT).clearExecSummary();
+    now = digests();
+    EXPECT_TRUE(now.host == now.client) << "the record in the corporate history";
+    mPair->serve(WorldPair::CLIENT);
+    corp(CLIENT).setCash(corp(CLIENT).getCash() + 1);
+    now = digests();
+    EXPECT_FALSE(now.host == now.client) << "one side's cash";
 }
 
 }  // namespace pairtest

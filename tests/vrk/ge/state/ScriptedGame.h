@@ -24,6 +24,7 @@
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/QLZPhases.h"
 #include "vrk/ge/event/EventMgr.h"
+#include "support/ClientRecords.h"
 
 namespace statetest {
 
@@ -331,7 +332,7 @@ protected:
         session().setLocalIPAddress("10.0.0." + std::to_string(me));
         auto& clients = *session().getClientTable();
         clients.clear();
-        for (int32_t seat : {HOST, CLIENT}) clients.addWithKey(Value(nameOf(seat)), Value(nameOf(seat)));
+        for (int32_t seat : {HOST, CLIENT}) clients.addWithKey(Value(nameOf(seat)), test::clientRecord(nameOf(seat)));
         session().setCreatorName(nameOf(HOST));
     }
 };

@@ -33,6 +33,7 @@
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/world/CorporationFixture.h"
+#include "support/ClientRecords.h"
 
 namespace statetest {
 
@@ -73,7 +74,7 @@ protected:
         clients.clear();
         for (int32_t i = 0; i < 3; ++i) {
             const std::string name = "10.0.0." + std::to_string(i) + ":2346";
-            clients.addWithKey(platform::Value(name), platform::Value(name));
+            clients.addWithKey(platform::Value(name), test::clientRecord(name));
             if (i == hostSeat) session().setCreatorName(name);
         }
     }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Collections.h"
+#include "platform/Object.h"
+
+namespace vrk::ge::net {
+
+// A player admitted to the session but not yet joined: a value of the session's pending
+// client table. The network manager drops a record whose timestamp (wall-clock ms) lies
+// more than "connect_time" seconds back; what the vector holds is the admitting side's.
+class PendingClientRecord : public platform::Object {
+public:
+    PLATFORM_CLASS_NAME("vrk.ge.net.PendingClientRecord")
+
+    int64_t mTimestamp = 0;
+    std::optional<std::string> mUniversalName;
+    std::shared_ptr<platform::Vector> mVec;
+};
+
+}  // namespace vrk::ge::net

@@ -1,0 +1,840 @@
+#include "vrk/ge/screens/VCGame.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "platform/Exceptions.h"
+#include "vrk/ge/Company.h"
+#include "vrk/ge/Corporation.h"
+#include "vrk/ge/Evidence.h"
+#include "vrk/ge/Executive.h"
+#include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/Headline.h"
+#include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/Order.h"
+#include "vrk/ge/OrderSet.h"
+#include "vrk/ge/PhaseMgr.h"
+#include "vrk/ge/Player.h"
+#include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/QLZPhases.h"
+#include "vrk/ge/QLZRules.h"
+#include "vrk/ge/QLZState.h"
+#include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/event/EventMgr.h"
+#include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/event/UIEvent.h"
+#include "vrk/ge/event/VRKEventConstants.h"
+#include "vrk/ge/gui/Attributes.h"
+#include "vrk/ge/gui/Board.h"
+#include "vrk/ge/gui/BoardTile.h"
+#include "vrk/ge/gui/Building.h"
+#include "vrk/ge/gui/CompanyLayer.h"
+#include "vrk/ge/gui/DialogMgr.h"
+#include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/ExecButton.h"
+#include "vrk/ge/gui/ImageMgr.h"
+#include "vrk/ge/gui/MFD.h"
+#include "vrk/ge/gui/QLZMarquee.h"
+#include "vrk/ge/gui/ResourceMgr.h"
+#include "vrk/ge/gui/SoundMgr.h"
+#include "vrk/ge/gui/VButton.h"
+#include "vrk/ge/gui/VRK2D.h"
+#include "vrk/ge/gui/VRKImage.h"
+#include "vrk/ge/gui/VRKAudio.h"
+#include "vrk/ge/gui/VRKSound.h"
+#include "vrk/ge/gui/VScrollableContainer.h"
+#include "vrk/ge/gui/VStaticText.h"
+#include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/gui/WidgetClasses.h"
+#include "vrk/ge/id/GameColor.h"
+#include "vrk/ge/id/GameColorID.h"
+#include "vrk/ge/id/IdIndex.h"
+#include "vrk/ge/id/ImageID.h"
+#include "vrk/ge/id/SoundID.h"
+#include "vrk/ge/id/StringID.h"
+#include "vrk/ge/util/Debug.h"
+#include "vrk/ge/util/StrMgr.h"
+
+namespace vrk::ge::screens {
+
+VRK_REGISTER_WIDGET(VCGame);
+
+using event::UIEvent;
+using gui::Attributes;
+using gui::VComponent;
+
+namespace {
+
+constexpr const char* BUILD_INFO = "MFD BUILD INFO";
+
+bool singlePlayer() {
+    const SessionMgr* session = Mgr::getSessionMgr();
+    return !session || session->getParameterBoolean("single_player");
+}
+
+int32_t scenario() {
+    SessionMgr* session = Mgr::getSessionMgr();
+    return session ? session->getParameterInt("scenario") : 0;
+}
+
+int32_t currentPhase() {
+    const PhaseMgr* phases = Mgr::getPhaseMgr();
+    return phases ? phases->getCurrentPhase() : PhaseMgr::NO_PHASE;
+}
+
+int32_t localPlayer() {
+    const PlayerMgr* players = Mgr::getPlayerMgr();
+    return players ? players->getMyPlayerIndex() : 0;
+}
+
+gui::Audible* soundOf(int32_t id) {
+    gui::SoundMgr* sounds = Mgr::getSoundMgr();
+    return sounds ? sounds->getSound(id) : nullptr;
+}
+
+gui::VRKImage* imageOf(int32_t id) {
+    gui::ImageMgr* images = Mgr::getImageMgr();
+    return images ? images->getImage(id) : nullptr;
+}
+
+// Removes the last element equal to value, if any.
+template <class T, class Eq>
+void removeLast(std::vector<T>& v, Eq equal) {
+    for (auto it = v.rbegin(); it != v.rend(); ++it) {
+        if (equal(*it)) {
+            v.erase(std::next(it).base());
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+VCGame::VCGame() = default;
+
+VCGame::~VCGame() {
+    if (GameScreenLink::current() == this) GameScreenLink::install(nullptr);
+}
+
+// ---- Set-up --------------------------------------------------------------------------------
+
+bool VCGame::init() {
+    if (!VContainer::init()) return false;
+    mSelectedCompany = nullptr;
+    mInitialized = false;
+    mSelectMode = SELECT_NORMAL;
+    mCurrentOrder = -1;
+    mLayer = LAYER_CORP;
+    mHeadlineVector.clear();
+    mDealCutVector.clear();
+    mUndoBuildings.clear();
+    mUsedExecs.clear();
+    mNewCompanies.clear();
+    mSubmittedPlayers.fill(false);
+    resetSubmittedPlayers();
+    mNewCompanyCount = 0;
+    mAllowLoadSave = false;
+    mNewTurnSound = soundOf(id::SoundID::THEME_STING);
+    mNewGameSound = soundOf(id::SoundID::THEME_SMALL);
+    mDF = util::MoneyFormat::forSession();
+    return true;
+}
+
+void VCGame::resetForNewGame() {
+    mDoOncePerGame = false;
+    mAcceptNewCompany = false;
+    mSaveGame = false;
+}
+
+void VCGame::doVisibleSetup() {
+    try {
+        if (mInitialized) {
+            for (const auto& c : {boundChild("BOTTOM"), boundChild("COMPANY LAYER"), boundChild("MARQUEE"),
+                                  boundChild("BOARD")}) {
+                if (c) c->setVisible(true);
+            }
+            return;
+        }
+        mInitialized = true;
+        GameScreenLink::install(this);
+        if (!mDoOncePerGame) oncePerGameSetup();
+        if (mSaveGame) {
+            enableSubmit(true);
+            setCompanyAndExec(mSelectedBuilding, true);
+        }
+        setSelectMode(SELECT_NORMAL);
+        const PlayerMgr* players = Mgr::getPlayerMgr();
+        if (players && !players->amAlive()) {
+            sendToSelf(singlePlayer() ? "DIPLOMACY" : "DIPLOMACY MP", UIEvent::SET_ATTRIBUTE_OFF, Attributes::ENABLED);
+        }
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("doVisibleSetup() ") + ex.what(), 0);
+    }
+}
+
+void VCGame::oncePerGameSetup() {
+    mDoOncePerGame = true;
+    mAcceptNewCompany = true;
+    mGotOrderSubmission = false;
+    mSubmittedThisTurn = false;
+    mPlayBuildingTileSound = true;
+    mPlayer = localPlayer();
+    // The last game's order set and what its orders took went with its world.
+    mOrderSet.reset();
+    mTakings.clear();
+    bindChildren();
+
+    const bool single = singlePlayer();
+    if (mMarquee) {
+        if (single) {
+            mMarquee->setLocalLocation(0, 0);
+            mMarquee->setSize(800, 20);
+        } else {
+            mMarquee->setLocalLocation(40, 0);
+            mMarquee->setSize(710, 20);
+        }
+        mMarquee->calculateCoordinates(true);
+    }
+    sendToSelf("DIPLOMACY", single ? UIEvent::SET_ATTRIBUTE_ON : UIEvent::SET_ATTRIBUTE_OFF, Attributes::VISIBLE);
+    for (const char* id : {"DIPLOMACY MP", "CHAT BUTTON"}) {
+        sendToSelf(id, single ? UIEvent::SET_ATTRIBUTE_OFF : UIEvent::SET_ATTRIBUTE_ON, Attributes::VISIBLE);
+    }
+
+    if (!mSaveGame) {
+        // A new game: nothing of the last one stays selected.
+        mSelectedCompany = nullptr;
+        mSelectedBuilding.reset();
+        mSelectedBoardTile.reset();
+        mNearestExecutive = nullptr;
+        mExecMakingOrder = nullptr;
+        mCompanyList.clear();
+        mNextCompany = 0;
+        cleanupUndoBuildings(true);
+        mUndoBuildings.clear();
+        mHeadlines.reset();
+        updateMarquee();
+        mAllowLoadSave = scenario() == 0;
+    }
+    enableSubmit(false);
+
+    if (auto chat = std::dynamic_pointer_cast<gui::VContainer>(boundChild("CHAT"))) {
+        if (auto box = std::dynamic_pointer_cast<gui::VScrollableContainer>(chat->getComponent("TEXT BOX"))) {
+            box->removeAllScrollableComponents();
+        }
+    }
+    // PENDING-WIRING: the bidding screen's chat is emptied (clearChat) once that screen is built.
+
+    for (int32_t i = 0; i < 4; ++i) {
+        mLayerButtons[static_cast<size_t>(i)] =
+            std::dynamic_pointer_cast<gui::VButton>(getComponent("LAYER " + std::to_string(i)));
+    }
+    checkLayerButtons();
+    for (const auto& c : {mGameBottom, std::shared_ptr<gui::VContainer>(mCompanyLayer),
+                          std::shared_ptr<gui::VContainer>(mMarquee)}) {
+        if (c) c->setVisible(true);
+    }
+    if (mBoard) mBoard->setVisible(true);
+
+    if (QLZState* s = state()) mSkinID = s->getSkin(mPlayer);
+    mCurrentTileSound = nullptr;
+    if (gui::DisplayBuffer* display = getDisplayBuffer()) {
+        display->addKBListenerKeep(std::dynamic_pointer_cast<VContainer>(self()));
+    }
+    for (const char* id : {"DIPLOMACY", "DIPLOMACY MP", "CHAT BUTTON"}) sendToSelf(id, UIEvent::TURN_BLINK_OFF, 0);
+}
+
+void VCGame::bindChildren() {
+    mChildren.clear();
+    for (const ChildEntry& entry : CHILDREN) {
+        std::shared_ptr<VComponent> c = lookUp(entry);
+        if (c) {
+            mChildren[entry.id] = c;
+        } else if (mMissing.insert(entry.id).second) {
+            util::Debug::out(CNAME, std::string("doVisibleSetup() no child \"") + entry.id + "\"", 0);
+        }
+        if (std::string_view(entry.id) == "DIALOG MGR") mDialogMgr = std::dynamic_pointer_cast<gui::DialogMgr>(c);
+    }
+    mMarquee = std::dynamic_pointer_cast<gui::QLZMarquee>(boundChild("MARQUEE"));
+    mGameBottom = std::dynamic_pointer_cast<gui::VContainer>(boundChild("BOTTOM"));
+    mBoard = std::dynamic_pointer_cast<gui::Board>(boundChild("BOARD"));
+    mCompanyLayer = std::dynamic_pointer_cast<gui::CompanyLayer>(boundChild("COMPANY LAYER"));
+    mHelp = std::dynamic_pointer_cast<gui::VTextComponent>(boundChild("HELP"));
+}
+
+std::shared_ptr<VComponent> VCGame::lookUp(const ChildEntry& entry) const {
+    switch (entry.source) {
+        case Source::OWN_TREE:
+            return getComponent(entry.id);
+        case Source::RESOURCES: {
+            gui::ResourceMgr* resources = Mgr::getResourceMgr();
+            return resources ? resources->getResource(entry.id) : nullptr;
+        }
+        case Source::DIALOG_MGR:
+            return mDialogMgr ? mDialogMgr->getComponent(entry.id) : nullptr;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<VComponent> VCGame::boundChild(std::string_view id) const {
+    auto it = mChildren.find(id);
+    return it == mChildren.end() ? nullptr : it->second;
+}
+
+void VCGame::doVisibleCleanup() {
+    mInitialized = false;
+    for (const char* id : {"ORDERS SCREEN", "SINGLE ORDER", "DEAL LIST", "DEAL OFFER", "CORP REPORT", "BIDDING",
+                           "HEADLINES", "GAME OVER", "CHAT", "LOAD SAVE", "OPTIONS", "GRAPH"}) {
+        if (auto c = boundChild(id)) VContainer::sendVisible(*c, this, false);
+    }
+    if (GameScreenLink::current() == this) GameScreenLink::install(nullptr);
+}
+
+void VCGame::drawDefault(gui::VRK2D& g) {
+    const int32_t x = getX(), y = getY(), w = getWidth(), h = getHeight();
+    g.setColor(id::GameColor::get(id::GameColorID::BLACK));
+    g.fillRect(x, y, w, h);
+    for (int32_t i = 0; i < 6; ++i) g.drawImage(id::ImageID::GAME_BG, x + 150 * i, y + 30);
+    if (mSkinID < 0 || mSkinID > 7) return;
+    if (gui::VRKImage* bar = imageOf(id::IdIndex::colorImage(id::ImageID::SKIN_BAR_START, mSkinID))) {
+        g.drawImage(bar, x + w - bar->getWidth(), y + 22);
+    }
+    g.drawImage(id::IdIndex::colorImage(id::ImageID::BUTTON_HEAD_FIRE, mSkinID), 729, 42);
+    g.setColor(id::GameColor::get(mSkinID));
+    g.drawPolyline(mLineX, mLineY, mLinePoints);
+    g.setColor(id::GameColor::get(id::IdIndex::darkColor(mSkinID)));
+    g.drawPolyline(mLine2X, mLine2Y, mLine2Points);
+    g.drawPolyline(mLine3X, mLine3Y, mLine3Points);
+    gui::MFD::drawSmallCircle(g, 7, 31, 5);
+}
+
+// ---- Events ----------------------------------------------------------------------------------
+
+bool VCGame::processEventFromChild(event::VRKEvent& e) {
+    if (e.getID() == UIEvent::COMPONENT_SELECT) {
+        if (auto* source = dynamic_cast<VComponent*>(e.getSource());
+            source && source->getID() && source->getID()->rfind("LAYER", 0) == 0) {
+            if (allowForCurrentPhase()) {
+                if (mCompanyLayer) mCompanyLayer->addUpdateRegion();
+                setLayer(source->getValue());
+                if (mCurrentMFD) mCurrentMFD->addUpdateRegion();
+            }
+            return false;
+        }
+    }
+    return VContainer::processEventFromChild(e);
+}
+
+// ---- Round bookkeeping -------------------------------------------------------------------------
+
+QLZState* VCGame::state() const { return dynamic_cast<QLZState*>(Mgr::getGameState()); }
+
+std::shared_ptr<OrderSet> VCGame::getOrderSet() {
+    if (!mOrderSet) {
+        if (QLZState* s = state()) mOrderSet = s->getOrderSet(mPlayer);
+    }
+    return mOrderSet;
+}
+
+int32_t VCGame::addOrder(const std::shared_ptr<Order>& order, OrderTakings takings) {
+    if (!order) return ADD_ORDER_NOTHING;
+    std::shared_ptr<OrderSet> set = getOrderSet();
+    if (!set || !set->addOrder(order)) {
+        util::Debug::out(CNAME, "addOrder() the order set refused the order", 0);
+        giveBack(takings);
+        return ADD_ORDER_REFUSED;
+    }
+    auto* exec = Mgr::gameObjects().getObjectAs<Executive>(order->mExecId);
+    if (exec) exec->useOrder();
+    std::erase_if(mTakings, [](const auto& entry) { return entry.first.expired(); });
+    mTakings.emplace_back(order, std::move(takings));
+
+    const bool execDone = !exec || exec->getNumOrders() <= 0;
+    setOn(mGameBottom, "ORDERS", Attributes::ENABLED, !execDone);
+    const int32_t result = execDone ? ADD_ORDER_EXEC_DONE : ADD_ORDER_NOTHING;
+    return anyOrdersLeft() ? result : ADD_ORDER_ALL_DONE;
+}
+
+bool VCGame::anyOrdersLeft() const {
+    QLZState* s = state();
+    Corporation* corp = s ? s->getCorp(mPlayer) : nullptr;
+    if (!corp) return false;
+    for (Executive* e : corp->getExecs()) {
+        if (e && e->getNumOrders() > 0) return true;
+    }
+    return false;
+}
+
+void VCGame::removeOrder(const std::shared_ptr<HistoryObject>& entry) {
+    if (!entry) return;
+    GameObjMgr& objects = Mgr::gameObjects();
+    if (std::shared_ptr<Order> order = entry->getOrder()) {
+        std::shared_ptr<OrderSet> set = getOrderSet();
+        if (set) set->removeOrder(order);
+        if (auto* exec = objects.getObjectAs<Executive>(order->mExecId)) exec->cancelOrder();
+        const auto it = std::find_if(mTakings.begin(), mTakings.end(),
+                                     [&](const auto& entry) { return entry.first.lock() == order; });
+        if (it != mTakings.end()) {
+            giveBack(it->second);
+            mTakings.erase(it);
+        }
+    }
+    if (auto* exec = objects.getObjectAs<Executive>(entry->mSrcExecID)) {
+        if (Corporation* corp = exec->getCorp()) corp->removeFromExecSummary(entry);
+    }
+    if (auto* company = objects.getObjectAs<Company>(entry->mDestCompID)) company->notifyRemoveHistory(entry);
+}
+
+void VCGame::giveBack(OrderTakings& takings) {
+    if (takings.outlayCorp && takings.outlay != 0) takings.outlayCorp->addToOutlay(-takings.outlay);
+    for (int32_t id : takings.usedExecs) removeLast(mUsedExecs, [id](int32_t e) { return e == id; });
+    for (const util::VRKPoint& p : takings.plannedSites) {
+        const size_t before = mNewCompanies.size();
+        removeLast(mNewCompanies, [&p](const util::VRKPoint& q) { return q.x == p.x && q.y == p.y; });
+        if (mNewCompanies.size() < before) --mNewCompanyCount;
+    }
+    for (auto it = takings.giveBack.rbegin(); it != takings.giveBack.rend(); ++it) {
+        try {
+            if (*it) (*it)();
+        } catch (const std::exception& ex) {
+            util::Debug::out(CNAME, std::string("removeOrder() ") + ex.what(), 0);
+        }
+    }
+    takings = {};
+}
+
+bool VCGame::hasPlayerSubmitted(int32_t player) const {
+    return player >= 0 && player < 6 && mSubmittedPlayers[static_cast<size_t>(player)];
+}
+
+void VCGame::setPlayerSubmitted(int32_t player) {
+    if (player < 0 || player >= 6) return;
+    mSubmittedPlayers[static_cast<size_t>(player)] = true;
+    if (!singlePlayer()) return;
+    const PlayerMgr* players = Mgr::getPlayerMgr();
+    if (!players) return;
+    const int32_t n = players->getNumPlayers();
+    int32_t count = 0;
+    for (int32_t i = 0; i < n && i < 6; ++i) {
+        const Player* p = players->getPlayer(i);
+        if (p && players->isAI(i) && (mSubmittedPlayers[static_cast<size_t>(i)] || p->mIsZombie)) ++count;
+    }
+    mAllowLoadSave = count == n - 1;
+}
+
+void VCGame::resetSubmittedPlayers() {
+    mSubmittedPlayers.fill(false);
+    mAllowLoadSave = scenario() == 0;
+}
+
+void VCGame::addHeadline(const std::shared_ptr<Headline>& h) {
+    if (!h) return;
+    (h->mEventId == Headline::MAKE_DEAL ? mDealCutVector : mHeadlineVector).push_back(h);
+}
+
+void VCGame::releaseDealHeadlines() {
+    mHeadlineVector.insert(mHeadlineVector.end(), mDealCutVector.begin(), mDealCutVector.end());
+    mDealCutVector.clear();
+}
+
+// ---- Class-wide lists --------------------------------------------------------------------------
+
+void VCGame::setHelp(const std::string& text) {
+    if (currentPhase() == QLZPhases::INITIAL_PLACEMENT) return;
+    const SessionMgr* session = Mgr::getSessionMgr();
+    if (!session || !session->getParameterBoolean("tool_tips")) return;
+    if (mHelp) mHelp->setText(text);
+}
+
+void VCGame::showHelp(const std::string& text) { setHelp(text); }
+
+bool VCGame::isExecUsed(int32_t execId) {
+    return std::find(mUsedExecs.rbegin(), mUsedExecs.rend(), execId) != mUsedExecs.rend();
+}
+
+void VCGame::addUsedExec(int32_t execId) { mUsedExecs.push_back(execId); }
+
+void VCGame::addUndoBuilding(const std::shared_ptr<gui::Building>& b) { mUndoBuildings.push_back(b); }
+
+void VCGame::cleanupUndoBuildings(bool revert) {
+    for (auto it = mUndoBuildings.rbegin(); it != mUndoBuildings.rend(); ++it) {
+        try {
+            if (!*it) throw platform::NullPointerException("no building");
+            (*it)->changeMightBeUsed(revert);
+        } catch (const std::exception& ex) {
+            util::Debug::out(CNAME, std::string("cleanupUndoBuildings() ") + ex.what(), 0);
+        }
+    }
+    mUndoBuildings.clear();
+}
+
+void VCGame::addNewCompanyLocation(int32_t x, int32_t y) {
+    mNewCompanies.emplace_back(x, y);
+    ++mNewCompanyCount;
+}
+
+bool VCGame::alreadyBuildingThere(int32_t x, int32_t y) {
+    return std::any_of(mNewCompanies.rbegin(), mNewCompanies.rend(),
+                       [&](const util::VRKPoint& p) { return p.x == x && p.y == y; });
+}
+
+void VCGame::setEvidenceList() {
+    for (auto& v : mEvidenceList) v.clear();
+    try {
+        auto* s = dynamic_cast<QLZState*>(Mgr::getGameState());
+        if (!s) throw platform::IllegalStateException("no game state");
+        Corporation* mine = s->getCorp(localPlayer());
+        if (!mine) throw platform::NullPointerException("no corporation of the local player");
+        for (int32_t i = 0; i < 6; ++i) {
+            Corporation* corp = s->getCorp(i);
+            if (!corp) continue;
+            for (auto& ev : corp->getVisibleEvidence(mine->getIndex(), false)) {
+                mEvidenceList[static_cast<size_t>(i)].push_back(ev);
+            }
+        }
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("setEvidenceList() Exception: ") + ex.what(), 0);
+    }
+}
+
+bool VCGame::anyEvidenceOn(int32_t corpIndex) {
+    return corpIndex >= 0 && corpIndex < 6 && !mEvidenceList[static_cast<size_t>(corpIndex)].empty();
+}
+
+bool VCGame::anyEvidenceOnAnyone() {
+    const int32_t me = localPlayer();
+    for (int32_t i = 0; i < 6; ++i) {
+        if (i != me && !mEvidenceList[static_cast<size_t>(i)].empty()) return true;
+    }
+    return false;
+}
+
+void VCGame::sleep(int32_t millis) {
+    if (millis > 0) std::this_thread::sleep_for(std::chrono::milliseconds(millis));
+}
+
+// ---- Selection, layers and bottom-bar controls ----------------------------------------------
+
+void VCGame::sendTo(const std::shared_ptr<VComponent>& holder, std::string_view id, int32_t eventId, int32_t attr) {
+    if (auto* container = dynamic_cast<gui::VContainer*>(holder.get())) container->sendEventToChild(id, eventId, attr);
+}
+
+void VCGame::sendToSelf(std::string_view id, int32_t eventId, int32_t attr) { sendEventToChild(id, eventId, attr); }
+
+void VCGame::setOn(const std::shared_ptr<VComponent>& holder, std::string_view id, int32_t attr, bool on) {
+    sendTo(holder, id, on ? UIEvent::SET_ATTRIBUTE_ON : UIEvent::SET_ATTRIBUTE_OFF, attr);
+}
+
+std::shared_ptr<VComponent> VCGame::bottomChild(std::string_view id) const {
+    return mGameBottom ? mGameBottom->getComponent(id) : nullptr;
+}
+
+void VCGame::redrawBottom() {
+    if (mGameBottom) mGameBottom->addUpdateRegion();
+}
+
+void VCGame::setSelectMode(int32_t mode) {
+    mSelectMode = mode;
+    setupRightBottomButtons();
+}
+
+void VCGame::setLayer(int32_t layer) {
+    mLayer = layer;
+    if (mCompanyLayer) mCompanyLayer->setValue(layer);
+    if (mCurrentMFD) mCurrentMFD->setLayer(layer);
+}
+
+void VCGame::switchLayer(int32_t layer) {
+    setLayer(layer);
+    const auto& first = mLayerButtons[0];
+    if (!first) return;
+    const int32_t slot = first->getSelectedObjectIndex();
+    if (layer == LAYER_BETWEEN) {
+        gui::DisplayBuffer::replaceSelectedObject(nullptr, slot);
+        return;
+    }
+    if (layer < 0 || layer > 3) return;
+    const auto& button = mLayerButtons[static_cast<size_t>(layer)];
+    if (!button) return;
+    gui::DisplayBuffer::replaceSelectedObject(button, slot);
+    auto e = UIEvent::create(button.get(), UIEvent::COMPONENT_SELECT);
+    processEventFromChild(*e);
+    e->destroy();
+}
+
+void VCGame::setCurrentMFD(const std::string& id) {
+    try {
+        std::shared_ptr<gui::MFD> old = mCurrentMFD;
+        mGameBottom = std::dynamic_pointer_cast<gui::VContainer>(getComponent("BOTTOM"));
+        auto holder = std::dynamic_pointer_cast<gui::VContainer>(bottomChild("MFD"));
+        mCurrentMFD = holder ? std::dynamic_pointer_cast<gui::MFD>(holder->getComponent(id)) : nullptr;
+        if (old && old != mCurrentMFD) VContainer::sendVisible(*old, this, false);
+        if (auto exec = bottomChild("EXEC")) exec->setHighlight(id == "MFD EXEC");
+        if (!mCurrentMFD) throw platform::NullPointerException("no panel " + id);
+        VContainer::sendVisible(*mCurrentMFD, this, true);
+        redrawBottom();
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("setCurrentMFD():") + ex.what(), 0);
+    }
+}
+
+void VCGame::setExec(Company* company) {
+    mGameBottom = std::dynamic_pointer_cast<gui::VContainer>(getComponent("BOTTOM"));
+    if (!company) {
+        mNearestExecutive = nullptr;
+    } else if (currentPhase() == QLZPhases::INITIAL_PLACEMENT) {
+        mNearestExecutive = company->getExecutive();
+    } else {
+        mNearestExecutive = company->getNearestExecutive();
+    }
+    bool show = false, enable = false;
+    auto execButton = std::dynamic_pointer_cast<gui::ExecButton>(bottomChild("EXEC"));
+    if (mNearestExecutive) {
+        show = company->getOwner() == mPlayer;
+        enable = show && mNearestExecutive->getNumOrders() > 0;
+        setOn(mGameBottom, "CORP REPORT", Attributes::VISIBLE, true);
+        if (execButton) {
+            execButton->setViewable(imageOf(id::ImageID::EXEC_START + mNearestExecutive->getImageIdx()));
+            execButton->setExec(mNearestExecutive);
+            execButton->setVisible(true);
+            execButton->addUpdateRegion();
+        }
+    } else {
+        setOn(mGameBottom, "CORP REPORT", Attributes::VISIBLE, false);
+        if (execButton) {
+            execButton->setViewable(nullptr);
+            execButton->setExec(nullptr);
+            execButton->setVisible(false);
+        }
+    }
+    const int32_t phase = currentPhase();
+    if (mSubmittedThisTurn || phase == PhaseMgr::NO_PHASE || phase == PhaseMgr::GAME_OVER) enable = false;
+    setOn(mGameBottom, "ORDERS", Attributes::ENABLED, enable);
+    setOn(mGameBottom, "ORDERS", Attributes::VISIBLE, show);
+}
+
+void VCGame::setCompanyAndExec(const std::shared_ptr<gui::Building>& building, bool highlight) {
+    const Corporation* oldCorp = mSelectedCompany ? mSelectedCompany->getCorp() : nullptr;
+    const Executive* oldExec = mNearestExecutive;
+    mSelectedCompany = building ? building->getCompany() : nullptr;
+    setExec(mSelectedCompany);
+    if (!mSelectedCompany || mSelectedCompany->getCorp() != oldCorp || mNearestExecutive != oldExec) redrawBottom();
+    if (highlight) highlightProductRadius(mSelectedBuilding.get());
+    if (mSelectedCompany) setOn(mGameBottom, "HISTORY", Attributes::ENABLED, mSelectedCompany->isVisibleTo(mPlayer));
+}
+
+void VCGame::setupRightBottomButtons() {
+    if (mSelectMode == SELECT_CORP_REPORT) return;
+    const bool browsing = mSelectMode == SELECT_NORMAL;
+    setOn(mGameBottom, "HISTORY", Attributes::VISIBLE, browsing);
+    setOn(mGameBottom, "CANCEL", Attributes::VISIBLE, !browsing);
+    setOn(mGameBottom, "CONFIRM", Attributes::VISIBLE, !browsing);
+}
+
+void VCGame::enableConfirm(bool on) {
+    if (auto confirm = getConfirmButton()) {
+        confirm->setAttribute(Attributes::ENABLED, on);
+        confirm->addUpdateRegion();
+    }
+}
+
+std::shared_ptr<VComponent> VCGame::getConfirmButton() const { return bottomChild("CONFIRM"); }
+
+void VCGame::enableSubmit(bool on) {
+    // PENDING-WIRING: the turn summary takes enableSubmit(on) once it is built; it is bound
+    // again here as the turn summary dialog may be made after the game screen.
+    if (mDialogMgr) {
+        if (auto summary = mDialogMgr->getComponent("EXEC SUMMARY")) mChildren["EXEC SUMMARY"] = summary;
+    }
+    setOn(mGameBottom, "ORDERS", Attributes::ENABLED, on);
+}
+
+void VCGame::checkLayerButtons() {
+    try {
+        QLZState* s = state();
+        if (!s) throw platform::IllegalStateException("no game state");
+        const std::array<std::pair<bool, std::pair<int32_t, int32_t>>, 3> images = {{
+            {s->isJusticeDept(), {id::ImageID::BUTTON_LEGAL_GB, id::ImageID::BUTTON_LEGAL}},
+            {s->isMafia(), {id::ImageID::BUTTON_SECURITY_GB, id::ImageID::BUTTON_SECURITY}},
+            {s->isPiracy(), {id::ImageID::BUTTON_COMPUTER_GB, id::ImageID::BUTTON_COMPUTER}},
+        }};
+        for (size_t i = 0; i < images.size(); ++i) {
+            const auto& button = mLayerButtons[i + 1];
+            if (!button) throw platform::NullPointerException("no button LAYER " + std::to_string(i + 1));
+            const auto& [active, ids] = images[i];
+            button->setAndDrawViewable(imageOf(active ? ids.first : ids.second));
+        }
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("checkLayerButtons() Exception: ") + ex.what(), 0);
+    }
+}
+
+bool VCGame::allowForCurrentPhase() const {
+    const int32_t phase = currentPhase();
+    return phase == PhaseMgr::NO_PHASE || phase == PhaseMgr::GAME_OVER || phase == QLZPhases::ORDER_SUBMISSION ||
+           phase == QLZPhases::TURN_PROCESSING;
+}
+
+void VCGame::highlightProductRadius(const gui::Building* b) {
+    try {
+        if (!b) throw platform::NullPointerException("no building");
+        Company* company = b->getCompany();
+        if (!company) throw platform::NullPointerException("no company");
+        const int32_t radius = company->getProductRadius();
+        if (!mBoard) throw platform::NullPointerException("no board");
+        mBoard->clearTileHighlights();
+        if (radius >= -1) mBoard->highlightTileRadius(company->getX(), company->getY(), radius);
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("highlightProductRadius()") + ex.what(), 0);
+    }
+}
+
+void VCGame::playTileSound(const gui::BoardTile* tile) {
+    if (!tile || currentPhase() == QLZPhases::INITIAL_PLACEMENT) return;
+    for (const char* id : {"ORDERS SCREEN", "SINGLE ORDER"}) {
+        if (auto c = boundChild(id); c && c->getAttribute(Attributes::VISIBLE)) return;
+    }
+    gui::DisplayBuffer* display = getDisplayBuffer();
+    gui::VRKAudio* audio = display ? display->getAudio() : nullptr;
+    const int32_t owner = tile->getOwner();
+    if (owner == -1) {
+        if (audio) audio->setCurrentAudible(nullptr);
+        mCurrentTileSound = nullptr;
+        return;
+    }
+    QLZState* s = state();
+    if (!s) return;
+    mCurrentTileSound = soundOf(id::IdIndex::skinSound(s->getSkin(owner), 4));
+    if (audio && mCurrentTileSound && audio->setCurrentAudible(mCurrentTileSound)) {
+        audio->playAudible(mCurrentTileSound, 1);
+    }
+}
+
+void VCGame::setCompaniesToPlace(std::vector<Company*> companies) {
+    mCompanyList = std::move(companies);
+    mNextCompany = 0;
+    mSelectedCompany = mCompanyList.empty() ? nullptr : mCompanyList[mNextCompany++];
+}
+
+bool VCGame::placeCompany(int32_t x, int32_t y) {
+    QLZState* s = state();
+    if (!s || !mSelectedCompany || !s->placeCompany(mPlayer, x, y, mSelectedCompany)) return false;
+    if (mCompanyLayer) mCompanyLayer->addCompany(mSelectedCompany);
+    if (mBoard) mBoard->addUpdateRegion();
+    if (mNextCompany < mCompanyList.size()) {
+        mSelectedCompany = mCompanyList[mNextCompany++];
+        setCurrentMFD(BUILD_INFO);
+    } else {
+        mSelectedCompany = nullptr;
+        // The receiver is this machine: every seat, the sixth one too, announces its own end.
+        auto e = event::GameEvent::create(QLZRules::PLACEMENT_COMPLETE);
+        e->addReceiver(event::VRKEventConstants::INTERNAL);
+        if (event::EventMgr* events = Mgr::getEventMgr()) events->processGameEvent(e);
+        e->destroy();
+    }
+    return true;
+}
+
+// ---- Ticker ------------------------------------------------------------------------------------
+
+void VCGame::sortAndFilterHeadlines() {
+    const int32_t me = localPlayer();
+    std::vector<std::shared_ptr<Headline>>& v = mHeadlineVector;
+    if (v.empty()) {
+        v.push_back(std::make_shared<Headline>(Headline::NO_NEWS));
+    } else {
+        try {
+            // Each death, from the last to the first, drops one promotion: the deaths are
+            // taken first, so a removal that shifts the list cannot bring one round twice.
+            std::vector<int32_t> deaths;
+            for (auto it = v.rbegin(); it != v.rend(); ++it) {
+                if (*it && (*it)->mEventId == Headline::EXEC_DEAD) deaths.push_back((*it)->mSrcCorpIdx);
+            }
+            for (int32_t corp : deaths) {
+                removeLast(v, [corp](const std::shared_ptr<Headline>& h) {
+                    return h && h->mEventId == Headline::EXEC_PROMOTED && h->mSrcCorpIdx == corp;
+                });
+            }
+        } catch (const std::exception& ex) {
+            util::Debug::out(CNAME, std::string("sortAndFilterHeadlines()") + ex.what(), 0);
+        }
+    }
+    // The sort key: the local corporation first after the outside forces (highest first),
+    // then the others by index; equal keys keep their order.
+    const auto key = [me](const std::shared_ptr<Headline>& h) {
+        const int32_t idx = h ? h->mSrcCorpIdx : 0;
+        if (idx == me) return -1;
+        return idx >= 8 ? -idx : idx;
+    };
+    std::vector<std::shared_ptr<Headline>> sorted = std::move(v);
+    v.clear();
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    mHeadlines = std::move(sorted);
+}
+
+std::string VCGame::createStockTicker(int32_t corpIndex) const {
+    QLZState* s = state();
+    Corporation* corp = s ? s->getCorp(corpIndex) : nullptr;
+    if (!corp) throw platform::NullPointerException("no corporation " + std::to_string(corpIndex));
+    return "[" + corp->getTicker() + " " + std::to_string(corp->getStockPrice()) + "]";
+}
+
+std::vector<int32_t> VCGame::quotedPlayers() {
+    std::vector<int32_t> quoted;
+    const PlayerMgr* players = Mgr::getPlayerMgr();
+    if (!players) return quoted;
+    const bool sweepUp = scenario() == 2;
+    for (int32_t i = 0; i < players->getNumPlayers() && i < 6; ++i) {
+        if (players->isStillInGame(i) && !(i == 5 && sweepUp)) quoted.push_back(i);
+    }
+    return quoted;
+}
+
+void VCGame::updateMarquee() {
+    mMarquee = std::dynamic_pointer_cast<gui::QLZMarquee>(getComponent("MARQUEE"));
+    if (!mMarquee) return;
+    mMarquee->stop();
+    const auto label = [](const std::string& id, const std::string& text, int32_t colour) {
+        auto t = std::make_shared<gui::VStaticText>();
+        t->init();
+        t->setID(id);
+        t->setText(text);
+        t->setTextColor(id::GameColor::get(colour));
+        t->updateStringWidth();
+        t->setSize(t->getStringWidth() + 2, 20);
+        return t;
+    };
+    const PhaseMgr* phases = Mgr::getPhaseMgr();
+    const int32_t round = phases ? phases->getCurrentRound() : 0;
+    mMarquee->setRoundText(
+        label("ROUND", util::StrMgr::get(id::StringID::ROUND, std::to_string(round)).value_or(""), id::GameColorID::WHITE));
+
+    QLZState* s = state();
+    for (int32_t i : quotedPlayers()) {
+        if (s && s->getCorp(i)) {
+            mMarquee->addStockText(label("STOCK" + std::to_string(i), createStockTicker(i), s->getSkin(i)));
+        }
+    }
+    if (mHeadlines) {
+        for (size_t i = 0; i < mHeadlines->size(); ++i) {
+            const auto& h = (*mHeadlines)[i];
+            if (!h) continue;
+            auto t = std::make_shared<gui::VTextComponent>();
+            t->init();
+            t->setTextColor(id::GameColor::get(id::GameColorID::WHITE));
+            t->setID("HEADLINE" + std::to_string(i));
+            const std::string text = h->titleToString(Headline::HEADLINE_FULL_HTML);
+            t->setText(text);
+            t->setStyle(gui::VTextComponent::NO_BACKGROUND);
+            t->setStyle(gui::VTextComponent::HTML_NO_WRAP);
+            t->setSize(t->stringWidth(text) + 2, 20);
+            mMarquee->addHeadlineText(t);
+        }
+    }
+    mMarquee->start();
+}
+
+}  // namespace vrk::ge::screens

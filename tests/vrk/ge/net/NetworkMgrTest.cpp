@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NetFixture.h"
+#include "platform/Time.h"
+#include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/net/PendingClientRecord.h"
+
+using vrk::ge::event::SystemEvent;
+using vrk::ge::net::NetworkConstants;
+
+namespace nettest {
+namespace {
+
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+class NetworkMgrThreadedTest : public NetFixture {
+protected:
+    void setting(const std::string& key, int32_t value) {
+        session().putParameter(key, value);
+        session().notifyAllObservers(key);
+    }
+    // Connects the first client as a joiner.
+    std::shared_ptr<StandInClient> joined() {
+        connect();
+        EXPECT_TRUE(eventually([&] {
+            return network().getClientState() == NetworkConstants::CLIENT_CONNECTED && session().getCreatorName();
+        }));
+        return maker->client(0);
+    }
+    // Ticks until a system event of that id was delivered.
+    bool delivered(int32_t id) {
+        return eventually([&] {
+            tick();
+            auto ids = recorder.idsSeen();
+            return std::find(ids.begin(), ids.end(), id) != ids.end();
+        });
+    }
+};
+
+TEST_F(NetworkMgrThreadedTest, IsActiveExactlyWhileTheServerRuns) {
+    EXPECT_FALSE(network().isActive());
+    setting("server", NetworkConstants::SERVER_LAUNCH);
+    ASSERT_TRUE(eventually([&] { return network().isActive(); }));
+    // Hosting connects a client of its own and makes this machine the creator.
+    ASSERT_TRUE(eventually([&] { return network().getClientState() == NetworkConstants::CLIENT_CONNECTED; }));
+    EXPECT_TRUE(session().isCreator());
+
+    setting("server", NetworkConstants::SERVER_WAIT);
+    tick();
+    EXPECT_TRUE(eventually([&] { return !network().isActive(); }));
+    EXPECT_TRUE(eventually([&] { return maker->theServer()->down.load(); }));
+    EXPECT_TRUE(eventually([&] { return maker->client(0)->with([&] { return maker->client(0)->disconnected; }); }));
+}
+
+TEST_F(NetworkMgrThreadedTest, IsAvailableOnlyWithAnAddressOtherThanLoopback) {
+    struct Case {
+        std::optional<platform::LocalHost> local;
+        bool available;
+        std::string address;
+    };
+    const Case cases[] = {
+        {platform::LocalHost{"here", platform::InetAddress::loopback()}, false, "127.0.0.1"},
+        {platform::LocalHost{"here", *platform::InetAddress::parse("10.0.0.5")}, true, "10.0.0.5"},
+        {std::nullopt, false, ""},
+    };
+    for (const Case& c : cases) {
+        auto resolver = std::make_shared<test::TestResolver>();
+        resolver->setLocalHost(c.local);
+        test::ScopedResolver scoped(resolver);
+        EXPECT_EQ(NetworkMgr::isAvailable(), c.available) << c.address;
+        EXPECT_EQ(NetworkMgr::getLocalIPAddress(), c.address);
+    }
+}
+
+TEST_F(NetworkMgrThreadedTest, CancelJoinDuringASlowConnectLeavesNoSession) {
+    maker->plan = {StandInClient::Connect::SLOW};
+    connect();
+    ASSERT_TRUE(eventually([&] { return maker->client(0) && maker->client(0)->with([&] { return maker->client(0)->connecting; }); }));
+    EXPECT_EQ(network().getClientState(), NetworkConstants::CLIENT_CONNECTING);
+
+    const auto before = std::chrono::steady_clock::now();
+    post(SystemEvent::CANCEL_CONNECT, "");
+    network().doClientQuit();
+    tick();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500)) << "the clock thread waited";
+
+    auto client = maker->client(0);
+    EXPECT_TRUE(eventually([&] { return client->with([&] { return client->disconnected; }); }))
+        << "the session made by the abandoned connect is left standing";
+    EXPECT_TRUE(client->with([&] { return client->gaveUp; }));
+    EXPECT_EQ(network().getClientState(), NetworkConstants::CLIENT_INACTIVE);
+    tick();
+    auto ids = recorder.idsSeen();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), SystemEvent::CONNECT_FAIL), 0);
+}
+
+TEST_F(NetworkMgrThreadedTest, ResetAbandonsASlowConnectAtOnce) {
+    maker->plan = {StandInClient::Connect::SLOW};
+    connect();
+    ASSERT_TRUE(eventually([&] { return maker->client(0) && maker->client(0)->with([&] { return maker->client(0)->connecting; }); }));
+    const auto before = std::chrono::steady_clock::now();
+    network().reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(NetworkMgr::THREAD_JOIN_MILLIS));
+    auto client = maker->client(0);
+    EXPECT_TRUE(client->with([&] { return client->gaveUp; }));
+    EXPECT_TRUE(eventually([&] { return client->with([&] { return client->disconnected; }); }));
+    EXPECT_EQ(network().getClientState(), NetworkConstants::CLIENT_INACTIVE);
+}
+
+TEST_F(NetworkMgrThreadedTest, ConnectFailThenResetThenANewConnectSucceeds) {
+    maker->plan = {StandInClient::Connect::THROW, StandInClient::Connect::SUCCEED};
+    connect();
+    ASSERT_TRUE(delivered(SystemEvent::CONNECT_FAIL));
+    EXPECT_EQ(network().getClientState(), NetworkConstants::CLIENT_FAILED_CONNECT);
+
+    network().reset();
+    EXPECT_EQ(network().getClientState(), NetworkConstants::CLIENT_INACTIVE);
+    connect("10.0.0.7:4000");
+    ASSERT_TRUE(eventually([&] { return network().getClientState() == NetworkConstants::CLIENT_CONNECTED; }));
+    EXPECT_EQ(maker->client(1)->with([&] { return maker->client(1)->remote; }), "10.0.0.7:4000");
+    // The creator is named just after the connection stands.
+    EXPECT_TRUE(eventually([&] { return session().getCreatorName() == "10.0.0.7:4000"; }));
+
+    // A connect without an address fails at once.
+    recorder.clear();
+    network().reset();
+    post(SystemEvent::CONNECT_START, "  ");
+    EXPECT_TRUE(delivered(SystemEvent::CONNECT_FAIL));
+}
+
+TEST_F(NetworkMgrThreadedTest, BytesLeaveInOrderImmediateOnesFirst) {
+    // Nothing is kept while no client is connected.
+    EXPECT_FALSE(network().processGameEvent(text("early"), {}));
+
+    auto client = joined();
+    client->holdSends(true);
+    ASSERT_TRUE(network().processGameEvent(text("g1"), {}));
+    ASSERT_TRUE(eventually([&] { return client->with([&] { return client->sendsStarted == 1; }); }));
+    // While g1 is on its way the rest queues up.
+    network().processChatEvent(text("c1"), {});
+    network().processGameEvent(text("g2"), {});
+    network().processSystemEvent(text("s1"), {});
+    network().processGameEvent(text("g3"), {});
+    network().processGameEventImmediate(text("i1"), {});
+    network().processSystemEventImmediate(text("i2"), {});
+    client->holdSends(false);
+    ASSERT_TRUE(eventually([&] { return client->sentTexts().size() == 7; }));
+    EXPECT_EQ(client->sentTexts(),
+              (std::vector<std::string>{"game:g1", "game:i1", "system:i2", "system:s1", "game:g2", "game:g3", "chat:c1"}));
+}
+
+TEST_F(NetworkMgrThreadedTest, SlowSendsAndHeartbeatsNeverDelayTheClockThread) {
+    auto client = joined();
+    client->with([&] { return client->heartbeatDelay = std::chrono::milliseconds(1500); });
+    ASSERT_TRUE(eventually([&] { return client->with([&] { return client->heartbeats >= 1; }); }))
+        << "no heartbeat within a second or so";
+    // The heartbeat is under way now, and a send is held.
+    client->holdSends(true);
+    network().processGameEvent(text("g"), {});
+    for (int i = 0; i < 20; ++i) {
+        const auto before = std::chrono::steady_clock::now();
+        network().processGameEvent(text("more"), {});
+        tick();
+        network().animate(platform::currentTimeMillis());
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(50));
+    }
+    client->holdSends(false);
+}
+
+TEST_F(NetworkMgrThreadedTest, PlayerAppearsGoesAndReturns) {
+    joined();
+    session().setGameStarted(true);
+    recorder.clear();
+    network().newWorldObject(player("10.0.0.2:2346", "Bea"));
+    ASSERT_TRUE(delivered(SystemEvent::CLIENT_CONNECT));
+    network().deleteWorldObject(player("10.0.0.2:2346", "Bea"));
+    ASSERT_TRUE(delivered(SystemEvent::CLIENT_DISCONNECT));
+    network().newWorldObject(player("10.0.0.2:2346", "Bea"));
+    ASSERT_TRUE(delivered(SystemEvent::CLIENT_RECONNECT));
+
+    std::lock_guard<std::mutex> lock(recorder.mLock);
+    ASSERT_EQ(recorder.ids, (std::vector<int32_t>{SystemEvent::CLIENT_CONNECT, SystemEvent::CLIENT_DISCONNECT,
+                                                  SystemEvent::CLIENT_RECONNECT}));
+    EXPECT_EQ(recorder.strings, (std::vector<std::string>{"10.0.0.2:2346", "10.0.0.2:2346", "10.0.0.2:2346"}));
+    EXPECT_EQ(recorder.ints[1], SystemEvent::CLIENT_ERROR);
+    EXPECT_EQ(recorder.objects[1], "Bea");
+    // The seat is kept, connected again.
+    auto record = vrk::ge::net::ClientDescriptor::of(session().getClientTable()->getWithKey(platform::Value("10.0.0.2:2346")));
+    EXPECT_TRUE(record->isConnected());
+    EXPECT_EQ(network().activeClients(), 1);
+}
+
+// Events decoded from a peer's bytes: they carry the seat that the connection proved.
+std::shared_ptr<SystemEvent> fromPeer(int32_t id, const std::string& payload, int32_t seat) {
+    auto e = SystemEvent::create(id, payload);
+    auto bytes = e->serialize();
+    e->destroy();
+    vrk::ge::event::VRKEvent::Origin origin;
+    origin.senderPlayerNum = seat;
+    return SystemEvent::create(*bytes, origin);
+}
+
+TEST_F(NetworkMgrThreadedTest, DepartureReasons) {
+    struct Case {
+        const char* what;
+        bool quitFirst;
+        bool creator;
+        int32_t reason;
+    };
+    const Case cases[] = {
+        {"lost", false, false, SystemEvent::CLIENT_ERROR},
+        {"quit", true, false, SystemEvent::CLIENT_VOLUNTARY},
+        {"creator lost", false, true, SystemEvent::CREATOR_ERROR},
+        {"creator quit", true, true, SystemEvent::CREATOR_VOLUNTARY},
+    };
+    joined();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.creator ? "10.0.0.9:2346" : "10.0.0.3:2346";
+        network().newWorldObject(player(name, "P"));
+        ASSERT_TRUE(delivered(SystemEvent::CLIENT_CONNECT));
+        recorder.clear();
+        if (c.quitFirst) {
+            auto quit = fromPeer(SystemEvent::CLIENT_QUIT, name,
+                                 session().getClientTable()->indexOfKey(platform::Value(name)));
+            events().processSystemEvent(quit);
+            quit->destroy();
+        }
+        network().deleteWorldObject(player(name, "P"));
+        ASSERT_TRUE(delivered(SystemEvent::CLIENT_DISCONNECT));
+        std::lock_guard<std::mutex> lock(recorder.mLock);
+        const auto at = std::find(recorder.ids.begin(), recorder.ids.end(), SystemEvent::CLIENT_DISCONNECT) - recorder.ids.begin();
+        EXPECT_EQ(recorder.ints[at], c.reason);
+        EXPECT_EQ(recorder.strings[at], name);
+        EXPECT_EQ(session().getClientTable()->indexOfKey(platform::Value(name)), -1) << "a player gone before the game keeps no seat";
+        recorder.ids.clear();
+    }
+}
+
+TEST_F(NetworkMgrThreadedTest, AJoinersFatalErrorLosesTheCreator) {
+    joined();
+    network().newWorldObject(player("10.0.0.9:2346", "Host"));
+    ASSERT_TRUE(delivered(SystemEvent::CLIENT_CONNECT));
+    recorder.clear();
+    network().fatalError("heartbeat timeout");
+    ASSERT_TRUE(delivered(SystemEvent::CLIENT_DISCONNECT));
+    std::lock_guard<std::mutex> lock(recorder.mLock);
+    EXPECT_EQ(recorder.ints[0], SystemEvent::CREATOR_ERROR);
+    EXPECT_EQ(recorder.objects[0], "Host");
+    EXPECT_EQ(recorder.strings[0], "10.0.0.9:2346");
+}
+
+TEST_F(NetworkMgrThreadedTest, PendingPlayersThatDoNotJoinInTimeAreDropped) {
+    session().putParameter("connect_time", 10);
+    session().notifyAllObservers("connect_time");
+    auto record = std::make_shared<vrk::ge::net::PendingClientRecord>();
+    record->mTimestamp = 1000;
+    session().getPendingClientTable()->addWithKey(platform::Value("10.0.0.4:2346"), platform::Value(record));
+    network().animate(11000);
+    EXPECT_EQ(session().getPendingClientTable()->size(), 1);
+    network().animate(11001);
+    EXPECT_EQ(session().getPendingClientTable()->size(), 0);
+}
+
+TEST_F(NetworkMgrThreadedTest, PeersCannotConnectCancelOrQuitForOthers) {
+    joined();
+    session().setGameStarted(true);
+    for (const char* name : {"10.0.0.9:2346", "10.0.0.2:2346", "10.0.0.3:2346"})
+        network().newWorldObject(player(name, name));
+    tick();
+    ASSERT_EQ(network().activeClients(), 3);
+    const int32_t seatOf2 = session().getClientTable()->indexOfKey(platform::Value("10.0.0.2:2346"));
+    const int32_t seatOf3 = session().getClientTable()->indexOfKey(platform::Value("10.0.0.3:2346"));
+
+    // A forged connect, cancel, and a quit for another player change nothing.
+    for (auto e : {fromPeer(SystemEvent::CONNECT_START, "10.9.9.9:1", seatOf2),
+                   fromPeer(SystemEvent::CANCEL_CONNECT, "", seatOf2),
+                   fromPeer(SystemEvent::CLIENT_QUIT, "10.0.0.3:2346", seatOf2),
+                   fromPeer(SystemEvent::CLIENT_QUIT, "10.0.0.3:2346", -1)}) {
+        events().processSystemEvent(e);
+        e->destroy();
+    }
+    recorder.clear();
+    for (int i = 0; i < 5; ++i) tick();
+    EXPECT_EQ(network().activeClients(), 3);
+    EXPECT_EQ(network().getClientState(), NetworkConstants::CLIENT_CONNECTED);
+    EXPECT_EQ(maker->client(1), nullptr) << "a peer's connect started a client";
+    auto ids = recorder.idsSeen();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), SystemEvent::CLIENT_DISCONNECT), 0);
+
+    // A player's own quit takes it out.
+    auto own = fromPeer(SystemEvent::CLIENT_QUIT, "10.0.0.3:2346", seatOf3);
+    events().processSystemEvent(own);
+    own->destroy();
+    ASSERT_TRUE(delivered(SystemEvent::CLIENT_DISCONNECT));
+    EXPECT_EQ(network().activeClients(), 2);
+    std::lock_guard<std::mutex> lock(recorder.mLock);
+    EXPECT_EQ(recorder.ints.back(), SystemEvent::CLIENT_VOLUNTARY);
+}
+
+}  // namespace
+}  // namespace nettest
