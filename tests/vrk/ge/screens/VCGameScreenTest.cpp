@@ -104,8 +104,19 @@ protected:
         VContainer::sendVisible(*game, nullptr, false);
         h.run(50);
     }
-    bool visible(const std::string& id) { return h.widget(id)->getAttribute(VComponent::VISIBLE); }
-    bool enabled(const std::string& id) { return h.widget(id)->getAttribute(VComponent::ENABLED); }
+    // The widget of the ID inside the game screen (the set-up screens have a CANCEL and a HELP
+    // of their own).
+    std::shared_ptr<VComponent> inGame(const std::string& id) { return find(game, id); }
+    static std::shared_ptr<VComponent> find(const std::shared_ptr<VComponent>& w, const std::string& id) {
+        if (!w) return nullptr;
+        if (w->getID() == std::optional<std::string>(id)) return w;
+        if (auto* c = dynamic_cast<VContainer*>(w.get()))
+            for (const auto& child : c->getComponents())
+                if (auto found = find(child, id)) return found;
+        return nullptr;
+    }
+    bool visible(const std::string& id) { return inGame(id)->getAttribute(VComponent::VISIBLE); }
+    bool enabled(const std::string& id) { return inGame(id)->getAttribute(VComponent::ENABLED); }
 
     // A registered executive heading a company of the seat's corporation.
     Executive* hire(int32_t seat, int32_t orders, bool hq = false) {
@@ -635,7 +646,7 @@ TEST_F(GameScreen, HelpLine) {
         {true, vrk::ge::QLZPhases::INITIAL_PLACEMENT, false},
     };
     show();
-    auto help = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(h.widget("HELP"));
+    auto help = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(inGame("HELP"));
     ASSERT_NE(help, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.toolTips << " " << c.phase);
