@@ -60,7 +60,7 @@ public:
     ~Game() { Mgr::destroy(); }
 
     static PhaseMgr& phases() { return *Mgr::getPhaseMgr(); }
-    static QLZState& state() { return *dynamic_cast<QLZState*>(Mgr::getGameState()); }
+    static QLZState& state() { return QLZState::get(); }
     static QLZRules& rules() { return *dynamic_cast<QLZRules*>(Mgr::getGameRules()); }
 
     // Every seat's full order set.

@@ -19,6 +19,9 @@
 //      proven seat;
 //   9  a lobby or player record (or an array of them) as the game's serializer reads it:
 //      the next byte picks the type code.
+//  10  a packet through the server's packet filter, as if from the command link of the
+//      address that the next byte picks (the client's address when even, another when odd),
+//      against the server session of branch 7.
 // Other first bytes are not used yet. Every read either yields its value or fails with a
 // platform exception; no read leaves the bytes it was given, and what reads whole writes
 // back and reads back alike. (A string may grow when written back: a zero byte reads as
@@ -53,6 +56,7 @@
 #include "kqm/veltra/comm/RegistrationTable.h"
 #include "kqm/veltra/comm/ReliableCommClient.h"
 #include "kqm/veltra/comm/ReliableCommServer.h"
+#include "kqm/veltra/server/ServerPacketFilter.h"
 #include "kqm/veltra/server/ServerSessionImpl.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/server/Servlet.h"
@@ -62,6 +66,7 @@
 #include "kqm/veltra/util/Exceptions.h"
 #include "kqm/veltra/util/NotificationDirectoryImpl.h"
 #include "platform/Exceptions.h"
+#include "platform/Numeric.h"
 #include "platform/Resolver.h"
 #include "platform/ServerSocket.h"
 #include "platform/Strings.h"
@@ -448,8 +453,10 @@ struct ServerRequests {
     }
 };
 
+ServerRequests& serverRequests();
+
 void serverRequest(std::span<const uint8_t> data) {
-    static ServerRequests server;
+    ServerRequests& server = serverRequests();
     server.reset();
     kqm::veltra::comm::CommandInput in(data);
     std::vector<std::vector<uint8_t>> replies;
@@ -533,7 +540,7 @@ void receivedEvent(std::span<const uint8_t> data) {
 
 void lobbyRecord(std::span<const uint8_t> data) {
     if (data.empty()) return;
-    static vrk::ge::io::SerialMgr& serial = [] -> vrk::ge::io::SerialMgr& {
+    static vrk::ge::io::SerialMgr& serial = []() -> vrk::ge::io::SerialMgr& {
         static vrk::ge::io::SerialMgr mgr;
         mgr.init();
         return mgr;
@@ -553,6 +560,36 @@ void lobbyRecord(std::span<const uint8_t> data) {
     const platform::Value again = serial.readFromByteArray(*once);
     check(!again.isNull());
     check(serial.writeToByteArray(again) == once);
+}
+
+ServerRequests& serverRequests() {
+    static ServerRequests server;
+    return server;
+}
+
+void serverDatagram(std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    ServerRequests& server = serverRequests();
+    server.reset();
+    const platform::InetAddress from = data[0] % 2 == 0 ? platform::InetAddress::loopback() : *platform::InetAddress::parse("127.0.0.2");
+    Packet packet(std::vector<uint8_t>(data.begin() + 1, data.end()), from);
+    Packet::Header header;
+    try {
+        header = packet.readHeader();
+    } catch (const platform::IOException&) {
+        return;
+    }
+    const auto record = server.server.getSessionRecord(0);
+    record->lastSeenTimestamp.store(1);
+    kqm::veltra::server::ServerPacketFilter filter(server.server);
+    const bool taken = filter.newNetworkData(header.senderName, packet, header.distribution, header.listOffset, header.majorType,
+                                             header.senderClock, 5);
+    // Only the client's own address is heard, in the name of its session (system packets) or
+    // of its object; only what is heard refreshes the record, and only that may be taken.
+    const bool named = header.majorType == 1 ? platform::num::parseInt(header.senderName) == 0 : header.senderName == "u";
+    const bool heard = named && from == platform::InetAddress::loopback();
+    check(!taken || heard);
+    check(record->lastSeenTimestamp.load() == (heard ? 5 : 1));
 }
 
 }  // namespace
@@ -578,6 +615,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 7: serverRequest(rest); break;
         case 8: receivedEvent(rest); break;
         case 9: lobbyRecord(rest); break;
+        case 10: serverDatagram(rest); break;
         default: break;
     }
     return 0;

@@ -66,7 +66,7 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
-#include "vrk/ge/OrderResolvers.h"
+#include "vrk/ge/resolve/OrderResolvers.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/Path.h"
 #include "vrk/ge/PhaseMgr.h"
@@ -109,7 +109,7 @@ constexpr int32_t MAX_FOLLOW_UPS = 8;
 // Events still queued on this machine after them, run before the world is built again.
 constexpr int32_t MAX_LEFTOVERS = 64;
 
-QLZState& state() { return *dynamic_cast<QLZState*>(Mgr::getGameState()); }
+QLZState& state() { return QLZState::get(); }
 
 // What the world's seats hold, by seat: the company, its departments by type, the executive.
 struct Seat {
@@ -457,7 +457,7 @@ void checkOrders() {
     for (const auto& set : state().getAllOrders()) {
         for (int32_t i = 0; set && i < set->getNumOrders() && checked < MAX_ORDER_CHECKS; ++i) {
             const std::shared_ptr<Order> o = set->getOrderAt(i);
-            const OrderResolvers::Entry* entry = o ? OrderResolvers::find(o->mOrderNum) : nullptr;
+            const resolve::OrderResolvers::Entry* entry = o ? resolve::OrderResolvers::find(o->mOrderNum) : nullptr;
             if (!entry || !entry->resolve) continue;
             ++checked;
             // Every resolution starts by dropping an old code; the checks compare without one.

@@ -156,6 +156,15 @@ void StandInServer::newWorldObject(const std::shared_ptr<server::ServerWorldObje
     objects_[name] = descriptor;
 }
 
+std::shared_ptr<comm::GroupIndividual> StandInServer::getIndividualGroup(int32_t peerNumber) {
+    const std::lock_guard<std::mutex> held(lock_);
+    for (const auto& [name, object] : objects_) {
+        auto group = std::dynamic_pointer_cast<comm::GroupIndividual>(object->group());
+        if (group && group->peerNumber() == peerNumber) return group;
+    }
+    return nullptr;
+}
+
 void StandInServer::downloadWorldState(server::SessionRecord& record) {
     const std::lock_guard<std::mutex> held(lock_);
     downloaded_.push_back(record.sessionID);

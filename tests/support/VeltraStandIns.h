@@ -130,6 +130,7 @@ public:
 
     std::recursive_mutex& monitor() override { return monitor_; }
     int32_t getMaxSessions() override { return MAX_SESSIONS; }
+    int32_t getMaxWorldObjects() const override { return 2 * MAX_SESSIONS; }
     int32_t findClientSession(const std::string& universalName) override;
     void newClientSession(const std::shared_ptr<kqm::veltra::server::SessionRecord>& record) override;
     std::shared_ptr<kqm::veltra::server::SessionRecord> getClientSession(int32_t sessionID) override;
@@ -138,6 +139,7 @@ public:
     void deleteWorldObject(const std::string& universalName) override;
     std::shared_ptr<kqm::veltra::server::ServerWorldObjectDescriptor> getServerWorldObjectDescriptor(
         const std::string& universalName) override;
+    std::shared_ptr<kqm::veltra::comm::GroupIndividual> getIndividualGroup(int32_t peerNumber) override;
     void downloadWorldState(kqm::veltra::server::SessionRecord& record) override;
     void announceNewWorldObject(const std::shared_ptr<kqm::veltra::server::ServerWorldObjectDescriptor>& descriptor) override;
 

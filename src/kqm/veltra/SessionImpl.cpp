@@ -76,7 +76,7 @@ void SessionImpl::fatalErrorInternal(const std::string& message) {
     fatalDone_.notify_all();
 }
 
-void SessionImpl::shutDown() {
+void SessionImpl::shutDown(const std::function<void()>& stopped) {
     ownedDirectory_->removeFatalErrorInternalListener(this);
     {
         std::unique_lock<std::mutex> held(fatalLock_);
@@ -84,6 +84,7 @@ void SessionImpl::shutDown() {
         fatalDone_.wait(held, [this] { return !fatalInFlight_; });
     }
     if (!destroyed_.load()) destroy(0);
+    if (stopped) stopped();
     ownedBackplane_.reset();
 }
 

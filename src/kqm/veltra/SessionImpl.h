@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,7 +62,9 @@ protected:
     comm::ChannelBackplaneImpl* backplane() const { return commChannel.load(); }
     // Waits for a fatal error being handled on another thread, destroys the session when that
     // has not been done and frees the backplane. Called first by each subclass's destructor.
-    void shutDown();
+    // stopped runs between the two: the session's threads have stopped, the backplane is
+    // still there.
+    void shutDown(const std::function<void()>& stopped = {});
 
     const std::shared_ptr<comm::GroupBroadcast> broadcastGroup;
 

@@ -19,7 +19,7 @@ namespace {
 // until visit returns false.
 template <class Visit>
 void walkDepts(int32_t corpIdx, int32_t deptType, Visit&& visit) {
-    Corporation* corp = WorldText::state().getCorp(corpIdx);
+    Corporation* corp = QLZState::get().getCorp(corpIdx);
     if (!corp) throw platform::IndexOutOfBoundsException("no corporation in seat " + std::to_string(corpIdx));
     for (Company* company : corp->getCompanies()) {
         for (int32_t slot = 0; slot < company->getNumDepts(); ++slot) {

@@ -36,12 +36,6 @@ const bool kCalamitiesRegistered = io::QLZSerial::registerRecord(io::QLZSerialTy
 
 void log(int level, const std::string& message) { VRK_DEBUG(Calamities::CNAME, level, message); }
 
-QLZState& gameState() {
-    auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
-    if (!state) throw platform::IllegalStateException("no game state");
-    return *state;
-}
-
 PlayerMgr& players() {
     PlayerMgr* p = Mgr::getPlayerMgr();
     if (!p) throw platform::IllegalStateException("no player manager");
@@ -54,7 +48,7 @@ int32_t seatsInPlay() { return std::clamp(players().getNumPlayers(), 0, Calamiti
 
 // The corporation of a seat; the six exist for the whole program.
 Corporation& corpOf(int32_t seat) {
-    Corporation* corp = gameState().getCorp(seat);
+    Corporation* corp = QLZState::get().getCorp(seat);
     if (!corp) throw platform::NullPointerException("no corporation for seat " + std::to_string(seat));
     return *corp;
 }
@@ -144,7 +138,7 @@ void Calamities::headline(int32_t kind, int32_t srcCorp, int32_t destCorp, int32
     h->mSrcCorpIdx = srcCorp;
     h->mDestCorpIdx = destCorp;
     h->mIntParam1 = intParam1;
-    gameState().sendHeadline(h);
+    QLZState::get().sendHeadline(h);
 }
 
 void Calamities::mafiaSection(int32_t activePlayers, util::HashVector& results, Rolls& rolls) {
@@ -317,7 +311,7 @@ void Calamities::piracySection(int32_t activePlayers, util::HashVector& results,
         marker = "destroy random product?";
         const int32_t target = chooseSeat(
             results, "pirTarget", weightsBy([](const Corporation& c) { return c.getTotalHackingPts(); }));
-        Corporation* corp = gameState().getCorp(target);
+        Corporation* corp = QLZState::get().getCorp(target);
         if (!corp) return;
         Company* most = bestCompany(*corp, [](const Company& c) { return c.getNumDepts(CompanyConstants::PRODUCT); });
         if (!most) return;

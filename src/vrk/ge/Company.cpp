@@ -49,14 +49,6 @@ const bool kCompanyRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes
 
 void log(int level, const std::string& message) { VRK_DEBUG(Company::CNAME, level, message); }
 
-QLZState* gameState() { return dynamic_cast<QLZState*>(Mgr::getGameState()); }
-
-QLZState& requireGameState() {
-    QLZState* state = gameState();
-    if (!state) throw platform::IllegalStateException("no game state");
-    return *state;
-}
-
 // The phase of the corporation set-up, during which a company may stand without
 // departments.
 constexpr int32_t CORP_SETUP_PHASE = QLZPhases::CORP_SETUP;
@@ -64,7 +56,7 @@ constexpr int32_t CORP_SETUP_PHASE = QLZPhases::CORP_SETUP;
 // Publishes a headline through the game state; without one (a world outside a game) the
 // news goes nowhere and that is logged.
 void publish(const std::shared_ptr<Headline>& headline) {
-    if (QLZState* state = gameState()) {
+    if (QLZState* state = QLZState::current()) {
         state->sendHeadline(headline);
     } else {
         log(1, "headline " + std::to_string(headline->mEventId) + " not published: no game state");
@@ -602,7 +594,7 @@ void Company::setName(const std::string& name, int32_t slotNum) {
     mSlotNum = slotNum;
 }
 
-int32_t Company::getSkin() const { return requireGameState().getSkin(mOwner); }
+int32_t Company::getSkin() const { return QLZState::get().getSkin(mOwner); }
 
 // ---- Network walks ---------------------------------------------------------------------------------
 
@@ -820,7 +812,7 @@ void Company::removeDept(int32_t at, bool resetVis) {
     if (phases && phases->getCurrentPhase() == CORP_SETUP_PHASE) return;
     if (mMyCorp) {
         mMyCorp->removeCompany(getID());
-    } else if (QLZState* state = gameState()) {
+    } else if (QLZState* state = QLZState::current()) {
         if (Market* market = state->getMarket()) market->removeCompany(mX, mY);
     }
 }
@@ -972,7 +964,7 @@ void Company::processBloat() {
 
 int32_t Company::getProjectedBlackmail() const {
     if (!mMyCorp) return 0;
-    const QLZState* state = gameState();
+    const QLZState* state = QLZState::current();
     if (!mMyCorp->isBlackmail() && !(state && state->isMafia())) return 0;
     int32_t total = 0;
     for (int32_t i = 0; i < mNumDepts; ++i) {
@@ -1058,7 +1050,7 @@ int32_t Company::corpOperations() {
                 if (d.mSecurePwds && mHackingPts >= 100) {
                     if (!isDeptInactive(i))
                         if (Company* target = targetCompany(d.mTargetId)) target->setSecurePwds(true);
-                    if (QLZState* state = gameState()) state->spendCPs(100);
+                    if (QLZState* state = QLZState::current()) state->spendCPs(100);
                 }
                 break;
             default:
@@ -1237,7 +1229,7 @@ void Company::spreadVirus(util::HashVector& results, const std::shared_ptr<Virus
         }
     }
     if (!chosen) {
-        QLZState& state = requireGameState();
+        QLZState& state = QLZState::get();
         const int32_t p = QLZRules::getRandom(results, virusDrawKey(":VirNet"), 7) - 1;
         if (p >= 0 && p < Corporation::STARTUP) {
             Corporation* corp = state.getCorp(p);

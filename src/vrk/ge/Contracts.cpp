@@ -14,7 +14,6 @@
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Lawsuit.h"
-#include "vrk/ge/LegalOrders.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZState.h"
@@ -45,7 +44,7 @@ bool isPromisedAction(int32_t action, int32_t orderId) {
 
 void Contracts::processContracts() {
     try {
-        std::vector<std::shared_ptr<DiplomacyObject>>& contracts = WorldText::state().getAllContracts();
+        std::vector<std::shared_ptr<DiplomacyObject>>& contracts = QLZState::get().getAllContracts();
         size_t i = 0;
         while (i < contracts.size()) {
             const std::shared_ptr<DiplomacyObject> deal = contracts[i];
@@ -76,7 +75,7 @@ void Contracts::processContracts() {
 }
 
 bool Contracts::actionTaken(const Proposal& p) {
-    Corporation* corp = WorldText::state().getCorp(p.mSrcPlayerIdx);
+    Corporation* corp = QLZState::get().getCorp(p.mSrcPlayerIdx);
     if (!corp) return false;
     const int32_t round = WorldText::currentRound();
     for (const Executive* exec : corp->getExecs()) {
@@ -106,9 +105,9 @@ bool Contracts::checkProp(Proposal& p, int32_t wronged) {
 }
 
 void Contracts::brokenDeal(const Proposal& p, int32_t wronged) {
-    VRK_DEBUG(LegalOrders::CNAME, 1, "Entering brokenDeal()");
+    VRK_DEBUG(BROKEN_DEAL_TAG, 1, "Entering brokenDeal()");
     try {
-        QLZState& state = WorldText::state();
+        QLZState& state = QLZState::get();
         auto h = std::make_shared<Headline>(Headline::BREAK_DEAL);
         h->mSrcCorpIdx = wronged;
         h->mDestCorpIdx = p.mSrcPlayerIdx;

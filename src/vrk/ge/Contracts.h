@@ -23,6 +23,8 @@ public:
     // The research points that a broken promise adds to the wronged player's suit against
     // the breaker's headquarters.
     static constexpr int32_t BROKEN_DEAL_PTS = 1000;
+    // The tag under which brokenDeal logs its entry: the legal side's, whose duty it is.
+    static constexpr const char* BROKEN_DEAL_TAG = "LegalOrders";
 
     Contracts() = delete;
 

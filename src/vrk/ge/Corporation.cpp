@@ -18,7 +18,6 @@
 #include "vrk/ge/HistoryRecords.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Lawsuit.h"
-#include "vrk/ge/LegalOrders.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
@@ -29,6 +28,7 @@
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/RecordReader.h"
 #include "vrk/ge/SerialGuard.h"
+#include "vrk/ge/Severance.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/net/ClientDescriptor.h"
 #include "vrk/ge/Trait.h"
@@ -180,12 +180,6 @@ void Corporation::reset() {
     mCultureID = 0;
     mCultureName = "";
     mInstalledReplacements.clear();
-}
-
-QLZState& Corporation::state() {
-    auto* s = dynamic_cast<QLZState*>(Mgr::getGameState());
-    if (!s) throw platform::IllegalStateException("no game state of the game");
-    return *s;
 }
 
 Market& Corporation::market() {
@@ -581,9 +575,9 @@ Corporation::CompanyList Corporation::shatter() {
         c->setHQ(false);
         if (Executive* e = c->getExecutive()) {
             c->removeExecutive();
-            if (!mIsEvilSoft) state().addExecToPool(e);
+            if (!mIsEvilSoft) QLZState::get().addExecToPool(e);
         }
-        state().changeToStartup(c);
+        QLZState::get().changeToStartup(c);
         c->resetVisibility();
         // changeToStartup may already have taken the company off the list.
         const auto it = std::find(mCompanies.begin(), mCompanies.end(), c);
@@ -635,13 +629,13 @@ void Corporation::relink(Node* from, Node* newParent, Node* k, Path* route) {
         if (route)
             VRK_DEBUG(CNAME, DEBUG_LEVEL, "removeCompany(): no free slot under " + newParent->comp->getName() +
                                               " for " + k->comp->getName() + "; its branch is severed");
-        LegalOrders::severBranch(from, k);
+        Severance::severBranch(from, k);
         return;
     }
     from->removeChild(k);
     if (!newParent->addChild(k, route)) {
         VRK_DEBUG(CNAME, 0, "removeCompany(): " + k->comp->getName() + " could not be linked again; its branch is severed");
-        LegalOrders::severNodeFromCorp(k);
+        Severance::severNodeFromCorp(k);
     }
 }
 
@@ -654,7 +648,7 @@ void Corporation::removeCompany(int32_t compId) {
     if (it != mCompanies.end()) mCompanies.erase(it);
     freeSlot(c->getSlotNum());
     board.removeCompany(c->getX(), c->getY());
-    state().removeSuitsAgainst(compId);
+    QLZState::get().removeSuitsAgainst(compId);
     c->updateObservers(Value("remove"));
 
     Node* node = c->getNode();
@@ -752,7 +746,7 @@ void Corporation::handleBankruptcy() {
             const int32_t price = mStockPrice * sold->getNumDepts() * 100;
             mCash += price;
             Node* n = sold->getNode();
-            LegalOrders::severBranch(n->parent, n);
+            Severance::severBranch(n->parent, n);
             const Company* hq = getHQ();
             const Executive* ceo = hq ? hq->getExecutive() : nullptr;
             sendHeadline(Headline::BANKRUPTCY, ceo ? ceo->getID() : NO_ID, price);
@@ -773,7 +767,7 @@ void Corporation::sendHeadline(int32_t kind, int32_t execId, int32_t intParam1) 
     h->mSrcCorpIdx = mIndex;
     h->mExecId = execId;
     h->mIntParam1 = intParam1;
-    state().sendHeadline(h);
+    QLZState::get().sendHeadline(h);
 }
 
 std::shared_ptr<Executive> Corporation::nextReplacement(const util::HashVector& results, std::string& key) {
@@ -857,7 +851,7 @@ void Corporation::setCultureId(int32_t id) {
     if (DB) VRK_DEBUG(CNAME, DEBUG_LEVEL, "setCultureId IN");
     mCultureID = id;
     try {
-        if (id == HUMAN && !state().isSinglePlayer()) {
+        if (id == HUMAN && !QLZState::get().isSinglePlayer()) {
             if (DB) VRK_DEBUG(CNAME, DEBUG_LEVEL, "Human path: I am #" + std::to_string(mIndex));
             SessionMgr* session = Mgr::getSessionMgr();
             if (!session) throw platform::IllegalStateException("no session manager");
@@ -1290,7 +1284,7 @@ void Corporation::incrSuitsInProgress() {
 }
 
 bool Corporation::justiceIsSuing() const {
-    const Calamities* calamities = state().getCalamities();
+    const Calamities* calamities = QLZState::get().getCalamities();
     if (!calamities) throw platform::NullPointerException("the game state has no calamities");
     return calamities->isSuing(mIndex);
 }
@@ -1391,7 +1385,7 @@ int32_t Corporation::getMyEvidencePct(int32_t player) {
 }
 
 int32_t Corporation::getEvidencePct(int32_t player) {
-    Corporation* other = state().getCorp(player);
+    Corporation* other = QLZState::get().getCorp(player);
     return other ? other->getMyEvidencePct(mIndex) : 0;
 }
 

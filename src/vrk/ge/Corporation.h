@@ -355,8 +355,6 @@ public:
     virtual int32_t getNumOrders() const;
 
 private:
-    // The running game state; IllegalStateException when there is none.
-    static QLZState& state();
     static Market& market();
     // The justice department is suing this corporation (the calamity state's answer).
     bool justiceIsSuing() const;

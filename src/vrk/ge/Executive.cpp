@@ -149,15 +149,13 @@ int32_t currentRound() {
     return phases ? phases->getCurrentRound() : 0;
 }
 
-QLZState* gameState() { return dynamic_cast<QLZState*>(Mgr::getGameState()); }
-
 int32_t numVisibleProspects(int32_t player) {
-    QLZState* state = gameState();
+    QLZState* state = QLZState::current();
     return state ? state->getNumVisibleExecs(player) : 0;
 }
 
 void publish(const std::shared_ptr<Headline>& headline) {
-    if (QLZState* state = gameState()) state->sendHeadline(headline);
+    if (QLZState* state = QLZState::current()) state->sendHeadline(headline);
 }
 
 // Whether the players are choosing their CEOs now.
@@ -572,7 +570,7 @@ std::shared_ptr<Executive> Executive::generateExec(bool prospect) {
     auto exec = std::make_shared<Executive>();
     exec->init();
     try {
-        QLZState* state = gameState();
+        QLZState* state = QLZState::current();
         const bool singlePlayer = !state || state->isSinglePlayer();
         const bool choosingCeos = selectingCeos();
         if (!kInitialized.exchange(true)) readFromSessionMgr();

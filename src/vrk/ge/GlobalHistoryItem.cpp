@@ -47,10 +47,9 @@ void GlobalHistoryItem::fillValues(int32_t n) {
     for (auto* field : fields()) {
         if (!*field || (*field)->length() < NUM_ENTRIES) *field = newEntries();
     }
-    auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
-    if (!state) throw platform::IllegalStateException("fillValues(): no game state");
+    const QLZState& state = QLZState::get();
     for (int32_t i = 0; i < count; ++i) {
-        const Corporation* corp = state->getCorp(i);
+        const Corporation* corp = state.getCorp(i);
         if (!corp) {
             VRK_DEBUG(CNAME, DEBUG_LEVEL, "fillValues(): seat " + std::to_string(i) + " has no corporation");
             continue;

@@ -216,7 +216,7 @@ std::string Initiative::summaryKey(int32_t seat, int32_t n) {
 }
 
 void Initiative::takeSummaries(const util::HashVector& results) {
-    const auto* state = dynamic_cast<const QLZState*>(Mgr::getGameState());
+    const auto* state = QLZState::current();
     if (!state) return;
     for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
         Corporation* corp = state->getCorp(seat);

@@ -11,12 +11,12 @@
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Headline.h"
-#include "vrk/ge/LegalOrders.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Path.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SerialGuard.h"
+#include "vrk/ge/Severance.h"
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
@@ -61,7 +61,7 @@ Market::Market(QLZState* state) : mState(state) { clearPath(); }
 Market::~Market() = default;
 
 Market* Market::getGameMarket() {
-    auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
+    auto* state = QLZState::current();
     return state ? state->getMarket() : nullptr;
 }
 
@@ -292,7 +292,7 @@ void Market::removeTile(int32_t x, int32_t y) {
         if (mState) mState->sendHeadline(headline);
         if (Node* node = company->getNode()) {
             for (size_t i = 0; i < node->next.size(); ++i)
-                if (Node* child = node->next[i]) LegalOrders::severBranch(node, child);
+                if (Node* child = node->next[i]) Severance::severBranch(node, child);
         }
         if (Corporation* corp = company->getCorp()) corp->removeCompany(company->getID());
         else removeCompany(x, y);

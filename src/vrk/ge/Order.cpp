@@ -9,7 +9,7 @@
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/Mgr.h"
-#include "vrk/ge/OrderResolvers.h"
+#include "vrk/ge/OrderResolution.h"
 #include "vrk/ge/Preconditions.h"
 #include "vrk/ge/RecordReader.h"
 #include "vrk/ge/io/QLZSerial.h"
@@ -125,11 +125,11 @@ void Order::write(io::VRKDataOutputStream& out) {
 
 bool Order::testAndExecuteOrder(const std::shared_ptr<Order>& order, bool execute) {
     if (!order) return false;
-    const OrderResolvers::Entry* entry = OrderResolvers::find(order->mOrderNum);
-    if (!entry) return false;
+    const OrderResolution::Resolve resolver = OrderResolution::installed().find(order->mOrderNum);
+    if (!resolver) return false;
     order->mParams->removeWithKey(Value(Preconditions::ERR_CODE_KEY));
     try {
-        return entry->resolve(order, execute);
+        return resolver(order, execute);
     } catch (const PreconditionLost& lost) {
         return refuseLost(order, execute, lost);
     }

@@ -64,7 +64,7 @@ int32_t OrderCosts::modifyCost(int32_t cost, const Executive* exec) { return exe
 std::optional<std::vector<bool>> OrderCosts::getOrders(int32_t category, std::span<const int32_t> deptCounts,
                                                        int32_t budget) {
     int32_t activePlayers = 0;
-    if (auto* state = dynamic_cast<QLZState*>(Mgr::getGameState())) activePlayers = state->getActivePlayerCount();
+    if (auto* state = QLZState::current()) activePlayers = state->getActivePlayerCount();
     return getOrders(category, deptCounts, budget, activePlayers);
 }
 

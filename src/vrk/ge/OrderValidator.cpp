@@ -147,7 +147,7 @@ Reason foreign(const util::HashVector& params, const Corporation& corp) {
 std::optional<std::string> OrderValidator::check(Order& order, int32_t seat) {
     const int32_t id = order.mOrderNum;
     if (id < 0 || id >= OC::NUM_ORDERS) return "order id " + std::to_string(id);
-    auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
+    auto* state = QLZState::current();
     const Corporation* corp = state ? state->getCorp(seat) : nullptr;
     if (!corp) return "no corporation for seat " + std::to_string(seat);
     const Executive* exec = objectOf<Executive>(order.mExecId);

@@ -59,12 +59,6 @@ PlayerMgr& players() {
 
 QLZPhases::QLZPhases() { mPerPhase = true; }
 
-QLZState& QLZPhases::state() {
-    auto* s = dynamic_cast<QLZState*>(Mgr::getGameState());
-    if (!s) throw platform::IllegalStateException("the phase table has no game state");
-    return *s;
-}
-
 bool QLZPhases::isCreator() {
     const SessionMgr* session = Mgr::getSessionMgr();
     return !session || session->isCreator();
@@ -83,7 +77,7 @@ int32_t QLZPhases::getNextPhase() {
         case SELECT_CEO: return CORP_SETUP;
         case CORP_SETUP: return INITIAL_PLACEMENT;
         case INITIAL_PLACEMENT:
-            state().setGameInProgress(true);
+            QLZState::get().setGameInProgress(true);
             try {
                 sendPhaseEvent(event::GameEvent::END_PHASE, INITIAL_PLACEMENT, toScreens);
             } catch (const std::exception&) {
@@ -91,7 +85,7 @@ int32_t QLZPhases::getNextPhase() {
             }
             return STARTUP_PLACEMENT;
         case STARTUP_PLACEMENT:
-            if (!state().isSinglePlayer()) {
+            if (!QLZState::get().isSinglePlayer()) {
                 try {
                     sendPhaseEvent(QLZRules::END_PLACEMENT_PHASE, INITIAL_PLACEMENT, toOthers);
                 } catch (const std::exception&) {
@@ -102,7 +96,7 @@ int32_t QLZPhases::getNextPhase() {
         case ORDER_SUBMISSION: return isCreator() ? ORDER_MODIFICATION : TURN_PROCESSING;
         case ORDER_MODIFICATION: return ORDER_PROCESSING;
         case ORDER_PROCESSING: {
-            const QLZState& s = state();
+            const QLZState& s = QLZState::get();
             const PhaseMgr* phases = Mgr::getPhaseMgr();
             const int32_t round = phases ? phases->getCurrentRound() : 0;
             if (s.getNumIdeasForSale() > 0 && round < s.getTurnLimit()) return BID_IDEA;
@@ -129,7 +123,7 @@ int32_t QLZPhases::getNextPhase() {
 int32_t QLZPhases::afterAuction() {
     if (!isCreator()) return TURN_PROCESSING;
     broadcastEndPhase();
-    return state().getNumCompsBidOn() > 0 ? BID_COMPANY : EVENT_GEN;
+    return QLZState::get().getNumCompsBidOn() > 0 ? BID_COMPANY : EVENT_GEN;
 }
 
 // ---- Set-up --------------------------------------------------------------------------------------
@@ -169,7 +163,7 @@ void QLZPhases::phaseInit() {
         case PhaseMgr::GAME_SETUP:
         case UPDATE: setCurrent(PhaseMgr::SIMULTANEOUS); return;
         case SELECT_CEO: {
-            QLZState& s = state();
+            QLZState& s = QLZState::get();
             SessionMgr* session = Mgr::getSessionMgr();
             const bool revive = (s.getScenario() == QLZState::TAKEDOWN || s.getScenario() == QLZState::SWEEP_UP) &&
                                 !s.isSinglePlayer() && session && session->getParameterInt("ai_setting") == 3;
@@ -195,7 +189,7 @@ void QLZPhases::phaseInit() {
             return;
         case IDEA_RESULTS:
             inputPhase();
-            state().awardIdeas();
+            QLZState::get().awardIdeas();
             clearLiveSeats(true);
             if (isCreator()) {
                 try {
@@ -208,7 +202,7 @@ void QLZPhases::phaseInit() {
             return;
         case BID_COMPANY: {
             inputPhase();
-            QLZState& s = state();
+            QLZState& s = QLZState::get();
             s.setNextBid();
             const std::shared_ptr<CompBid>& bid = s.getCurrentBid();
             const int32_t owner = bid ? bid->mOwner : -1;
@@ -240,7 +234,7 @@ void QLZPhases::phaseInit() {
         }
         case PhaseMgr::GAME_OVER:
             setCurrent(PhaseMgr::ENGINE);
-            state().gameOver();
+            QLZState::get().gameOver();
             return;
         default: return;
     }

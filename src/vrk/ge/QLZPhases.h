@@ -96,7 +96,6 @@ private:
     // The host's BID_COMPANY or IDEA_RESULTS leads to the next auction or to EVENT_GEN,
     // after announcing the end of this one; a client waits.
     int32_t afterAuction();
-    static QLZState& state();
     static bool isCreator();
 };
 

@@ -24,6 +24,7 @@
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
+#include "vrk/ge/OrderResolution.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/OrderValidator.h"
 #include "vrk/ge/Player.h"
@@ -33,7 +34,7 @@
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/ai/AIBrain.h"
 #include "vrk/ge/ai/AIMgr.h"
-#include "vrk/ge/RegularOrders.h"
+#include "vrk/ge/resolve/OrderResolvers.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/SetUpChecks.h"
 #include "vrk/ge/event/EventMgr.h"
@@ -179,6 +180,8 @@ QLZRules::QLZRules() = default;
 QLZRules::~QLZRules() { mTimer.deleteObserver(this); }
 
 void QLZRules::init() {
+    // Before any order of the game is resolved.
+    resolve::OrderResolvers::install();
     mPhaseMgr = Mgr::getPhaseMgr();
     GameState* state = Mgr::getGameState();
     mQLZState = dynamic_cast<QLZState*>(state);
@@ -194,7 +197,7 @@ void QLZRules::init() {
 }
 
 QLZState& QLZRules::state() const {
-    QLZState* s = mQLZState ? mQLZState : dynamic_cast<QLZState*>(Mgr::getGameState());
+    QLZState* s = mQLZState ? mQLZState : QLZState::current();
     if (!s) throw platform::IllegalStateException("no game state");
     return *s;
 }
@@ -1147,7 +1150,7 @@ bool QLZRules::submitCompBid(const std::shared_ptr<event::GameEvent>& e, bool ex
     if (!execute) return true;
     if (index != -1) {
         try {
-            RegularOrders::acquireExecute(bid->mOrders[static_cast<size_t>(index)], true);
+            OrderResolution::installed().acquireExecute(bid->mOrders[static_cast<size_t>(index)], true);
         } catch (const std::exception& ex) {
             log(DEBUG_LEVEL, "Exception in submitCompBid(): the bid was not carried out: " + platform::describe(ex));
         }

@@ -24,13 +24,13 @@
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/Initiative.h"
 #include "vrk/ge/Lawsuit.h"
-#include "vrk/ge/LegalOrders.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Path.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
+#include "vrk/ge/OrderResolution.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/PhaseMgr.h"
@@ -38,7 +38,6 @@
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZRules.h"
-#include "vrk/ge/RegularOrders.h"
 #include "vrk/ge/RecordReader.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/Tile.h"
@@ -70,7 +69,7 @@ namespace {
 const bool kQLZStateRegistered = io::QLZSerial::registerRunningRecord(
     io::QLZSerialTypes::QLZSTATE, QLZState::CLASS_NAME, [] { return std::make_shared<QLZState>(); },
     [](const platform::ObjectPtr& fresh) -> platform::ObjectPtr {
-        auto* running = dynamic_cast<QLZState*>(Mgr::getGameState());
+        auto* running = QLZState::current();
         auto read = std::dynamic_pointer_cast<QLZState>(fresh);
         if (!running || !read) throw platform::IOException("no running game state to take the state read");
         running->adopt(*read);
@@ -554,6 +553,14 @@ Corporation& QLZState::corp(int32_t seat) const {
     Corporation* c = getCorp(seat);
     if (!c) throw platform::NullPointerException("no corporation in seat " + std::to_string(seat));
     return *c;
+}
+
+QLZState* QLZState::current() { return dynamic_cast<QLZState*>(Mgr::getGameState()); }
+
+QLZState& QLZState::get() {
+    QLZState* state = current();
+    if (!state) throw platform::IllegalStateException("no game state");
+    return *state;
 }
 
 PlayerMgr& QLZState::players() {
@@ -1547,14 +1554,15 @@ void QLZState::corpOperations(util::HashVector& results) {
 }
 
 void QLZState::processLawsuits() {
+    const auto judge = OrderResolution::installed().processLawsuit;
     for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat)
-        for (const auto& suit : corp(seat).getSuitsInTrial()) LegalOrders::processLawsuit(seat, suit);
+        for (const auto& suit : corp(seat).getSuitsInTrial()) judge(seat, suit);
     if (mCalamities) {
         // A judged suit may leave the list while it is walked.
         const std::vector<std::shared_ptr<Lawsuit>> suits = mCalamities->mJDActiveSuits;
         for (const auto& suit : suits) {
             if (!suit) continue;
-            if (++suit->mTurnsInProgress > 1) LegalOrders::processLawsuit(JUSTICE_DEPT, suit);
+            if (++suit->mTurnsInProgress > 1) judge(JUSTICE_DEPT, suit);
         }
     }
     for (int32_t seat = 0; seat < MAX_PLAYERS; ++seat) corp(seat).incrSuitsInProgress();
@@ -1950,7 +1958,7 @@ void QLZState::settleNow(CompBid& bid) {
         if (b > 0 && (winner < 0 || b > bid.mBids[static_cast<size_t>(winner)])) winner = seat;
     }
     if (winner < 0) return;
-    RegularOrders::acquireExecute(bid.mOrders[static_cast<size_t>(winner)], true);
+    OrderResolution::installed().acquireExecute(bid.mOrders[static_cast<size_t>(winner)], true);
     bid.mOrders[static_cast<size_t>(winner)] = std::make_shared<Order>();
     for (int32_t seat = 0; seat < CompBid::NUM_SEATS; ++seat) {
         const std::shared_ptr<Order>& o = bid.mOrders[static_cast<size_t>(seat)];

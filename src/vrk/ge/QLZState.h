@@ -111,6 +111,12 @@ public:
     QLZState();
     ~QLZState() override;
 
+    // The game state of the registry (Mgr::getGameState) when it is this game's: the one
+    // way in for the world's objects, the rules and the resolvers alike. current() answers
+    // null when there is none; get() throws IllegalStateException("no game state").
+    static QLZState* current();
+    static QLZState& get();
+
     // ---- Life cycle and record --------------------------------------------------------------
     // Registers the state, then makes and registers the board and the six corporations, in
     // that order (so their ids are the same on every machine), and the other parts; ends

@@ -40,17 +40,11 @@ std::string WorldText::defaultEntry(int32_t id, const std::vector<std::string>& 
     return StrMgr::get(id).value_or(std::string());
 }
 
-QLZState& WorldText::state() {
-    auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
-    if (!state) throw platform::IllegalStateException("no game state");
-    return *state;
-}
+std::string WorldText::corpTicker(int32_t index) { return QLZState::get().getCorpTicker(index); }
 
-std::string WorldText::corpTicker(int32_t index) { return state().getCorpTicker(index); }
+std::string WorldText::corpName(int32_t index) { return QLZState::get().getCorpName(index); }
 
-std::string WorldText::corpName(int32_t index) { return state().getCorpName(index); }
-
-int32_t WorldText::corpSkin(int32_t index) { return state().getSkin(index); }
+int32_t WorldText::corpSkin(int32_t index) { return QLZState::get().getSkin(index); }
 
 std::string WorldText::corpTickerOrPlaceholder(int32_t index) {
     try {

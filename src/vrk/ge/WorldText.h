@@ -30,8 +30,6 @@ public:
     // The same from the default table ("string").
     static std::string defaultEntry(int32_t id, const std::vector<std::string>& args = {});
 
-    // The game state; IllegalStateException when there is none.
-    static QLZState& state();
     // Ticker, name and skin of a corporation index (0..5 seats, 6 start-ups, 8..10 the
     // justice department, the mafia and the hackers), as the game state gives them.
     static std::string corpTicker(int32_t index);

@@ -123,9 +123,6 @@ ChannelBackplaneImpl::ChannelBackplaneImpl(Session& session, server::ServerManag
     server_ = &server;
     serverLink_ = makeServer(*this);
     if (serverLink_) localTCPPort_ = serverLink_->serverPort();
-    // PENDING-WIRING: the server's four event forwarders are entered here as event receivers
-    // under Constants::EVTRCVR_EVENT_FORWARDER_BROADCAST, _PROXIMITY, _INDIVIDUAL and
-    // _PRIV_GROUP once they exist.
     start();
 }
 

@@ -5,6 +5,10 @@
 #include <mutex>
 #include <string>
 
+namespace kqm::veltra::comm {
+class GroupIndividual;
+}
+
 namespace kqm::veltra::server {
 
 class ServerWorldObjectDescriptor;
@@ -33,6 +37,10 @@ public:
     virtual void deleteClientSession(int32_t sessionID) = 0;
     virtual void newWorldObject(const std::shared_ptr<ServerWorldObjectDescriptor>& descriptor) = 0;
     virtual void deleteWorldObject(const std::string& universalName) = 0;
+    // The length of the peer table: peer numbers run from 0 to it less one.
+    virtual int32_t getMaxWorldObjects() const = 0;
+    // The group of the peer number's world object; none when the slot is empty or out of range.
+    virtual std::shared_ptr<comm::GroupIndividual> getIndividualGroup(int32_t peerNumber) = 0;
     // The user of that universal name, else the other world object of it, else none.
     virtual std::shared_ptr<ServerWorldObjectDescriptor> getServerWorldObjectDescriptor(const std::string& universalName) = 0;
     // Sends the world's objects to the newly joined client of the record.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "kqm/veltra/agents/system/ServerSystemAgent.h"
 #include "kqm/veltra/comm/ChannelBackplaneImpl.h"
 #include "kqm/veltra/comm/Constants.h"
 #include "kqm/veltra/comm/GroupBroadcast.h"
@@ -14,6 +15,11 @@
 #include "kqm/veltra/notifiers/UDPPeerPacketNotifier.h"
 #include "kqm/veltra/notifiers/WorldObjectNotifier.h"
 #include "kqm/veltra/server/DefaultProximityDeterminator.h"
+#include "kqm/veltra/server/EventForwarderBroadcast.h"
+#include "kqm/veltra/server/EventForwarderIndividual.h"
+#include "kqm/veltra/server/EventForwarderPrivGroup.h"
+#include "kqm/veltra/server/EventForwarderProximity.h"
+#include "kqm/veltra/server/ServerPacketFilter.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/server/SessionRecord.h"
 #include "kqm/veltra/util/Diagnostics.h"
@@ -95,19 +101,25 @@ ServerSessionImpl::ServerSessionImpl(int32_t tcpPort, int32_t maxSessions, int32
                                                  ") must be >= max Sessions");
     sessionRecords_.resize(static_cast<size_t>(maxSessions));
     groupIndividuals_.resize(static_cast<size_t>(maxWorldObjects));
-    // PENDING-WIRING: the server's packet filter takes the place of the default one here once
-    // it exists.
     auto backplane = std::make_unique<comm::ChannelBackplaneImpl>(
-        *this, *this, nullptr, [tcpPort, this](comm::ChannelBackplaneImpl& made) {
+        *this, *this, std::make_shared<ServerPacketFilter>(*this), [tcpPort, this](comm::ChannelBackplaneImpl& made) {
             return std::make_unique<ReliableCommServer>(*this, made, made.localUDPPort(), tcpPort);
         });
     serverRef_ = comm::Constants::LOCAL_HOST().toString() + ":" + std::to_string(backplane->localTCPPort()) + ":" +
                  std::to_string(backplane->localUDPPort());
+    const auto forwardAs = [&backplane](std::string_view name, std::shared_ptr<client::EventReceiver> forwarder) {
+        backplane->addEventReceiver(std::string(name), std::move(forwarder));
+    };
+    forwardAs(comm::Constants::EVTRCVR_EVENT_FORWARDER_BROADCAST, std::make_shared<EventForwarderBroadcast>(*this));
+    forwardAs(comm::Constants::EVTRCVR_EVENT_FORWARDER_PROXIMITY, std::make_shared<EventForwarderProximity>(*this, *this));
+    forwardAs(comm::Constants::EVTRCVR_EVENT_FORWARDER_INDIVIDUAL, std::make_shared<EventForwarderIndividual>(*this, *this));
+    forwardAs(comm::Constants::EVTRCVR_EVENT_FORWARDER_PRIV_GROUP, std::make_shared<EventForwarderPrivGroup>(*this, *this));
     installBackplane(std::move(backplane));
+    systemAgent_ = std::make_unique<agents::system::ServerSystemAgent>(*this, *this);
 }
 
 ServerSessionImpl::~ServerSessionImpl() {
-    shutDown();
+    shutDown([this] { systemAgent_.reset(); });
     dropTables();
 }
 
@@ -371,13 +383,11 @@ void ServerSessionImpl::checkUserProximity(const std::shared_ptr<ServerWorldObje
     }
 }
 
-void ServerSessionImpl::setKeepAliveValues(int32_t, int32_t) {
-    // PENDING-WIRING: stored in the server system agent's class-wide keep-alive values.
+void ServerSessionImpl::setKeepAliveValues(int32_t staleWarningCount, int32_t burst) {
+    agents::system::ServerSystemAgent::setKeepAliveValues(staleWarningCount, burst);
 }
 
-void ServerSessionImpl::setServerClient(const std::string&) {
-    // PENDING-WIRING: passed to the server system agent.
-}
+void ServerSessionImpl::setServerClient(const std::string& universalName) { systemAgent_->setServerClient(universalName); }
 
 std::shared_ptr<ProximityDeterminator> ServerSessionImpl::getProximityDeterminator() {
     const Lock held(monitor_);

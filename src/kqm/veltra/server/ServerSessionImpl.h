@@ -11,6 +11,9 @@
 #include "kqm/veltra/server/ServerSession.h"
 #include "kqm/veltra/util/HashLink.h"
 
+namespace kqm::veltra::agents::system {
+class ServerSystemAgent;
+}
 namespace kqm::veltra::comm {
 class GroupIndividual;
 }
@@ -63,13 +66,13 @@ public:
     // The user's individual group; none for a name that is no user.
     std::shared_ptr<comm::GroupIndividual> getIndividualGroup(const std::string& universalName) override;
     std::shared_ptr<comm::Group> getPublicGroup(const std::string&) override { return nullptr; }
-    // The peer table's slot; none when empty or out of range.
-    std::shared_ptr<comm::GroupIndividual> getIndividualGroup(int32_t peerNumber);
+    std::shared_ptr<comm::GroupIndividual> getIndividualGroup(int32_t peerNumber) override;
     std::shared_ptr<SessionRecord> getSessionRecord(int32_t sessionID);
     std::shared_ptr<comm::WorldObjectDescriptor> getWorldObjectDescriptor(const std::string& universalName) override;
 
     std::recursive_mutex& monitor() override { return monitor_; }
     int32_t getMaxSessions() override { return static_cast<int32_t>(sessionRecords_.size()); }
+    int32_t getMaxWorldObjects() const override { return static_cast<int32_t>(groupIndividuals_.size()); }
     int32_t findClientSession(const std::string& universalName) override;
     void newClientSession(const std::shared_ptr<SessionRecord>& record) override;
     std::shared_ptr<SessionRecord> getClientSession(int32_t sessionID) override { return getSessionRecord(sessionID); }
@@ -125,8 +128,8 @@ private:
     const std::shared_ptr<notifiers::SessionNotifier> sessionNotifier_;
     const std::shared_ptr<notifiers::UDPPeerPacketNotifier> udpPeerPacketNotifier_;
     std::string serverRef_;
-    // PENDING-WIRING: the server system agent (keep-alive checks, pings, the server client)
-    // is made here once it exists; setKeepAliveValues and setServerClient pass to it.
+    // Made last, freed after the session's threads have stopped.
+    std::unique_ptr<agents::system::ServerSystemAgent> systemAgent_;
 };
 
 }  // namespace kqm::veltra::server

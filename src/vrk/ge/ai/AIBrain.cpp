@@ -393,10 +393,9 @@ QLZAIPData& AIBrain::dataOf(int32_t seat) { return seatData(aiPlayer(seat)); }
 Corporation& AIBrain::corpOf(int32_t seat) { return seatCorp(seat); }
 
 void AIBrain::init() {
-    auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
-    if (!state) throw platform::IllegalStateException("the game state is not a QLZState");
-    mState = state;
-    mMarket = state->getMarket();
+    QLZState& state = QLZState::get();
+    mState = &state;
+    mMarket = state.getMarket();
 }
 
 void AIBrain::setupPlayer(const PlayerSetupInfo& setup, int32_t seat) {

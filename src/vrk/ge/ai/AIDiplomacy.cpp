@@ -40,12 +40,6 @@ constexpr int32_t SEATS = QLZState::MAX_PLAYERS;
 
 void log(const std::string& message) { VRK_DEBUG(AIDiplomacy::CNAME, AIDiplomacy::DEBUG_LEVEL, message); }
 
-QLZState& state() {
-    auto* s = dynamic_cast<QLZState*>(Mgr::getGameState());
-    if (!s) throw platform::IllegalStateException("the game state is not a QLZState");
-    return *s;
-}
-
 PlayerMgr& players() {
     PlayerMgr* p = Mgr::getPlayerMgr();
     if (!p) throw platform::IllegalStateException("no player manager");
@@ -60,7 +54,7 @@ int32_t roll(int32_t sides) {
 }
 
 Corporation& corpOf(int32_t seat) {
-    Corporation* c = state().getCorp(seat);
+    Corporation* c = QLZState::get().getCorp(seat);
     if (!c) throw platform::NullPointerException("no corporation for player " + std::to_string(seat));
     return *c;
 }
@@ -267,7 +261,7 @@ bool AIDiplomacy::highLevelStupidityCheck(int32_t /*seat*/, const Proposal& own,
     if (own.mAction == partner.mAction && isTransfer(own.mAction) && own.mAgreesTo && partner.mAgreesTo &&
         own.mValue > partner.mValue)
         return true;
-    const QLZState& s = state();
+    const QLZState& s = QLZState::get();
     return s.isContractTo(own.mSrcPlayerIdx, own.mDestPlayerIdx, own.mAction, own.mAgreesTo) ||
            s.isContractTo(partner.mSrcPlayerIdx, partner.mDestPlayerIdx, partner.mAction, partner.mAgreesTo);
 }
@@ -416,7 +410,7 @@ void AIDiplomacy::setDiplomacyFlags(int32_t seat, QLZAIPData& data) {
         o.mObligatedTo.fill(false);
         o.mObligatedNotTo.fill(false);
     }
-    for (const std::shared_ptr<DiplomacyObject>& deal : state().getContractsFor(seat)) {
+    for (const std::shared_ptr<DiplomacyObject>& deal : QLZState::get().getContractsFor(seat)) {
         for (int32_t slot : {DiplomacyObject::FROM, DiplomacyObject::TO}) {
             const std::shared_ptr<Proposal> p = deal ? deal->getProposal(slot) : nullptr;
             if (!p || p->mSrcPlayerIdx != seat || p->mFulfilled || !isSeat(p->mDestPlayerIdx) || !isAction(p->mAction)) continue;
@@ -520,7 +514,7 @@ std::shared_ptr<Proposal> AIDiplomacy::buildReceive(int32_t seat, int32_t partne
     QLZAIPData& data = seatData(seat);
     const Corporation& c = corpOf(seat);
     const Corporation& partnerCorp = corpOf(partner);
-    const QLZState& s = state();
+    const QLZState& s = QLZState::get();
     const int32_t victim = pickVictim(seat, partner);
     const bool hasVictim = isSeat(victim);
     const int32_t r = std::max(rounds, 0);
@@ -576,7 +570,7 @@ int32_t AIDiplomacy::pickVictim(int32_t seat, int32_t partner) {
 }
 
 int32_t AIDiplomacy::nearestHQ(int32_t centre, int32_t excluded) {
-    const QLZState& s = state();
+    const QLZState& s = QLZState::get();
     const PlayerMgr& p = players();
     const Corporation* centreCorp = s.getCorp(centre);
     const Company* home = centreCorp ? centreCorp->getHQ() : nullptr;
@@ -622,7 +616,7 @@ std::shared_ptr<DiplomacyObject> AIDiplomacy::buildNewOffer(int32_t seat, int32_
     std::shared_ptr<DiplomacyObject> offer;
     std::string section = "start";
     try {
-        const QLZState& s = state();
+        const QLZState& s = QLZState::get();
         const PhaseMgr* phases = Mgr::getPhaseMgr();
         const int32_t limit = s.getTurnLimit();
         const int32_t left = limit - (phases ? phases->getCurrentRound() : 0);
@@ -669,7 +663,7 @@ std::shared_ptr<DiplomacyObject> AIDiplomacy::buildNewOffer(int32_t seat, int32_
 }
 
 void AIDiplomacy::overtures(int32_t seat) {
-    QLZState& s = state();
+    QLZState& s = QLZState::get();
     const PlayerMgr& p = players();
     if (s.getActivePlayerCount() <= 2 || p.getNumPlayers() <= 2 || s.getScenario() == QLZState::DUEL || !p.isStillInGame(seat))
         return;

@@ -239,7 +239,7 @@ int32_t Options::expandCorpRatings(const QLZAIPData& data, const Corporation& co
     OptionRatings<3> r{};
     const int32_t cash = corp.getCash();
     const int32_t companies = corp.getNumCompanies();
-    r[ACQUIRE_COMP] = cash / 1000 + TacticalEval::state().getNumActiveStartups();
+    r[ACQUIRE_COMP] = cash / 1000 + QLZState::get().getNumActiveStartups();
     if (data.obligatedTo(Proposal::ACQUIRE_BUILDING)) r[ACQUIRE_COMP] += OBLIGATION_BOOST;
     if (companies >= Corporation::MAX_COMPANIES) r[ACQUIRE_COMP] = 0;
     if (cash > 7500 && companies < Corporation::MAX_COMPANIES) r[BUILD_NEW_COMPANY] = (cash - 5000) / 500;
@@ -254,7 +254,7 @@ int32_t Options::reducePayoutsRatings(const QLZAIPData&, const Corporation& corp
 int32_t Options::gatherIntelRatings(const QLZAIPData& data, const Corporation& corp) {
     OptionRatings<6> r{};
     const int32_t idx = corp.getIndex();
-    const QLZState& state = TacticalEval::state();
+    const QLZState& state = QLZState::get();
     const int32_t enemy = state.getNumEnemyComps(idx);
     const int32_t visible = state.getNumCompsVisibleTo(idx);
     const int32_t unseen = enemy - visible;
@@ -312,7 +312,7 @@ int32_t Options::offenseSecurityRatings(const QLZAIPData& data, const Corporatio
     choice.setWeight(FIREBOMB, 5);
     choice.setWeight(THEFT, 5);
     try {
-        Corporation* threat = data.mBigThreatIdx == -1 ? nullptr : TacticalEval::state().getCorp(data.mBigThreatIdx);
+        Corporation* threat = data.mBigThreatIdx == -1 ? nullptr : QLZState::get().getCorp(data.mBigThreatIdx);
         if (threat && threat->hasVisibleEvidence(corp.getIndex())) choice.setWeight(LEAK_EVIDENCE, 1);
     } catch (const std::exception& ex) {
         VRK_DEBUG(CNAME, DEBUG_LEVEL, std::string("Exception in offenseSecurityRatings(): ") + platform::describe(ex));

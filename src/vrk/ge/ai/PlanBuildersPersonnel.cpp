@@ -27,7 +27,7 @@ void PlanMaker::recruitExec(AIPlan& plan, QLZAIPData& data, Corporation& corp) {
         return;
     switch (option) {
     case AIConstants::HIRE_EXEC: {
-        if (WorldText::state().getNumVisibleExecs(corp.getIndex()) == 0) {
+        if (QLZState::get().getNumVisibleExecs(corp.getIndex()) == 0) {
             const int32_t hq = hqId(corp);
             if (hq == NONE) return;
             addAction(plan, turn++,

@@ -175,7 +175,7 @@ bool QLZAIPData::hasPlanFor(int32_t goalType) const {
 }
 
 bool QLZAIPData::overBooked(int32_t goalType, int32_t seat) const {
-    const Corporation* corp = WorldText::state().getCorp(seat);
+    const Corporation* corp = QLZState::get().getCorp(seat);
     if (!corp) throw platform::NullPointerException("seat " + std::to_string(seat) + " has no corporation");
     const Company* hq = corp->getHQ();
     if (!hq) throw platform::NullPointerException("seat " + std::to_string(seat) + " has no headquarters");

@@ -99,14 +99,8 @@ void Recon::write(io::VRKDataOutputStream& out) {
 
 namespace {
 
-QLZState& state() {
-    auto* s = dynamic_cast<QLZState*>(Mgr::getGameState());
-    if (!s) throw platform::IllegalStateException("the game state is not a QLZState");
-    return *s;
-}
-
 const Market& market() {
-    const Market* m = state().getMarket();
+    const Market* m = QLZState::get().getMarket();
     if (!m) throw platform::IllegalStateException("the game has no board");
     return *m;
 }
@@ -228,12 +222,12 @@ int32_t Recon::noLawyerBloat(const Corporation& corp) {
 int32_t Recon::noBlackmail(const Corporation& corp) {
     int32_t score = (1000 - corp.getTotalHushMoney()) / 100;
     if (corp.isBlackmail()) score -= 5;
-    if (state().isMafia()) score -= 5;
+    if (QLZState::get().isMafia()) score -= 5;
     return score;
 }
 
 int32_t Recon::noBoredHackers(const Corporation& corp) {
-    if (state().isPiracy()) return -8;
+    if (QLZState::get().isPiracy()) return -8;
     return (500 - corp.getTotalHackingPts()) / 50;
 }
 
@@ -291,7 +285,7 @@ int32_t Recon::legalDefense(const Corporation& corp, const QLZAIPData& data) {
         sum += t;
         if (corp.isBeingSuedBy(p)) sum += 2 * t;
     }
-    const int32_t rivals = state().getActivePlayerCount() - 1;
+    const int32_t rivals = QLZState::get().getActivePlayerCount() - 1;
     const int32_t score = rivals > 0 ? -sum / (100 * rivals) : 0;
     return score + smallCorpBonus(corp.getNumCompanies());
 }
@@ -359,7 +353,7 @@ int32_t Recon::noProdOverlap(const Corporation& corp) {
 int32_t Recon::noGapsInMkt(const Corporation& /*corp*/) { return Concern::NEUTRAL; }
 
 int32_t Recon::nearbyStartup(const Corporation& corp) {
-    QLZState& game = state();
+    QLZState& game = QLZState::get();
     const Market& board = market();
     int32_t s = 0;
     for (const Company* startup : game.getStartups()) {
@@ -377,14 +371,14 @@ int32_t Recon::nearbyStartup(const Corporation& corp) {
 int32_t Recon::overallFeeling(const Corporation& /*corp*/) { return Concern::NEUTRAL; }
 
 int32_t Recon::knowledgeLevel(const Corporation& corp) {
-    const QLZState& game = state();
+    const QLZState& game = QLZState::get();
     const int32_t visible = game.getNumCompsVisibleTo(corp.getIndex());
     const int32_t rivals = game.getNumEnemyComps(corp.getIndex());
     return rivals > 0 ? (100 * visible / rivals - 50) / 5 : 0;
 }
 
 int32_t Recon::winConditions(const Corporation& corp, QLZAIPData& data) {
-    const QLZState& game = state();
+    const QLZState& game = QLZState::get();
     const int32_t me = seatOf(corp);
     for (int32_t i = 0; i < NUM_PLAYER_SLOTS; ++i) {
         const Corporation* c = game.getCorp(i);
@@ -441,7 +435,7 @@ int32_t Recon::getFitness(const Executive& exec, const Company& company) {
 }
 
 void Recon::setOppData(QLZAIPData& data, int32_t opp, int32_t me) {
-    QLZState& game = state();
+    QLZState& game = QLZState::get();
     Corporation* c = game.getCorp(opp);
     if (!c) throw platform::NullPointerException("no corporation in seat " + std::to_string(opp));
     QLZAIPData::opponentData& r = recordOf(data, opp);

@@ -193,7 +193,7 @@ template <class Visit>
 void TacticalEval::forEachPlayerExec(Visit&& visit) {
     const int32_t n = numPlayers();
     for (int32_t p = 0; p < n; ++p)
-        if (const Corporation* corp = state().getCorp(p))
+        if (const Corporation* corp = QLZState::get().getCorp(p))
             for (Executive* e : corp->getExecs())
                 if (e) visit(p, *e);
 }
@@ -206,18 +206,12 @@ void TacticalEval::forEachRival(const Corporation& corp, Rivals scan, Visit&& vi
     const int32_t end = seats ? Corporation::NUM_PLAYERS : numPlayers();
     for (int32_t p = 0; p < end; ++p) {
         if (p == corp.getIndex() || (liveOnly && !(players && players->isStillInGame(p)))) continue;
-        if (const Corporation* rival = state().getCorp(p)) visit(p, *rival);
+        if (const Corporation* rival = QLZState::get().getCorp(p)) visit(p, *rival);
     }
 }
 
-QLZState& TacticalEval::state() {
-    auto* s = dynamic_cast<QLZState*>(Mgr::getGameState());
-    if (!s) throw platform::IllegalStateException("the game state is not a QLZState");
-    return *s;
-}
-
 Market& TacticalEval::market() {
-    Market* m = state().getMarket();
+    Market* m = QLZState::get().getMarket();
     if (!m) throw platform::IllegalStateException("the game has no board");
     return *m;
 }
@@ -470,7 +464,7 @@ int32_t TacticalEval::numProspectsToFind(const Corporation& corp) {
 
 int32_t TacticalEval::chooseExecToHire(const Corporation& corp) {
     Best best(-1);
-    for (Executive* e : state().getVisibleExecs(corp.getIndex()))
+    for (Executive* e : QLZState::get().getVisibleExecs(corp.getIndex()))
         if (e)
             best.offer(e->getLevel() + 2 * e->getNumTraits() - (e->hasTrait(Executive::GREEDY) ? GREED_PENALTY : 0),
                        e->getID());
@@ -602,7 +596,7 @@ bool TacticalEval::launchLawsuit(const Lawsuit& suit, const QLZAIPData& data, co
     if (!target) return false;
     const PhaseMgr* phases = Mgr::getPhaseMgr();
     const int32_t round = phases ? phases->getCurrentRound() : 0;
-    const int32_t limit = state().getTurnLimit();
+    const int32_t limit = QLZState::get().getTurnLimit();
     int64_t threshold = TRIAL_BASE + 50 * static_cast<int64_t>(data.mPatience);
     // Without a turn limit the end is always far off.
     const int64_t roundsLeft = limit < 0 ? std::numeric_limits<int32_t>::max() : int64_t{limit} - 10 - round;
@@ -700,7 +694,7 @@ int32_t TacticalEval::corpToDefendAgainst(const QLZAIPData& data, const Corporat
         score += record.mStrength / 10 + record.mLegalStrength + record.mConflictRating / 5;
         best.offer(score, p);
     });
-    if (state().isJusticeDept())
+    if (QLZState::get().isJusticeDept())
         best.offer(corp.isBeingSuedBy(QLZState::JUSTICE_DEPT) ? JUSTICE_SUING : JUSTICE_NOT_SUING,
                    QLZState::JUSTICE_DEPT);
     return best.id();
@@ -774,7 +768,7 @@ TacticalEval::OrderPtr TacticalEval::createDataRun(const QLZAIPData& data, const
             target = p;
         }
     });
-    const Corporation* targetCorp = target >= 0 ? state().getCorp(target) : nullptr;
+    const Corporation* targetCorp = target >= 0 ? QLZState::get().getCorp(target) : nullptr;
     if (!targetCorp) return std::make_shared<Order>();
 
     const Company* hq = targetCorp->getHQ();
@@ -829,7 +823,7 @@ Company* TacticalEval::selectAttackTarget(const QLZAIPData& data, const Corporat
     });
     // A startup counts by its reach times how close the nearest own company that can take
     // another child stands; without one in reach it takes no part.
-    for (Company* s : state().getStartups()) {
+    for (Company* s : QLZState::get().getStartups()) {
         if (!s) continue;
         const Node* near = market().findNearestCompany(own, s->getX(), s->getY());
         if (!near || !near->comp) continue;
@@ -891,7 +885,7 @@ int32_t TacticalEval::selectCompToAcquire(const QLZAIPData& data, const Corporat
     const int32_t k = rich ? -ACQUIRE_PRODUCT_BIAS : ACQUIRE_PRODUCT_BIAS;
 
     Best best(0);
-    for (Company* s : state().getStartups()) {
+    for (Company* s : QLZState::get().getStartups()) {
         if (!s) continue;
         const int32_t d = distance(*hq, *s);
         best.offer(2 * (ACQUIRE_REACH - d + (products(*s) > 0 ? k : -ACQUIRE_PRODUCT_BIAS)), s->getID());
@@ -930,8 +924,8 @@ int32_t TacticalEval::generateBid(const QLZAIPData&, const Corporation& corp, in
     int64_t factor = howManyPlayersCanAfford(corp.getIndex(), clampToInt(worth)) + BASE_BID_FACTOR;
     if (startup) {
         // A startup nobody else bids on is counted as one of one.
-        const int32_t pairs = std::max(1, (state().getNumActiveStartups() + 1) / 2);
-        factor += state().getActivePlayerCount() / pairs;
+        const int32_t pairs = std::max(1, (QLZState::get().getNumActiveStartups() + 1) / 2);
+        factor += QLZState::get().getActivePlayerCount() / pairs;
     } else if (maxFactor >= RIVAL_BID_FACTOR_FROM && factor < RIVAL_BID_FACTOR) {
         factor = RIVAL_BID_FACTOR;
     }
@@ -954,7 +948,7 @@ int32_t TacticalEval::howManyPlayersCanAfford(int32_t leftOut, int32_t amount) {
     int32_t n = 0;
     for (int32_t s = 0; s < Corporation::NUM_PLAYERS; ++s) {
         if (s == leftOut) continue;
-        const Corporation* corp = state().getCorp(s);
+        const Corporation* corp = QLZState::get().getCorp(s);
         if (corp && corp->howMuchCanISpend() >= amount) ++n;
     }
     return n;

@@ -215,8 +215,7 @@ public:
     // (or names something else).
     static Company* companyById(int32_t id);
     static Executive* execById(int32_t id);
-    // The game state and its board, IllegalStateException without them.
-    static QLZState& state();
+    // The game's board, IllegalStateException without it.
     static Market& market();
     // The game's dice; IllegalStateException without them.
     static util::Dice& dice();

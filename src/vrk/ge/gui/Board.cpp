@@ -148,7 +148,7 @@ void Board::observe(Market& market) {
 void Board::initTiles() {
     auto lock = lockTree();
     try {
-        auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
+        auto* state = QLZState::current();
         Market* m = state ? state->getMarket() : nullptr;
         if (!m) throw platform::NullPointerException("no market");
         auto shared = std::static_pointer_cast<Market>(m->weak_from_this().lock());
@@ -239,7 +239,7 @@ void Board::setTileMode(int32_t mode) {
 void Board::setPlacementTiles() {
     auto lock = lockTree();
     try {
-        auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
+        auto* state = QLZState::current();
         if (!state) throw platform::NullPointerException("no game state");
         const QLZState::PlacementMask p = state->getPlacementInfo(BoardTile::localPlayer());
         const int32_t w = std::min<int32_t>(mGridW, static_cast<int32_t>(p.size()));

@@ -56,7 +56,7 @@ bool BoardTile::init() {
 
 int32_t BoardTile::skinOf(int32_t player, const char* who) {
     try {
-        auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
+        auto* state = QLZState::current();
         if (!state) throw platform::NullPointerException("no game state");
         const int32_t skin = state->getSkin(player);
         if (skin >= 0 && skin < 8) return skin;
@@ -131,7 +131,7 @@ std::array<int32_t, 4> BoardTile::lineDirections(int32_t& count) const {
 // ---- Drawing -----------------------------------------------------------------------------
 
 void BoardTile::drawPreViewable(VRK2D& g) {
-    mQLZState = dynamic_cast<QLZState*>(Mgr::getGameState());
+    mQLZState = QLZState::current();
     mPlayer = localPlayer();
     Tile* t = mTile.load();
     mOwner = t ? t->getOwner() : -1;

@@ -441,7 +441,7 @@ void Building::notifySelectedObject(bool selected, int32_t slot) {
         Company* c = mCompany.load();
         if (selected && c) {
             try {
-                auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
+                auto* state = QLZState::current();
                 help = (state ? state->getCorpName(c->getOwner()) : std::string()) + ", " + c->getName();
                 if (Executive* exec = c->getExecutive()) {
                     help += ", ";
@@ -568,7 +568,7 @@ void Building::drawBuildingIcons(VRK2D& g, Company* c, Building* b, int32_t laye
                 drawNumberBox(g, font, c->getHackingPts(), x, y, w, h, white, black);
         }
         if (layer == LAYER_LEGAL) {
-            auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
+            auto* state = QLZState::current();
             Corporation* mine = state ? state->getCorp(me) : nullptr;
             if (auto suit = mine ? mine->getSuitAgainst(c->getID()) : nullptr)
                 drawNumberBox(g, font, suit->mResearchPts, x, y, w, h, black, white);

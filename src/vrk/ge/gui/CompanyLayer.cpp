@@ -38,8 +38,6 @@ constexpr int32_t NEW_COMPANY_VALUE = 42;
 
 std::string cellId(int32_t x, int32_t y) { return "COMPANY:" + std::to_string(x) + ":" + std::to_string(y); }
 
-QLZState* gameState() { return dynamic_cast<QLZState*>(Mgr::getGameState()); }
-
 }  // namespace
 
 CompanyLayer::CompanyLayer() = default;
@@ -256,7 +254,7 @@ void CompanyLayer::updateBuildings() {
 void CompanyLayer::initBuildings() {
     auto lock = lockTree();
     try {
-        QLZState* state = gameState();
+        QLZState* state = QLZState::current();
         if (!state) throw platform::NullPointerException("no game state");
         const int32_t me = BoardTile::localPlayer();
         for (Company* c : state->getAllCompanies())

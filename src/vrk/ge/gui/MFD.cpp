@@ -41,8 +41,6 @@ MFD::~MFD() = default;
 
 GameScreenLink* MFD::game() { return GameScreenLink::current(); }
 
-QLZState* MFD::gameState() { return dynamic_cast<QLZState*>(Mgr::getGameState()); }
-
 int32_t MFD::localPlayer() { return BoardTile::localPlayer(); }
 
 int32_t MFD::currentPhase() {
@@ -87,7 +85,7 @@ GameScreenLink* MFD::readSelection() {
 
 void MFD::doVisibleSetup() {
     GameScreenLink* screen = readSelection();
-    mQLZState = gameState();
+    mQLZState = QLZState::current();
     mPlayer = localPlayer();
     const int32_t owner = mBoardTile ? mBoardTile->getOwner() : -1;
     if (owner == -1)

@@ -112,8 +112,6 @@ protected:
     // The game screen's selected building, company and board square into the shared
     // state (none of them without a game screen); the game screen, or null.
     GameScreenLink* readSelection();
-    // The game state, or null.
-    static QLZState* gameState();
     // The local player's index (0 without a player registry).
     static int32_t localPlayer();
     // The current phase, or -1 without a phase manager.

@@ -308,7 +308,7 @@ namespace {
 // The corporations of the players, in index order, skipping empty seats.
 template <class F>
 void forEachRival(F&& f) {
-    auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
+    auto* state = QLZState::current();
     PlayerMgr* players = Mgr::getPlayerMgr();
     if (!state || !players) return;
     for (int32_t p = 0; p < players->getNumPlayers(); ++p)

@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Executive.h"
+#include "vrk/ge/QLZState.h"
 #include "vrk/ge/gui/BoardLinks.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
@@ -37,7 +38,7 @@ bool MFDExec::init() {
 
 void MFDExec::doVisibleSetup() {
     GameScreenLink* screen = readSelection();
-    mQLZState = gameState();
+    mQLZState = QLZState::current();
     mPlayer = localPlayer();
     mSkin = skinOf(mCompany ? mCompany->getOwner() : mPlayer);
     mExec = screen ? screen->getNearestExecutive() : nullptr;

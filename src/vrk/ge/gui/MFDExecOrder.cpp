@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Executive.h"
+#include "vrk/ge/QLZState.h"
 #include "vrk/ge/gui/BoardLinks.h"
 #include "vrk/ge/gui/BoardTile.h"
 #include "vrk/ge/gui/VRK2D.h"
@@ -47,7 +48,7 @@ bool MFDExecOrder::init() {
 void MFDExecOrder::doVisibleSetup() {
     readSelection();
     mExec = mCompany ? mCompany->getNearestExecutive() : nullptr;
-    mQLZState = gameState();
+    mQLZState = QLZState::current();
     mPlayer = localPlayer();
     mSkin = skinOf(mCompany ? mCompany->getOwner() : mPlayer);
     mColor = color(mSkin < 0 ? GameColorID::SHELL_TEXT : mSkin);

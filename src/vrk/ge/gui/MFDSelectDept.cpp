@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/QLZRules.h"
+#include "vrk/ge/QLZState.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/BoardLinks.h"
@@ -56,7 +57,7 @@ void MFDSelectDept::doVisibleSetup() {
         GameScreenLink* screen = game();
         mBuilding = screen ? screen->getSelectedBuilding() : nullptr;
         mCompany = screen ? screen->getSelectedCompany() : nullptr;
-        MFD::mQLZState = gameState();
+        MFD::mQLZState = QLZState::current();
         MFD::mSkin = skinOf(mCompany ? mCompany->getOwner() : localPlayer());
         mBlackBars = 0;
         if (const int32_t slot = getDeptSlot(); slot >= 0) DisplayBuffer::replaceSelectedObject(nullptr, slot);

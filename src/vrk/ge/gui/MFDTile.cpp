@@ -47,7 +47,7 @@ void MFDTile::doVisibleSetup() {
     mPlayer = localPlayer();
     mTile = mBoardTile ? mBoardTile->getTile() : nullptr;
     mOwner = mTile ? mTile->getOwner() : -1;
-    mQLZState = gameState();
+    mQLZState = QLZState::current();
     mSkin = skinOf(mOwner == -1 ? mPlayer : mOwner);
 }
 

@@ -46,13 +46,7 @@ constexpr const char* DIALOG_MGR_ID = "DIALOG MGR";
 
 std::string squareID(int32_t i) { return "PLAYER " + std::to_string(i); }
 
-QLZState& state() {
-    auto* s = dynamic_cast<QLZState*>(Mgr::getGameState());
-    if (!s) throw platform::IllegalStateException("no game state of the game's own rules");
-    return *s;
-}
-
-const platform::Color& playerColour(int32_t player) { return id::GameColor::get(state().getSkin(player)); }
+const platform::Color& playerColour(int32_t player) { return id::GameColor::get(QLZState::get().getSkin(player)); }
 
 bool isSinglePlayer() {
     const SessionMgr* session = Mgr::getSessionMgr();

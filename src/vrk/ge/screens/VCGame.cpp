@@ -329,7 +329,7 @@ bool VCGame::processEventFromChild(event::VRKEvent& e) {
 
 // ---- Round bookkeeping -------------------------------------------------------------------------
 
-QLZState* VCGame::state() const { return dynamic_cast<QLZState*>(Mgr::getGameState()); }
+QLZState* VCGame::state() const { return QLZState::current(); }
 
 std::shared_ptr<OrderSet> VCGame::getOrderSet() {
     if (!mOrderSet) {
@@ -483,7 +483,7 @@ bool VCGame::alreadyBuildingThere(int32_t x, int32_t y) {
 void VCGame::setEvidenceList() {
     for (auto& v : mEvidenceList) v.clear();
     try {
-        auto* s = dynamic_cast<QLZState*>(Mgr::getGameState());
+        auto* s = QLZState::current();
         if (!s) throw platform::IllegalStateException("no game state");
         Corporation* mine = s->getCorp(localPlayer());
         if (!mine) throw platform::NullPointerException("no corporation of the local player");

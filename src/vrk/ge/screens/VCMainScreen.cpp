@@ -204,7 +204,7 @@ void VCMainScreen::resetGameStuff() {
         }
     });
     step("the players' colours", [] {
-        if (auto* state = dynamic_cast<QLZState*>(Mgr::getGameState())) state->freeAllSkins();
+        if (auto* state = QLZState::current()) state->freeAllSkins();
     });
     step("the game objects", [] {
         if (GameObjMgr* objects = Mgr::getGameObjMgr()) objects->reset();

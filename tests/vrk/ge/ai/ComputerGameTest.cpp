@@ -630,6 +630,76 @@ TEST_F(SeededComputerGamesTest, AThousandRoundsResolveEveryOrderWithoutAnExcepti
     EXPECT_EQ(caught, 0) << firstCaught.substr(0, 4000);
 }
 
+// Games of fixed seeds come out as they always did: the saved game at the start of every
+// round and at the end, and the game's history (every headline published, and the record of
+// every order that a seat handed in), each folded into one FNV-1a digest per game. A change
+// that should leave the rules' behaviour alone must leave these alone; the digests were taken
+// from the rules as they stood before the resolvers were rearranged.
+TEST_F(SeededComputerGamesTest, FixedSeedsPlayTheSameGamesByteForByte) {
+    // Seeds whose watched corporation lasts all 100 rounds, one of each set-up style first.
+    struct Digests {
+        int64_t seed;
+        int32_t rounds;
+        uint64_t saves;
+        uint64_t history;
+    };
+    const Digests expected[] = {
+        {7, 100, 0x4857d3116f2a70d0, 0x8b649d744e163b06},
+        {18, 100, 0x6cdfe819c06e9ce7, 0xcdf5204d5b3a4429},
+        {23, 100, 0x0458efeb7c84d18d, 0x3302af00d2ba8965},
+        {13, 100, 0xf21d1d257072e89a, 0x294204e6f3e8023f},
+    };
+    const auto fold = [](uint64_t& digest, const statetest::Bytes& bytes) {
+        for (const uint8_t b : bytes) digest = (digest ^ b) * 0x100000001b3ULL;
+    };
+    constexpr uint64_t FNV_BASIS = 0xcbf29ce484222325ULL;
+    for (const Digests& want : expected) {
+        SCOPED_TRACE("seed " + std::to_string(want.seed));
+        if (want.seed != mSeed) newGame(want.seed);
+        statetest::EventLog events;
+        runUntil(QLZPhases::ORDER_SUBMISSION);
+        players().getPlayer(0)->mIsAI = false;
+        vrk::ge::QLZStateProbe::instantWin(state()) = QLZState::NONE;
+        Digests got{want.seed, 0, FNV_BASIS, FNV_BASIS};
+        std::vector<std::shared_ptr<vrk::ge::Order>> given;
+        const auto record = [&] {
+            {
+                iotest::LogCapture quiet;
+                for (const auto& e : events.local()) {
+                    if (e.id == QLZRules::HEADLINE)
+                        fold(got.history, bytesOf([&](auto& out) { serial().writeToStream(out, e.payload); }));
+                }
+            }
+            for (const auto& order : given) {
+                const auto h = order->getHistoryObject();
+                fold(got.history, h ? bytesOf([&](auto& out) { h->write(out); }) : statetest::Bytes{0xff});
+            }
+            given.clear();
+            fold(got.saves, save());
+        };
+        for (int i = 0; i < 400000 && phase() != vrk::ge::PhaseMgr::NO_PHASE && !phaseMgr().isGameOver(); ++i) {
+            if (phase() == QLZPhases::ORDER_SUBMISSION && phaseMgr().getCurrentRound() != got.rounds) {
+                record();
+                got.rounds = phaseMgr().getCurrentRound();
+            }
+            if (phase() == QLZPhases::ORDER_SUBMISSION) {
+                // What each seat has handed in so far this round.
+                given.clear();
+                for (int32_t seat = 0; seat < SEATS; ++seat) {
+                    const vrk::ge::OrderSet& set = *data(seat).mOrders;
+                    for (int32_t k = 0; k < set.getNumOrders(); ++k) given.push_back(set.getOrderAt(k));
+                }
+            }
+            iotest::LogCapture quiet;
+            test::watchedPass(mNow += AIMgr::REFRESH_RATE);
+        }
+        record();
+        EXPECT_EQ(got.rounds, want.rounds);
+        EXPECT_EQ(got.saves, want.saves) << std::hex << "0x" << got.saves;
+        EXPECT_EQ(got.history, want.history) << std::hex << "0x" << got.history;
+    }
+}
+
 // Seeded games of the template style on the shipped templates: a key's templates give the
 // headquarters a human-resources department or not, and the computer players recruit only
 // with one.

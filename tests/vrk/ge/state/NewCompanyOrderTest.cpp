@@ -12,13 +12,13 @@
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderSet.h"
-#include "vrk/ge/RegularOrders.h"
+#include "vrk/ge/resolve/RegularOrders.h"
 
 using platform::Value;
 using statetest::Bytes;
 using vrk::ge::Company;
 using vrk::ge::Order;
-using vrk::ge::RegularOrders;
+using vrk::ge::resolve::RegularOrders;
 using CC = vrk::ge::CompanyConstants;
 
 namespace {

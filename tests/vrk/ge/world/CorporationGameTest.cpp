@@ -15,7 +15,7 @@
 #include "vrk/ge/GlobalHistoryItem.h"
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/Lawsuit.h"
-#include "vrk/ge/LegalOrders.h"
+#include "vrk/ge/Severance.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Path.h"
@@ -30,7 +30,7 @@ using vrk::ge::Corporation;
 using vrk::ge::Executive;
 using vrk::ge::GlobalHistoryItem;
 using vrk::ge::Headline;
-using vrk::ge::LegalOrders;
+using vrk::ge::Severance;
 using vrk::ge::Node;
 using vrk::ge::util::HashVector;
 using worldtest::Bytes;
@@ -191,10 +191,10 @@ TEST_F(CorporationGameTest, SeveringABranchMakesStartupsDeepestFirst) {
     const auto exec = makeExec(2);
     a1->addExecutive(exec.get());
 
-    LegalOrders::severBranch(hq->getNode(), a2->getNode());  // not a child of hq: nothing
+    Severance::severBranch(hq->getNode(), a2->getNode());  // not a child of hq: nothing
     EXPECT_TRUE(owns(*corp, a2));
 
-    LegalOrders::severBranch(hq->getNode(), a->getNode());
+    Severance::severBranch(hq->getNode(), a->getNode());
     EXPECT_EQ(corp->getCompVector(), (Corporation::CompanyList{hq}));
     EXPECT_EQ(hq->getNode()->getNumChildren(), 0);
     const std::vector<Company*> startups = state->getStartups();

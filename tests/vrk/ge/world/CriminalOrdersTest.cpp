@@ -11,7 +11,7 @@
 #include "CorporationFixture.h"
 #include "vrk/ge/Calamities.h"
 #include "vrk/ge/CompanyConstants.h"
-#include "vrk/ge/CriminalOrders.h"
+#include "vrk/ge/resolve/CriminalOrders.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Evidence.h"
 #include "vrk/ge/HistoryObject.h"
@@ -26,7 +26,7 @@
 using platform::Value;
 using vrk::ge::Company;
 using vrk::ge::Corporation;
-using vrk::ge::CriminalOrders;
+using vrk::ge::resolve::CriminalOrders;
 using vrk::ge::Dept;
 using vrk::ge::Evidence;
 using vrk::ge::Executive;

@@ -17,7 +17,7 @@
 #include "vrk/ge/OrderMaker.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/Preconditions.h"
-#include "vrk/ge/RegularOrders.h"
+#include "vrk/ge/resolve/RegularOrders.h"
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/TraitConstants.h"
 #include "vrk/ge/util/HashVector.h"
@@ -31,7 +31,7 @@ using vrk::ge::Order;
 using vrk::ge::OrderMaker;
 using vrk::ge::Path;
 using vrk::ge::QLZState;
-using vrk::ge::RegularOrders;
+using vrk::ge::resolve::RegularOrders;
 using CC = vrk::ge::CompanyConstants;
 using TC = vrk::ge::TraitConstants;
 

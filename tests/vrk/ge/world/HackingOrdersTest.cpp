@@ -13,7 +13,7 @@
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Evidence.h"
 #include "vrk/ge/Firewall.h"
-#include "vrk/ge/HackingOrders.h"
+#include "vrk/ge/resolve/HackingOrders.h"
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
@@ -29,7 +29,7 @@ using vrk::ge::Dept;
 using vrk::ge::Evidence;
 using vrk::ge::Executive;
 using vrk::ge::Firewall;
-using vrk::ge::HackingOrders;
+using vrk::ge::resolve::HackingOrders;
 using vrk::ge::Headline;
 using vrk::ge::HistoryObject;
 using vrk::ge::Order;

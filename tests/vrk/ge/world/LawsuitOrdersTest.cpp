@@ -9,7 +9,7 @@
 #include "vrk/ge/Calamities.h"
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/Lawsuit.h"
-#include "vrk/ge/LegalOrders.h"
+#include "vrk/ge/resolve/LegalOrders.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Node.h"
 
@@ -18,7 +18,7 @@ using vrk::ge::Corporation;
 using vrk::ge::Headline;
 using vrk::ge::HistoryObject;
 using vrk::ge::Lawsuit;
-using vrk::ge::LegalOrders;
+using vrk::ge::resolve::LegalOrders;
 using vrk::ge::Order;
 
 namespace {

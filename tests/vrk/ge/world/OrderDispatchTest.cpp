@@ -15,7 +15,7 @@
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Order.h"
-#include "vrk/ge/OrderResolvers.h"
+#include "vrk/ge/resolve/OrderResolvers.h"
 #include "vrk/ge/Preconditions.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/util/HashVector.h"
@@ -24,7 +24,7 @@ using platform::Value;
 using vrk::ge::CompanyConstants;
 using vrk::ge::Dept;
 using vrk::ge::Order;
-using vrk::ge::OrderResolvers;
+using vrk::ge::resolve::OrderResolvers;
 using vrk::ge::Preconditions;
 
 namespace {

@@ -15,8 +15,8 @@
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
-#include "vrk/ge/OrderResolvers.h"
-#include "vrk/ge/RegularOrders.h"
+#include "vrk/ge/resolve/OrderResolvers.h"
+#include "vrk/ge/resolve/RegularOrders.h"
 #include "vrk/ge/util/HashVector.h"
 
 using platform::Value;
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(RegularOrdersTest, TheTableReachesTheResolvers) {
     for (int32_t id = Order::BUILD_PRODUCT; id <= Order::TRANSFER_DEPT; ++id) {
-        ASSERT_NE(vrk::ge::OrderResolvers::find(id)->resolve, nullptr) << id;
+        ASSERT_NE(vrk::ge::resolve::OrderResolvers::find(id)->resolve, nullptr) << id;
     }
     // The builders pass the order id as the department type.
     auto o = order(Order::BUILD_HR, *boss, hq);

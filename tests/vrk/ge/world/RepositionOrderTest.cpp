@@ -15,7 +15,7 @@
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderMaker.h"
 #include "vrk/ge/Preconditions.h"
-#include "vrk/ge/RegularOrders.h"
+#include "vrk/ge/resolve/RegularOrders.h"
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/util/HashVector.h"
 
@@ -146,11 +146,11 @@ TEST_F(RepositionOrderTest, ATestTellsWhetherTheMoveCanBeMadeAndChangesNothing) 
 TEST_F(RepositionOrderTest, ASecondFailingTestKeepsTheFirstCode) {
     auto o = move(a, 12, 9);
     iotest::LogCapture quiet;
-    EXPECT_FALSE(vrk::ge::RegularOrders::repositionComp(o, false));
+    EXPECT_FALSE(vrk::ge::resolve::RegularOrders::repositionComp(o, false));
     EXPECT_EQ(errCode(*o), 3);
     o->mParams->removeWithKey(Value("destX"));
     o->mParams->addWithKey(Value("destX"), 11);
-    EXPECT_FALSE(vrk::ge::RegularOrders::repositionComp(o, false));
+    EXPECT_FALSE(vrk::ge::resolve::RegularOrders::repositionComp(o, false));
     EXPECT_EQ(errCode(*o), 3);
 }
 

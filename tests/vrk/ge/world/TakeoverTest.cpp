@@ -12,7 +12,7 @@
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Order.h"
-#include "vrk/ge/RegularOrders.h"
+#include "vrk/ge/resolve/RegularOrders.h"
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/TraitConstants.h"
 #include "vrk/ge/util/HashVector.h"
@@ -28,7 +28,7 @@ using vrk::ge::Mgr;
 using vrk::ge::Node;
 using vrk::ge::Order;
 using vrk::ge::QLZState;
-using vrk::ge::RegularOrders;
+using vrk::ge::resolve::RegularOrders;
 using CC = vrk::ge::CompanyConstants;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "vrk/ge/CriminalOrders.h"
+#include "vrk/ge/resolve/CriminalOrders.h"
 
 #include <algorithm>
 #include <limits>
@@ -21,7 +21,7 @@
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderCosts.h"
 #include "vrk/ge/OrderParams.h"
-#include "vrk/ge/Orderer.h"
+#include "vrk/ge/resolve/Orderer.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/Preconditions.h"
 #include "vrk/ge/QLZState.h"
@@ -30,7 +30,7 @@
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
 
-namespace vrk::ge {
+namespace vrk::ge::resolve {
 
 using platform::Value;
 using CC = CompanyConstants;
@@ -66,18 +66,6 @@ constexpr int32_t KEYS_PER_SCANDAL = 100;
 // A purge leaves evidence of this weight and costs its department as much again.
 constexpr int32_t PURGE_HUSH_MONEY = 250;
 
-QLZState& gameState() {
-    auto* s = dynamic_cast<QLZState*>(Mgr::getGameState());
-    if (!s) throw platform::IllegalStateException("no game state of the game");
-    return *s;
-}
-
-template <class T>
-T& required(T* object, const std::string& what) {
-    if (!object) throw platform::NullPointerException(what);
-    return *object;
-}
-
 // The object of the class under the id; null when the id names none or something else (an
 // attack naming the wrong kind of object fails its precondition).
 template <class T>
@@ -85,23 +73,13 @@ T* objectAs(int32_t id) {
     return dynamic_cast<T*>(Mgr::gameObjects().getObject(id));
 }
 
-int32_t param(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
-
-Executive& executiveOf(const Order& order) {
-    return required(Mgr::gameObjects().getObjectAs<Executive>(order.mExecId), "no executive " + std::to_string(order.mExecId));
-}
-
-Company& targetOf(const Order& order) { return resolver::targetCompanyOf(order); }
-
 // The owner index of the executive's company.
 int32_t ownerOf(const Executive& exec) {
-    return resolver::companyOf(exec).getOwner();
+    return companyOf(exec).getOwner();
 }
 
 // "Unused Security": a security department of the corporation, not used this round.
-bool isUnusedSecurity(const Dept* dept, const Corporation& corp) {
-    return dept && dept->mType == CC::SECURITY && !dept->mUsed && dept->mCompany && dept->mCompany->getCorp() == &corp;
-}
+bool isUnusedSecurity(const Dept* dept, const Corporation& corp) { return isUnusedDept(dept, CC::SECURITY, corp); }
 
 bool isSeat(int32_t index) { return index >= 0 && index < Corporation::NUM_PLAYERS; }
 
@@ -123,22 +101,6 @@ std::shared_ptr<Evidence> evidenceOf(int32_t perpetrator, const Company& locatio
     return e;
 }
 
-// The history record of a resolution, filled in before any history shows it: on the
-// executive's resume and, when given, in the affected company's history.
-template <class Fill>
-void recordResolution(const std::shared_ptr<Order>& order, bool tookEffect, int32_t cost, Company* affected,
-                      Fill&& fill) {
-    const std::shared_ptr<HistoryObject> record = Order::recordHistory(order, tookEffect, cost, nullptr);
-    fill(*record);
-    if (affected) affected->addHistory(record);
-}
-
-// The executive pays money for an order and learns from it.
-void pay(Corporation& corp, Executive& exec, int32_t money, Order& order) {
-    exec.addExperience(money / 100, order.mParams.get());
-    corp.spendCash(money);
-}
-
 }  // namespace
 
 // ---- The crime roll and prices --------------------------------------------------------------------
@@ -147,9 +109,9 @@ int32_t CriminalOrders::evaluateCriminalAction(int32_t baseChance, Order& order,
     const int32_t roll = order.getRandom("pct", 100);
     const int32_t execMod = exec.hasTrait(TC::SHADY) ? 5 * exec.getLevel() : 0;
     // Only a corporation has a slot; a startup (or any other owner) is no one to remember.
-    Corporation* corp = isSeat(target) ? &resolver::corpOf(exec) : nullptr;
+    Corporation* corp = isSeat(target) ? &corpOf(exec) : nullptr;
     const int32_t priorMod = corp ? corp->getNextCrimeMod(target) : 0;
-    gameState().setCriminalMod(priorMod + execMod);
+    QLZState::get().setCriminalMod(priorMod + execMod);
 
     int64_t margin = static_cast<int64_t>(baseChance) + priorMod + execMod - roll;
     if (target != Executive::NO_ONE && exec.getCoOptedTo() == target) margin = -1;
@@ -175,7 +137,7 @@ int32_t CriminalOrders::modifyCost(int32_t cost, const Executive* exec) {
     } else if (exec && exec->hasTrait(TC::FRUGAL)) {
         price = OrderCosts::frugalCost(cost, exec->getLevel());
     }
-    const auto* state = dynamic_cast<const QLZState*>(Mgr::getGameState());
+    const auto* state = QLZState::current();
     if (state && state->isMafia()) price = platform::num::saturate32(2 * static_cast<int64_t>(price));
     return price;
 }
@@ -183,8 +145,9 @@ int32_t CriminalOrders::modifyCost(int32_t cost, const Executive* exec) {
 // ---- The crime frame ------------------------------------------------------------------------------
 
 bool CriminalOrders::resolveCrime(const std::shared_ptr<Order>& order, bool execute, const CrimeKind& kind) {
-    Executive& exec = executiveOf(*order);
-    Crime crime{*order, exec, resolver::corpOf(exec), targetOf(*order)};
+    const Actor actor = actorOf(*order);
+    Executive& exec = actor.exec;
+    Crime crime{*order, exec, actor.corp, actor.target};
     crime.dept = Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId"));
     if (OrderParams::find(order->mOrderNum, "targetDeptId"))
         crime.targetDept = objectAs<Dept>(param(*order, "targetDeptId"));
@@ -207,41 +170,45 @@ bool CriminalOrders::resolveCrime(const std::shared_ptr<Order>& order, bool exec
         case CrimeKind::Pays::NOTHING: break;
     }
     if (kind.conditions) kind.conditions(crime, conds);
-    order->description(&exec);
 
-    if (execute && conds.allHold()) {
-        if (kind.pays != CrimeKind::Pays::NOTHING) pay(crime.corp, exec, crime.money, *order);
-        crime.dept->mUsed = true;
-        crime.dept->mHushMoney += kind.deptHushMoney;
-        if (crime.target.isLockdown()) {
-            crime.result = CLEAN_FAILURE;
-        } else {
-            const int32_t chance = kind.baseChance ? kind.baseChance(crime) : 0;
-            crime.result = evaluateCriminalAction(chance, *order, exec, crime.victim);
-        }
-        if (kind.adjustResult) crime.result = kind.adjustResult(crime, crime.result);
-        if (crime.result >= SUCCESS && kind.effect) kind.effect(crime);
+    // A test too leaves its record (of a crime not attempted) on the executive's resume. The
+    // outcome is known after the effect.
+    Record rec(kind.pays == CrimeKind::Pays::NOTHING ? -1 : crime.money, {}, Record::When::ALWAYS);
+    const auto outcome = [&] {
+        rec.tookEffect = crime.result >= SUCCESS;
+        rec.affected = {crime.result != CLEAN_FAILURE ? &crime.target : nullptr};
+    };
+    outcome();
+    finish(
+        order, exec, conds, execute,
+        [&] {
+            if (kind.pays != CrimeKind::Pays::NOTHING) pay(crime.corp, exec, crime.money, *order);
+            crime.dept->mUsed = true;
+            crime.dept->mHushMoney += kind.deptHushMoney;
+            if (crime.target.isLockdown()) {
+                crime.result = CLEAN_FAILURE;
+            } else {
+                const int32_t chance = kind.baseChance ? kind.baseChance(crime) : 0;
+                crime.result = evaluateCriminalAction(chance, *order, exec, crime.victim);
+            }
+            if (kind.adjustResult) crime.result = kind.adjustResult(crime, crime.result);
+            if (crime.result >= SUCCESS && kind.effect) kind.effect(crime);
 
-        auto evidence =
-            evidenceOf(crime.attacker, crime.target, order->mOrderNum, kind.evidenceHushMoney, crime.result >= SUCCESS);
-        if (kind.evidenceNamesVictim) evidence->mVictim = static_cast<int8_t>(crime.victim);
-        handleEvidence(crime.result, evidence, *crime.dept, *order);
-        Order::success();
-    } else if (!conds.allHold()) {
-        conds.report();
-    }
-
-    // A test too leaves its record (of a crime not attempted) on the executive's resume.
-    const int32_t cost = kind.pays == CrimeKind::Pays::NOTHING ? -1 : crime.money;
-    Company* affected = crime.result != CLEAN_FAILURE ? &crime.target : nullptr;
-    recordResolution(order, crime.result >= SUCCESS, cost, affected, [&](HistoryObject& h) {
-        h.setSuccess(crime.result);
-        h.mValue = gameState().getCriminalMod();
-        h.mSrcPlayer = static_cast<int8_t>(crime.corp.getIndex());
-        if (kind.historyNamesVictim) h.mDestPlayer = static_cast<int16_t>(crime.victim);
-        if (crime.targetDept) h.setDestDeptType(crime.targetDept->mType);
-        if (OrderParams::find(order->mOrderNum, "targetExecId")) h.setDestExecID(param(*order, "targetExecId"));
-    });
+            auto evidence =
+                evidenceOf(crime.attacker, crime.target, order->mOrderNum, kind.evidenceHushMoney, crime.result >= SUCCESS);
+            if (kind.evidenceNamesVictim) evidence->mVictim = static_cast<int8_t>(crime.victim);
+            handleEvidence(crime.result, evidence, *crime.dept, *order);
+            outcome();
+        },
+        rec,
+        [&](HistoryObject& h) {
+            h.setSuccess(crime.result);
+            h.mValue = QLZState::get().getCriminalMod();
+            h.mSrcPlayer = static_cast<int8_t>(crime.corp.getIndex());
+            if (kind.historyNamesVictim) h.mDestPlayer = static_cast<int16_t>(crime.victim);
+            if (crime.targetDept) h.setDestDeptType(crime.targetDept->mType);
+            if (OrderParams::find(order->mOrderNum, "targetExecId")) h.setDestExecID(param(*order, "targetExecId"));
+        });
     return conds.allHold();
 }
 
@@ -278,7 +245,7 @@ void CriminalOrders::scandal(const Evidence& evidence, Order& order, int32_t key
                       "scandal(): perpetrator " + std::to_string(perpetrator) + " is no corporation; no scandal");
             return;
         }
-        QLZState& state = gameState();
+        QLZState& state = QLZState::get();
         Corporation& corp = required(state.getCorp(perpetrator), "no corporation " + std::to_string(perpetrator));
 
         // In 64 bits: the hush money of a whole department cannot make the fall wrap round.
@@ -335,10 +302,10 @@ void CriminalOrders::lookForFlaws(Order* /*order*/, const Executive& target, con
 
 bool CriminalOrders::leakEvidence(const std::shared_ptr<Order>& order, bool execute) {
     Executive& exec = executiveOf(*order);
-    Corporation& corp = resolver::corpOf(exec);
+    Corporation& corp = corpOf(exec);
     Dept* dept = Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId"));
     const int32_t targetCorp = param(*order, "targetCorp");
-    Corporation* victim = isSeat(targetCorp) ? gameState().getCorp(targetCorp) : nullptr;
+    Corporation* victim = isSeat(targetCorp) ? QLZState::get().getCorp(targetCorp) : nullptr;
 
     Preconditions conds;
     // Testing only looks: the evidence is used up when the leak is carried out.
@@ -346,17 +313,14 @@ bool CriminalOrders::leakEvidence(const std::shared_ptr<Order>& order, bool exec
         conds.check("Available evidence", victim && !victim->getVisibleEvidence(corp.getIndex(), false).empty());
     else
         conds.check("Available evidence", false);
-    order->description(&exec);
-
-    if (execute && conds.allHold()) {
-        dept->mUsed = true;
-        const auto leaked = victim->getVisibleEvidence(corp.getIndex(), true);
-        for (size_t i = 0; i < leaked.size(); ++i) scandal(*leaked[i], *order, static_cast<int32_t>(i));
-        Order::success();
-    } else if (!conds.allHold()) {
-        conds.report();
-    }
-    recordResolution(order, conds.allHold(), -1, nullptr, [](HistoryObject& h) { h.mValue = 0; });
+    finish(
+        order, exec, conds, execute,
+        [&] {
+            dept->mUsed = true;
+            const auto leaked = victim->getVisibleEvidence(corp.getIndex(), true);
+            for (size_t i = 0; i < leaked.size(); ++i) scandal(*leaked[i], *order, static_cast<int32_t>(i));
+        },
+        Record(-1, {}, Record::When::ALWAYS), [](HistoryObject& h) { h.mValue = 0; });
     return conds.allHold();
 }
 
@@ -376,8 +340,9 @@ struct Guard {
 };
 
 Guard guardOf(const std::shared_ptr<Order>& order) {
-    Executive& exec = executiveOf(*order);
-    Guard g{*order, exec, resolver::corpOf(exec), targetOf(*order), Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId")), 0};
+    const Actor actor = actorOf(*order);
+    Executive& exec = actor.exec;
+    Guard g{*order, exec, actor.corp, actor.target, Mgr::gameObjects().getObjectAs<Dept>(param(*order, "deptId")), 0};
     g.cost = CriminalOrders::modifyCost(OrderCosts::getBaseCost(order->mOrderNum), &exec);
     return g;
 }
@@ -390,19 +355,14 @@ bool ownCompany(const Guard& g) { return g.target.getCorp() == &g.corp; }
 // The common end of the four: the effect when executing with every precondition held, the
 // report otherwise, and the record on the executive and the target company, a test's too.
 // fill adds the kind's own fields to the record; may be null.
-bool finish(const std::shared_ptr<Order>& order, Guard& g, const Preconditions& conds, bool execute, bool paid,
+bool finishGuard(const std::shared_ptr<Order>& order, Guard& g, const Preconditions& conds, bool execute, bool paid,
             void (*effect)(Guard&), void (*fill)(const Guard&, HistoryObject&) = nullptr) {
-    g.order.description(&g.exec);
-    if (execute && conds.allHold()) {
-        effect(g);
-        Order::success();
-    } else if (!conds.allHold()) {
-        conds.report();
-    }
-    recordResolution(order, conds.allHold(), paid ? g.cost : -1, &g.target, [&](HistoryObject& h) {
-        h.mValue = 0;
-        if (fill) fill(g, h);
-    });
+    finish(
+        order, g.exec, conds, execute, [&] { effect(g); }, Record(paid ? g.cost : -1, {&g.target}, Record::When::ALWAYS),
+        [&](HistoryObject& h) {
+            h.mValue = 0;
+            if (fill) fill(g, h);
+        });
     return conds.allHold();
 }
 
@@ -413,7 +373,7 @@ bool buyProtection(const std::shared_ptr<Order>& order, bool execute, void (*eff
     conds.check(CriminalOrders::CAN_AFFORD_COST, canAffordCost(g));
     conds.check(CriminalOrders::UNUSED_SECURITY, unusedSecurity(g));
     conds.check(CriminalOrders::OWN_COMPANY, ownCompany(g));
-    return finish(order, g, conds, execute, true, effect);
+    return finishGuard(order, g, conds, execute, true, effect);
 }
 
 }  // namespace
@@ -437,7 +397,7 @@ bool CriminalOrders::lockdown(const std::shared_ptr<Order>& order, bool execute)
     Preconditions conds;
     conds.check(UNUSED_SECURITY, unusedSecurity(g));
     conds.check(OWN_COMPANY, ownCompany(g));
-    return finish(order, g, conds, execute, false, [](Guard& g) {
+    return finishGuard(order, g, conds, execute, false, [](Guard& g) {
         g.dept->setLockdown(true);
         g.dept->mTargetId = g.target.getID();
         g.dept->mUsed = true;
@@ -455,18 +415,12 @@ bool CriminalOrders::purge(const std::shared_ptr<Order>& order, bool execute) {
     conds.check("Target is security dept",
                 g.target.getDeptTypeAt(slot) == CC::SECURITY && !(g.dept && g.dept->getID() == targetDeptId));
     conds.check(OWN_COMPANY, ownCompany(g));
-    return finish(order, g, conds, execute, true, [](Guard& g) {
+    return finishGuard(order, g, conds, execute, true, [](Guard& g) {
         const int32_t owner = g.target.getOwner();
         g.target.removeDept(g.target.indexOf(param(g.order, "targetDeptId")));
 
-        // The market likes a leaner corporation. The acting department stays, so only a
-        // damaged world is left without any; the price then takes the cap instead of a
-        // division by zero.
-        const int32_t left = g.corp.getNumDepts();
-        const int32_t price = g.corp.getStockPrice();
-        g.corp.setStockPrice(left == 0 ? Corporation::MAX_STOCK_PRICE
-                                       : platform::num::f2i((1.0f / static_cast<float>(left) + 1.0f) *
-                                                            static_cast<float>(price)));
+        // The acting department stays, so only a damaged world is left without any.
+        leanerStock(g.corp);
         pay(g.corp, g.exec, g.cost, g.order);
 
         g.dept->mUsed = true;
@@ -505,7 +459,7 @@ int64_t beyondBaseCost(const Crime& c, int32_t per) {
 
 int32_t unseenPenalty(const Crime& c) { return c.target.isVisibleTo(c.attacker) ? 0 : UNSEEN_PENALTY; }
 
-void publish(const std::shared_ptr<Headline>& headline) { gameState().sendHeadline(headline); }
+void publish(const std::shared_ptr<Headline>& headline) { QLZState::get().sendHeadline(headline); }
 
 // A headline about the target company, from its owner's point of view.
 void companyHeadline(const Crime& c, int32_t kind, int32_t count) {
@@ -579,7 +533,7 @@ void theftEffect(Crime& c) {
     switch (c.targetDept->mType) {
         case CC::RES_AND_DEV: c.corp.addIdea(); break;
         case CC::LEGAL: {
-            Company& mine = resolver::companyOf(c.exec);
+            Company& mine = companyOf(c.exec);
             mine.setLegalPts(platform::num::saturate32(int64_t{mine.getLegalPts()} + target.getLegalPts()));
             target.setLegalPts(0);
             break;
@@ -596,9 +550,9 @@ void theftEffect(Crime& c) {
             break;
         }
         case CC::COMPUTER_CORE: {
-            Corporation& victim = resolver::corpOf(target);
+            Corporation& victim = corpOf(target);
             c.corp.setStolenPassword(victim.getIndex(), victim.getPassword());
-            Company& mine = resolver::companyOf(c.exec);
+            Company& mine = companyOf(c.exec);
             const int32_t half = target.getHackingPts() / 2;
             mine.setHackingPts(platform::num::saturate32(int64_t{mine.getHackingPts()} + half));
             target.setHackingPts(target.getHackingPts() - half);
@@ -606,7 +560,7 @@ void theftEffect(Crime& c) {
         }
         default: {
             const int32_t half = std::max(target.getCashFlow() / 2, 0);
-            Corporation& victim = resolver::corpOf(target);
+            Corporation& victim = corpOf(target);
             c.corp.addCash(half);
             victim.spendCash(half);
             break;
@@ -713,7 +667,7 @@ const Frame& frameOf(const Order& order) {
 int32_t frameChance(const Crime& c) { return frameOf(c.order).chance; }
 
 void frameEffect(Crime& c) {
-    const Corporation& framed = resolver::corpOf(*c.targetExec);
+    const Corporation& framed = corpOf(*c.targetExec);
     auto planted = std::make_shared<Evidence>();
     planted->mPerpetrator = static_cast<int8_t>(framed.getIndex());
     planted->mCrime = static_cast<int8_t>(param(c.order, "flawNum"));
@@ -794,7 +748,7 @@ bool CriminalOrders::caseComp(const std::shared_ptr<Order>& order, bool execute)
     Guard g = guardOf(order);
     Preconditions conds;
     conds.check(UNUSED_SECURITY, unusedSecurity(g));
-    return finish(
+    return finishGuard(
         order, g, conds, execute, true,
         [](Guard& g) {
             g.dept->mUsed = true;
@@ -813,7 +767,7 @@ bool CriminalOrders::investigateExec(const std::shared_ptr<Order>& order, bool e
     conds.check(UNUSED_SECURITY, unusedSecurity(g));
     conds.check(CAN_AFFORD_COST, canAffordCost(g));
     conds.check(TARGET_EXEC_EXISTS, runsTarget(target, g.target));
-    return finish(
+    return finishGuard(
         order, g, conds, execute, true,
         [](Guard& g) {
             pay(g.corp, g.exec, g.cost, g.order);
@@ -827,4 +781,4 @@ bool CriminalOrders::investigateExec(const std::shared_ptr<Order>& order, bool e
         });
 }
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve

@@ -7,8 +7,14 @@ namespace vrk::ge {
 
 class Order;
 
-// The one dispatch from an order id to the resolver of its kind (Order::testAndExecuteOrder
-// asks it); nothing else calls a resolver by kind.
+}  // namespace vrk::ge
+
+namespace vrk::ge::resolve {
+
+// The one dispatch from an order id to the resolver of its kind; nothing else calls a
+// resolver by kind. The world reaches it, and the few resolutions it starts itself (an
+// auction's winning bid, a lawsuit's round), only through the table that install() hands
+// to OrderResolution: nothing in the world depends on a resolver.
 //
 // Resolvers live in four classes of static operations, one file each: RegularOrders (the
 // corporate to acquisition orders but HIRE_OUTSIDE_FIRM), LegalOrders (the legal orders and
@@ -41,6 +47,9 @@ class Order;
 //    test (execute false) changes nothing in the world: no charge, no mark; the one thing it
 //    may leave is "errCode", which the dispatch removes before every call.
 // 8. Return whether every precondition held.
+// Steps 4 to 7 are one frame, finish (Orderer.h): a resolver hands it the
+// preconditions, the effect, and how its record is made (cost, affected companies, whether a
+// test records too, the outcome and its own fields); nothing else ends a resolution.
 // A resolver may throw on a broken world (a missing object, a wrong class); the order
 // processing catches it per order and goes on with the next one.
 class OrderResolvers {
@@ -62,6 +71,8 @@ public:
 
     // The entry of an order id 0..67; null for any other value.
     static const Entry* find(int32_t orderNum);
+    // Installs the resolvers for the world (OrderResolution). Idempotent.
+    static void install();
 };
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve

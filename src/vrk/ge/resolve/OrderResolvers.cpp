@@ -1,15 +1,16 @@
-#include "vrk/ge/OrderResolvers.h"
+#include "vrk/ge/resolve/OrderResolvers.h"
 
 #include <array>
 
-#include "vrk/ge/CriminalOrders.h"
-#include "vrk/ge/HackingOrders.h"
-#include "vrk/ge/LegalOrders.h"
+#include "vrk/ge/resolve/CriminalOrders.h"
+#include "vrk/ge/resolve/HackingOrders.h"
+#include "vrk/ge/resolve/LegalOrders.h"
 #include "vrk/ge/Order.h"
+#include "vrk/ge/OrderResolution.h"
 #include "vrk/ge/OrderConstants.h"
-#include "vrk/ge/RegularOrders.h"
+#include "vrk/ge/resolve/RegularOrders.h"
 
-namespace vrk::ge {
+namespace vrk::ge::resolve {
 
 namespace {
 
@@ -121,4 +122,15 @@ const Entry* OrderResolvers::find(int32_t orderNum) {
     return &TABLE[static_cast<size_t>(orderNum)];
 }
 
-}  // namespace vrk::ge
+namespace {
+OrderResolution::Resolve resolverOf(int32_t orderNum) {
+    const Entry* entry = OrderResolvers::find(orderNum);
+    return entry ? entry->resolve : nullptr;
+}
+
+constexpr OrderResolution RESOLUTION{&resolverOf, &RegularOrders::acquireExecute, &LegalOrders::processLawsuit};
+}  // namespace
+
+void OrderResolvers::install() { OrderResolution::install(RESOLUTION); }
+
+}  // namespace vrk::ge::resolve

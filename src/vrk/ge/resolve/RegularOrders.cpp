@@ -1,4 +1,4 @@
-#include "vrk/ge/RegularOrders.h"
+#include "vrk/ge/resolve/RegularOrders.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Corporation.h"
-#include "vrk/ge/CriminalOrders.h"
+#include "vrk/ge/resolve/CriminalOrders.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Evidence.h"
 #include "vrk/ge/Executive.h"
@@ -28,7 +28,7 @@
 #include "vrk/ge/Node.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderCosts.h"
-#include "vrk/ge/Orderer.h"
+#include "vrk/ge/resolve/Orderer.h"
 #include "vrk/ge/Path.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/Player.h"
@@ -40,24 +40,10 @@
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
 
-namespace vrk::ge {
+namespace vrk::ge::resolve {
 
 using platform::Value;
 using CC = CompanyConstants;
-using namespace resolver;
-
-namespace {
-
-// The market likes a leaner corporation: the price rises by 1 / (departments left), in
-// single precision; with none left it takes the cap.
-void leanerStock(Corporation& corp) {
-    const int32_t left = corp.getNumDepts();
-    const float price = static_cast<float>(corp.getStockPrice());
-    corp.setStockPrice(left == 0 ? Corporation::MAX_STOCK_PRICE
-                                 : platform::num::f2i((1.0f / static_cast<float>(left) + 1.0f) * price));
-}
-
-}  // namespace
 
 bool RegularOrders::buildProduct(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
@@ -91,7 +77,7 @@ bool RegularOrders::buildDept(int32_t type, const std::shared_ptr<Order>& order,
 
 bool RegularOrders::buildNewCompany(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
-    QLZState& state = required(dynamic_cast<QLZState*>(Mgr::getGameState()), "no game state");
+    QLZState& state = QLZState::get();
     const int32_t deptType = param(*order, "deptType");
     const int32_t x = param(*order, "destX");
     const int32_t y = param(*order, "destY");
@@ -107,10 +93,10 @@ bool RegularOrders::buildNewCompany(const std::shared_ptr<Order>& order, bool ex
     conds.check("Num companies < 10", o.corp.getNumCompanies() < 10);
     conds.check("Valid location", onBoard && execCorp && market->canAddCompany(execCorp->getIndex(), x, y));
     conds.require(deptType >= CC::PRODUCT && deptType < CC::NUM_DEPT_TYPES);
-    o.order.description(&o.exec);
-    if (!conds.allHold()) conds.report();
+    // The record goes to the company made, which only the effect knows.
+    Record rec(cost);
     Company* made = nullptr;
-    if (conds.allHold() && execute) {
+    const auto record = finish(order, o.exec, conds, execute, [&] {
         pay(o, cost);
         const Value stored = order->mParams->getWithKey(Value(NEW_COMPANY_KEY));
         std::shared_ptr<Company> company;
@@ -131,12 +117,11 @@ bool RegularOrders::buildNewCompany(const std::shared_ptr<Order>& order, bool ex
             corpOf(o.exec).gainOwnershipOf(company.get());
         }
         made = company.get();
+        rec.affected = {made};
         if (!state.placeCompany(owner, x, y, made, false))
             VRK_DEBUG(CNAME, DEBUG_LEVEL, "buildNewCompany(): company " + std::to_string(made->getID()) + " was not placed");
-        Order::success();
-    }
-    if (!execute) return conds.allHold();
-    auto record = Order::recordHistory(order, conds.allHold(), cost, made);
+    }, rec);
+    if (!record) return conds.allHold();
     if (made) {
         record->mValue = NEW_COMPANY_VALUE;
         record->setDestCompID(made->getID());
@@ -167,7 +152,7 @@ bool RegularOrders::downsizeDept(const std::shared_ptr<Order>& order, bool execu
         leanerStock(o.corp);
         o.company.resetVisibility();
         if (type == CC::COMPUTER_CORE) {
-            if (auto* state = dynamic_cast<QLZState*>(Mgr::getGameState())) state->deadCC();
+            if (auto* state = QLZState::current()) state->deadCC();
             if (o.company.getNumDepts(CC::COMPUTER_CORE) == 0) o.company.setHackingPts(0);
         }
         if (type == CC::LEGAL && o.company.getNumDepts(CC::LEGAL) == 0) o.company.setLegalPts(0);
@@ -238,32 +223,28 @@ bool RegularOrders::transferDept(const std::shared_ptr<Order>& order, bool execu
 
 namespace {
 
-// The order's "deptId": an acquisitions department of the company, not used this round.
-Dept* unusedAcquisitions(const Order& order, const Company& company) {
-    Dept* dept = registry().getObjectAs<Dept>(param(order, "deptId"));
-    return dept && dept->mType == CC::ACQUISITIONS && !dept->mUsed && dept->mCompany == &company ? dept : nullptr;
+// The order's "deptId": an acquisitions department of the orderer's own company, not used
+// this round.
+Dept* unusedAcquisitions(const Orderer& o) {
+    Dept* dept = unusedDept(o, "deptId", CC::ACQUISITIONS);
+    return dept && dept->mCompany == &o.company ? dept : nullptr;
 }
 
 }  // namespace
 
 bool RegularOrders::dueDiligence(const std::shared_ptr<Order>& order, bool execute) {
-    Executive& exec =
-        required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
+    Executive& exec = executiveOf(*order);
     Company& own = companyOf(exec);
     Company& target = targetCompanyOf(*order);
     Orderer o = ordererOf(order, own);
-    Dept* dept = unusedAcquisitions(*order, own);
+    Dept* dept = unusedAcquisitions(o);
     Preconditions conds;
     conds.check(UNUSED_ACQ, dept != nullptr);
-    o.order.description(&o.exec);
-    if (!conds.allHold()) conds.report();
-    if (!execute) return conds.allHold();
-    if (conds.allHold()) {
+    const auto r = finish(order, o, conds, execute, -1, [&] {
         dept->mUsed = true;
         target.setVisibleTo(own.getOwner());
-        Order::success();
-    }
-    const std::shared_ptr<HistoryObject> r = Order::recordHistory(order, conds.allHold(), -1, &target);
+    }, &target);
+    if (!r) return conds.allHold();
     r->mSrcPlayer = static_cast<int8_t>(o.corp.getIndex());
     r->mDestPlayer = static_cast<int16_t>(target.getCorp() ? target.getCorp()->getIndex() : -1);
     return conds.allHold();
@@ -278,7 +259,7 @@ bool RegularOrders::buyBackStock(const std::shared_ptr<Order>& order, bool execu
     const int32_t cost = inRange ? OrderCosts::modifyCost(static_cast<int32_t>(wanted), &o.exec) : 0;
     Preconditions conds;
     conds.check(CAN_AFFORD_COST, inRange && o.corp.canAfford(cost));
-    conds.check(UNUSED_ACQ, unusedAcquisitions(*order, o.company) != nullptr);
+    conds.check(UNUSED_ACQ, unusedAcquisitions(o) != nullptr);
     conds.require(inRange);
     finish(order, o, conds, execute, cost, [&] {
         pay(o, cost);
@@ -291,7 +272,7 @@ bool RegularOrders::buyBackStock(const std::shared_ptr<Order>& order, bool execu
 bool RegularOrders::poisonPill(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
     const int32_t slot = o.company.indexOf(param(*order, "targetDeptId"));
-    Dept* dept = unusedAcquisitions(*order, o.company);
+    Dept* dept = unusedAcquisitions(o);
     Preconditions conds;
     // A department of another company has no slot here: the pill is refused.
     conds.check("Index is not Product", slot >= 0 && o.company.getDeptTypeAt(slot) != CC::PRODUCT);
@@ -327,10 +308,6 @@ struct Lookup {
         VRK_DEBUG(RegularOrders::CNAME, 1, "----> actually got a " + (found ? found->className() : std::string("null")));
     }
 };
-
-QLZState& gameState() {
-    return required(dynamic_cast<QLZState*>(Mgr::getGameState()), "no game state");
-}
 
 // What both acquisition resolvers work out alike: the acquirer (the order's company, its
 // corporation and the executive), the target, the bid, the target's minimum price and the
@@ -368,7 +345,7 @@ Acquisition acquisitionOf(const std::shared_ptr<Order>& order, Company& target, 
     Executive& exec = o.exec;
     const int32_t bid = param(*order, "bid");
     look.get<Dept>(param(*order, "deptId"), "Dept");
-    Dept* dept = unusedAcquisitions(*order, own);
+    Dept* dept = unusedAcquisitions(o);
     const int32_t zorvane = Executive::traitInNetwork(TraitConstants::ZORVANE, own.getNode());
     const double adjusted = (1.0 + 0.01 * zorvane) * static_cast<double>(bid);
     const int32_t cost = OrderCosts::modifyCost(platform::num::f2i(static_cast<float>(adjusted)), &exec);
@@ -396,7 +373,7 @@ private:
 // Whether the target's tile, taken as the acquirer's, can hang in the acquirer's network.
 bool canLinkTarget(const Acquisition& a, Lookup& look) {
     look.what = "in canPlaceCompany()";
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Market* board = state.getMarket();
     Tile* tile = board ? board->getTile(a.target.getX(), a.target.getY()) : nullptr;
     if (!tile) return false;
@@ -426,7 +403,7 @@ constexpr int32_t ERR_CO_OPTED = 6;
 // Places the bid into the target's auction (a new one when it has none). A bid of twice
 // the minimum price makes the auction mandatory and drops every lower positive bid as failed.
 void placeBid(const Acquisition& a, const std::shared_ptr<Order>& order) {
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     const int32_t enemyId = a.target.getID();
     std::shared_ptr<CompBid> auction = state.getBidOn(enemyId);
     const bool fresh = !auction;
@@ -475,7 +452,7 @@ void absorb(QLZState& state, int32_t seat, Corporation& absorbed, int32_t hqExec
 // Carries out a valid, accepted bid: the acquirer pays, the target (with every company
 // below it) changes hands and hangs below parent along route.
 void takeOver(const Acquisition& a, Node& parent, const std::shared_ptr<Path>& route) {
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Market& board = required(state.getMarket(), "no board");
     Company& t = a.target;
     const int32_t formerOwner = t.getOwner();
@@ -549,7 +526,6 @@ bool RegularOrders::acquireCompany(const std::shared_ptr<Order>& order, bool exe
         conds.require(a.bid > 0 && a.seat >= 0 && a.seat < CompBid::NUM_SEATS);
         conds.require(!a.forbidden);
         valid = conds.allHold();
-        a.o.order.description(&a.o.exec);
         if (!valid) {
             if (a.o.exec.getCoOptedTo() == target.getOwner())
                 order->mParams->addWithKey(Value(Preconditions::ERR_CODE_KEY), ERR_CO_OPTED);
@@ -557,10 +533,10 @@ bool RegularOrders::acquireCompany(const std::shared_ptr<Order>& order, bool exe
                 order->mParams->addWithKey(Value(Preconditions::ERR_CODE_KEY), ERR_OWN_COMPANY);
             else
                 conds.storeErrCode(*order, ACQUIRE_ERR_CODES);
-            return false;
         }
-        if (execute) placeBid(a, order);
-        return true;
+        // The bid joins the target's auction; the auction's resolution makes the record.
+        finish(order, a.o.exec, conds, execute, [&] { placeBid(a, order); }, Record(a.cost, {}, Record::When::NEVER));
+        return valid;
     } catch (const platform::ClassCastException&) {
         look.reportClassCast();
     } catch (const PreconditionLost& lost) {
@@ -588,7 +564,7 @@ bool RegularOrders::acquireExecute(const std::shared_ptr<Order>& order, bool exe
         return Order::refuseLost(order, execute, lost);
     }
     const Acquisition& a = *bid;
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Node* parent = nullptr;
     std::shared_ptr<Path> route;
     state.bestLink(a.seat, target->getX(), target->getY(), nullptr, parent, route);
@@ -602,16 +578,10 @@ bool RegularOrders::acquireExecute(const std::shared_ptr<Order>& order, bool exe
     const int32_t formerOwner = target->getOwner();
     // A rival's company that left its corporation earlier in the round has no seller.
     conds.require(formerOwner == Corporation::STARTUP || target->getCorp() != nullptr);
-    a.o.order.description(&a.o.exec);
-    if (!conds.allHold()) {
-        conds.report();
-    } else if (execute) {
-        takeOver(a, *parent, route);
-        Order::success();
-    }
+    // A route that the take-over does not use goes.
     if (route && !(conds.allHold() && execute)) QLZState::dropRoute(*route);
-    if (!execute) return conds.allHold();
-    const auto record = Order::recordHistory(order, conds.allHold(), a.cost, target);
+    const auto record = finish(order, a.o, conds, execute, a.cost, [&] { takeOver(a, *parent, route); }, target);
+    if (!record) return conds.allHold();
     record->mDestPlayer = static_cast<int16_t>(formerOwner);
     return conds.allHold();
 }
@@ -627,7 +597,7 @@ void RegularOrders::acquireChildren(Node* node, int32_t owner) {
 
 void RegularOrders::acquireChild(Company* company, int32_t owner) {
     if (!company) return;
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Corporation& corp = required(state.getCorp(owner), "no corporation of seat " + std::to_string(owner));
     if (Corporation* old = company->getCorp()) old->loseOwnershipOf(company);
     if (company->getNode())
@@ -891,11 +861,10 @@ void carryOut(Market& board, Hanging& h, int32_t destX, int32_t destY, const Tri
 
 bool RegularOrders::repositionComp(const std::shared_ptr<Order>& order, bool execute) {
     Company& company = targetCompanyOf(*order);
-    Executive& exec =
-        required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
+    Executive& exec = executiveOf(*order);
     Corporation& corp = corpOf(exec);
     const Orderer o{*order, company, corp, exec};
-    QLZState* state = dynamic_cast<QLZState*>(Mgr::getGameState());
+    QLZState* state = QLZState::current();
     Market& board = required(state ? state->getMarket() : nullptr, "no market");
     const int32_t destX = param(*order, "destX");
     const int32_t destY = param(*order, "destY");
@@ -1069,7 +1038,7 @@ bool RegularOrders::restructureCorp(const std::shared_ptr<Order>& order, bool ex
     Path* oldRoute = oldParent ? oldParent->getPathTo(node) : nullptr;
     if (!newParent || !oldRoute) return false;
     const Orderer o = ordererOf(order, *company);
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Market& board = required(state.getMarket(), "no board");
     Node* parentNode = newParent->getNode();
 
@@ -1150,7 +1119,7 @@ bool RegularOrders::swapExecs(const std::shared_ptr<Order>& order, bool execute)
 
 bool RegularOrders::findProspect(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     const int32_t wanted = param(*order, "numProspects");
     const bool inRange = wanted >= 1 && wanted <= MAX_PROSPECTS;
     const int32_t cost = inRange ? OrderCosts::modifyCost(PROSPECT_COST * wanted, &o.exec) : 0;
@@ -1200,7 +1169,7 @@ bool RegularOrders::findProspect(const std::shared_ptr<Order>& order, bool execu
 
 bool RegularOrders::hireProspect(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Executive* prospect = state.getExecFromPool(param(*order, "newExecId"));
     const int32_t base = prospect ? HIRE_COST_PER_LEVEL * prospect->getLevel() : 0;
     const int32_t cost = OrderCosts::modifyCost(base, &o.exec);
@@ -1252,7 +1221,7 @@ int64_t stealChance(const Executive& target, const Executive& orderer, int32_t o
 
 bool RegularOrders::stealExec(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Executive* target = executiveNamed(*order, "enemyExecId");
     const int32_t offer = param(*order, "offerAmount");
     // The executive runs a company of another corporation: not one in the pool, in jail or
@@ -1268,11 +1237,12 @@ bool RegularOrders::stealExec(const std::shared_ptr<Order>& order, bool execute)
     conds.check(UNUSED_HR, dept != nullptr);
     conds.check(NOT_KIDNAPPED, target && !target->isKidnapped());
     conds.require(fromCorp && fromCorp != &o.corp && from->getOwner() == fromCorp->getIndex());
-    o.order.description(&o.exec);
-    if (!conds.allHold()) conds.report();
     bool stolen = false;
     const int32_t fromSeat = fromCorp ? fromCorp->getIndex() : -1;
-    if (conds.allHold() && execute) {
+    // Whether the order took effect is the draw's.
+    Record rec(offer, {&o.company});
+    rec.tookEffect = false;
+    const auto record = finish(order, o.exec, conds, execute, [&] {
         const int64_t chance = stealChance(*target, o.exec, offer, *fromCorp);
         stolen = order->getRandom("pct", 100) <= chance;
         dept->mUsed = true;
@@ -1291,10 +1261,9 @@ bool RegularOrders::stealExec(const std::shared_ptr<Order>& order, bool execute)
             h->mIntParam1 = offer;
             state.sendHeadline(h);
         }
-        Order::success();
-    }
-    if (!execute) return conds.allHold();
-    const auto record = Order::recordHistory(order, stolen, offer, &o.company);
+        rec.tookEffect = stolen;
+    }, rec);
+    if (!record) return conds.allHold();
     record->mSrcPlayer = static_cast<int8_t>(o.company.getOwner());
     record->setDestExecID(target ? target->getID() : param(*order, "enemyExecId"));
     record->mDestPlayer = static_cast<int16_t>(fromSeat);
@@ -1303,7 +1272,7 @@ bool RegularOrders::stealExec(const std::shared_ptr<Order>& order, bool execute)
 
 bool RegularOrders::fireExec(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     Executive* fired = o.company.getExecutive();
     Dept* dept = unusedDept(o, "deptId", CC::HR);
     Preconditions conds;
@@ -1326,4 +1295,4 @@ bool RegularOrders::fireExec(const std::shared_ptr<Order>& order, bool execute) 
     return conds.allHold();
 }
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve

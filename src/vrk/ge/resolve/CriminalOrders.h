@@ -13,6 +13,10 @@ class Executive;
 class Order;
 class Preconditions;
 
+}  // namespace vrk::ge
+
+namespace vrk::ge::resolve {
+
 // The security and criminal orders (ids 40 to 56): their resolvers, the crime roll that
 // grades every criminal attempt, the price of these orders after the executive's traits,
 // and what evidence of a crime leads to (filed with the acting department, or a scandal
@@ -234,4 +238,4 @@ public:
     static bool investigateExec(const std::shared_ptr<Order>& order, bool execute);
 };
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve

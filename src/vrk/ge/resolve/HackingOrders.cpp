@@ -1,4 +1,4 @@
-#include "vrk/ge/HackingOrders.h"
+#include "vrk/ge/resolve/HackingOrders.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,7 +13,7 @@
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
 #include "vrk/ge/Corporation.h"
-#include "vrk/ge/CriminalOrders.h"
+#include "vrk/ge/resolve/CriminalOrders.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Evidence.h"
 #include "vrk/ge/Executive.h"
@@ -23,14 +23,14 @@
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
-#include "vrk/ge/Orderer.h"
+#include "vrk/ge/resolve/Orderer.h"
 #include "vrk/ge/Preconditions.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/Virus.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
 
-namespace vrk::ge {
+namespace vrk::ge::resolve {
 
 using platform::Value;
 using CC = CompanyConstants;
@@ -52,15 +52,7 @@ constexpr int32_t WALL_STRENGTH = 100;
 // A data bomb puts its department out for at least this many rounds.
 constexpr int32_t BOMB_ROUNDS = 2;
 
-template <class T>
-T& required(T* object, const std::string& what) {
-    if (!object) throw platform::NullPointerException(what);
-    return *object;
-}
-
-QLZState& gameState() { return required(dynamic_cast<QLZState*>(Mgr::getGameState()), "no game state of the game"); }
-
-int32_t intParam(const Order& order, const char* key) { return order.mParams->getIntWithKey(Value(key)); }
+int32_t intParam(const Order& order, const char* key) { return param(order, key); }
 
 bool boolParam(const Order& order, const char* key) {
     const Value v = order.mParams->getWithKey(Value(key));
@@ -79,11 +71,8 @@ struct Hack {
 };
 
 Hack hackOf(const std::shared_ptr<Order>& order, const char* coreKey) {
-    Executive& exec = required(Mgr::gameObjects().getObjectAs<Executive>(order->mExecId),
-                               "no executive " + std::to_string(order->mExecId));
-    Corporation& corp = resolver::corpOf(exec);
-    Company& target = resolver::targetCompanyOf(*order);
-    Hack h{order, exec, corp, target};
+    const Actor actor = actorOf(*order);
+    Hack h{order, actor.exec, actor.corp, actor.target};
     if (coreKey) {
         h.core = Mgr::gameObjects().getObjectAs<Dept>(intParam(*order, coreKey));
         h.payer = h.core ? h.core->mCompany : nullptr;
@@ -94,8 +83,7 @@ Hack hackOf(const std::shared_ptr<Order>& order, const char* coreKey) {
 // "Unused CC": a computer core of the executive's corporation, not used this round. A
 // rival's core would otherwise pay for the order.
 bool isUnusedCore(const Dept* core, const Corporation& corp) {
-    return core && core->mType == CC::COMPUTER_CORE && !core->mUsed && core->mCompany &&
-           core->mCompany->getCorp() == &corp;
+    return isUnusedDept(core, CC::COMPUTER_CORE, corp);
 }
 
 bool payerHolds(const Hack& h, int32_t points) { return h.payer && h.payer->getHackingPts() >= points; }
@@ -104,36 +92,17 @@ bool payerHolds(const Hack& h, int32_t points) { return h.payer && h.payer->getH
 // is used for the round.
 void spend(Hack& h, int32_t points, int32_t experience) {
     h.payer->addHackingPts(-points);
-    gameState().spendCPs(points);
+    QLZState::get().spendCPs(points);
     h.exec.addExperience(experience, h.order->mParams.get());
     h.core->mUsed = true;
 }
 
-// The record of a resolution, filled in before any history shows it: on the executive's
-// resume and in the target company's history.
-template <class Fill>
-void record(const Hack& h, bool tookEffect, int32_t cost, Fill&& fill) {
-    const std::shared_ptr<HistoryObject> r = Order::recordHistory(h.order, tookEffect, cost, nullptr);
-    fill(*r);
-    h.target.addHistory(r);
-}
-
-// The common end of the single-core defences and SCOPE: the effect when executing with every
-// precondition held, the report otherwise, and the record (a test's too).
+// The frame of a hacking order: its record, a test's too, goes to the target company.
 template <class Effect, class Fill>
-bool finish(Hack& h, const Preconditions& conds, bool execute, int32_t cost, Effect&& effect, Fill&& fill) {
-    h.order->description(&h.exec);
-    if (execute && conds.allHold()) {
-        effect();
-        Order::success();
-    } else if (!conds.allHold()) {
-        conds.report();
-    }
-    record(h, conds.allHold(), cost, fill);
+bool finishHack(Hack& h, const Preconditions& conds, bool execute, int32_t cost, Effect&& effect, Fill&& fill) {
+    finish(h.order, h.exec, conds, execute, effect, Record(cost, {&h.target}, Record::When::ALWAYS), fill);
     return conds.allHold();
 }
-
-void noExtras(HistoryObject&) {}
 
 // A firewall that the company has, or a new one of strength 0 without shields.
 Firewall& wallOf(Company& company) {
@@ -144,12 +113,12 @@ Firewall& wallOf(Company& company) {
 // The single-core orders that only need the core and a sum of points held.
 template <class Effect, class Fill = void (*)(HistoryObject&)>
 bool resolvePaid(const std::shared_ptr<Order>& order, bool execute, int32_t cost, Effect&& effect,
-                 Fill&& fill = noExtras) {
+                 Fill&& fill = noFields) {
     Hack h = hackOf(order, "deptId");
     Preconditions conds;
     conds.check(HackingOrders::UNUSED_CC, isUnusedCore(h.core, h.corp));
     conds.check(HackingOrders::ENOUGH_CPS, payerHolds(h, cost));
-    return finish(h, conds, execute, cost, [&] { effect(h); }, fill);
+    return finishHack(h, conds, execute, cost, [&] { effect(h); }, fill);
 }
 
 }  // namespace
@@ -157,7 +126,7 @@ bool resolvePaid(const std::shared_ptr<Order>& order, bool execute, int32_t cost
 // ---- The hacking roll -----------------------------------------------------------------------------
 
 int32_t HackingOrders::hack(int32_t points, const Firewall* firewall, Dept& core) {
-    gameState().spendCPs(points);
+    QLZState::get().spendCPs(points);
     if (!firewall) return points;
     const int64_t margin = static_cast<int64_t>(points) - firewall->mStrength;
     if (margin < 0 && firewall->mDamageShield) core.mInactiveFor = platform::num::saturate32(std::llabs(margin + 1) / 100 + 1);
@@ -192,7 +161,7 @@ bool HackingOrders::falseFirewall(const std::shared_ptr<Order>& order, bool exec
     conds.check(UNUSED_CC, isUnusedCore(h.core, h.corp));
     conds.check(ENOUGH_CPS, payerHolds(h, FALSE_WALL_COST));
     conds.check("No existing firewall", !h.target.hasFirewall());
-    return finish(
+    return finishHack(
         h, conds, execute, FALSE_WALL_COST,
         [&] {
             spend(h, FALSE_WALL_COST, 1);
@@ -216,33 +185,30 @@ bool HackingOrders::networkFirewall(const std::shared_ptr<Order>& order, bool ex
     }));
     conds.check("4 Unused CCs", Order::testUsed(depts, CC::COMPUTER_CORE) >= NETWORK_UNUSED_CORES);
     conds.check(ENOUGH_CPS, owner && owner->getTotalHackingPts() >= cost);
-    order->description(&h.exec);
-
-    // The record is on the resume before anything happens, a test's too; the companies it
-    // reaches depend on the outcome.
-    const std::shared_ptr<HistoryObject> r = Order::recordHistory(order, true, cost, nullptr);
-    if (execute && conds.allHold()) {
-        h.exec.addExperience(cost / 100, order->mParams.get());
-        gameState().spendCPs(cost);
-        Order::markUsed(depts);
-        for (Company* company : owner->getCompanies()) {
-            if (!company) continue;
-            wallOf(*company).mStrength += WALL_STRENGTH;
-            company->addHistory(r);
-        }
-        Order::success();
-    } else if (!conds.allHold()) {
-        conds.report();
-        r->setSuccess(-1);
-        h.target.addHistory(r);
-    }
+    // A test too makes the record; the companies it reaches depend on the outcome: every one
+    // that the wall now guards, or the target of an order that failed.
+    Record rec(cost, {}, Record::When::ALWAYS);
+    if (!conds.allHold()) rec.affected = {&h.target};
+    finish(
+        order, h.exec, conds, execute,
+        [&] {
+            h.exec.addExperience(cost / 100, order->mParams.get());
+            QLZState::get().spendCPs(cost);
+            Order::markUsed(depts);
+            for (Company* company : owner->getCompanies()) {
+                if (!company) continue;
+                wallOf(*company).mStrength += WALL_STRENGTH;
+                rec.affected.push_back(company);
+            }
+        },
+        rec);
     return conds.allHold();
 }
 
 bool HackingOrders::changePasswords(const std::shared_ptr<Order>& order, bool execute) {
     return resolvePaid(order, execute, PASSWORDS_COST, [](Hack& h) {
         // A startup has no password to change: refused before anything is spent.
-        Corporation& owner = resolver::corpOf(h.target);
+        Corporation& owner = corpOf(h.target);
         spend(h, PASSWORDS_COST, 1);
         h.core->setSecurePwds(false);
         owner.changePassword();
@@ -270,7 +236,7 @@ bool HackingOrders::virusScan(const std::shared_ptr<Order>& order, bool execute)
     Preconditions conds;
     conds.check(UNUSED_CC, isUnusedCore(h.core, h.corp));
     conds.check(enough.c_str(), payerHolds(h, VIRUS_SCAN_COST));
-    return finish(
+    return finishHack(
         h, conds, execute, VIRUS_SCAN_COST,
         [&] {
             spend(h, VIRUS_SCAN_COST, VIRUS_SCAN_COST / 100);
@@ -284,11 +250,11 @@ bool HackingOrders::virusScan(const std::shared_ptr<Order>& order, bool execute)
 
 bool HackingOrders::scope(const std::shared_ptr<Order>& order, bool execute) {
     Hack h = hackOf(order, "deptId");
-    const int32_t viewer = resolver::companyOf(h.exec).getOwner();
+    const int32_t viewer = companyOf(h.exec).getOwner();
     Preconditions conds;
     conds.check(UNUSED_CC, isUnusedCore(h.core, h.corp));
     conds.check(ENOUGH_CPS, payerHolds(h, SCOPE_COST));
-    return finish(
+    return finishHack(
         h, conds, execute, SCOPE_COST,
         [&] {
             spend(h, SCOPE_COST, 1);
@@ -355,7 +321,7 @@ bool breakIn(const std::shared_ptr<Order>& order, bool execute, const AttackKind
     a.points = h.payer ? h.payer->getHackingPts() : 0;
 
     const int32_t viewer =
-        kind.visibleToExecOwner ? resolver::companyOf(h.exec).getOwner() : a.attacker;
+        kind.visibleToExecOwner ? companyOf(h.exec).getOwner() : a.attacker;
     Preconditions conds;
     conds.check(HackingOrders::UNUSED_CC, isUnusedCore(h.core, h.corp));
     conds.check(HackingOrders::COMP_IS_VISIBLE, h.target.isVisibleTo(viewer));
@@ -365,34 +331,36 @@ bool breakIn(const std::shared_ptr<Order>& order, bool execute, const AttackKind
         conds.check(HackingOrders::TARGET_DEPT, a.targetDept && a.targetDept->mCompany == &h.target);
     if (kind.conditions) kind.conditions(a, conds);
     held = conds.allHold();
-    order->description(&h.exec);
 
-    if (execute && conds.allHold()) {
-        if (stolenPasswordWorks(a)) {
-            a.stolenEntry = true;
-            a.result = a.points;
-        } else if (h.target.isSecurePwds()) {
-            a.result = 0;
-        } else {
-            a.result = HackingOrders::hack(a.points, h.target.getFirewall().get(), *h.core);
-        }
-        if (h.exec.getCoOptedTo() == h.target.getOwner()) a.result = 0;
-
-        h.payer->setHackingPts(0);
-        h.core->mUsed = true;
-        h.core->setSecurePwds(false);
-        h.exec.addExperience(a.points / 100, order->mParams.get());
-        if (a.result > 0) kind.effect(a);
-        Order::success();
-    } else if (!conds.allHold()) {
-        conds.report();
-    }
     // A test too leaves its record of an attack not made.
-    record(h, a.result > 0, a.points, [&](HistoryObject& r) {
-        r.mSrcPlayer = static_cast<int8_t>(a.attacker);
-        r.mDestPlayer = static_cast<int16_t>(h.target.getOwner());
-        if (kind.fill) kind.fill(a, r);
-    });
+    Record rec(a.points, {&h.target}, Record::When::ALWAYS);
+    rec.tookEffect = a.result > 0;
+    finish(
+        order, h.exec, conds, execute,
+        [&] {
+            if (stolenPasswordWorks(a)) {
+                a.stolenEntry = true;
+                a.result = a.points;
+            } else if (h.target.isSecurePwds()) {
+                a.result = 0;
+            } else {
+                a.result = HackingOrders::hack(a.points, h.target.getFirewall().get(), *h.core);
+            }
+            if (h.exec.getCoOptedTo() == h.target.getOwner()) a.result = 0;
+
+            h.payer->setHackingPts(0);
+            h.core->mUsed = true;
+            h.core->setSecurePwds(false);
+            h.exec.addExperience(a.points / 100, order->mParams.get());
+            if (a.result > 0) kind.effect(a);
+            rec.tookEffect = a.result > 0;
+        },
+        rec,
+        [&](HistoryObject& r) {
+            r.mSrcPlayer = static_cast<int8_t>(a.attacker);
+            r.mDestPlayer = static_cast<int16_t>(h.target.getOwner());
+            if (kind.fill) kind.fill(a, r);
+        });
     return conds.allHold();
 }
 
@@ -413,7 +381,7 @@ void publish(const Attack& a, int32_t kind) {
     headline->mSrcCorpIdx = a.h.target.getOwner();
     headline->mDestCorpIdx = a.h.target.getOwner();
     headline->mIntParam1 = a.h.target.getID();
-    gameState().sendHeadline(headline);
+    QLZState::get().sendHeadline(headline);
 }
 
 void dataRunEffect(Attack& a) {
@@ -424,7 +392,7 @@ void dataRunEffect(Attack& a) {
     const int32_t draw = h.order->getRandom("pct1", 100);
     switch (a.targetDept->mType) {
         case CC::PRODUCT:
-            if (draw <= r / 5) resolver::corpOf(*h.payer).addIdea();
+            if (draw <= r / 5) corpOf(*h.payer).addIdea();
             break;
         case CC::RES_AND_DEV: {
             int32_t n = finds(r);
@@ -444,7 +412,7 @@ void dataRunEffect(Attack& a) {
         case CC::HR: {
             if (startup) break;
             int32_t left = finds(r);
-            for (Executive* prospect : gameState().getVisibleExecs(target.getOwner())) {
+            for (Executive* prospect : QLZState::get().getVisibleExecs(target.getOwner())) {
                 if (left == 0) break;
                 if (!prospect || prospect->isVisibleTo(a.attacker)) continue;
                 prospect->setVisibleTo(a.attacker);
@@ -453,7 +421,7 @@ void dataRunEffect(Attack& a) {
             break;
         }
         case CC::LEGAL: {
-            Company& own = resolver::companyOf(h.exec);
+            Company& own = companyOf(h.exec);
             own.addLegalPts(target.getLegalPts());
             target.setLegalPts(0);
             break;
@@ -542,7 +510,7 @@ constexpr AttackKind LOCKOUT_KIND{
     .notStartup = true,
     .effect =
         [](Attack& a) {
-            a.targetDept->mLockoutPwd = resolver::corpOf(a.h.target).getPassword();
+            a.targetDept->mLockoutPwd = corpOf(a.h.target).getPassword();
         },
 };
 
@@ -589,4 +557,4 @@ bool HackingOrders::destroyFirewall(const std::shared_ptr<Order>& order, bool ex
     return breakIn(order, execute, DESTROY_FIREWALL_KIND);
 }
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve

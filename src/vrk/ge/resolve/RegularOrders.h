@@ -9,6 +9,10 @@ class Company;
 class Node;
 class Order;
 
+}  // namespace vrk::ge
+
+namespace vrk::ge::resolve {
+
 // The resolvers of the corporate orders that build, remove and move departments:
 // BUILD_PRODUCT, the eight department builders (the order id is the department type),
 // BUILD_NEW_COMPANY, DOWNSIZE_DEPT and TRANSFER_DEPT. Static operations only; they run on
@@ -206,4 +210,4 @@ public:
     static bool fireExec(const std::shared_ptr<Order>& order, bool execute);
 };
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve

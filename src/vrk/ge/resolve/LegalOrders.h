@@ -6,8 +6,11 @@
 namespace vrk::ge {
 
 class Lawsuit;
-class Node;
 class Order;
+
+}  // namespace vrk::ge
+
+namespace vrk::ge::resolve {
 
 // The resolvers of the legal orders a corporation gives to defend itself and to patent
 // its market, and the resolution of the legal side of the game that is not an order of
@@ -109,22 +112,7 @@ public:
     // over many suits goes on.
     static void processLawsuit(int32_t plaintiff, const std::shared_ptr<Lawsuit>& suit);
 
-    // Deepest branch that severing walks (a deeper one is a damaged tree).
-    static constexpr int32_t MAX_BRANCH_DEPTH = 64;
-
     LegalOrders() = delete;
-
-    // When one of parent's child slots holds a node of child's company, child's whole
-    // branch leaves its corporation (severNodeFromCorp) and then leaves parent. Otherwise,
-    // and for a missing node, nothing happens.
-    static void severBranch(Node* parent, Node* child);
-    // The node's company and every company below it leave their corporation and become
-    // startups, the deepest first; their executives go to the executive pool. The node's
-    // children are taken off it on the way.
-    static void severNodeFromCorp(Node* node);
-
-private:
-    static void severNodeFromCorp(Node* node, int32_t depth);
 };
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve

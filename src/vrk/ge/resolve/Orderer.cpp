@@ -1,6 +1,7 @@
-#include "vrk/ge/Orderer.h"
+#include "vrk/ge/resolve/Orderer.h"
 
 #include "platform/Collections.h"
+#include "platform/Numeric.h"
 #include "platform/Value.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
@@ -10,7 +11,7 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/util/HashVector.h"
 
-namespace vrk::ge::resolver {
+namespace vrk::ge::resolve {
 
 using platform::Value;
 
@@ -23,6 +24,10 @@ T& stillHeld(T* object, const char* precondition, const std::string& what) {
     return *object;
 }
 }  // namespace
+
+Executive& executiveOf(const Order& order) {
+    return required(registry().getObjectAs<Executive>(order.mExecId), "no executive " + std::to_string(order.mExecId));
+}
 
 Company& companyOf(const Executive& exec) {
     return stillHeld(exec.getCompany(), "Executive has a company",
@@ -66,10 +71,15 @@ Company* companyNamed(const Order& order, const char* key) { return objectNamed<
 
 Executive* executiveNamed(const Order& order, const char* key) { return objectNamed<Executive>(order, key); }
 
+Actor actorOf(const Order& order) {
+    Executive& exec = executiveOf(order);
+    Corporation& corp = corpOf(exec);
+    return {exec, corp, targetCompanyOf(order)};
+}
+
 Orderer ordererOf(const std::shared_ptr<Order>& order, Company& company) {
     Corporation& corp = corpOf(company);
-    Executive& exec =
-        required(registry().getObjectAs<Executive>(order->mExecId), "no executive " + std::to_string(order->mExecId));
+    Executive& exec = executiveOf(*order);
     if (exec.getCorp() != &corp)
         throw PreconditionLost(OWN_COMPANY, "company " + std::to_string(company.getID()) +
                                                 " is not of the corporation of executive " + std::to_string(exec.getID()));
@@ -80,10 +90,13 @@ Orderer ordererOf(const std::shared_ptr<Order>& order) {
     return ordererOf(order, targetCompanyOf(*order));
 }
 
+bool isUnusedDept(const Dept* dept, int32_t type, const Corporation& corp) {
+    return dept && dept->mType == type && !dept->mUsed && dept->mCompany && dept->mCompany->getCorp() == &corp;
+}
+
 Dept* unusedDept(const Orderer& o, const char* key, int32_t type) {
     Dept* dept = registry().getObjectAs<Dept>(param(o.order, key));
-    const bool fits = dept && dept->mType == type && !dept->mUsed && dept->mCompany && dept->mCompany->getCorp() == &o.corp;
-    return fits ? dept : nullptr;
+    return isUnusedDept(dept, type, o.corp) ? dept : nullptr;
 }
 
 bool allOwn(const Orderer& o, std::span<const int32_t> deptIds) {
@@ -95,9 +108,16 @@ bool allOwn(const Orderer& o, std::span<const int32_t> deptIds) {
     return true;
 }
 
-void pay(const Orderer& o, int32_t cost) {
-    o.exec.addExperience(cost / 100, o.order.mParams.get());
-    o.corp.spendCash(cost);
+void pay(Corporation& corp, Executive& exec, int32_t money, const Order& order) {
+    exec.addExperience(money / 100, order.mParams.get());
+    corp.spendCash(money);
 }
 
-}  // namespace vrk::ge::resolver
+void leanerStock(Corporation& corp) {
+    const int32_t left = corp.getNumDepts();
+    const float price = static_cast<float>(corp.getStockPrice());
+    corp.setStockPrice(left == 0 ? Corporation::MAX_STOCK_PRICE
+                                 : platform::num::f2i((1.0f / static_cast<float>(left) + 1.0f) * price));
+}
+
+}  // namespace vrk::ge::resolve

@@ -1,4 +1,4 @@
-#include "vrk/ge/LegalOrders.h"
+#include "vrk/ge/resolve/LegalOrders.h"
 
 #include <algorithm>
 #include <array>
@@ -19,9 +19,9 @@
 #include "vrk/ge/Market.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderCosts.h"
-#include "vrk/ge/Orderer.h"
+#include "vrk/ge/resolve/Orderer.h"
 #include "vrk/ge/Preconditions.h"
-#include "vrk/ge/RegularOrders.h"
+#include "vrk/ge/resolve/RegularOrders.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/VRKPoint.h"
@@ -31,57 +31,10 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
 #include "vrk/ge/QLZState.h"
+#include "vrk/ge/Severance.h"
 
-namespace vrk::ge {
+namespace vrk::ge::resolve {
 
-namespace {
-QLZState& gameState() {
-    auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
-    if (!state) throw platform::IllegalStateException("no game state of the game");
-    return *state;
-}
-}  // namespace
-
-void LegalOrders::severBranch(Node* parent, Node* child) {
-    if (!parent || !child || !child->comp) return;
-    for (Node* slot : parent->next) {
-        if (slot && slot->comp && slot->comp->getID() == child->comp->getID()) {
-            severNodeFromCorp(child);
-            parent->removeChild(child);
-            return;
-        }
-    }
-}
-
-void LegalOrders::severNodeFromCorp(Node* node) { severNodeFromCorp(node, 0); }
-
-void LegalOrders::severNodeFromCorp(Node* node, int32_t depth) {
-    if (!node) return;
-    if (depth > MAX_BRANCH_DEPTH)
-        throw platform::IllegalStateException("severNodeFromCorp(): the branch is deeper than " +
-                                              std::to_string(MAX_BRANCH_DEPTH) + " nodes (a cycle?)");
-    Company* c = node->comp;
-    if (c) {
-        if (Executive* e = c->getExecutive()) {
-            gameState().addExecToPool(e);
-            c->removeExecutive();
-            c->updateObservers(platform::Value());
-        }
-        if (Corporation* corp = c->getCorp()) corp->loseOwnershipOf(c);
-    }
-    for (Node* k : node->next) {
-        if (!k) continue;
-        severNodeFromCorp(k, depth + 1);
-        node->removeChild(k);
-    }
-    if (c) gameState().changeToStartup(c);
-}
-
-}  // namespace vrk::ge
-
-namespace vrk::ge {
-
-using namespace resolver;
 using CC = CompanyConstants;
 using platform::Value;
 
@@ -131,7 +84,7 @@ void takeTask(Dept& dept, void (Dept::*set)(bool), int32_t target) {
 template <class TileWork>
 bool patentOrder(const std::shared_ptr<Order>& order, bool execute, const char* deptCond, TileWork&& work) {
     const Orderer o = ordererOf(order);
-    Market& market = required(gameState().getMarket(), "no market");
+    Market& market = required(QLZState::get().getMarket(), "no market");
     const auto tiles = tilesOf(*order);
     const int32_t n = tiles ? static_cast<int32_t>(tiles->size()) : 0;
     const int32_t charge = LegalOrders::PTS_PER_TILE * n;
@@ -256,14 +209,14 @@ bool LegalOrders::disputePatent(const std::shared_ptr<Order>& order, bool execut
         headline->mExecId = o.exec.getID();
         headline->mSrcCorpIdx = execSeat(o);
         headline->mDestCorpIdx = owner;
-        gameState().sendHeadline(headline);
+        QLZState::get().sendHeadline(headline);
     });
 }
 
 bool LegalOrders::patentRuling(const std::shared_ptr<Order>& order, bool execute) {
     const Orderer o = ordererOf(order);
     const std::span<const int32_t> depts = intArray(*order, "depts");
-    Market& market = required(gameState().getMarket(), "no market");
+    Market& market = required(QLZState::get().getMarket(), "no market");
     const int32_t cost = OrderCosts::modifyCost(OrderCosts::getBaseCost(Order::PATENT_RULING), &o.exec);
     Preconditions conds;
     conds.require(allOwn(o, depts));
@@ -280,13 +233,7 @@ bool LegalOrders::patentRuling(const std::shared_ptr<Order>& order, bool execute
     return conds.allHold();
 }
 
-}  // namespace vrk::ge
-
 // ---- Lawsuits ----------------------------------------------------------------------------------------
-
-namespace vrk::ge {
-
-using namespace resolver;
 
 namespace {
 
@@ -310,13 +257,13 @@ Corporation* defendantOf(const Lawsuit& suit) {
 // and everybody hears of it. Everything that may fail is worked out before anything changes.
 void file(const Orderer& o, Company& enemy, Lawsuit& suit, int32_t cost) {
     const int32_t seat = execSeat(o);
-    Corporation* sued = enemy.getOwner() == Corporation::STARTUP ? nullptr : &resolver::corpOf(enemy);
+    Corporation* sued = enemy.getOwner() == Corporation::STARTUP ? nullptr : &corpOf(enemy);
     auto headline = std::make_shared<Headline>(Headline::LAWSUIT_FILED);
     headline->mSrcCorpIdx = o.company.getOwner();
     headline->mDestCorpIdx = enemy.getOwner();
     headline->mIntParam1 = suit.mResearchPts;
     headline->mIntParam2 =
-        resolver::required(gameState().getMarket(), "no market").getInfringementOn(enemy.getID(), o.company.getOwner());
+        required(QLZState::get().getMarket(), "no market").getInfringementOn(enemy.getID(), o.company.getOwner());
     headline->mStockPct = LegalOrders::getAttackPts(suit, seat);
     headline->mNumTurns = LegalOrders::getDefensePts(suit, seat);
     pay(o, cost);
@@ -324,7 +271,7 @@ void file(const Orderer& o, Company& enemy, Lawsuit& suit, int32_t cost) {
     suit.mTurnsInProgress = 0;
     enemy.setBeingSued(true);
     if (sued) sued->setBeingSuedBy(seat, true);
-    gameState().sendHeadline(headline);
+    QLZState::get().sendHeadline(headline);
 }
 
 // The verdict's record on the target company.
@@ -346,9 +293,9 @@ void sever(Company& target) {
     if (target.isHQ()) {
         const auto children = node->next;  // severing empties the slots
         for (Node* child : children)
-            if (child) LegalOrders::severBranch(node, child);
+            if (child) Severance::severBranch(node, child);
     } else if (node->parent) {
-        LegalOrders::severBranch(node->parent, node);
+        Severance::severBranch(node->parent, node);
     }
 }
 
@@ -406,7 +353,7 @@ private:
 
 void judge(int32_t index, Lawsuit& suit) {
     using LO = LegalOrders;
-    QLZState& state = gameState();
+    QLZState& state = QLZState::get();
     const Plaintiff plaintiff(state, index);
     Company* target = targetOf(suit);
     if (!target) {
@@ -464,7 +411,7 @@ void judge(int32_t index, Lawsuit& suit) {
         }
     }
     state.sendHeadline(headline);
-    resolver::required(state.getMarket(), "no market").calcOwners();
+    required(state.getMarket(), "no market").calcOwners();
 }
 
 }  // namespace
@@ -523,11 +470,11 @@ int32_t LegalOrders::getAttackPts(const Lawsuit& suit, int32_t plaintiff) {
     int32_t multiplier = 100;
     int32_t bonus = 0;
     if (const Corporation* defendant = defendantOf(suit)) {
-        QLZState& state = gameState();
+        QLZState& state = QLZState::get();
         const Corporation& suer =
-            resolver::required(state.getCorp(plaintiff), "no corporation in seat " + std::to_string(plaintiff));
+            required(state.getCorp(plaintiff), "no corporation in seat " + std::to_string(plaintiff));
         multiplier = 100 + defendant->getMarketSharePct() - suer.getMarketSharePct();
-        bonus = 100 * resolver::required(state.getMarket(), "no market").getInfringementOn(suit.mTargetCompany, plaintiff);
+        bonus = 100 * required(state.getMarket(), "no market").getInfringementOn(suit.mTargetCompany, plaintiff);
     }
     return multiplier * (suit.mResearchPts + bonus) / 100;
 }
@@ -546,4 +493,4 @@ void LegalOrders::processLawsuit(int32_t plaintiff, const std::shared_ptr<Lawsui
     }
 }
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve

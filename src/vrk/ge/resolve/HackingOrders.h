@@ -11,6 +11,10 @@ class Dept;
 class Firewall;
 class Order;
 
+}  // namespace vrk::ge
+
+namespace vrk::ge::resolve {
+
 // The hacking orders (ids 57 to 67): the defences a company buys with hacking points, the
 // attacks on a rival's company, and the hacking roll the attacks share. Static operations
 // only; they run on the clock thread during order processing and take no lock. Every
@@ -94,4 +98,4 @@ public:
     static bool destroyFirewall(const std::shared_ptr<Order>& order, bool execute);
 };
 
-}  // namespace vrk::ge
+}  // namespace vrk::ge::resolve
