@@ -63,6 +63,8 @@
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/screens/CorporationSetup.h"
+#include "vrk/ge/screens/ExecutiveSetup.h"
 #include "vrk/ge/screens/LoadSaveGame.h"
 #include "vrk/ge/screens/VCCampaign.h"
 #include "vrk/ge/screens/VCCredits.h"
@@ -333,8 +335,8 @@ void exercise(vrk::ge::gui::MFD& p) {
     }
 }
 
-// A front-end screen read from the file: shown, drawn, and told of a selection of each of
-// its children (the switches it makes show other screens of the file).
+// A front-end screen read from the file (the set-up screens too): shown, drawn, and told of
+// a selection of each of its children (the switches it makes show other screens of the file).
 void exerciseShellScreen(vrk::ge::gui::VContainer& s) {
     using vrk::ge::event::UIEvent;
     vrk::ge::gui::VRK2D g;
@@ -355,7 +357,8 @@ void walk(const std::shared_ptr<VComponent>& w) {
     if (dynamic_cast<vrk::ge::screens::VCMainScreen*>(w.get()) || dynamic_cast<vrk::ge::screens::VCScenario*>(w.get()) ||
         dynamic_cast<vrk::ge::screens::VCCampaign*>(w.get()) || dynamic_cast<vrk::ge::screens::LoadSaveGame*>(w.get()) ||
         dynamic_cast<vrk::ge::screens::VCOptions*>(w.get()) || dynamic_cast<vrk::ge::screens::VCCredits*>(w.get()) ||
-        dynamic_cast<vrk::ge::screens::VCManual*>(w.get()) || dynamic_cast<vrk::ge::screens::VCTutorial*>(w.get()))
+        dynamic_cast<vrk::ge::screens::VCManual*>(w.get()) || dynamic_cast<vrk::ge::screens::VCTutorial*>(w.get()) ||
+        dynamic_cast<vrk::ge::screens::ExecutiveSetup*>(w.get()) || dynamic_cast<vrk::ge::screens::CorporationSetup*>(w.get()))
         exerciseShellScreen(dynamic_cast<vrk::ge::gui::VContainer&>(*w));
     if (auto* game = dynamic_cast<vrk::ge::screens::VCGame*>(w.get())) exercise(*game);
     if (auto* d = dynamic_cast<vrk::ge::gui::VDialog*>(w.get())) exercise(*d);

@@ -156,8 +156,37 @@ void ClockMgr::run() {
     mRunning.store(false);
 }
 
+void ClockMgr::post(std::function<void()> task) {
+    if (!task) return;
+    std::lock_guard<std::mutex> guard(mLock);
+    mTasks.push_back(std::move(task));
+}
+
+int ClockMgr::pendingTasks() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return static_cast<int>(mTasks.size());
+}
+
+void ClockMgr::runTasks() {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        tasks.swap(mTasks);
+    }
+    for (auto& task : tasks) {
+        try {
+            task();
+        } catch (const std::exception& e) {
+            std::cerr << platform::describe(e) << " caught in ClockMgr.run()\n*** ObjectType: a posted task\n";
+        } catch (...) {
+            std::cerr << "unknown failure caught in ClockMgr.run()\n*** ObjectType: a posted task\n";
+        }
+    }
+}
+
 void ClockMgr::runPass(int64_t now) {
     mCurrentTimeMsec.store(now);
+    if (!mSuspended.load() && !mDone.load()) runTasks();
     {
         std::lock_guard<std::mutex> guard(mLock);
         mSnapshot.assign(mClockListeners.begin(), mClockListeners.end());
@@ -205,7 +234,10 @@ void ClockMgr::sleepBetweenPasses() {
 void ClockMgr::shutdown() { stop(); }
 
 void ClockMgr::reset() {
+    // The tasks are let go outside the lock: what they hold may unregister as it goes.
+    std::vector<std::function<void()>> dropped;
     std::lock_guard<std::mutex> guard(mLock);
+    dropped.swap(mTasks);
     for (auto it = mClockListeners.end(); it != mClockListeners.begin();) {
         --it;
         if (!(*it)->mPermanent) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,11 @@ namespace vrk::ge {
 // The clock holds plain pointers: a listener must unregister before it is destroyed, and
 // when it is destroyed on another thread than the clock's, the clock must be stopped or the
 // listener must not be inside a pass (unregister does not wait for a tick in progress).
+//
+// Tasks: work that input asks for but that must run where the game's logic runs (a draw on
+// the game's dice, which has no lock and whose sequence the game's outcome depends on) is
+// posted from any thread and runs on the clock thread at the start of the next pass that is
+// not suspended, before any listener, in the order posted, each once.
 class ClockMgr : public ShutdownListener, public ResetListener {
 public:
     static constexpr const char* CNAME = "ClockMgr";
@@ -60,6 +66,12 @@ public:
     bool isRegistered(ClockListener* listener) const;
     int size() const;
 
+    // Queues the task for the next pass (see the class comment). A failing task is reported
+    // as a failing listener is and does not stop the others; an empty task is ignored.
+    void post(std::function<void()> task);
+    // Tasks posted and not run yet.
+    int pendingTasks() const;
+
     // Starts the clock thread; does nothing while it is already running. After stop, starts a
     // new thread with the same listeners (waiting first for the old one to end). Refused on
     // the clock thread itself.
@@ -87,7 +99,8 @@ public:
 
     // Stops the clock thread.
     void shutdown() override;
-    // Drops every registration that is not permanent.
+    // Drops every registration that is not permanent, and every task not run yet (it was
+    // asked for in the game that the reset ends).
     void reset() override;
 
 private:
@@ -102,6 +115,7 @@ private:
 
     void run();
     void tick(ClockListenerInfo& info, int64_t now);
+    void runTasks();
     static void reportFailure(const std::string& what, ClockListener* listener);
     // Sleeps one period, then on as long as the clock is suspended; returns early on stop.
     void sleepBetweenPasses();
@@ -112,6 +126,8 @@ private:
     // The pass's copy of the list, reused so that a pass allocates nothing once warmed up.
     // Only the thread running a pass touches it.
     std::vector<InfoPtr> mSnapshot;
+    // Posted tasks, guarded by mLock.
+    std::vector<std::function<void()>> mTasks;
 
     std::atomic<bool> mDone{false};
     std::atomic<bool> mRunning{false};

@@ -393,6 +393,43 @@ void Corporation::setTicker(const std::string& t) {
     if (platform::str::utf16Length(t) <= MAX_TICKER_LENGTH) mTicker = t;
 }
 
+namespace {
+
+// A unit that shows as nothing or as a gap: the blanks and control characters up to U+0020,
+// DEL and the C1 controls, and Unicode's other spaces, separators and invisible marks.
+bool isBlankUnit(char16_t c) {
+    return c <= 0x20 || (c >= 0x7F && c <= 0xA0) || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+           c == 0x3000 || c == 0xFEFF;
+}
+
+}  // namespace
+
+Corporation::TickerFault Corporation::checkTicker(std::string_view t) {
+    int32_t units = 0;
+    bool shown = true;
+    platform::str::forEachUtf16Unit(t, [&](char16_t c) {
+        ++units;
+        if (isBlankUnit(c) || c == u'#') shown = false;
+    });
+    if (!shown) return TickerFault::BLANK;
+    return units == TICKER_LENGTH ? TickerFault::NONE : TickerFault::LENGTH;
+}
+
+std::string Corporation::tickerFromName(std::string_view name) {
+    std::u16string ticker;
+    const std::u16string units = platform::str::toUtf16(name);
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t c = units[i];
+        if (isBlankUnit(c) || c == u'#') continue;
+        // A character of two units goes whole or not at all.
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size();
+        if (ticker.size() + (pair ? 2 : 1) > static_cast<size_t>(TICKER_LENGTH)) break;
+        ticker += (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+        if (pair) ticker += units[++i];
+    }
+    return platform::str::fromUtf16(ticker);
+}
+
 bool Corporation::isStillInGame() const {
     PlayerMgr* players = Mgr::getPlayerMgr();
     return players && players->isStillInGame(mIndex);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Collections.h"
@@ -88,6 +89,8 @@ public:
     static constexpr int32_t NUM_PARTIES = 8;
     // Longest ticker, in 16-bit units.
     static constexpr int32_t MAX_TICKER_LENGTH = 5;
+    // The length of every ticker a player sets, in 16-bit units.
+    static constexpr int32_t TICKER_LENGTH = 3;
     static constexpr int32_t MIN_STOCK_PRICE = 5;
     static constexpr int32_t MAX_STOCK_PRICE = 100;
     // Research points that make a suit ready.
@@ -135,6 +138,15 @@ public:
     virtual const std::string& getTicker() const { return mTicker; }
     // Stores t only when it has at most MAX_TICKER_LENGTH 16-bit units.
     virtual void setTicker(const std::string& t);
+    // What keeps a player from setting t as a ticker (it is shown to every player), the
+    // first fault found: a unit that is a blank, a control character or the '#' that the
+    // rules' keys reserve (BLANK), else a length other than TICKER_LENGTH 16-bit units.
+    enum class TickerFault { NONE, BLANK, LENGTH };
+    static TickerFault checkTicker(std::string_view t);
+    static bool isValidTicker(std::string_view t) { return checkTicker(t) == TickerFault::NONE; }
+    // The ticker a name suggests: its first TICKER_LENGTH characters that are neither blanks
+    // nor control characters, ASCII letters in upper case. Shorter when the name has fewer.
+    static std::string tickerFromName(std::string_view name);
     virtual int32_t getIndex() const { return mIndex; }
     virtual void setIndex(int32_t index) { mIndex = index; }
     virtual bool isStillInGame() const;

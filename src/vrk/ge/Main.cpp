@@ -92,6 +92,7 @@ void Main::initDebug() {
 void Main::start() {
     Mgr::init();
     mSessionMgr->reset();
+    mSessionMgr->setGameValid(true);
 }
 
 void Main::createGUI() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -157,6 +158,63 @@ TEST_F(ClockMgrTest, ResetKeepsOnlyPermanentListenersInTheirOrder) {
     clock.reset();
     EXPECT_EQ(clock.size(), 2);
     EXPECT_EQ(passes({1000}), (Log{"p2@1000", "p1@1000"}));
+}
+
+TEST_F(ClockMgrTest, PostedTasksRunOnceInOrderBeforeTheListeners) {
+    Probe& p = probe("p");
+    clock.registerListener(&p, 10);
+    clock.post([&] { log.push_back("first"); });
+    clock.post([&] { throw std::runtime_error("task failed"); });
+    clock.post({});
+    clock.post([&] { log.push_back("second"); });
+    EXPECT_EQ(clock.pendingTasks(), 3);
+    EXPECT_EQ(passes({1000, 1050}), (Log{"first", "second", "p@1000", "p@1050"}));
+    EXPECT_EQ(clock.pendingTasks(), 0);
+}
+
+TEST_F(ClockMgrTest, TasksWaitWhileSuspendedAndAResetDropsThem) {
+    clock.post([&] { log.push_back("task"); });
+    clock.suspend();
+    EXPECT_EQ(passes({1000}), Log{});
+    clock.resume();
+    EXPECT_EQ(passes({1050}), Log{"task"});
+    clock.post([&] { log.push_back("dropped"); });
+    clock.reset();
+    EXPECT_EQ(passes({1100}), Log{});
+}
+
+// Input threads post draws on a lock-free sequence that the clock's listener draws on too,
+// as the set-up screens' presses draw on the game's dice beside the computer players: every
+// draw runs on the clock thread, so the sequence is never touched by two threads at once.
+TEST(ClockMgrThreadedTest, TasksPostedFromManyThreadsRunOnTheClockThreadAlone) {
+    ClockMgr clock;
+    clock.init();
+    std::vector<int> sequence;  // no lock: only the clock thread may touch it
+    Probe p("p", nullptr);
+    p.action = [&](int64_t) { sequence.push_back(0); };
+    clock.registerListener(&p, 1);
+    clock.start();
+    constexpr int kThreads = 4, kPosts = 50;
+    std::atomic<int> ran{0};
+    std::vector<std::thread> inputs;
+    for (int t = 0; t < kThreads; ++t)
+        inputs.emplace_back([&, t] {
+            for (int i = 0; i < kPosts; ++i)
+                clock.post([&, t] {
+                    sequence.push_back(t + 1);
+                    ++ran;
+                });
+        });
+    for (auto& t : inputs) t.join();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ran < kThreads * kPosts && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    clock.stop();
+    clock.join();
+    clock.unregister(&p);
+    EXPECT_EQ(ran.load(), kThreads * kPosts);
+    EXPECT_EQ(static_cast<int>(std::count_if(sequence.begin(), sequence.end(), [](int v) { return v > 0; })),
+              kThreads * kPosts);
 }
 
 TEST(ClockMgrThreadedTest, TheThreadTicksUntilStopped) {

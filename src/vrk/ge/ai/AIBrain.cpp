@@ -1189,9 +1189,7 @@ char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned 
 void AIBrain::nameCorporation(Corporation& corp, int32_t seat) {
     const std::string name = QLZRules::getCorpName(seat);
     corp.setName(name);
-    std::string ticker = name.substr(0, 3);
-    std::transform(ticker.begin(), ticker.end(), ticker.begin(), upper);
-    corp.setTicker(freeTicker(ticker, name, seat));
+    corp.setTicker(freeTicker(Corporation::tickerFromName(name), name, seat));
 }
 
 std::string AIBrain::freeTicker(const std::string& first, const std::string& name, int32_t seat) {

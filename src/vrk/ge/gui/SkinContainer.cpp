@@ -38,7 +38,7 @@ void SkinContainer::drawPostViewable(VRK2D& g) {
     FramePiece::draw(g, mImages.mLR, 618, 431);
     FramePiece::draw(g, mImages.mLL, 136, 443);
     FramePiece::draw(g, mCircle, 76, 378);
-    FramePiece::draw(g, mBuilding, 93, 396, 2);
+    FramePiece::draw(g, mBuilding, BUILDING_X, BUILDING_Y, BUILDING_CEL);
 }
 
 }  // namespace vrk::ge::gui

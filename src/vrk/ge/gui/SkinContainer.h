@@ -13,7 +13,7 @@ class VRKImage;
 // A full-screen container framed in a corporation's skin at fixed places of the 800 x 600
 // screen: the face at (X_START, Y_START) with the wing right of it, the upper, right and
 // bottom border pieces in rows, one left border piece, three corners, and the set-up circle
-// with the skin's building inside it (cel 2). The frame is drawn over the container's
+// with the skin's building inside it. The frame is drawn over the container's
 // background and children. The container draws no upper-left corner: the face stands there.
 //
 // The pictures come from the image registry when the container is shown (doVisibleSetup,
@@ -31,6 +31,9 @@ public:
     static constexpr int32_t DEBUG_LEVEL = -1;
     static constexpr int32_t X_START = 70;
     static constexpr int32_t Y_START = 104;
+    // The building stands in the circle (80 x 80 at 76, 378): its lowest cel, whose block and
+    // shadow (rows 34 to 85 of the 60 x 88 cel) fit the circle's 64-pixel well, centred.
+    static constexpr int32_t BUILDING_X = 83, BUILDING_Y = 358, BUILDING_CEL = 0;
 
     using VContainer::init;
     // The container's init, the image registry kept and the set-up circle taken from it.

@@ -49,6 +49,8 @@ class IdIndex {
     static constexpr int32_t kColorPlaces = GameColorID::JUSTICE - GameColorID::RED;
     static constexpr int32_t kSkinSounds = SoundID::COMPUTER_WELL - SoundID::FIRE_WELL;
     static constexpr int32_t kDarkColors = GameColorID::DARK_RED - GameColorID::RED;
+    // The six scenarios (the campaign's name is apart).
+    static constexpr int32_t kScenarioNames = ShellID::SCENARIO_5 - ShellID::SCENARIO_0 + 1;
     // The campaign (0) and the six scenarios.
     static constexpr int32_t kScenarios = ShellID::SCENARIO_DESCRIPTION_6 - ShellID::SCENARIO_DESCRIPTION_0 + 1;
 
@@ -192,6 +194,9 @@ public:
     static constexpr int32_t traitHelp(int32_t trait) {
         return TRAIT_HELPS.first + traitNum(trait);
     }
+
+    // A scenario of the six that a game is played in (the campaign, 0, is none of them).
+    static constexpr bool isScenario(int32_t scenario) { return scenario >= 1 && scenario <= kScenarioNames; }
 
     // "Dialogs" table: the body of the headline title at value v (0-41).
     static constexpr int32_t headlineBody(int32_t title) {

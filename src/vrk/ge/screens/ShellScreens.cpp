@@ -25,6 +25,8 @@
 #include "vrk/ge/id/GameColor.h"
 #include "vrk/ge/id/GameColorID.h"
 #include "vrk/ge/id/ImageID.h"
+#include "vrk/ge/screens/CorporationSetup.h"
+#include "vrk/ge/screens/ExecutiveSetup.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/util/StrTbl.h"
@@ -97,6 +99,9 @@ void ShellScreens::cancelToMain(gui::VContainer& screen) {
 }
 
 void ShellScreens::createAndStart(gui::VContainer& screen) {
+    const gui::ResourceMgr* resources = Mgr::getResourceMgr();
+    if (auto exec = std::dynamic_pointer_cast<ExecutiveSetup>(resources ? resources->getResource("EXECUTIVE SETUP") : nullptr))
+        exec->resetGameStuff();
     sendGameEvent(event::GameEvent::CREATE_GAME);
     sendGameEvent(event::GameEvent::START_GAME);
     gui::VContainer::sendVisible(screen, &screen, false);
@@ -107,6 +112,12 @@ void ShellScreens::select(gui::VContainer& screen, const std::string& id) {
     const auto button = screen.getComponent(id);
     if (!button || button->getSelectedObjectIndex() < 0) return;
     gui::DisplayBuffer::replaceSelectedObject(button, button->getSelectedObjectIndex());
+}
+
+void ShellScreens::clearSetUpFlags(bool executiveToo) {
+    if (executiveToo) ExecutiveSetup::setHasProceeded(false);
+    CorporationSetup::setBeenHereBefore(false);
+    CorporationSetup::setInitialized(false);
 }
 
 bool ShellScreens::storeChoice(std::string_view id, int32_t value) {

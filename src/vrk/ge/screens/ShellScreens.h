@@ -61,9 +61,15 @@ public:
     // BACK of a set-up screen: the game being set up is cancelled (CANCEL_GAME) and the main
     // menu shown in the screen's place.
     static void cancelToMain(gui::VContainer& screen);
-    // START of a set-up screen: CREATE_GAME, then START_GAME, and the screen hides; the
-    // screens of the set-up phases take over when the rules start them.
+    // START of a set-up screen: the executive set-up screen is reset for the new game (before
+    // the game exists, so that a quick start of its phase is not wiped), CREATE_GAME, then
+    // START_GAME, and the screen hides; the screens of the set-up phases take over when the
+    // rules start them.
     static void createAndStart(gui::VContainer& screen);
+    // The set-up screens' flags of the game before: the corporation set-up was not here
+    // before and is not initialised, and with executiveToo the executive set-up has not
+    // proceeded.
+    static void clearSetUpFlags(bool executiveToo);
 
     // The screen's direct child of the ID becomes the holder of its selection group's slot
     // (the radio button is down, the group's other one up). Nothing for a child that is

@@ -17,8 +17,7 @@ namespace vrk::ge::screens {
 VRK_REGISTER_WIDGET(VCCampaign);
 
 void VCCampaign::doVisibleSetup() {
-    // PENDING-WIRING: the corporation set-up's per-game flags (not here before, not
-    // initialised) are cleared here once that screen exists.
+    ShellScreens::clearSetUpFlags(false);
     if (SessionMgr* session = Mgr::getSessionMgr()) session->putParameter("scenario", 0);
     mTextBox = std::dynamic_pointer_cast<gui::VScrollableContainer>(getComponent("SCENARIO DESC"));
     mText = mTextBox ? std::dynamic_pointer_cast<gui::VTextComponent>(mTextBox->getInternalComponent("TEXT")) : nullptr;
@@ -35,9 +34,6 @@ bool VCCampaign::processEventFromChild(event::VRKEvent& e) {
     if (id == "BACK") {
         ShellScreens::cancelToMain(*this);
     } else if (id == "START") {
-        // PENDING-WIRING: the executive set-up screen's resetGameStuff runs here, before the
-        // game is created (so that a quick start of its phase is not wiped), once that screen
-        // exists.
         ShellScreens::createAndStart(*this);
     } else if (id.starts_with("AI") || id.starts_with("DIFFICULTY")) {
         ShellScreens::storeChoice(id, source->getValue());

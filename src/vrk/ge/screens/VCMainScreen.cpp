@@ -135,9 +135,7 @@ void VCMainScreen::run(const Selection& s) {
         util::Debug::reset();
         if (SessionMgr* session = Mgr::getSessionMgr()) session->putParameter("single_player", true);
     }
-    // PENDING-WIRING: the set-up screens' per-game flags (the executive set-up has not
-    // proceeded, the corporation set-up was not here before and is not initialised) are
-    // cleared here once those screens exist.
+    ShellScreens::clearSetUpFlags(true);
     resetGameStuff();
     act(s);
 }
@@ -181,7 +179,11 @@ void VCMainScreen::resetGameStuff() {
             dialogs->turnOffAllDialogs();
     });
     step("game_length", [] {
-        if (SessionMgr* session = Mgr::getSessionMgr()) session->putParameter("game_length", 0);
+        SessionMgr* session = Mgr::getSessionMgr();
+        if (!session) return;
+        session->putParameter("game_length", 0);
+        // The set-up screens act on the game's phases only in a valid game.
+        session->setGameValid(true);
     });
     // The game screen lets go of the old world's executive before the world goes, and runs its
     // once-per-game set-up again at its next show.

@@ -130,13 +130,17 @@ int32_t VCOptions::refusal(const std::string& corpText, const std::string& ticke
     const int32_t corpUnits = platform::str::utf16Length(corp);
     const int32_t tickerUnits = platform::str::utf16Length(ticker);
     if (corpUnits > 0 && corpUnits < MIN_NAME) return id::StringID::CORP_NAME_CANT_BE_EMPTY;
-    // A ticker becomes part of the keys of replacement executives ("rep" + ticker + "#"),
-    // and is written without quotes: no blank, '#', quote or backslash.
-    for (char c : ticker)
-        if (static_cast<unsigned char>(c) <= ' ' || c == '#' || c == '"' || c == '\\')
-            return id::StringID::CORP_TICKER_NO_SPACES;
-    if (tickerUnits > 0 && (tickerUnits < MIN_NAME || tickerUnits > Corporation::MAX_TICKER_LENGTH))
-        return id::StringID::CORP_TICKER_MUST_BE_3;
+    // An empty ticker leaves the choice to the set-up; any other is held to the set-up's own
+    // rule, and, being written without quotes, has no quote or backslash either.
+    if (tickerUnits > 0) {
+        for (char c : ticker)
+            if (c == '"' || c == '\\') return id::StringID::CORP_TICKER_NO_SPACES;
+        switch (Corporation::checkTicker(ticker)) {
+            case Corporation::TickerFault::BLANK: return id::StringID::CORP_TICKER_NO_SPACES;
+            case Corporation::TickerFault::LENGTH: return id::StringID::CORP_TICKER_MUST_BE_3;
+            case Corporation::TickerFault::NONE: break;
+        }
+    }
     if (platform::str::trim(playerText).empty()) return id::StringID::PLAYER_NAME_NOT_ZERO;
     return -1;
 }

@@ -31,9 +31,7 @@ constexpr int32_t SCENARIO_SLOT_X = 80, SCENARIO_SLOT_Y = 200, SCENARIO_SLOT_STE
 }  // namespace
 
 void VCScenario::doVisibleSetup() {
-    // PENDING-WIRING: the set-up screens' per-game flags (the executive set-up has not
-    // proceeded, the corporation set-up was not here before and is not initialised) are
-    // cleared here once those screens exist.
+    ShellScreens::clearSetUpFlags(true);
     SessionMgr* session = Mgr::getSessionMgr();
     mSinglePlayer = session && session->getParameterBoolean("single_player");
     sendEventToChild("START", UIEvent::SET_ATTRIBUTE_ON, ENABLED);
@@ -62,8 +60,6 @@ bool VCScenario::processEventFromChild(event::VRKEvent& e) {
         ShellScreens::cancelToMain(*this);
     } else if (id == "START") {
         if (!mSinglePlayer) return false;
-        // PENDING-WIRING: the executive set-up screen's resetGameStuff runs here, before the
-        // game is created, once that screen exists.
         ShellScreens::createAndStart(*this);
     } else if (id.starts_with(SCENARIO_BUTTON)) {
         chooseScenario(source->getValue());

@@ -76,13 +76,13 @@ TEST_F(SkinTest, ContainerDrawsItsSkinAtFixedPlaces) {
     for (const auto& v : {row("DLG_RED_RB", 761, 200, 0, 50, 5), row("DLG_RED_BB", 228, 482, 50, 0, 8)})
         red.insert(red.end(), v.begin(), v.end());
     for (const char* p : {"DLG_RED_FACE@70,104", "DLG_RED_WING@157,104", "DLG_RED_UR@700,126", "DLG_RED_LR@618,431",
-                          "DLG_RED_LL@136,443", "CORP_SETUP_CIRCLE@76,378", "BLDG_RED_FIRE@93,396"})
+                          "DLG_RED_LL@136,443", "CORP_SETUP_CIRCLE@76,378", "BLDG_RED_FIRE@83,358"})
         red.push_back(p);
     EXPECT_EQ(drawn(*screen), red);
-    // The building is its third cel.
+    // The building is its lowest cel, which fits the circle.
     test::RecordingVRK2D g;
     screen->drawPostViewable(g);
-    EXPECT_EQ(g.calls().back(), "drawImage(BLDG_RED_FIRE(4,1).tga,93,396,153,446,120,0,180,50)");
+    EXPECT_EQ(g.calls().back(), "drawImage(BLDG_RED_FIRE(4,1).tga,83,358,143,408,0,0,60,50)");
 
     screen->setSkin(1);
     EXPECT_EQ(drawn(*screen), red);

@@ -51,6 +51,9 @@ protected:
         ASSERT_TRUE(h.startedUp());
         Mgr::getEventMgr()->addInputGameEventProcessor(&spy);
         h.run(500);
+        // The phases the test starts are the root's alone: the set-up screens, which act only
+        // in a valid game, stay out of them.
+        Mgr::getSessionMgr()->setGameValid(false);
     }
     void TearDown() override {
         if (Mgr::getEventMgr()) Mgr::getEventMgr()->removeInputGameEventProcessor(&spy);
@@ -209,9 +212,10 @@ TEST_F(ContainerZeroScreenTest, DialogManagerStaysOnTop) {
     const auto children = h.root()->getChildren();
     std::vector<std::string> order;
     for (int32_t i = 0; i < children->count; ++i) order.push_back(children->drawnAt(i)->getID().value_or("?"));
-    EXPECT_EQ(order, (std::vector<std::string>{"MAIN", "SCENARIO", "CAMPAIGN", "LOAD SAVE", "OPTIONS", "CREDITS",
-                                               "MANUAL", "TUTORIAL PAGE", "GAME", "OTHER", "TIMER", "PLAYER 0",
-                                               "PLAYER 1", "PLAYER 2", "PLAYER 3", "PLAYER 4", "PLAYER 5", "DIALOG MGR"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"MAIN", "SCENARIO", "CAMPAIGN", "CORPORATION SETUP", "EXECUTIVE SETUP",
+                                               "LOAD SAVE", "OPTIONS", "CREDITS", "MANUAL", "TUTORIAL PAGE", "GAME",
+                                               "OTHER", "TIMER", "PLAYER 0", "PLAYER 1", "PLAYER 2", "PLAYER 3",
+                                               "PLAYER 4", "PLAYER 5", "DIALOG MGR"}));
 }
 
 // In a single-player game the squares stay out of it; the timer works all the same.

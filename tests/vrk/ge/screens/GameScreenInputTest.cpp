@@ -65,7 +65,8 @@ protected:
     }
     void selectFrom(const std::string& id) { fromChild(id, UIEvent::COMPONENT_SELECT); }
     void fromChild(const std::string& id, int32_t eventId) {
-        auto e = UIEvent::create(child(id).get(), eventId);
+        auto own = inTree(*game, id);  // the bottom bar's button before the screen of its name
+        auto e = UIEvent::create((own ? own : h.widget(id)).get(), eventId);
         game->processEventFromChild(*e);
         e->destroy();
     }
@@ -130,6 +131,8 @@ TEST_F(GameInput, ForwardingAndHiddenScreen) {
     EXPECT_FALSE(shown("ORDERS SCREEN"));
 
     phase(QLZPhases::ORDER_SUBMISSION);
+    // The phase starts reach the set-up screens first, whose placement start shows the game.
+    h.run(50);
     hide();
     selectFrom("CORP REPORT");
     selectFrom("CHAT BUTTON");

@@ -31,12 +31,12 @@ TEST(OptionsChecksTest, TheFirstRefusedEntryNamesItsMessage) {
         {"Ab", "A B", "", StringID::CORP_NAME_CANT_BE_EMPTY},  // the corporation first
         {"", "A B", "", StringID::CORP_TICKER_NO_SPACES},      // spaces before length
         {"Abc", "AB", "Ann", StringID::CORP_TICKER_MUST_BE_3},
-        {"Abc", "ABCDEF", "Ann", StringID::CORP_TICKER_MUST_BE_3},
+        {"Abc", "ABCD", "Ann", StringID::CORP_TICKER_MUST_BE_3},  // the set-up's three, no more
         {"Abc", "A#C", "Ann", StringID::CORP_TICKER_NO_SPACES},
         {"Abc", "A\"C", "Ann", StringID::CORP_TICKER_NO_SPACES},
         {"Abc", "ABC", "   ", StringID::PLAYER_NAME_NOT_ZERO},
         {"", "", "Ann", -1},
-        {"  Abc  ", " ABCDE ", "Ann", -1},
+        {"  Abc  ", " ABC ", "Ann", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VCOptions::refusal(c.corp, c.ticker, c.player), c.refusal) << c.corp << "|" << c.ticker << "|" << c.player;

@@ -91,10 +91,16 @@ TEST_F(SetUpScreensTest, BackCancelsOnceAndStartCreatesThenStarts) {
         EXPECT_EQ(spy.only(setUpEvents), (std::vector<int32_t>{GameEvent::CREATE_GAME, GameEvent::START_GAME}));
         EXPECT_FALSE(shown(setUp));
         EXPECT_FALSE(shown("MAIN"));
-        // Back to the menu for the next screen, as a cancelled set-up would.
-        choose(setUp, "BACK");
-        VContainer::sendVisible(*h.widget("MAIN"), nullptr, true);
-        h.run(200);
+        // The executive set-up takes over; its CANCEL leads back here, BACK to the menu.
+        for (int32_t t = 0; t < 10000 && h.visibleScreen() != "EXECUTIVE SETUP"; t += 100) h.run(100);
+        ASSERT_EQ(h.visibleScreen(), "EXECUTIVE SETUP");
+        choose("EXECUTIVE SETUP", "CANCEL");
+        // The scenario screen, or the campaign's while the session's "scenario" is 0 (the
+        // game's own set-up may have stored its scenario there since).
+        const std::string back = h.visibleScreen();
+        EXPECT_TRUE(back == "SCENARIO" || back == "CAMPAIGN") << back;
+        choose(back, "BACK");
+        EXPECT_EQ(h.visibleScreen(), "MAIN");
     }
 }
 

@@ -546,7 +546,7 @@ TEST_F(GameScreen, HelpLine) {
         {true, vrk::ge::QLZPhases::INITIAL_PLACEMENT, false},
     };
     show();
-    auto help = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(h.widget("HELP"));
+    auto help = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(child("HELP"));
     ASSERT_NE(help, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.toolTips << " " << c.phase);

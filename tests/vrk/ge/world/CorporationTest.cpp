@@ -68,6 +68,40 @@ TEST_F(CorporationTest, TickerCountsSixteenBitUnits) {
     }
 }
 
+TEST(CorporationTicker, APlayersTickerIsThreeCharactersThatShow) {
+    using Fault = Corporation::TickerFault;
+    struct Case {
+        std::string ticker;
+        Fault fault;
+    };
+    // The blank test comes before the length: "A B" is a blank, not a length fault.
+    const Case cases[] = {
+        {"ABC", Fault::NONE},
+        {"\xC3\x84\xC3\x96\xC3\x9C", Fault::NONE},  // three letters, six bytes
+        {"AB", Fault::LENGTH},
+        {"ABCD", Fault::LENGTH},
+        {"", Fault::LENGTH},
+        {"A\xF0\x9D\x84\x9E", Fault::NONE},  // lengths count 16-bit units: a clef takes two
+        {"A B", Fault::BLANK},
+        {"AB\t", Fault::BLANK},
+        {std::string("A\0B", 3), Fault::BLANK},
+        {"A\x7F" "B", Fault::BLANK},
+        {"A\xC2\xA0" "B", Fault::BLANK},        // no-break space
+        {"A\xE2\x80\x8B" "B", Fault::BLANK},   // zero-width space
+        {"A#B", Fault::BLANK},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Corporation::checkTicker(c.ticker), c.fault) << c.ticker;
+}
+
+TEST(CorporationTicker, ANameSuggestsItsFirstThreeCharactersThatShowInUpperCase) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Nimbus Systems", "NIM"}, {"a b c d", "ABC"}, {"Jo", "JO"}, {"  \t", ""}, {"\xC3\xA9ta", "\xC3\xA9TA"},
+        // A character of two units stays whole: it does not fit after two others.
+        {"ab\xF0\x9D\x84\x9E", "AB"},
+    };
+    for (const auto& [name, ticker] : cases) EXPECT_EQ(Corporation::tickerFromName(name), ticker) << name;
+}
+
 TEST_F(CorporationTest, StockPriceAndDifficultyRules) {
     const auto corp = makeCorp();
     const std::pair<int32_t, int32_t> prices[] = {{150, 100}, {3, 5}, {-20, 5}, {40, 40}, {100, 100}, {5, 5}};
