@@ -44,9 +44,9 @@ ServerMotionAgent::~ServerMotionAgent() {
 
 void ServerMotionAgent::newPositionOrientation(const std::string& universalName, int64_t, float x, float y, float z, float rx,
                                                float ry, float rz, float theta) {
+    const std::lock_guard<std::recursive_mutex> held(server_.monitor());
     const std::shared_ptr<comm::WorldObjectDescriptor> object = server_.getWorldObjectDescriptor(universalName);
     if (!object) return;
-    const std::lock_guard<std::recursive_mutex> held(server_.monitor());
     object->setPosition(x, y, z);
     object->setOrientation(rx, ry, rz, theta);
 }

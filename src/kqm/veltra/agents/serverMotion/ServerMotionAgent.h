@@ -22,8 +22,9 @@ namespace kqm::veltra::agents::serverMotion {
 //
 // An update moves the object its sender name names; the server's packet filter has already
 // tied that name to the session the datagram came from. A name that is not registered is
-// ignored. The position and orientation are set under the session's monitor, so a proximity
-// check on the heartbeat thread sees them whole.
+// ignored. The object is looked up and moved under the session's monitor, so a proximity
+// check on the heartbeat thread sees its position and orientation whole, and an object
+// deleted meanwhile is not moved.
 //
 // Made, it installs its proximity determinator on the session and listens to the channel and
 // to the session's 5-second heartbeat; freed, it stops listening. It is freed before the
