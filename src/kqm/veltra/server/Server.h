@@ -30,8 +30,9 @@ public:
     // and the session serves until SIGINT or SIGTERM comes, when it is destroyed, its threads
     // joined, and 0 returned. A session that cannot be made prints "Exception
     // ServerSessionImpl.main (create server): " and the failure, and 1 is returned. The lines
-    // go to standard output. The signals are caught from the call on; one that comes before
-    // the session is up ends it as soon as it is.
+    // go to standard output. The signals are caught from the call on (one call at a time in a
+    // process: platform::TerminationSignals); one that comes before the session is up ends it
+    // as soon as it is.
     static int main(const std::vector<std::string>& args, int32_t tcpPort);
 };
 
