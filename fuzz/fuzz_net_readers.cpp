@@ -22,6 +22,9 @@
 //  10  a packet through the server's packet filter, as if from the command link of the
 //      address that the next byte picks (the client's address when even, another when odd),
 //      against the server session of branch 7.
+//  12  a packet through the server session of branch 7 with a motion channel and a motion
+//      agent, as if from the command link of the address that the next byte picks (as in
+//      branch 10): the header, the filter, and channel 2's message and the agent's move.
 // Other first bytes are not used yet. Every read either yields its value or fails with a
 // platform exception; no read leaves the bytes it was given, and what reads whole writes
 // back and reads back alike. (A string may grow when written back: a zero byte reads as
@@ -40,6 +43,8 @@
 #include <vector>
 
 #include "kqm/veltra/Session.h"
+#include "kqm/veltra/agents/serverMotion/ServerMotionAgent.h"
+#include "kqm/veltra/channels/MotionChannel.h"
 #include "kqm/veltra/channels/SystemChannel.h"
 #include "kqm/veltra/client/ClientManagement.h"
 #include "kqm/veltra/client/ClientWorldObjectDescriptorImpl.h"
@@ -592,6 +597,44 @@ void serverDatagram(std::span<const uint8_t> data) {
     check(record->lastSeenTimestamp.load() == (heard ? 5 : 1));
 }
 
+// The motion channel and the motion agent of branch 12 on the server of branch 7, made at
+// the branch's first input; the session is destroyed before they go.
+struct MotionReceiver {
+    kqm::veltra::server::ServerSessionImpl& server = serverRequests().server;
+    kqm::veltra::channels::MotionChannel channel{server};
+    kqm::veltra::agents::serverMotion::ServerMotionAgent agent{channel, server,
+                                                               kqm::veltra::agents::serverMotion::ServerMotionAgent::PROXIMITY_CARTESIAN};
+    ~MotionReceiver() { server.destroy(); }
+};
+
+void motionDatagram(std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    static MotionReceiver receiver;
+    ServerRequests& server = serverRequests();
+    server.reset();
+    const platform::InetAddress from = data[0] % 2 == 0 ? platform::InetAddress::loopback() : *platform::InetAddress::parse("127.0.0.2");
+    const std::vector<uint8_t> bytes(data.begin() + 1, data.end());
+    std::optional<Packet::Header> header;
+    int32_t messageLength = 0;
+    try {
+        Packet parsed(bytes, from);
+        header = parsed.readHeader();
+        messageLength = parsed.inputStream()->available();
+    } catch (const platform::IOException&) {
+    }
+    Packet packet(bytes, from);
+    // Whatever the bytes, nothing passes out of the server's backplane.
+    server.backplane.newNetworkData(packet);
+    // Only the object the client's own address names moves, by a whole motion message; one
+    // sent to its proximity moves it for sure.
+    const auto u = server.server.getServerWorldObjectDescriptor("u");
+    const bool motion = header && header->majorType == kqm::veltra::channels::MotionChannel::CHANNEL_NUMBER &&
+                        header->minorType == kqm::veltra::channels::MotionChannel::MOTION && header->senderName == "u" &&
+                        from == platform::InetAddress::loopback() && messageLength >= kqm::veltra::channels::MotionChannel::PAYLOAD_LENGTH;
+    check(u && (u->positionInvalid() || motion));
+    if (motion && header->distribution == Packet::DIST_PROXIMITY) check(!u->positionInvalid());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -616,6 +659,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 8: receivedEvent(rest); break;
         case 9: lobbyRecord(rest); break;
         case 10: serverDatagram(rest); break;
+        case 12: motionDatagram(rest); break;
         default: break;
     }
     return 0;

@@ -88,7 +88,7 @@ public:
     void initializeUserProximity(const std::shared_ptr<ServerWorldObjectDescriptor>& user);
     // Checks every ordered pair of users with valid positions and brings the spray lists and
     // the clients' views up to date.
-    void updateUserProximity();
+    void updateUserProximity() override;
 
     void setKeepAliveValues(int32_t staleWarningCount, int32_t burst) override;
     void setServerClient(const std::string& universalName) override;
