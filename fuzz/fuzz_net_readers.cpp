@@ -315,10 +315,11 @@ private:
 struct Heard : kqm::veltra::channels::SystemListener {
     int32_t type = -1;
     std::string sender;
-    void clockSynchronized(const std::string& s, int64_t, int64_t, int64_t, int64_t) override { heard(0, s); }
-    void clientServerLatency(const std::string& s, int64_t, int64_t) override { heard(1, s); }
-    void keepAlive(const std::string& s, int64_t) override { heard(2, s); }
-    void ping(const std::string& s, int64_t, const std::string&, int32_t, int32_t, int64_t) override { heard(3, s); }
+    using Source = kqm::veltra::channels::PacketSource;
+    void clockSynchronized(const std::string& s, int64_t, int64_t, int64_t, int64_t, const Source&) override { heard(0, s); }
+    void clientServerLatency(const std::string& s, int64_t, int64_t, const Source&) override { heard(1, s); }
+    void keepAlive(const std::string& s, int64_t, const Source&) override { heard(2, s); }
+    void ping(const std::string& s, int64_t, const std::string&, int32_t, int32_t, int64_t, const Source&) override { heard(3, s); }
     void heard(int32_t t, const std::string& s) {
         check(type == -1);
         type = t;

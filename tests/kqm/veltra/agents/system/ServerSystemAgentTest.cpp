@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/server/SessionRecord.h"
 #include "kqm/veltra/util/ByteArrayDataInputStream.h"
+#include "platform/DatagramSocket.h"
 #include "platform/Exceptions.h"
 #include "support/CommandLinkFixtures.h"
 #include "support/FakeTime.h"
@@ -44,6 +46,27 @@ struct ServerAgent : testing::Test {
         return record;
     }
 
+    // The next datagram the peer takes, as a ping: its header's clock, then its fields.
+    static std::vector<std::string> nextPing(test::UdpPeer& peer) {
+        const std::vector<uint8_t> bytes = peer.next();
+        Packet in(bytes, LOOPBACK);
+        const Packet::Header header = in.readHeader();
+        EXPECT_EQ(header.minorType, SystemChannel::PING);
+        kqm::veltra::util::ByteArrayDataInputStream& fields = *in.inputStream();
+        std::vector<std::string> got{std::to_string(header.senderClock), fields.readUTF()};
+        got.push_back(std::to_string(fields.readInt()));
+        got.push_back(std::to_string(fields.readInt()));
+        got.push_back(std::to_string(fields.readLong()));
+        return got;
+    }
+
+    // Returns once the server has handled everything the peer (joined as session 0) sent
+    // before: the answer to a clock request sent after it has come back.
+    void handled(test::UdpPeer& peer) {
+        send(peer, "0", SystemChannel::CLOCK_SYNCHRONIZATION, {0, 0});
+        peer.next();
+    }
+
     // The number of datagrams the peer takes before it falls quiet.
     static int datagrams(test::UdpPeer& peer) {
         int n = 0;
@@ -56,6 +79,17 @@ struct ServerAgent : testing::Test {
         Packet out(sender, SystemChannel::CHANNEL_NUMBER, type, 16);
         for (const int64_t v : longs) out.outputStream()->writeLong(v);
         out.send(peer.socket, LOOPBACK, server->getChannelBackplane()->localUDPPort());
+    }
+
+    // Sends a ping with these fields from the peer in the name of the sender, twice, as the
+    // system channel sends every ping.
+    void ping(test::UdpPeer& peer, const std::string& sender, const std::string& host, int32_t port, int32_t replyMode) {
+        Packet out(sender, SystemChannel::CHANNEL_NUMBER, SystemChannel::PING, 64);
+        out.outputStream()->writeUTF(host);
+        out.outputStream()->writeInt(port);
+        out.outputStream()->writeInt(replyMode);
+        out.outputStream()->writeLong(0);
+        for (int i = 0; i < 2; ++i) out.send(peer.socket, LOOPBACK, server->getChannelBackplane()->localUDPPort());
     }
 
     std::shared_ptr<test::FakeTimeSource> time = std::make_shared<test::FakeTimeSource>(0);
@@ -144,4 +178,57 @@ TEST_F(ServerAgent, AnswersClockRequestsAndKeepsLatencyReports) {
     send(peer, "0", SystemChannel::CLIENT_SERVER_LATENCY, {42});
     for (int i = 0; i < 500 && record->clientServerLatency.load() != 42; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(record->clientServerLatency.load(), 42);
+}
+
+// A direct ping is answered to the datagram's source, each of its two datagrams with a doubled
+// answer; the host and port it names are never sent to.
+TEST_F(ServerAgent, DirectPingsAreAnsweredToTheirSourceOnly) {
+    test::UdpPeer peer;
+    join(peer);
+    platform::DatagramSocket named(0, platform::InetAddress(0x7F000009u));
+    named.setReceiveTimeout(300);
+    time->advance(500);
+    ping(peer, "0", "127.0.0.9", named.getLocalPort(), SystemChannel::PING_REPLY_DIRECT);
+    const std::string serverPort = std::to_string(server->getChannelBackplane()->localUDPPort());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(nextPing(peer), (std::vector<std::string>{"500", "127.0.0.1", serverPort, "0", "500"})) << i;
+        EXPECT_EQ(peer.fromPort, server->getChannelBackplane()->localUDPPort());
+    }
+    EXPECT_TRUE(peer.quiet());
+    std::vector<uint8_t> buffer(64);
+    EXPECT_THROW(named.receive(buffer), platform::SocketTimeoutException);
+}
+
+// The server's probe pings the peer and takes the round trip from the answer that comes from
+// where it pinged; a probe that gets no answer gives -1 after three seconds; an answer with no
+// probe waiting for it, or of another reply mode, is unexpected.
+TEST_F(ServerAgent, LatencyProbeMeasuresTheRoundTrip) {
+    test::UdpPeer peer;
+    join(peer);
+    const std::string reference = "127.0.0.1:0:" + std::to_string(peer.port());
+    std::future<int64_t> probe = std::async(std::launch::async, [&] { return server->systemAgent().latencyProbe(reference); });
+    const std::string serverPort = std::to_string(server->getChannelBackplane()->localUDPPort());
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(nextPing(peer), (std::vector<std::string>{"0", "127.0.0.1", serverPort, "1", "0"}));
+    time->advance(40);
+    const std::string late = test::printedBy([&] {
+        ping(peer, "0", "127.0.0.1", peer.port(), SystemChannel::PING_REPLY_NONE);
+        EXPECT_EQ(probe.get(), 40);
+        handled(peer);
+    });
+    // The second datagram of the answer finds no probe.
+    EXPECT_EQ(late, "ServerSystemAgent:  Got ping that we shouldn't have!\n");
+
+    std::future<int64_t> silent = std::async(std::launch::async, [&] { return server->systemAgent().latencyProbe(reference); });
+    for (int i = 0; i < 2; ++i) nextPing(peer);
+    time->advance(3000);
+    EXPECT_EQ(silent.get(), -1);
+
+    const std::string printed = test::printedBy([&] {
+        ping(peer, "0", "127.0.0.1", peer.port(), SystemChannel::PING_REPLY_NONE);
+        ping(peer, "0", "127.0.0.1", peer.port(), SystemChannel::PING_REPLY_SERVER);
+        handled(peer);
+    });
+    size_t lines = 0;
+    for (size_t at = 0; (at = printed.find("ServerSystemAgent:  Got ping that we shouldn't have!\n", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, 4u) << printed;
 }
