@@ -9,6 +9,7 @@
 #include "kqm/veltra/comm/GroupIndividual.h"
 #include "kqm/veltra/util/Clock.h"
 #include "kqm/veltra/util/Diagnostics.h"
+#include "kqm/veltra/util/Exceptions.h"
 #include "kqm/veltra/util/NotificationDirectoryImpl.h"
 #include "platform/Exceptions.h"
 
@@ -20,14 +21,23 @@ bool fits64(__int128 v) {
     return v >= std::numeric_limits<int64_t>::min() && v <= std::numeric_limits<int64_t>::max();
 }
 
+util::NotificationDirectoryImpl& directoryOf(client::ClientSessionImpl& session) {
+    util::NotificationDirectoryImpl* directory = session.getNotificationDirectory();
+    if (!directory) throw util::InvalidSessionException("Veltra session has been destroyed");
+    return *directory;
+}
+
 }  // namespace
 
-ClientSystemAgent::ClientSystemAgent(client::ClientSessionImpl& session)
+ClientSystemAgent::ClientSystemAgent(client::ClientSessionImpl& session) : ClientSystemAgent(session, directoryOf(session)) {}
+
+ClientSystemAgent::ClientSystemAgent(client::ClientSessionImpl& session, util::NotificationDirectoryImpl& directory)
     : systemChannel(channels::SystemChannel::ofSession(session, session.getID(), ownChannel_)),
       session(session),
-      pings_(systemChannel, session.getNotificationDirectory() ? session.getNotificationDirectory()->udpPeerPacketNotifier() : nullptr) {
+      pings_(systemChannel, directory.udpPeerPacketNotifier()) {
+    // Nothing after the channel is made may fail: a channel of ours is in the backplane's table.
     systemChannel.addSystemListener(this);
-    if (util::NotificationDirectoryImpl* directory = session.getNotificationDirectory()) directory->addHeartbeat5Listener(this);
+    directory.addHeartbeat5Listener(this);
 }
 
 ClientSystemAgent::~ClientSystemAgent() { destroy(); }

@@ -20,6 +20,9 @@ class ClientSessionImpl;
 namespace kqm::veltra::comm {
 class GroupIndividual;
 }
+namespace kqm::veltra::util {
+class NotificationDirectoryImpl;
+}
 
 namespace kqm::veltra::agents::system {
 
@@ -48,7 +51,7 @@ class ClientSystemAgent : public channels::SystemListener,
 public:
     // Made once the session has joined, so that its id is known: takes the backplane's
     // channel 1 (or makes one with the session's id) and listens to it and to the 5-second
-    // beat.
+    // beat. Fails for a destroyed session.
     explicit ClientSystemAgent(client::ClientSessionImpl& session);
     ~ClientSystemAgent() override;
     ClientSystemAgent(const ClientSystemAgent&) = delete;
@@ -78,6 +81,8 @@ public:
     bool clockSynched() const { return clockSynched_.load(); }
 
 private:
+    ClientSystemAgent(client::ClientSessionImpl& session, util::NotificationDirectoryImpl& directory);
+
     // The server's individual group, asked of the session until it answers one and then kept.
     std::shared_ptr<comm::GroupIndividual> serverGroup();
     // The kept server group when the source is its endpoint; none otherwise.

@@ -64,7 +64,8 @@ void ServerSystemAgent::clockSynchronized(const std::string& senderName, int64_t
     channel_.sendClockSynchronization(*sessionOf(senderName), senderClock, arrival);
 }
 
-void ServerSystemAgent::clientServerLatency(const std::string& senderName, int64_t, int64_t latency, const channels::PacketSource&) {
+void ServerSystemAgent::clientServerLatency(const std::string& senderName, int64_t, int64_t latency,
+                                            const channels::PacketSource&) {
     if (const std::shared_ptr<server::SessionRecord> record = sessionOf(senderName)->sessionRecord())
         record->clientServerLatency.store(latency);
 }
