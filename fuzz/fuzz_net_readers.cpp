@@ -22,6 +22,9 @@
 //  10  a packet through the server's packet filter, as if from the command link of the
 //      address that the next byte picks (the client's address when even, another when odd),
 //      against the server session of branch 7.
+//  11  a datagram as a client session's system agent takes it, from the server's endpoint
+//      or from another port of the same address (the next byte picks: even or odd): only
+//      the server's endpoint may move the process's clock.
 //  12  a packet through the server session of branch 7 with a motion channel and a motion
 //      agent, as if from the command link of the address that the next byte picks (as in
 //      branch 10): the header, the filter, and channel 2's message and the agent's move.
@@ -44,9 +47,11 @@
 
 #include "kqm/veltra/Session.h"
 #include "kqm/veltra/agents/serverMotion/ServerMotionAgent.h"
+#include "kqm/veltra/agents/system/ClientSystemAgent.h"
 #include "kqm/veltra/channels/MotionChannel.h"
 #include "kqm/veltra/channels/SystemChannel.h"
 #include "kqm/veltra/client/ClientManagement.h"
+#include "kqm/veltra/client/ClientSessionImpl.h"
 #include "kqm/veltra/client/ClientWorldObjectDescriptorImpl.h"
 #include "kqm/veltra/client/EventReceiver.h"
 #include "kqm/veltra/comm/ChannelBackplaneImpl.h"
@@ -68,9 +73,11 @@
 #include "kqm/veltra/server/SessionRecord.h"
 #include "kqm/veltra/util/ByteArrayDataInputStream.h"
 #include "kqm/veltra/util/ByteArrayDataOutputStream.h"
+#include "kqm/veltra/util/Clock.h"
 #include "kqm/veltra/util/Exceptions.h"
 #include "kqm/veltra/util/NotificationDirectoryImpl.h"
 #include "platform/Exceptions.h"
+#include "platform/DatagramSocket.h"
 #include "platform/Numeric.h"
 #include "platform/Resolver.h"
 #include "platform/ServerSocket.h"
@@ -320,10 +327,11 @@ private:
 struct Heard : kqm::veltra::channels::SystemListener {
     int32_t type = -1;
     std::string sender;
-    void clockSynchronized(const std::string& s, int64_t, int64_t, int64_t, int64_t) override { heard(0, s); }
-    void clientServerLatency(const std::string& s, int64_t, int64_t) override { heard(1, s); }
-    void keepAlive(const std::string& s, int64_t) override { heard(2, s); }
-    void ping(const std::string& s, int64_t, const std::string&, int32_t, int32_t, int64_t) override { heard(3, s); }
+    using Source = kqm::veltra::channels::PacketSource;
+    void clockSynchronized(const std::string& s, int64_t, int64_t, int64_t, int64_t, const Source&) override { heard(0, s); }
+    void clientServerLatency(const std::string& s, int64_t, int64_t, const Source&) override { heard(1, s); }
+    void keepAlive(const std::string& s, int64_t, const Source&) override { heard(2, s); }
+    void ping(const std::string& s, int64_t, const std::string&, int32_t, int32_t, int64_t, const Source&) override { heard(3, s); }
     void heard(int32_t t, const std::string& s) {
         check(type == -1);
         type = t;
@@ -635,6 +643,41 @@ void motionDatagram(std::span<const uint8_t> data) {
     if (motion && header->distribution == Packet::DIST_PROXIMITY) check(!u->positionInvalid());
 }
 
+// The client session of branch 11, never joined, with its system agent and two sockets of
+// this machine: the server's endpoint, entered as the server in the session's proximity
+// group, and another. Whatever the agent sends goes to one of them.
+struct ClientAgent {
+    platform::DatagramSocket server{0, platform::InetAddress::loopback()};
+    platform::DatagramSocket other{0, platform::InetAddress::loopback()};
+    kqm::veltra::client::ClientSessionImpl session{platform::InetAddress::loopback(), 1, 0, -1, -1.0f};
+    std::unique_ptr<kqm::veltra::agents::system::ClientSystemAgent> agent;
+    ClientAgent() {
+        session.getProximityGroup()->newMember(std::make_shared<kqm::veltra::comm::GroupIndividual>(
+            platform::InetAddress::loopback(), server.getLocalPort(), 0, std::string(kqm::veltra::comm::Constants::SERVER_UNIVERSAL_NAME),
+            nullptr, nullptr));
+        agent = std::make_unique<kqm::veltra::agents::system::ClientSystemAgent>(session);
+        // The first request: from here on the agent knows the server's endpoint.
+        agent->heartbeat60();
+    }
+    ~ClientAgent() {
+        session.destroy();
+        agent.reset();
+    }
+};
+
+void clientAgentDatagram(std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    static ClientAgent client;
+    const bool fromServer = data[0] % 2 == 0;
+    const int32_t port = (fromServer ? client.server : client.other).getLocalPort();
+    Packet packet(std::vector<uint8_t>(data.begin() + 1, data.end()), platform::InetAddress::loopback(), port);
+    const int64_t slew = kqm::veltra::util::Clock::currentTimeFromMachineClock(0);
+    static_cast<kqm::veltra::comm::ChannelBackplaneImpl*>(client.session.getChannelBackplane())->newNetworkData(packet);
+    const int64_t moved = kqm::veltra::util::Clock::currentTimeFromMachineClock(0) - slew;
+    kqm::veltra::util::Clock::updateSlew(-moved);
+    check(moved == 0 || fromServer);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -659,6 +702,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 8: receivedEvent(rest); break;
         case 9: lobbyRecord(rest); break;
         case 10: serverDatagram(rest); break;
+        case 11: clientAgentDatagram(rest); break;
         case 12: motionDatagram(rest); break;
         default: break;
     }
