@@ -221,29 +221,16 @@ bool DealList::processEventFromParent(event::VRKEvent& e) {
 
 bool DealList::processEventFromChild(event::VRKEvent& e) {
     if (VContainer::processEventFromChild(e)) return true;
-    auto* ui = dynamic_cast<UIEvent*>(&e);
-    if (!ui) return false;
-    auto* source = dynamic_cast<VComponent*>(ui->getSource());
-    const std::string id = source ? source->getID().value_or("") : "";
-    switch (ui->getID()) {
-        case UIEvent::MOUSE_OFF:
-            VCGame::setHelp("");
-            break;
-        case UIEvent::MOUSE_OVER: {
-            int32_t help = -1;
-            if (id == "CONFIRM") help = id::StringID::HELP_DEAL_CHECKMARK_BOX;
-            else if (id == "PLAYER SELECT") help = id::StringID::HELP_DEAL_OFFER_TO_BOX;
-            else if (platform::str::startsWith(id, "DC")) help = id::StringID::HELP_DEAL_CURRENT_BOX;
-            else if (platform::str::startsWith(id, "OFFER")) help = id::StringID::HELP_DEAL_OFFERS_BOX;
-            if (help >= 0) VCGame::setHelp(DealTerms::text(help));
-            break;
-        }
-        case UIEvent::COMPONENT_SELECT:
-            if (source && getAttribute(VISIBLE)) select(*source, id, source->getValue());
-            break;
-        default:
-            break;
-    }
+    DealTerms::routeChildEvent(
+        *this, e, DealTerms::UNSET,
+        [](const std::string& id) {
+            if (id == "CONFIRM") return id::StringID::HELP_DEAL_CHECKMARK_BOX;
+            if (id == "PLAYER SELECT") return id::StringID::HELP_DEAL_OFFER_TO_BOX;
+            if (platform::str::startsWith(id, "DC")) return id::StringID::HELP_DEAL_CURRENT_BOX;
+            if (platform::str::startsWith(id, "OFFER")) return id::StringID::HELP_DEAL_OFFERS_BOX;
+            return DealTerms::UNSET;
+        },
+        [this](VComponent& source, const std::string& id) { select(source, id, source.getValue()); });
     return false;
 }
 

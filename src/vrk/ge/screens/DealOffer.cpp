@@ -206,36 +206,23 @@ void DealOffer::setPopupsVisible(bool visible) {
 
 bool DealOffer::processEventFromChild(event::VRKEvent& e) {
     if (VContainer::processEventFromChild(e)) return true;
-    auto* ui = dynamic_cast<UIEvent*>(&e);
-    if (!ui) return false;
-    auto* source = dynamic_cast<VComponent*>(ui->getSource());
-    const std::string id = source ? source->getID().value_or("") : "";
-    switch (ui->getID()) {
-        case UIEvent::MOUSE_OFF:
-            VCGame::setHelp(DealTerms::text(StringID::HELP_DEAL_GENERAL));
-            break;
-        case UIEvent::MOUSE_OVER: {
-            const bool shown = mMode == MODE_RECEIVE || mMode == MODE_LOOK;
-            int32_t help = StringID::HELP_DEAL_GENERAL;
-            if (endsWith(id, "AGREE")) help = StringID::HELP_DEAL_VERB;
-            else if (endsWith(id, "ACTION")) help = shown ? StringID::HELP_DEAL_ACTION2 : StringID::HELP_DEAL_ACTION;
-            else if (endsWith(id, "TARGET")) help = shown ? StringID::HELP_DEAL_TARGET2 : StringID::HELP_DEAL_TARGET;
-            else if (endsWith(id, "NUMBER")) help = shown ? StringID::HELP_DEAL_AMOUNT2 : StringID::HELP_DEAL_AMOUNT;
-            else if (endsWith(id, "ROUND")) help = shown ? StringID::HELP_DEAL_TURNS2 : StringID::HELP_DEAL_TURNS;
-            else if (endsWith(id, "CONTRACT")) help = StringID::HELP_DEAL_CONTRACT;
-            else if (endsWith(id, "COUNTER")) help = StringID::HELP_DEAL_COUNTER;
-            else if (endsWith(id, "NOT NOW")) help = StringID::HELP_DEAL_NOT_NOW;
-            else if (endsWith(id, "NEVER")) help = StringID::HELP_DEAL_NEVER;
-            else if (endsWith(id, "CANCEL")) help = StringID::HELP_DEAL_CANCEL;
-            VCGame::setHelp(DealTerms::text(help));
-            break;
-        }
-        case UIEvent::COMPONENT_SELECT:
-            if (source && getAttribute(VISIBLE)) select(*source, id, source->getValue());
-            break;
-        default:
-            break;
-    }
+    const bool shown = mMode == MODE_RECEIVE || mMode == MODE_LOOK;
+    DealTerms::routeChildEvent(
+        *this, e, StringID::HELP_DEAL_GENERAL,
+        [shown](const std::string& id) {
+            if (endsWith(id, "AGREE")) return StringID::HELP_DEAL_VERB;
+            if (endsWith(id, "ACTION")) return shown ? StringID::HELP_DEAL_ACTION2 : StringID::HELP_DEAL_ACTION;
+            if (endsWith(id, "TARGET")) return shown ? StringID::HELP_DEAL_TARGET2 : StringID::HELP_DEAL_TARGET;
+            if (endsWith(id, "NUMBER")) return shown ? StringID::HELP_DEAL_AMOUNT2 : StringID::HELP_DEAL_AMOUNT;
+            if (endsWith(id, "ROUND")) return shown ? StringID::HELP_DEAL_TURNS2 : StringID::HELP_DEAL_TURNS;
+            if (endsWith(id, "CONTRACT")) return StringID::HELP_DEAL_CONTRACT;
+            if (endsWith(id, "COUNTER")) return StringID::HELP_DEAL_COUNTER;
+            if (endsWith(id, "NOT NOW")) return StringID::HELP_DEAL_NOT_NOW;
+            if (endsWith(id, "NEVER")) return StringID::HELP_DEAL_NEVER;
+            if (endsWith(id, "CANCEL")) return StringID::HELP_DEAL_CANCEL;
+            return StringID::HELP_DEAL_GENERAL;
+        },
+        [this](VComponent& source, const std::string& id) { select(source, id, source.getValue()); });
     return false;
 }
 

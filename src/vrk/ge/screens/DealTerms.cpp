@@ -5,6 +5,8 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZState.h"
+#include "vrk/ge/event/UIEvent.h"
+#include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/FontMgr.h"
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/VRK2D.h"
@@ -13,6 +15,7 @@
 #include "vrk/ge/id/IdIndex.h"
 #include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/id/StringID.h"
+#include "vrk/ge/screens/VCGame.h"
 #include "vrk/ge/util/StrMgr.h"
 
 namespace vrk::ge::screens {
@@ -58,6 +61,28 @@ std::optional<std::string> DealTerms::actionText(int32_t action) {
 }
 
 std::string DealTerms::text(int32_t stringId) { return util::StrMgr::get(stringId).value_or(""); }
+
+void DealTerms::routeChildEvent(gui::VContainer& panel, event::VRKEvent& e, int32_t offText,
+                                const std::function<int32_t(const std::string&)>& helpOver,
+                                const std::function<void(gui::VComponent&, const std::string&)>& select) {
+    auto* ui = dynamic_cast<event::UIEvent*>(&e);
+    if (!ui) return;
+    auto* source = dynamic_cast<gui::VComponent*>(ui->getSource());
+    const std::string id = source ? source->getID().value_or("") : "";
+    switch (ui->getID()) {
+        case event::UIEvent::MOUSE_OFF:
+            VCGame::setHelp(offText == UNSET ? std::string() : text(offText));
+            break;
+        case event::UIEvent::MOUSE_OVER:
+            if (const int32_t help = helpOver(id); help != UNSET) VCGame::setHelp(text(help));
+            break;
+        case event::UIEvent::COMPONENT_SELECT:
+            if (source && panel.getAttribute(gui::VComponent::VISIBLE)) select(*source, id);
+            break;
+        default:
+            break;
+    }
+}
 
 gui::VRKFont* DealTerms::font(int32_t fontId) {
     gui::FontMgr* fonts = Mgr::getFontMgr();

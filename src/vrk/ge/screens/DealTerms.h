@@ -1,13 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace vrk::ge {
 class Proposal;
 }
+namespace vrk::ge::event {
+class VRKEvent;
+}
 namespace vrk::ge::gui {
+class VComponent;
+class VContainer;
 class VRK2D;
 class VRKFont;
 }  // namespace vrk::ge::gui
@@ -42,6 +48,14 @@ struct DealTerms {
 
     // An entry of the default string table; empty when it has none.
     static std::string text(int32_t stringId);
+    // What both panels do with a UI event of a child, after their container's own rules: the
+    // help line shows the text offText on MOUSE_OFF (empty for UNSET) and the text helpOver
+    // gives for the pointed widget's ID on MOUSE_OVER (nothing for UNSET); a COMPONENT_SELECT
+    // while the panel shows goes to select with its source and the source's ID.
+    static void routeChildEvent(gui::VContainer& panel, event::VRKEvent& e, int32_t offText,
+                                const std::function<int32_t(const std::string&)>& helpOver,
+                                const std::function<void(gui::VComponent&, const std::string&)>& select);
+
     // The registered font of a FontID, or null.
     static gui::VRKFont* font(int32_t fontId);
     // The panels' background: the first cel of the skin's bar picture at the panel's
