@@ -28,6 +28,9 @@
 //  12  a packet through the server session of branch 7 with a motion channel and a motion
 //      agent, as if from the command link of the address that the next byte picks (as in
 //      branch 10): the header, the filter, and channel 2's message and the agent's move.
+//  14  the two terms of a deal that a peer sent, as the deal offer editor shows them: every
+//      term outside its range (action, target, amount, rounds) shows as unset, and the deal's
+//      own texts are made without harm.
 // Other first bytes are not used yet. Every read either yields its value or fails with a
 // platform exception; no read leaves the bytes it was given, and what reads whole writes
 // back and reads back alike. (A string may grow when written back: a zero byte reads as
@@ -82,16 +85,24 @@
 #include "platform/Resolver.h"
 #include "platform/ServerSocket.h"
 #include "platform/Strings.h"
+#include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/GameDescriptor.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/event/ChatEvent.h"
 #include "vrk/ge/event/EventConduitImpl.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/Proposal.h"
+#include "vrk/ge/gui/VButton.h"
+#include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/io/SerialMgr.h"
+#include "vrk/ge/io/UnsyncByteArrayInputStream.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKSerialTypes.h"
 #include "vrk/ge/net/PeerBacklog.h"
 #include "vrk/ge/net/VRKEventReceiver.h"
+#include "vrk/ge/screens/DealOffer.h"
+#include "vrk/ge/screens/DealTerms.h"
 
 using kqm::veltra::client::ClientWorldObjectDescriptorImpl;
 using kqm::veltra::comm::Packet;
@@ -575,6 +586,70 @@ void lobbyRecord(std::span<const uint8_t> data) {
     check(serial.writeToByteArray(again) == once);
 }
 
+// The deal offer editor of branch 14 with the widgets of the two rows' terms.
+vrk::ge::screens::DealOffer& dealEditor() {
+    static const std::shared_ptr<vrk::ge::screens::DealOffer> editor = [] {
+        auto e = std::make_shared<vrk::ge::screens::DealOffer>();
+        e->init();
+        for (const char* row : {"I ", "YOU "}) {
+            auto agree = std::make_shared<vrk::ge::gui::VButton>();
+            agree->init();
+            agree->setID(std::string(row) + "AGREE");
+            e->add(agree);
+            for (const char* term : {"ACTION", "TARGET", "NUMBER"}) {
+                auto field = std::make_shared<vrk::ge::gui::VTextComponent>();
+                field->init();
+                field->setID(std::string(row) + term);
+                e->add(field);
+            }
+        }
+        auto round = std::make_shared<vrk::ge::gui::VTextComponent>();
+        round->init();
+        round->setID(std::string("ROUND"));
+        e->add(round);
+        return e;
+    }();
+    return *editor;
+}
+
+void dealTerms(std::span<const uint8_t> data) {
+    using vrk::ge::screens::DealTerms;
+    const std::vector<uint8_t> bytes(data.begin(), data.end());
+    vrk::ge::io::UnsyncByteArrayInputStream source(bytes);
+    vrk::ge::io::VRKDataInputStream in(source);
+    auto deal = std::make_shared<vrk::ge::DiplomacyObject>();
+    for (int32_t slot : {vrk::ge::DiplomacyObject::FROM, vrk::ge::DiplomacyObject::TO}) {
+        auto term = std::make_shared<vrk::ge::Proposal>();
+        try {
+            term->read(in);
+        } catch (const std::exception&) {
+            return;
+        }
+        if (in.hasFailed()) return;
+        deal->setProposal(term, slot);
+    }
+    deal->mAgreeValue = static_cast<int16_t>(bytes.empty() ? 0 : static_cast<int8_t>(bytes.back()));
+    (void)deal->getTickers();
+    (void)deal->getColor();
+    (void)deal->offerToString();
+    (void)deal->toString();
+    vrk::ge::screens::DealOffer& editor = dealEditor();
+    const auto value = [&](const std::string& id) { return editor.getComponent(id)->getValue(); };
+    const auto shown = [&](const std::string& id) {
+        return std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(editor.getComponent(id))->getText().value_or("");
+    };
+    for (const bool isI : {true, false}) {
+        const std::string row = isI ? "I " : "YOU ";
+        editor.fillOffer(isI, *deal->getProposal(isI ? vrk::ge::DiplomacyObject::FROM : vrk::ge::DiplomacyObject::TO));
+        const int32_t action = value(row + "ACTION"), target = value(row + "TARGET"), amount = value(row + "NUMBER");
+        check(action == DealTerms::UNSET ? shown(row + "ACTION").empty() : DealTerms::validAction(action));
+        check(target == DealTerms::UNSET ? shown(row + "TARGET").empty() : DealTerms::validTarget(target));
+        check(amount == DealTerms::UNSET ? shown(row + "NUMBER").empty() : DealTerms::validAmount(amount));
+        const int32_t rounds = value("ROUND");
+        check(rounds == DealTerms::UNSET ? shown("ROUND").empty() : DealTerms::validRounds(rounds));
+    }
+}
+
 ServerRequests& serverRequests() {
     static ServerRequests server;
     return server;
@@ -704,6 +779,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 10: serverDatagram(rest); break;
         case 11: clientAgentDatagram(rest); break;
         case 12: motionDatagram(rest); break;
+        case 14: dealTerms(rest); break;
         default: break;
     }
     return 0;
