@@ -163,6 +163,7 @@ void SingleOrder::doVisibleSetup() {
     if (gui::ResourceMgr* resources = Mgr::getResourceMgr()) {
         mDialogMgr = std::dynamic_pointer_cast<gui::DialogMgr>(resources->getResource("DIALOG MGR"));
     }
+    mOrderTbl = util::StrMgr::getTable("Order");
     mGUIOrder.reset();
     mPressedCount = 0;
     mSkinID = localSkin();

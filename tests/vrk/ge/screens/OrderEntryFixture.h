@@ -19,14 +19,51 @@
 #include "vrk/ge/gui/Building.h"
 #include "vrk/ge/gui/CompanyLayer.h"
 #include "vrk/ge/gui/DialogMgr.h"
+#include "vrk/ge/gui/VMessageBox.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/screens/OrdersScreen.h"
 #include "vrk/ge/screens/SingleOrder.h"
+#include "vrk/ge/id/IdIndex.h"
+#include "vrk/ge/util/StrMgr.h"
+#include "vrk/ge/util/StrTbl.h"
 
 namespace screenstest {
 
 class OrderEntry : public GameScreen {
 protected:
+    void TearDown() override {
+        if (mOrderTable) vrk::ge::util::StrMgr::addTable("Order", mOrderTable);
+        VCGame::mNewCompanyCount = 0;
+        GameScreen::TearDown();
+    }
+    // The "Order" table with one entry replaced (the table the game loaded comes back at the
+    // end of the test): a kind's builder class, say.
+    void replaceOrderText(int32_t id, const std::string& text) {
+        if (!mOrderTable) mOrderTable = vrk::ge::util::StrMgr::getTable("Order");
+        auto now = vrk::ge::util::StrMgr::getTable("Order");
+        auto copy = std::make_shared<vrk::ge::util::StrTbl>("Order");
+        for (int32_t i = 0; i <= vrk::ge::id::OrderID::ORDER_HELP_67; ++i) {
+            copy->add(i == id ? std::optional<std::string>(text) : now->get(i));
+        }
+        vrk::ge::util::StrMgr::addTable("Order", copy);
+    }
+    void builderClassOf(int32_t kind, const std::string& className) {
+        replaceOrderText(vrk::ge::id::IdIndex::orderClass(kind), className);
+    }
+    // The texts of the open message boxes; closed afterwards.
+    std::vector<std::string> takeBoxes() {
+        std::vector<std::string> out;
+        for (const auto& c : dialogs()->getComponents()) {
+            if (auto* box = dynamic_cast<vrk::ge::gui::VMessageBox*>(c.get())) {
+                if (box->getAttribute(VComponent::VISIBLE)) out.push_back(box->getTextArea()->getText().value_or(""));
+            }
+        }
+        dialogs()->turnOffAllDialogs();
+        return out;
+    }
+    static std::string orderText(int32_t id) {
+        return vrk::ge::util::StrMgr::getTable("Order")->get(id).value_or("?");
+    }
     // Headquarters: marketing, research, research, computer core, administration; the two
     // other companies have a product department each. Plenty of cash, two ideas, computer points.
     void setUpCorporation(int32_t orders) {
@@ -119,6 +156,7 @@ protected:
         game->setCompanyAndExec(building(onCompany), false);
         VContainer::sendVisible(*ordersScreen(), nullptr, true);
         game->setCurrentOrder(order);
+        game->setCurrentMFD("MFD SELECT DEPT");
         game->setSelectMode(VCGame::SELECT_ORDERS);
         editor()->setSelectedBuilding(building(onCompany));
         VContainer::sendVisible(*ordersScreen(), nullptr, false);
@@ -127,6 +165,9 @@ protected:
 
     vrk::ge::Corporation* corp = nullptr;
     Executive* ceo = nullptr;
+
+private:
+    std::shared_ptr<vrk::ge::util::StrTbl> mOrderTable;
 };
 
 }  // namespace screenstest
