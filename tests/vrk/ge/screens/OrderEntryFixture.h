@@ -65,7 +65,8 @@ protected:
         return vrk::ge::util::StrMgr::getTable("Order")->get(id).value_or("?");
     }
     // Headquarters: marketing, research, research, computer core, administration; the two
-    // other companies have a product department each. Plenty of cash, two ideas, computer points.
+    // other companies have a product department each, the first in the headquarters'
+    // network, the second on its own. Plenty of cash, two ideas, computer points.
     void setUpCorporation(int32_t orders) {
         ceo = hire(0, orders, true);
         corp = state().getCorp(0);
@@ -83,6 +84,9 @@ protected:
             nodes.push_back(std::make_shared<vrk::ge::Node>());
             c->setNode(nodes.back().get());
             nodes.back()->comp = c;
+            // The first hangs under the headquarters in the network; the second stands alone,
+            // with no executive above it.
+            if (companies.size() == 1) ASSERT_TRUE(companies[0]->getNode()->addChild(nodes.back().get(), nullptr));
             placeAt(c, x, y);
             EXPECT_TRUE(c->addDept(Company::PRODUCT));
             companies.push_back(c);

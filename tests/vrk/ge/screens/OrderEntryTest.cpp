@@ -26,6 +26,8 @@
 #include "vrk/ge/orders/OrderBuilders.h"
 #include "vrk/ge/resolve/CriminalOrders.h"
 #include "vrk/ge/util/VRKRect.h"
+#include "vrk/ge/HistorySet.h"
+#include "vrk/ge/id/StringID.h"
 
 using namespace screenstest;
 using vrk::ge::OrderConstants;
@@ -109,7 +111,7 @@ TEST_F(OrderEntryScreens, CategoriesFollowTheExecutive) {
     openOrders(0);
     EXPECT_EQ(categories(), std::vector<bool>(9, false)) << "kidnapped";
     ceo->setKidnapped(false);
-    openOrders(1);
+    openOrders(2);
     EXPECT_EQ(categories(), std::vector<bool>(9, false)) << "a company without an executive above it";
     EXPECT_EQ(ordersScreen()->getSourceExecutive(), nullptr);
     EXPECT_FALSE(isEnabled("ORDER_CORPORATE_0"));
@@ -367,4 +369,144 @@ TEST_F(OrderEntryScreens, OnlyBuilderClassesAreMade) {
         EXPECT_FALSE(shown("SINGLE ORDER"));
         VContainer::sendVisible(*ordersScreen(), nullptr, false);
     }
+}
+
+// Downsizing an administration: never the headquarters' (248, its executive there or not),
+// another company's only without its executive (250). A refusal goes back to the company
+// step, so another company's department may be picked next.
+TEST_F(OrderEntryScreens, DownsizingAnAdministration) {
+    setUpCorporation(3);
+    Executive* second = hire(0, 1);
+    Company* branch = companies.back();
+    ASSERT_TRUE(branch->addDept(Company::ADMIN));
+    placeAt(branch, 14, 14);
+    layer()->addCompany(branch);
+    openEditor(OrderConstants::DOWNSIZE_DEPT);
+    pressInBar("DEPT 4");
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{orderText(OrderID::ERR_CANT_DOWNSIZE_ADMIN)});
+    EXPECT_FALSE(enabled("CONFIRM"));
+    clickBuilding(static_cast<int32_t>(companies.size()) - 1);
+    ASSERT_EQ(branch->getExecutive(), second);
+    pressInBar("DEPT 0");
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{orderText(OrderID::ERR_CANT_DOWNSIZE_ADMIN_2)});
+    clickBuilding(1);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+    pressInBar("DEPT 0");
+    EXPECT_TRUE(enabled("CONFIRM")) << "a product department of a company of the player";
+    pressInBar("CANCEL");
+}
+
+// A company's first department of a kind costs 2500, a further one the catalogue's, both
+// with the executive's discount; administration, like product, personnel and acquisitions,
+// always costs the catalogue's. An own, affordable company with room enables CONFIRM at
+// once.
+TEST_F(OrderEntryScreens, FirstDepartmentOfItsKindCostsMore) {
+    setUpCorporation(3);
+    ceo->setLevel(2);
+    ceo->addTrait(vrk::ge::TraitConstants::FRUGAL);  // 96 per cent
+    struct Case {
+        int32_t order;
+        int32_t company;
+        int32_t cost;
+    };
+    for (const Case& c : {Case{OrderConstants::BUILD_RnD, 1, 2400}, Case{OrderConstants::BUILD_RnD, 0, 960},
+                          Case{OrderConstants::BUILD_MARKETING, 1, 2400}, Case{OrderConstants::BUILD_ADMIN, 1, 1920}}) {
+        SCOPED_TRACE(std::to_string(c.order) + " on " + std::to_string(c.company));
+        openEditor(c.order, c.company);
+        EXPECT_EQ(editor()->getBuilder()->getRealCost(), c.cost);
+        EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(c.cost));
+        EXPECT_EQ(text("BASE COST TEXT"), VCGame::mDF.format(c.cost));
+        EXPECT_TRUE(enabled("CONFIRM"));
+        pressInBar("CANCEL");
+    }
+}
+
+// No room: six departments, or five and one already ordered (249); a second administration
+// (247); a rival's company (232); too dear (254). CONFIRM waits for a pick that holds.
+TEST_F(OrderEntryScreens, RoomForANewDepartment) {
+    setUpCorporation(5);
+    Executive* rival = hire(1, 1, true);
+    ASSERT_NE(rival, nullptr);
+    Company* theirs = companies.back();
+    ASSERT_TRUE(theirs->addDept(Company::PRODUCT));
+    placeAt(theirs, 15, 12);
+    layer()->addCompany(theirs);
+    for (int32_t t : {Company::HR, Company::LEGAL, Company::SECURITY, Company::ACQUISITIONS, Company::MARKETING}) {
+        ASSERT_TRUE(companies[1]->addDept(t));
+    }
+    openEditor(OrderConstants::BUILD_HR);
+    EXPECT_TRUE(enabled("CONFIRM"));
+    pressInBar("CONFIRM");
+    EXPECT_EQ(orderSet().getNumOrders(), 1);
+
+    openEditor(OrderConstants::BUILD_LEGAL);
+    EXPECT_FALSE(enabled("CONFIRM")) << "five departments and one ordered";
+    struct Pick {
+        int32_t company;
+        int32_t refusal;
+    };
+    for (const Pick& p : {Pick{0, OrderID::ERR_TOO_MANY_DEPARTMENTS}, Pick{1, OrderID::ERR_TOO_MANY_DEPARTMENTS},
+                          Pick{static_cast<int32_t>(companies.size()) - 1, OrderID::ERR_PICK_YOUR_OWN_COMPANY}}) {
+        clickBuilding(p.company);
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{orderText(p.refusal)}) << p.company;
+        EXPECT_FALSE(enabled("CONFIRM"));
+    }
+    clickBuilding(2);
+    EXPECT_TRUE(enabled("CONFIRM"));
+    pressInBar("CANCEL");
+
+    openEditor(OrderConstants::BUILD_ADMIN, 2);
+    clickBuilding(0);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{orderText(OrderID::ERR_CANT_HAVE_2_ADMIN)});
+    corp->setCash(-1000000);
+    clickBuilding(2);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{orderText(OrderID::ERR_CANT_AFFORD)});
+    EXPECT_FALSE(enabled("CONFIRM"));
+    pressInBar("CANCEL");
+}
+
+// A full order set: CONFIRM says so and closes as CANCEL, leaving the outlay, the marks, the
+// executive's orders and the round's lists as they were.
+TEST_F(OrderEntryScreens, AFullOrderSetRefusesTheOrder) {
+    setUpCorporation(3);
+    while (orderSet().getNumOrders() <= vrk::ge::OrderSet::MAX_ORDERS) {
+        orderSet().addOrder(vrk::ge::OrderMaker::baseOrder(OrderConstants::BUILD_PRODUCT, -1, -1));
+    }
+    const int32_t held = orderSet().getNumOrders();
+    openEditor(OrderConstants::CREATE_IDEA);
+    pressInBar("DEPT 1");
+    pressInBar("CONFIRM");
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{vrk::ge::util::StrMgr::get(vrk::ge::id::StringID::ORDER_SET_FULL).value_or("?")});
+    EXPECT_EQ(orderSet().getNumOrders(), held);
+    EXPECT_EQ(corp->getOutlay(), 0);
+    EXPECT_EQ(building(0)->getDeptState(1), Building::DS_AVAILABLE);
+    EXPECT_EQ(ceo->getNumOrders(), 3);
+    EXPECT_TRUE(VCGame::mUndoBuildings.empty());
+    EXPECT_TRUE(corp->getExecutiveSummary()->getVector()->empty());
+    EXPECT_FALSE(shown("SINGLE ORDER"));
+    EXPECT_TRUE(shown("ORDERS SCREEN"));
+}
+
+// A confirmed order taken back from the turn summary gives back what making it took: the
+// outlay, the department's mark, the planned department and the executive's order.
+TEST_F(OrderEntryScreens, TakingAnOrderBackGivesEverythingBack) {
+    setUpCorporation(3);
+    openEditor(OrderConstants::BUILD_MARKETING, 1);
+    pressInBar("CONFIRM");
+    openEditor(OrderConstants::CREATE_IDEA);
+    pressInBar("DEPT 1");
+    pressInBar("CONFIRM");
+    ASSERT_EQ(orderSet().getNumOrders(), 2);
+    EXPECT_EQ(corp->getOutlay(), 2500 + 1000);
+    EXPECT_EQ(building(0)->getDeptState(1), Building::DS_USED);
+    EXPECT_EQ(building(1)->getNewDepts()[0], Company::MARKETING);
+    EXPECT_EQ(ceo->getNumOrders(), 1);
+    const auto entries = *corp->getExecutiveSummary()->getVector();
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& entry : entries) game->removeOrder(entry);
+    EXPECT_EQ(orderSet().getNumOrders(), 0);
+    EXPECT_EQ(corp->getOutlay(), 0);
+    EXPECT_EQ(building(0)->getDeptState(1), Building::DS_AVAILABLE);
+    EXPECT_EQ(building(1)->getNewDepts()[0], -1);
+    EXPECT_EQ(ceo->getNumOrders(), 3);
 }
