@@ -123,3 +123,15 @@ TEST_F(OrderEntry, EveryOneSourceKindByMouse) {
         EXPECT_EQ(e.shownCost, vrk::ge::screens::SingleOrder::modifyCostText(VCGame::mDF.format(spent), e.kind));
     }
 }
+
+// What the player sees: the orders screen over the bottom bar with the corporate orders,
+// then the order editor of a department build with its title, instructions and costs.
+TEST_F(OrderEntry, OrderPanelsPictures) {
+    setUpCorporation(3);
+    clickBuilding(0);
+    pressInBar("ORDERS");
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/orders_screen.png"));
+    clickOwn("ORDER_CORPORATE_1");
+    ASSERT_TRUE(shown("SINGLE ORDER"));
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/order_editor.png"));
+}
