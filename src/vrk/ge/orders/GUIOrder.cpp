@@ -185,32 +185,26 @@ void GUIOrder::disableButton(gui::VButton& b) {
     b.addUpdateRegion();
 }
 
-void GUIOrder::sendToEditor(int32_t id) {
-    if (!mParent) throw platform::NullPointerException("no order editor");
-    auto e = event::GameEvent::create(id);
-    mParent->processEventFromChild(*e);
-    e->destroy();
-}
+void GUIOrder::sendToEditor(int32_t id) { deliver(event::GameEvent::create(id)); }
 
-void GUIOrder::sendToEditor(int32_t id, int32_t value) {
-    if (!mParent) throw platform::NullPointerException("no order editor");
-    auto e = event::GameEvent::create(id, value);
-    mParent->processEventFromChild(*e);
-    e->destroy();
-}
+void GUIOrder::sendToEditor(int32_t id, int32_t value) { deliver(event::GameEvent::create(id, value)); }
 
-void GUIOrder::sendToEditor(int32_t id, const std::string& text) {
-    if (!mParent) throw platform::NullPointerException("no order editor");
-    auto e = event::GameEvent::create(id, text);
-    mParent->processEventFromChild(*e);
-    e->destroy();
-}
+void GUIOrder::sendToEditor(int32_t id, const std::string& text) { deliver(event::GameEvent::create(id, text)); }
 
 void GUIOrder::sendToEditor(int32_t id, const platform::Value& object, const std::string& text) {
-    if (!mParent) throw platform::NullPointerException("no order editor");
     auto e = event::GameEvent::create(id, object);
     e->setPayload(text);
-    mParent->processEventFromChild(*e);
+    deliver(e);
+}
+
+void GUIOrder::deliver(const std::shared_ptr<event::GameEvent>& e) {
+    try {
+        if (!mParent) throw platform::NullPointerException("no order editor");
+        mParent->processEventFromChild(*e);
+    } catch (...) {
+        e->destroy();
+        throw;
+    }
     e->destroy();
 }
 

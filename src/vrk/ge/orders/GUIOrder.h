@@ -18,6 +18,9 @@ namespace util {
 class StrTbl;
 }
 }  // namespace vrk::ge
+namespace vrk::ge::event {
+class GameEvent;
+}
 namespace vrk::ge::gui {
 class BoardTile;
 class Building;
@@ -108,6 +111,8 @@ protected:
     void sendToEditor(int32_t id, int32_t value);
     void sendToEditor(int32_t id, const std::string& text);
     void sendToEditor(int32_t id, const platform::Value& object, const std::string& text);
+    // Hands the event to the editor and releases it (also when the editor throws).
+    void deliver(const std::shared_ptr<event::GameEvent>& e);
     // The "Order" text in a message box answered to the editor.
     void showMessage(int32_t textId);
     // The log tag: the builder class's own name (its CNAME).

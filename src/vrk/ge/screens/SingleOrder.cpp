@@ -316,16 +316,13 @@ void SingleOrder::firewallButtonsOn(bool on, int32_t points) {
     addUpdateRegion();
 }
 
-void SingleOrder::virusButtonsOn(bool on) {
-    buttonSet("VIRUS", on);
-    if (!mModifierComponents.empty()) {
-        gui::DisplayBuffer::replaceSelectedObject(mModifierComponents[0], mModifierComponents[0]->getSelectedObjectIndex());
-    }
-    addUpdateRegion();
-}
+void SingleOrder::virusButtonsOn(bool on) { choiceSet("VIRUS", on); }
 
-void SingleOrder::frameButtonsOn(bool on) {
-    buttonSet("FRAME", on);
+void SingleOrder::frameButtonsOn(bool on) { choiceSet("FRAME", on); }
+
+void SingleOrder::choiceSet(const char* id, bool on) {
+    buttonSet(id, on);
+    // The first is the choice, on and off alike, so the next showing starts on it.
     if (!mModifierComponents.empty()) {
         gui::DisplayBuffer::replaceSelectedObject(mModifierComponents[0], mModifierComponents[0]->getSelectedObjectIndex());
     }

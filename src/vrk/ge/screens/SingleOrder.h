@@ -132,6 +132,8 @@ private:
     int32_t confirmOrder();
     // The three buttons ID0..ID2 as the modifier widgets, each shown or hidden.
     void buttonSet(const char* id, bool on);
+    // A set of three of which one is chosen (virus kinds, flaws): the first chosen.
+    void choiceSet(const char* id, bool on);
     void setVisibleChild(std::string_view id, bool on);
     std::shared_ptr<gui::VComponent> child(std::string_view id) const { return getComponent(id); }
     // The "Order" table's text, empty when it has none.

@@ -510,3 +510,21 @@ TEST_F(OrderEntryScreens, TakingAnOrderBackGivesEverythingBack) {
     EXPECT_EQ(building(1)->getNewDepts()[0], -1);
     EXPECT_EQ(ceo->getNumOrders(), 3);
 }
+
+// The hiring dialog's pick (NEW_EXEC through the game screen) goes to the builder and
+// confirms the order by itself; its record names the hired executive.
+TEST_F(OrderEntryScreens, AHiredExecutiveConfirmsTheOrder) {
+    builderClassOf(OrderConstants::HIRE_PROSPECT, "RecordingBuilder");
+    setUpCorporation(2);
+    Executive* hired = hire(0, 1);
+    openEditor(OrderConstants::HIRE_PROSPECT);
+    ASSERT_NE(editor()->getBuilder(), nullptr);
+    auto e = GameEvent::create(QLZRules::NEW_EXEC, platform::Value(execs.back()));
+    game->processEventFromChild(*e);
+    e->destroy();
+    EXPECT_FALSE(shown("SINGLE ORDER"));
+    ASSERT_EQ(orderSet().getNumOrders(), 1);
+    const auto entries = *corp->getExecutiveSummary()->getVector();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->mDestExecID, hired->getID());
+}
