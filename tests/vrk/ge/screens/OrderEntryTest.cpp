@@ -528,3 +528,18 @@ TEST_F(OrderEntryScreens, AHiredExecutiveConfirmsTheOrder) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]->mDestExecID, hired->getID());
 }
+
+// The department builder of a kind it does not make never enables CONFIRM, and asked for
+// its order anyway gives none and records nothing.
+TEST_F(OrderEntryScreens, AKindTheBuilderDoesNotMakeGivesNoOrder) {
+    builderClassOf(OrderConstants::RELEASE_SOURCE, "PickSrcDept");
+    setUpCorporation(2);
+    openEditor(OrderConstants::RELEASE_SOURCE);
+    pressInBar("DEPT 1");
+    EXPECT_FALSE(enabled("CONFIRM"));
+    EXPECT_EQ(editor()->getBuilder()->createOrder(), nullptr);
+    EXPECT_EQ(editor()->getBuilder()->getHistory(), nullptr);
+    EXPECT_TRUE(corp->getExecutiveSummary()->getVector()->empty());
+    pressInBar("CANCEL");
+    EXPECT_EQ(orderSet().getNumOrders(), 0);
+}
