@@ -110,13 +110,15 @@ std::shared_ptr<HistoryObject> GUIOrder::doCreateHistory(const std::shared_ptr<O
         hist->mSrcPlayer = static_cast<int8_t>(mPlayer);
         if (mSourceCompany) {
             hist->mSrcCompanyID = static_cast<int16_t>(mSourceCompany->getID());
-            if (!mSourceDepts.empty()) hist->mSrcDeptType = static_cast<int8_t>(mSourceCompany->getDeptTypeAt(mSourceDepts.front()));
+            if (!mSourceDepts.empty())
+                hist->mSrcDeptType = static_cast<int8_t>(mSourceCompany->getDeptTypeAt(mSourceDepts.front()));
         }
         if (mDestCompany) {
             hist->setDestCompID(mDestCompany->getID());
             const Corporation* corp = mDestCompany->getCorp();
             hist->mDestPlayer = static_cast<int16_t>(corp ? corp->getIndex() : Corporation::STARTUP);
-            if (!mDestDepts.empty()) hist->mDestDeptType = static_cast<int8_t>(mDestCompany->getDeptTypeAt(mDestDepts.front()));
+            if (!mDestDepts.empty())
+                hist->mDestDeptType = static_cast<int8_t>(mDestCompany->getDeptTypeAt(mDestDepts.front()));
         }
         if (mSourceExecutive) hist->mSrcExecID = static_cast<int16_t>(mSourceExecutive->getID());
         if (mDestExecutive) {
@@ -223,7 +225,7 @@ std::string GUIOrder::money(int32_t amount) { return screens::VCGame::mDF.format
 
 int32_t GUIOrder::currentMode() const {
     return mModeIndex >= 0 && mModeIndex < static_cast<int32_t>(mMode.size()) ? mMode[static_cast<size_t>(mModeIndex)]
-                                                                               : -1;
+                                                                              : -1;
 }
 
 std::shared_ptr<gui::Building> GUIOrder::buildingOf(platform::Object* o) {

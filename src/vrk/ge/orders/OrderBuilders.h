@@ -37,7 +37,7 @@ struct OrderBuilderRegistration {
 };
 
 // Registers builder class T under its CLASS_NAME; place in the class's .cpp file.
-#define VRK_REGISTER_ORDER_BUILDER(T)                                                   \
+#define VRK_REGISTER_ORDER_BUILDER(T)                                                                      \
     static const ::vrk::ge::orders::OrderBuilderRegistration<T> PLATFORM_CONCAT(kOrderBuilderRegistration, \
                                                                                 __COUNTER__)(T::CLASS_NAME)
 

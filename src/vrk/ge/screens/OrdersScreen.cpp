@@ -72,7 +72,8 @@ void OrdersScreen::doVisibleSetup() {
     const PlayerMgr* players = Mgr::getPlayerMgr();
     mSkin = s ? s->getSkin(players ? players->getMyPlayerIndex() : 0) : 0;
     mSingleOrder = parent ? std::dynamic_pointer_cast<SingleOrder>(parent->getComponent("SINGLE ORDER")) : nullptr;
-    mCompanyLayer = parent ? std::dynamic_pointer_cast<gui::CompanyLayer>(parent->getComponent("COMPANY LAYER")) : nullptr;
+    mCompanyLayer =
+        parent ? std::dynamic_pointer_cast<gui::CompanyLayer>(parent->getComponent("COMPANY LAYER")) : nullptr;
     mBoard = parent ? std::dynamic_pointer_cast<gui::Board>(parent->getComponent("BOARD")) : nullptr;
 
     // Without an executive nothing may be ordered.
@@ -80,10 +81,10 @@ void OrdersScreen::doVisibleSetup() {
     if (mSourceExecutive) {
         flags = mSourceExecutive->getOrderCategories();
         flags.resize(CATEGORIES, false);
-        if (mCompanyLayer) {
-            mCompanyLayer->computeCounts();
+        if (auto layer = mCompanyLayer.lock()) {
+            layer->computeCounts();
             for (int32_t k = 1; k < CATEGORIES; ++k) {
-                if (mCompanyLayer->getNumAvailDepts(k) == 0) off(flags, k);
+                if (layer->getNumAvailDepts(k) == 0) off(flags, k);
             }
         }
         if (const Corporation* corp = localCorp(); corp && corp->hasReadySuit()) {
@@ -151,7 +152,7 @@ void OrdersScreen::setOrdersButtons(int32_t category, std::vector<bool> flags) {
 
 void OrdersScreen::applyRules(int32_t category, std::vector<bool>& flags) const {
     const Corporation* corp = localCorp();
-    gui::CompanyLayer* layer = mCompanyLayer.get();
+    const std::shared_ptr<gui::CompanyLayer> layer = mCompanyLayer.lock();
     if (!corp || !layer) return;
     const int32_t companies = corp->getNumCompanies();
     // The acquired networks can carry a corporation past the limit: at or beyond it, no more.
@@ -162,7 +163,8 @@ void OrdersScreen::applyRules(int32_t category, std::vector<bool>& flags) const 
             if (full) off(flags, OrderConstants::BUILD_NEW_COMPANY);
             if (companies == 1) off(flags, OrderConstants::TRANSFER_DEPT);
             if (!layer->canBuildAnyDepts()) {
-                for (int32_t d = OrderConstants::BUILD_PRODUCT; d <= OrderConstants::BUILD_COMP_CORE; ++d) off(flags, d);
+                for (int32_t d = OrderConstants::BUILD_PRODUCT; d <= OrderConstants::BUILD_COMP_CORE; ++d)
+                    off(flags, d);
                 off(flags, OrderConstants::TRANSFER_DEPT);
             } else {
                 if (corp->getNumIdeas() - layer->getNumNewDepts(Company::PRODUCT) <= 0) {
@@ -190,15 +192,19 @@ void OrdersScreen::applyRules(int32_t category, std::vector<bool>& flags) const 
             if (full) off(flags, OrderConstants::ACQUIRE_COMPANY - OrderConstants::ACQ_IDX);
             break;
         case OrderConstants::LEGAL:
-            if (layer->getNumLegalScrutiny() == 0) off(flags, OrderConstants::CLEAR_SCRUTINY - OrderConstants::LEGAL_IDX);
-            if (!mBoard || !mBoard->anyEnemyPatents()) off(flags, OrderConstants::DISPUTE_PATENT - OrderConstants::LEGAL_IDX);
+            if (layer->getNumLegalScrutiny() == 0)
+                off(flags, OrderConstants::CLEAR_SCRUTINY - OrderConstants::LEGAL_IDX);
+            if (auto board = mBoard.lock(); !board || !board->anyEnemyPatents())
+                off(flags, OrderConstants::DISPUTE_PATENT - OrderConstants::LEGAL_IDX);
             break;
         case OrderConstants::CRIMINAL:
-            if (!VCGame::anyEvidenceOnAnyone()) off(flags, OrderConstants::LEAK_EVIDENCE - OrderConstants::CRIMINAL_IDX);
+            if (!VCGame::anyEvidenceOnAnyone())
+                off(flags, OrderConstants::LEAK_EVIDENCE - OrderConstants::CRIMINAL_IDX);
             if (layer->getNumEnemyExecGuards() == 0) {
                 off(flags, OrderConstants::INFILTRATE_GRD - OrderConstants::CRIMINAL_IDX);
             }
-            if (layer->getNumAvailDepts(Company::SECURITY) < 2) off(flags, OrderConstants::PURGE - OrderConstants::CRIMINAL_IDX);
+            if (layer->getNumAvailDepts(Company::SECURITY) < 2)
+                off(flags, OrderConstants::PURGE - OrderConstants::CRIMINAL_IDX);
             if (!layer->anyAvailEnemyDepts()) {
                 off(flags, OrderConstants::THEFT - OrderConstants::CRIMINAL_IDX);
                 off(flags, OrderConstants::SABOTAGE - OrderConstants::CRIMINAL_IDX);
@@ -277,10 +283,10 @@ void OrdersScreen::select(VComponent* source, const std::string& id) {
         mGame->setCurrentOrder(source->getValue());
         mGame->setCurrentMFD("MFD SELECT DEPT");
         mGame->setSelectMode(VCGame::SELECT_ORDERS);
-        if (mSingleOrder) {
-            mSingleOrder->setSelectedCompany(mSelectedCompany);
-            mSingleOrder->setSelectedBuilding(mSelectedBuilding);
-            sendVisible(*mSingleOrder, this, true);
+        if (auto editor = mSingleOrder.lock()) {
+            editor->setSelectedCompany(mSelectedCompany);
+            editor->setSelectedBuilding(mSelectedBuilding);
+            sendVisible(*editor, this, true);
         }
         sendVisible(*this, this, false);
     }

@@ -99,9 +99,10 @@ private:
     std::shared_ptr<util::StrTbl> mOrderTbl;
     int32_t mSkin = 0;
     VCGame* mGame = nullptr;
-    std::shared_ptr<SingleOrder> mSingleOrder;
-    std::shared_ptr<gui::CompanyLayer> mCompanyLayer;
-    std::shared_ptr<gui::Board> mBoard;
+    // Siblings in the game screen's tree, which owns them (the editor links back here).
+    std::weak_ptr<SingleOrder> mSingleOrder;
+    std::weak_ptr<gui::CompanyLayer> mCompanyLayer;
+    std::weak_ptr<gui::Board> mBoard;
 };
 
 }  // namespace vrk::ge::screens

@@ -101,10 +101,12 @@ struct Measure {
         OrderTakings t;
         t.outlayCorp = corp;
         t.outlay = corp ? corp->getOutlay() - outlay : 0;
-        t.usedExecs.assign(VCGame::mUsedExecs.begin() + static_cast<std::ptrdiff_t>(std::min(usedExecs, VCGame::mUsedExecs.size())),
-                           VCGame::mUsedExecs.end());
-        t.plannedSites.assign(VCGame::mNewCompanies.begin() + static_cast<std::ptrdiff_t>(std::min(sites, VCGame::mNewCompanies.size())),
-                              VCGame::mNewCompanies.end());
+        t.usedExecs.assign(
+            VCGame::mUsedExecs.begin() + static_cast<std::ptrdiff_t>(std::min(usedExecs, VCGame::mUsedExecs.size())),
+            VCGame::mUsedExecs.end());
+        t.plannedSites.assign(
+            VCGame::mNewCompanies.begin() + static_cast<std::ptrdiff_t>(std::min(sites, VCGame::mNewCompanies.size())),
+            VCGame::mNewCompanies.end());
         for (const auto& [b, slot] : marks) {
             t.giveBack.push_back([b = b, slot = slot] {
                 b->setDeptState(slot, gui::Building::DS_AVAILABLE);
@@ -183,7 +185,8 @@ void SingleOrder::doVisibleSetup() {
         setTitle(orderText(id::IdIndex::orderName(mCurrentOrder)));
         setText(orderText(id::IdIndex::orderHelp(mCurrentOrder)), 0);
         className = orderText(id::IdIndex::orderClass(mCurrentOrder));
-        for (const char* id : {"SPEND TEXT", "SECONDARY TEXT", "COST TEXT"}) sendEventToChild(id, UIEvent::SET_TEXT, "");
+        for (const char* id : {"SPEND TEXT", "SECONDARY TEXT", "COST TEXT"})
+            sendEventToChild(id, UIEvent::SET_TEXT, "");
         setBaseCostText(modifyCostText(VCGame::mDF.format(mCost), mCurrentOrder));
         // Only a registered builder class: any other name, creatable or not, makes nothing.
         std::unique_ptr<orders::GUIOrder> builder = orders::OrderBuilders::create(BUILDER_PACKAGE + className);
@@ -209,7 +212,8 @@ void SingleOrder::setText(const std::string& text, int32_t section) {
         start = bar + 1;
     }
     const size_t end = text.find('|', start);
-    sendEventToChild("TEXT", UIEvent::SET_TEXT, text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    sendEventToChild("TEXT", UIEvent::SET_TEXT,
+                     text.substr(start, end == std::string::npos ? std::string::npos : end - start));
 }
 
 void SingleOrder::refreshSlider() {
@@ -243,8 +247,11 @@ int32_t SingleOrder::getBaseCost(int32_t orderId, int32_t baseCost, const Execut
     if (orderId >= OrderConstants::CRIMINAL_IDX && orderId < OrderConstants::HACKING_IDX) {
         return resolve::CriminalOrders::modifyCost(baseCost, exec);
     }
+    // The nine department builds and a new company.
+    if (orderId >= OrderConstants::BUILD_PRODUCT && orderId <= OrderConstants::BUILD_NEW_COMPANY) {
+        return OrderCosts::modifyCost(baseCost, exec);
+    }
     switch (orderId) {
-        case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9:
         case OrderConstants::TRANSFER_DEPT:
         case OrderConstants::CORPORATE_PR:
         case OrderConstants::AD_CAMPAIGN:
@@ -324,7 +331,8 @@ void SingleOrder::choiceSet(const char* id, bool on) {
     buttonSet(id, on);
     // The first is the choice, on and off alike, so the next showing starts on it.
     if (!mModifierComponents.empty()) {
-        gui::DisplayBuffer::replaceSelectedObject(mModifierComponents[0], mModifierComponents[0]->getSelectedObjectIndex());
+        gui::DisplayBuffer::replaceSelectedObject(mModifierComponents[0],
+                                                  mModifierComponents[0]->getSelectedObjectIndex());
     }
     addUpdateRegion();
 }
@@ -338,12 +346,14 @@ void SingleOrder::newCompanyOn(bool on) {
     }
     if (auto popup = child("POPUP")) {
         gui::ImageMgr* images = Mgr::getImageMgr();
-        popup->setViewable(images ? images->getImage(id::IdIndex::colorImage(id::ImageID::MFD_DEALS_PICK_RED, mSkinID)) : nullptr);
+        popup->setViewable(images ? images->getImage(id::IdIndex::colorImage(id::ImageID::MFD_DEALS_PICK_RED, mSkinID))
+                                  : nullptr);
         popup->setVisible(on);
     }
     if (auto text = child("NEW DEPT TEXT")) {
         text->setVisible(on);
-        sendEventToChild("NEW DEPT TEXT", UIEvent::SET_TEXT, util::StrMgr::get(id::StringID::DEPT_PRODUCT).value_or(""));
+        sendEventToChild("NEW DEPT TEXT", UIEvent::SET_TEXT,
+                         util::StrMgr::get(id::StringID::DEPT_PRODUCT).value_or(""));
     }
     setVisibleChild("NEW DEPT TITLE", on);
     addUpdateRegion();
@@ -525,7 +535,8 @@ void SingleOrder::select(event::VRKEvent&, VComponent* source, const std::string
             mGUIOrder->processOrderObject(static_cast<platform::Object*>(source));
         } else if (id.starts_with("DEPT")) {
             if (auto* button = dynamic_cast<gui::VButton*>(source)) mGUIOrder->processOrderObject(*button);
-        } else if (id.starts_with("FIREWALL") || id.starts_with("VIRUS") || id.starts_with("FRAME") || id == "JUSTICE") {
+        } else if (id.starts_with("FIREWALL") || id.starts_with("VIRUS") || id.starts_with("FRAME") ||
+                   id == "JUSTICE") {
             mGUIOrder->componentsUpdated(mModifierComponents);
         }
     }
@@ -581,7 +592,7 @@ void SingleOrder::close(bool confirm) {
             }
             break;
         default:
-            if (mOrdersScreen) sendVisible(*mOrdersScreen, this, true);
+            if (auto orders = mOrdersScreen.lock()) sendVisible(*orders, this, true);
             break;
     }
     sendVisible(*this, this, false);
@@ -600,7 +611,8 @@ int32_t SingleOrder::confirmOrder() {
     if (const std::shared_ptr<HistoryObject>& hist = mGUIOrder->getHistory()) {
         Executive* exec = mGame->getExecMakingOrder();
         if (Corporation* corp = exec ? exec->getCorp() : nullptr) corp->removeFromExecSummary(hist);
-        if (auto* company = Mgr::gameObjects().getObjectAs<Company>(hist->mDestCompID)) company->notifyRemoveHistory(hist);
+        if (auto* company = Mgr::gameObjects().getObjectAs<Company>(hist->mDestCompID))
+            company->notifyRemoveHistory(hist);
     }
     return VCGame::ADD_ORDER_NOTHING;
 }

@@ -145,7 +145,8 @@ private:
     std::shared_ptr<util::StrTbl> mOrderTbl;
     std::shared_ptr<gui::DialogMgr> mDialogMgr;
     VCGame* mGame = nullptr;
-    std::shared_ptr<gui::VComponent> mOrdersScreen;
+    // A sibling in the game screen's tree, which owns it (it links back here).
+    std::weak_ptr<gui::VComponent> mOrdersScreen;
     int32_t mCurrentOrder = 0;
     int32_t mTextCounter = 0;
     int32_t mCost = 0;

@@ -61,9 +61,7 @@ protected:
         dialogs()->turnOffAllDialogs();
         return out;
     }
-    static std::string orderText(int32_t id) {
-        return vrk::ge::util::StrMgr::getTable("Order")->get(id).value_or("?");
-    }
+    static std::string orderText(int32_t id) { return vrk::ge::util::StrMgr::getTable("Order")->get(id).value_or("?"); }
     // Headquarters: marketing, research, research, computer core, administration; the two
     // other companies have a product department each, the first in the headquarters'
     // network, the second on its own. Plenty of cash, two ideas, computer points.
@@ -72,8 +70,8 @@ protected:
         corp = state().getCorp(0);
         nodes.back()->comp = companies[0];
         placeAt(companies[0], 9, 8);
-        for (int32_t t : {Company::MARKETING, Company::RES_AND_DEV, Company::RES_AND_DEV, Company::COMPUTER_CORE,
-                          Company::ADMIN}) {
+        for (int32_t t :
+             {Company::MARKETING, Company::RES_AND_DEV, Company::RES_AND_DEV, Company::COMPUTER_CORE, Company::ADMIN}) {
             ASSERT_TRUE(companies[0]->addDept(t));
         }
         companies[0]->setHackingPts(500);

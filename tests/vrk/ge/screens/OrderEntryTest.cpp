@@ -35,8 +35,8 @@ using vrk::ge::QLZRules;
 using vrk::ge::event::GameEvent;
 using vrk::ge::event::UIEvent;
 using vrk::ge::gui::Building;
-using vrk::ge::screens::SingleOrder;
 using vrk::ge::id::OrderID;
+using vrk::ge::screens::SingleOrder;
 
 // A builder of the tests: it makes the kind's plain order and counts what the editor tells it.
 class RecordingBuilder : public vrk::ge::orders::GUIOrder {
@@ -86,7 +86,9 @@ protected:
         editor()->processEventFromChild(*e);
         e->destroy();
     }
-    bool editorChildShown(const std::string& id) { return editor()->getComponent(id)->getAttribute(VComponent::VISIBLE); }
+    bool editorChildShown(const std::string& id) {
+        return editor()->getComponent(id)->getAttribute(VComponent::VISIBLE);
+    }
 };
 
 // The categories follow the executive's departments and state: a kidnapped executive and a
@@ -256,7 +258,8 @@ TEST_F(OrderEntryScreens, DepartmentMenuTakesTheNextSelection) {
 TEST_F(OrderEntryScreens, CancelRevertsEveryMark) {
     setUpCorporation(3);
     const auto hq = building(0);
-    for (auto [order, slot] : {std::pair{OrderConstants::CHANGE_PASSWORDS, 3}, std::pair{OrderConstants::DOWNSIZE_DEPT, 0}}) {
+    for (auto [order, slot] :
+         {std::pair{OrderConstants::CHANGE_PASSWORDS, 3}, std::pair{OrderConstants::DOWNSIZE_DEPT, 0}}) {
         openEditor(order);
         pressInBar("DEPT " + std::to_string(slot));
         EXPECT_TRUE(hq->getDeptState(slot) == Building::DS_MIGHT_BE_USED || hq->isDeptBeingDownsized(slot));
@@ -302,9 +305,10 @@ TEST_F(OrderEntryScreens, CostsByKindAndExecutive) {
         int32_t cost;
         const char* unit;
     };
-    for (const Case& c : {Case{OrderConstants::FIREWALL, 100, 100, " CP"}, Case{OrderConstants::LEGAL_DEFENSE, 0, 0, " LP"},
-                          Case{OrderConstants::PATENT_RULING, 1000, 960, ""}, Case{OrderConstants::SABOTAGE, 1000, 960, ""},
-                          Case{OrderConstants::DOWNSIZE_DEPT, 1000, 1000, ""}}) {
+    for (const Case& c :
+         {Case{OrderConstants::FIREWALL, 100, 100, " CP"}, Case{OrderConstants::LEGAL_DEFENSE, 0, 0, " LP"},
+          Case{OrderConstants::PATENT_RULING, 1000, 960, ""}, Case{OrderConstants::SABOTAGE, 1000, 960, ""},
+          Case{OrderConstants::DOWNSIZE_DEPT, 1000, 1000, ""}}) {
         EXPECT_EQ(SingleOrder::getBaseCost(c.order, c.base, ceo), c.cost) << c.order;
         EXPECT_EQ(SingleOrder::modifyCostText("1,500", c.order), std::string("1,500") + c.unit) << c.order;
     }
@@ -355,7 +359,8 @@ TEST_F(OrderEntryScreens, OnlyBuilderClassesAreMade) {
         EXPECT_EQ(takeBoxes(), std::vector<std::string>{name + ":" + orderText(OrderID::ORDER_NOT_DONE)});
         for (const char* id : {"CONFIRM", "FIREWALL0", "SLIDER"}) {
             auto w = id == std::string("CONFIRM") ? game->getConfirmButton() : editor()->getComponent(id);
-            auto select = UIEvent::create(w.get(), id == std::string("SLIDER") ? UIEvent::SLIDER_MOVED : UIEvent::COMPONENT_SELECT);
+            auto select = UIEvent::create(
+                w.get(), id == std::string("SLIDER") ? UIEvent::SLIDER_MOVED : UIEvent::COMPONENT_SELECT);
             (id == std::string("CONFIRM") ? static_cast<VComponent&>(*game) : static_cast<VComponent&>(*editor()))
                 .processEventFromChild(*select);
             select->destroy();
@@ -476,7 +481,8 @@ TEST_F(OrderEntryScreens, AFullOrderSetRefusesTheOrder) {
     openEditor(OrderConstants::CREATE_IDEA);
     pressInBar("DEPT 1");
     pressInBar("CONFIRM");
-    EXPECT_EQ(takeBoxes(), std::vector<std::string>{vrk::ge::util::StrMgr::get(vrk::ge::id::StringID::ORDER_SET_FULL).value_or("?")});
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{
+                               vrk::ge::util::StrMgr::get(vrk::ge::id::StringID::ORDER_SET_FULL).value_or("?")});
     EXPECT_EQ(orderSet().getNumOrders(), held);
     EXPECT_EQ(corp->getOutlay(), 0);
     EXPECT_EQ(building(0)->getDeptState(1), Building::DS_AVAILABLE);

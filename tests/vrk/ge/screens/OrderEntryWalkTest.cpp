@@ -35,18 +35,12 @@ struct Kind {
 // makes it for the same picks, and resolved costs the corporation what the editor showed.
 TEST_F(OrderEntry, EveryOneSourceKindByMouse) {
     const std::vector<Kind> kinds = {
-        {OrderConstants::DOWNSIZE_DEPT, 0, 10, 0, 0},
-        {OrderConstants::CREATE_IDEA, 2, 0, 0, 1},
-        {OrderConstants::BUILD_QA_LAB, 2, 2, 0, 2},
-        {OrderConstants::CHANGE_PASSWORDS, 8, 2, 0, 3},
-        {OrderConstants::BUILD_PRODUCT, 0, 0, 1, -1},
-        {OrderConstants::BUILD_MARKETING, 0, 1, 1, -1},
-        {OrderConstants::BUILD_RnD, 0, 2, 1, -1},
-        {OrderConstants::BUILD_ADMIN, 0, 3, 1, -1},
-        {OrderConstants::BUILD_HR, 0, 4, 1, -1},
-        {OrderConstants::BUILD_ACQ, 0, 5, 2, -1},
-        {OrderConstants::BUILD_LEGAL, 0, 6, 2, -1},
-        {OrderConstants::BUILD_SECURITY, 0, 7, 2, -1},
+        {OrderConstants::DOWNSIZE_DEPT, 0, 10, 0, 0},   {OrderConstants::CREATE_IDEA, 2, 0, 0, 1},
+        {OrderConstants::BUILD_QA_LAB, 2, 2, 0, 2},     {OrderConstants::CHANGE_PASSWORDS, 8, 2, 0, 3},
+        {OrderConstants::BUILD_PRODUCT, 0, 0, 1, -1},   {OrderConstants::BUILD_MARKETING, 0, 1, 1, -1},
+        {OrderConstants::BUILD_RnD, 0, 2, 1, -1},       {OrderConstants::BUILD_ADMIN, 0, 3, 1, -1},
+        {OrderConstants::BUILD_HR, 0, 4, 1, -1},        {OrderConstants::BUILD_ACQ, 0, 5, 2, -1},
+        {OrderConstants::BUILD_LEGAL, 0, 6, 2, -1},     {OrderConstants::BUILD_SECURITY, 0, 7, 2, -1},
         {OrderConstants::BUILD_COMP_CORE, 0, 8, 2, -1},
     };
     setUpCorporation(static_cast<int32_t>(kinds.size()) + 1);
@@ -67,8 +61,8 @@ TEST_F(OrderEntry, EveryOneSourceKindByMouse) {
         ASSERT_TRUE(shown("ORDERS SCREEN"));
         ASSERT_TRUE(enabled("CAT_" + std::to_string(k.category)));
         clickOwn("CAT_" + std::to_string(k.category));
-        const std::string button = std::string("ORDER_") + vrk::ge::screens::OrdersScreen::WORDS[k.category] +
-                                   std::to_string(k.index);
+        const std::string button =
+            std::string("ORDER_") + vrk::ge::screens::OrdersScreen::WORDS[k.category] + std::to_string(k.index);
         ASSERT_TRUE(visible(button)) << button;
         ASSERT_TRUE(enabled(button)) << button;
         clickOwn(button);
