@@ -19,7 +19,8 @@
 // credits screens and the manual and tutorial pages) is shown, drawn and handed a
 // selection of each of its children but QUIT (which ends the program), without a clock, a
 // game or an event manager. Every game screen read is shown, drawn, put through its
-// selection, layer, panel and ticker steps and hidden.
+// selection, layer, panel and ticker steps and hidden; its orders screen and order editor
+// are shown, drawn, handed every editor event and each child's selection, and closed.
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +69,11 @@
 #include "vrk/ge/screens/LoadSaveGame.h"
 #include "vrk/ge/screens/VCCampaign.h"
 #include "vrk/ge/screens/VCCredits.h"
+#include "vrk/ge/QLZRules.h"
+#include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/util/VRKRect.h"
+#include "vrk/ge/screens/OrdersScreen.h"
+#include "vrk/ge/screens/SingleOrder.h"
 #include "vrk/ge/screens/VCGame.h"
 #include "vrk/ge/screens/VCMainScreen.h"
 #include "vrk/ge/screens/VCManual.h"
@@ -319,6 +325,53 @@ void exercise(vrk::ge::screens::VCGame& game) {
     VCGame::resetForNewGame();
 }
 
+// The order screens read from the file, shown with nothing selected (so the editor makes no
+// builder, or the one its order's class names), drawn, told of every editor event and of the
+// mouse over, a press and a selection of each child, then closed.
+void exercise(vrk::ge::screens::OrdersScreen& s) {
+    using vrk::ge::event::UIEvent;
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    vrk::ge::gui::VContainer::sendVisible(s, nullptr, true);
+    s.drawDefault(g);
+    for (int32_t category = -1; category <= 9; ++category) s.setOrdersButtons(category, std::vector<bool>(18, true));
+    for (const auto& child : s.getComponents()) {
+        for (int32_t id : {UIEvent::MOUSE_OVER, UIEvent::MOUSE_OFF, UIEvent::COMPONENT_SELECT}) {
+            auto e = UIEvent::create(child.get(), id);
+            s.processEventFromChild(*e);
+            e->destroy();
+        }
+    }
+    vrk::ge::gui::VContainer::sendVisible(s, nullptr, false);
+}
+
+void exercise(vrk::ge::screens::SingleOrder& s) {
+    using vrk::ge::event::GameEvent;
+    using vrk::ge::event::UIEvent;
+    vrk::ge::gui::VRK2D g;
+    g.clip(0, 0, 800, 600);
+    vrk::ge::gui::VContainer::sendVisible(s, nullptr, true);
+    for (int32_t id = vrk::ge::QLZRules::CONFIRM_ON; id <= vrk::ge::QLZRules::SET_BASE_COST_TEXT; ++id) {
+        auto e = GameEvent::create(id, vrk::ge::util::VRKRect::create(1, 40, 2, -1));
+        e->setPayload(260);
+        e->setPayload(std::string("text|of|four|parts"));
+        s.processEventFromChild(*e);
+        e->destroy();
+    }
+    s.drawDefault(g);
+    for (const auto& child : s.getComponents()) {
+        for (int32_t id : {UIEvent::MOUSE_OVER, UIEvent::COMPONENT_PRESSED, UIEvent::COMPONENT_SELECT,
+                           UIEvent::SLIDER_MOVED}) {
+            auto e = UIEvent::create(child.get(), id);
+            s.processEventFromChild(*e);
+            e->destroy();
+        }
+    }
+    s.setText("a|b|c|d|e", 4);
+    s.reset();
+    vrk::ge::gui::VContainer::sendVisible(s, nullptr, false);
+}
+
 // A panel read from the file, shown and drawn with nothing selected, then told of the mouse
 // over and off each child and of a click on it.
 void exercise(vrk::ge::gui::MFD& p) {
@@ -361,6 +414,8 @@ void walk(const std::shared_ptr<VComponent>& w) {
         dynamic_cast<vrk::ge::screens::ExecutiveSetup*>(w.get()) || dynamic_cast<vrk::ge::screens::CorporationSetup*>(w.get()))
         exerciseShellScreen(dynamic_cast<vrk::ge::gui::VContainer&>(*w));
     if (auto* game = dynamic_cast<vrk::ge::screens::VCGame*>(w.get())) exercise(*game);
+    if (auto* o = dynamic_cast<vrk::ge::screens::OrdersScreen*>(w.get())) exercise(*o);
+    if (auto* e = dynamic_cast<vrk::ge::screens::SingleOrder*>(w.get())) exercise(*e);
     if (auto* d = dynamic_cast<vrk::ge::gui::VDialog*>(w.get())) exercise(*d);
     if (auto* s = dynamic_cast<vrk::ge::gui::SkinContainer*>(w.get())) exercise(*s);
     if (auto* t = dynamic_cast<VTextComponent*>(w.get())) exercise(*t);

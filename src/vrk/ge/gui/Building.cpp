@@ -242,6 +242,14 @@ void Building::setNewDept(int32_t type) {
         }
 }
 
+void Building::removeNewDept(int32_t type) {
+    for (auto it = mNewDepts.rbegin(); it != mNewDepts.rend(); ++it)
+        if (*it == type && type != -1) {
+            *it = -1;
+            return;
+        }
+}
+
 void Building::setDeptState(int32_t slot, int32_t state) {
     if (validSlot(slot, "setDeptState()")) mDeptState[static_cast<size_t>(slot)] = static_cast<int8_t>(state);
 }

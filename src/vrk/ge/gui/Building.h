@@ -111,6 +111,8 @@ public:
     int32_t canAddNewDept(int32_t type) const;
     bool addNewDept(int32_t type);
     void setNewDept(int32_t type);
+    // Takes the last planned department of that type out of the plan (an order taken back).
+    void removeNewDept(int32_t type);
     std::array<int32_t, DEPT_SLOTS> getNewDepts() const { return mNewDepts; }
     // The board layer shown: the parent's value (0 when there is no parent).
     int32_t currentLayer() const;

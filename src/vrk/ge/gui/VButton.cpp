@@ -369,6 +369,8 @@ bool VButton::parseResourceLine(const std::string& line, int32_t a, int32_t b) {
         setMainText(WidgetFields::nextEntryText(tokens));
     } else if (key == "set_second_text") {
         setSecondText(text());
+    } else if (key == "set_second_text_entry") {
+        setSecondText(WidgetFields::nextEntryText(tokens));
     } else if (key == "set_state") {
         setState(nextInt(tokens));
     } else if (key == "set_style") {

@@ -86,6 +86,15 @@ public:
     static constexpr IdRange SKIN_BARS{"ImageID", ImageID::SKIN_BAR_START, kColorPlaces, "the game screen's bar by skin"};
     static constexpr IdRange HEAD_BUTTONS{"ImageID", ImageID::BUTTON_HEAD_FIRE, kColorPlaces,
                                           "the game screen's header by skin"};
+    // The game screen's bottom bar by skin.
+    static constexpr IdRange BOTTOM_BARS{"ImageID", ImageID::MFD_START, kColorPlaces, "the bottom bar by skin"};
+    // The pop-up of a pick (the order editor's department menu) by the local skin.
+    static constexpr IdRange DEAL_PICKS{"ImageID", ImageID::MFD_DEALS_PICK_RED, kColorPlaces,
+                                        "the pop-up of a pick by skin"};
+    // "Order" table: the help lines of the three firewall, virus and frame buttons.
+    static constexpr IdRange MODIFIER_HELPS{"OrderID", OrderID::HELP_FIREWALL_VIRUS_SHIELD,
+                                            OrderID::HELP_FRAME_FELONIOUS - OrderID::HELP_FIREWALL_VIRUS_SHIELD + 1,
+                                            "the order editor's modifier help lines"};
     static constexpr IdRange MARKET_SQUARES{"ImageID", ImageID::MARKET_SQ_RED, kColorPlaces,
                                             "market squares by owner's skin"};
     static constexpr IdRange MARKET_SQUARES_PATTERNED{"ImageID", ImageID::MARKET_SQ2_RED, kColorPlaces,
@@ -131,7 +140,8 @@ public:
     static constexpr IdRange RANGES[] = {
         ORDER_CATEGORY_NAMES, ORDER_NAMES, ORDER_HELPS, ORDER_CLASSES, ORDER_DESCRIPTIONS,
         EXECUTIVE_NAMES, EXECUTIVE_PORTRAITS, CORPORATION_NAMES, TRAIT_NAMES, TRAIT_DESCRIPTIONS,
-        TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, SKIN_BARS, HEAD_BUTTONS, MARKET_SQUARES,
+        TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, SKIN_BARS, HEAD_BUTTONS, BOTTOM_BARS,
+        DEAL_PICKS, MODIFIER_HELPS, MARKET_SQUARES,
         MARKET_SQUARES_PATTERNED, DIALOG_FRAMES, NETWORK_LINES, DEPARTMENT_NAMES, CULTURE_NAMES, DEAL_ACTIONS,
         FORCE_TICKERS, FORCE_NAMES, DEPARTMENT_HELPS, COUNTER_HELPS, DEPARTURE_TEXTS, HISTORY_SENTENCES,
         SCENARIO_DESCRIPTIONS, SCENARIO_NAMES};

@@ -63,6 +63,7 @@
 #include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/id/SoundID.h"
 #include "vrk/ge/id/StringID.h"
+#include "vrk/ge/screens/SingleOrder.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
@@ -722,8 +723,7 @@ std::shared_ptr<gui::ProcessEventInterface> VCGame::receiver() {
 }
 
 void VCGame::forwardToEditor(event::VRKEvent& e) {
-    // PENDING-WIRING: the order editor takes these once it is built; the stand-in ignores them.
-    if (auto editor = boundChild("SINGLE ORDER")) editor->processEventFromParent(e);
+    if (auto editor = boundChild("SINGLE ORDER")) editor->processEventFromChild(e);
 }
 
 void VCGame::saveOrLoadInGame(bool save) {
@@ -931,7 +931,10 @@ std::shared_ptr<OrderSet> VCGame::getOrderSet() {
 }
 
 int32_t VCGame::addOrder(const std::shared_ptr<Order>& order, OrderTakings takings) {
-    if (!order) return ADD_ORDER_NOTHING;
+    if (!order) {
+        giveBack(takings);
+        return ADD_ORDER_NOTHING;
+    }
     std::shared_ptr<OrderSet> set = getOrderSet();
     if (!set || !set->addOrder(order)) {
         util::Debug::out(CNAME, "addOrder() the order set refused the order", 0);
@@ -1493,8 +1496,11 @@ void VCGame::rebuildAfterLoad() {
     setCurrentMFD(BUILD_INFO);
     mAllowLoadSave = true;
     switchLayer(LAYER_CORP);
-    // PENDING-WIRING: the order editor is reset and the hiring screen refreshes its
-    // executives for hire once both are built.
+    if (auto editor = std::dynamic_pointer_cast<SingleOrder>(getComponent("SINGLE ORDER"))) {
+        mChildren["SINGLE ORDER"] = editor;
+        editor->reset();
+    }
+    // PENDING-WIRING: the hiring screen refreshes its executives for hire once it is built.
     for (const char* id : {"BOARD", "COMPANY LAYER"}) {
         if (auto c = getComponent(id)) c->setVisible(true);
     }

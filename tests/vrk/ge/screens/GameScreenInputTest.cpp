@@ -31,16 +31,6 @@ using vrk::ge::event::UIEvent;
 
 namespace {
 
-// Records the ids of the events its container hands down to it.
-class EventRecorder : public vrk::ge::gui::VComponent {
-public:
-    std::vector<int32_t> ids;
-    bool processEventFromParent(vrk::ge::event::VRKEvent& e) override {
-        ids.push_back(e.getID());
-        return false;
-    }
-};
-
 class GameInput : public GameScreen {
 protected:
     explicit GameInput(std::vector<std::string> args = {}) : GameScreen(std::move(args)) {}
@@ -54,14 +44,6 @@ protected:
     static std::string text(int32_t id) { return vrk::ge::util::StrMgr::get(id).value_or("?"); }
     std::shared_ptr<vrk::ge::gui::DialogMgr> dialogs() {
         return std::dynamic_pointer_cast<vrk::ge::gui::DialogMgr>(h.widget("DIALOG MGR"));
-    }
-    // A recorder inside the order editor, which hands down what it is given.
-    std::shared_ptr<EventRecorder> editorSpy() {
-        auto spy = std::make_shared<EventRecorder>();
-        spy->init();
-        spy->setID("EDITOR SPY");
-        std::dynamic_pointer_cast<VContainer>(h.widget("SINGLE ORDER"))->add(spy);
-        return spy;
     }
     void selectFrom(const std::string& id) { fromChild(id, UIEvent::COMPONENT_SELECT); }
     void fromChild(const std::string& id, int32_t eventId) {
@@ -109,19 +91,24 @@ TEST_F(GameInput, MouseOverHelp) {
     EXPECT_EQ(helpLine(), "");
 }
 
-// The editor hears CONFIRM always and CANCEL only while orders or executives are picked; a
-// hidden screen takes no clicks; the order and report buttons do nothing while placing.
+// The editor hears CANCEL only while orders or executives are picked (an editor without a
+// builder ignores CONFIRM); a hidden screen takes no clicks; the order and report buttons
+// do nothing while placing.
 TEST_F(GameInput, ForwardingAndHiddenScreen) {
     show();
-    auto spy = editorSpy();
     phase(QLZPhases::ORDER_SUBMISSION);
+    VContainer::sendVisible(*game->boundChild("SINGLE ORDER"), nullptr, true);
+    dialogs()->turnOffAllDialogs();  // no builder for no order: the editor said so
     game->setSelectMode(VCGame::SELECT_NORMAL);
     selectFrom("CANCEL");
-    EXPECT_TRUE(spy->ids.empty());
+    EXPECT_TRUE(shown("SINGLE ORDER"));
     game->setSelectMode(VCGame::SELECT_ORDERS);
-    selectFrom("CANCEL");
     selectFrom("CONFIRM");
-    EXPECT_EQ(spy->ids.size(), 2u);
+    EXPECT_TRUE(shown("SINGLE ORDER"));
+    selectFrom("CANCEL");
+    EXPECT_FALSE(shown("SINGLE ORDER"));
+    EXPECT_TRUE(shown("ORDERS SCREEN")) << "the cancelled order's executive picks again";
+    VContainer::sendVisible(*game->boundChild("ORDERS SCREEN"), nullptr, false);
 
     phase(QLZPhases::INITIAL_PLACEMENT);
     game->setSelectMode(VCGame::SELECT_NORMAL);
