@@ -67,6 +67,7 @@
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/screens/GameBottom.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/util/HashVector.h"
 
@@ -1124,7 +1125,10 @@ std::shared_ptr<VComponent> VCGame::bottomChild(std::string_view id) const {
 }
 
 void VCGame::redrawBottom() {
-    if (mGameBottom) mGameBottom->addUpdateRegion();
+    if (!mGameBottom) return;
+    // The bar's info buttons follow the selection here, on the event side.
+    if (auto* bar = dynamic_cast<GameBottom*>(mGameBottom.get())) bar->followSelection();
+    mGameBottom->addUpdateRegion();
 }
 
 void VCGame::setSelectMode(int32_t mode) {
