@@ -67,6 +67,7 @@
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/screens/ExecutiveSummary.h"
 #include "vrk/ge/screens/GameBottom.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/util/HashVector.h"
@@ -1239,11 +1240,11 @@ void VCGame::enableConfirm(bool on) {
 std::shared_ptr<VComponent> VCGame::getConfirmButton() const { return bottomChild("CONFIRM"); }
 
 void VCGame::enableSubmit(bool on) {
-    // PENDING-WIRING: the turn summary takes enableSubmit(on) once it is built; it is bound
-    // again here as the turn summary dialog may be made after the game screen.
+    // Bound again here: the turn summary dialog may be made after the game screen.
     if (mDialogMgr) {
         if (auto summary = mDialogMgr->getComponent("EXEC SUMMARY")) mChildren["EXEC SUMMARY"] = summary;
     }
+    if (auto* summary = dynamic_cast<ExecutiveSummary*>(boundChild("EXEC SUMMARY").get())) summary->enableSubmit(on);
     setOn(mGameBottom, "ORDERS", Attributes::ENABLED, on);
 }
 

@@ -86,7 +86,7 @@ TEST_F(GameScreen, SecondShowOnlyRepeatsThePerShowSteps) {
     // The screens built later stand in the tree; the registry's screens are not there yet
     // and are each named once.
     EXPECT_EQ(game->missingChildren(),
-              (std::set<std::string>{"EXEC SUMMARY", "HISTORY DIALOG", "QUALITY DIALOG", "GRAPH"}));
+              (std::set<std::string>{"HISTORY DIALOG", "QUALITY DIALOG", "GRAPH"}));
     EXPECT_NE(game->boundChild("BOARD"), nullptr);
 
     chatLine("THIS GAME");
