@@ -69,6 +69,7 @@
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/screens/ExecutiveSummary.h"
 #include "vrk/ge/screens/GameBottom.h"
+#include "vrk/ge/screens/HeadlinesScreen.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/util/HashVector.h"
 
@@ -479,10 +480,9 @@ void VCGame::startOrderSubmission() {
         }
         enableSubmit(true);
         if (laterRound) {
-            // PENDING-WIRING: the headlines screen is switched to its automatic mode once it
-            // is built.
             if (auto headlines = boundChild("HEADLINES")) {
                 bringToFront(headlines.get());
+                if (auto* screen = dynamic_cast<HeadlinesScreen*>(headlines.get())) screen->setAutomatic(true);
                 showChild("HEADLINES", true);
             }
         }
