@@ -52,11 +52,7 @@ protected:
         e->destroy();
     }
     void startRound(int32_t round) {
-        Mgr::getPhaseMgr()->setRound(round);
-        Mgr::getPhaseMgr()->setPhase(QLZPhases::ORDER_SUBMISSION);
-        auto e = GameEvent::create(GameEvent::START_PHASE, QLZPhases::ORDER_SUBMISSION);
-        game->processEventFromParent(*e);
-        e->destroy();
+        openRound(round);
         h.frame();
     }
     bool shown(const std::shared_ptr<VComponent>& c) { return c->getAttribute(VComponent::VISIBLE); }

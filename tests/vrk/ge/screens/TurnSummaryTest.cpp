@@ -45,13 +45,8 @@ protected:
     void staff(int32_t n) {
         for (int32_t i = 0; i < n; ++i) hire(0, 2, i == 0);
     }
-    // The round opens as the rules open it.
     void startRound(int32_t round) {
-        Mgr::getPhaseMgr()->setRound(round);
-        Mgr::getPhaseMgr()->setPhase(QLZPhases::ORDER_SUBMISSION);
-        auto e = GameEvent::create(GameEvent::START_PHASE, QLZPhases::ORDER_SUBMISSION);
-        game->processEventFromParent(*e);
-        e->destroy();
+        openRound(round);
         // From the second round the headlines open over the board: put away unread.
         VContainer::sendVisible(*child("HEADLINES"), nullptr, false);
     }
