@@ -75,8 +75,7 @@ void DlgGameOver::gameOver(const event::VRKEvent& e) {
         if (!ranking) throw platform::ClassCastException("the ranking is no int array");
         mRankings.assign(ranking->data().begin(), ranking->data().end());
         mQLZState = QLZState::current();
-        mWinCorp = mWinner >= 0 && mQLZState ? mQLZState->getCorp(mWinner) : nullptr;
-        if (!mWinCorp) mWinner = -1;
+        if (!getWinCorp()) mWinner = -1;
         mSkinID = mWinner < 0 ? NO_WINNER_SKIN : mQLZState->getSkin(mWinner);
     } catch (const std::exception& ex) {
         util::Debug::out(CNAME, std::string("processEventFromParent() ") + ex.what(), 0);
@@ -84,10 +83,16 @@ void DlgGameOver::gameOver(const event::VRKEvent& e) {
     }
 }
 
+Corporation* DlgGameOver::getWinCorp() const {
+    QLZState* s = QLZState::current();
+    return s && mWinner >= 0 ? s->getCorp(mWinner) : nullptr;
+}
+
 std::vector<Corporation*> DlgGameOver::rankedCorps() const {
     std::vector<Corporation*> corps;
+    QLZState* s = QLZState::current();
     for (int32_t seat : mRankings) {
-        Corporation* corp = mQLZState && seat >= 0 && seat < QLZState::MAX_PLAYERS ? mQLZState->getCorp(seat) : nullptr;
+        Corporation* corp = s && seat >= 0 && seat < QLZState::MAX_PLAYERS ? s->getCorp(seat) : nullptr;
         if (corp) corps.push_back(corp);
     }
     return corps;
@@ -159,8 +164,9 @@ void DlgGameOver::drawPostViewable(gui::VRK2D& g) {
     g.drawImage(id::ImageID::SCENARIO_SMALL_SLOT, 649, 562);
 
     gui::VRKFont* titleFont = MFD::font(FontID::DISORDER_48);
-    const std::string title = mWinCorp ? util::StrMgr::get(id::StringID::BLAH_WINS, mWinCorp->getName()).value_or("")
-                                       : MFD::text(id::StringID::NO_ONE_WINS);
+    Corporation* winner = getWinCorp();
+    const std::string title = winner ? util::StrMgr::get(id::StringID::BLAH_WINS, winner->getName()).value_or("")
+                                     : MFD::text(id::StringID::NO_ONE_WINS);
     const int32_t rise = titleFont ? titleFont->getAscent() - titleFont->getDescent() : 0;
     MFD::drawShadowed(g, titleFont, title, 45, 45 + rise, MFD::color(mSkinID), 2, 2);
 

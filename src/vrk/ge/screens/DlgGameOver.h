@@ -26,6 +26,9 @@ namespace vrk::ge::screens {
 // with care: a winner outside the players counts as none, and a ranking entry outside 0..5
 // or without a corporation is left out of the rows.
 //
+// The corporations are looked up in the current world at each drawing, never kept: the
+// result may be shown again after the world that made it is gone.
+//
 // Threads: as every screen: events and drawing under the graphics lock.
 class DlgGameOver : public gui::SkinContainer {
 public:
@@ -50,7 +53,8 @@ public:
     void doVisibleSetup() override;
 
     int32_t getWinner() const { return mWinner; }
-    Corporation* getWinCorp() const { return mWinCorp; }
+    // The winner's corporation in the current world, or null when nobody won.
+    Corporation* getWinCorp() const;
     const std::vector<int32_t>& getRankings() const { return mRankings; }
     // The corporations of the rows, in ranking order.
     std::vector<Corporation*> rankedCorps() const;
@@ -64,7 +68,6 @@ private:
     int32_t mWinner = -1;
     int32_t mScenario = 0;
     QLZState* mQLZState = nullptr;
-    Corporation* mWinCorp = nullptr;
     std::shared_ptr<util::StrTbl> mShellTbl;
     std::vector<int32_t> mRankings;
 };

@@ -149,6 +149,13 @@ void ExecutiveSummary::doVisibleCleanup() {
     SkinDialog::doVisibleCleanup();
     mInitialized = false;
     mResultsMode = false;
+    // The snapshot goes with the showing: a world replaced while the dialog is hidden leaves
+    // nothing of it behind.
+    mThisTurnExecs.clear();
+    mLastTurnExecs.clear();
+    mThisVector.clear();
+    mLastVector.clear();
+    mThisTurnCount = mLastTurnCount = 0;
     setLastTurn(false);
 }
 

@@ -172,6 +172,8 @@ void HeadlinesScreen::doVisibleCleanup() {
     SkinContainer::doVisibleCleanup();
     mInitialized = false;
     if (mList) mList->removeAllScrollableComponents();
+    mCorps.clear();
+    mRankedCorps.clear();
 }
 
 void HeadlinesScreen::setColumnTitle() {
