@@ -79,6 +79,17 @@ TEST_F(GameOver, AWinner) {
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/game_over_winner.png"));
 }
 
+// The rules' own end of the game reaches the screen through this machine's events, with
+// their ranking.
+TEST_F(GameOver, TheRulesEndTheGame) {
+    show();
+    state().generateGameOver(3, {3, 1, 0, 2, 5, 4});
+    h.run(100);
+    EXPECT_TRUE(shown("GAME OVER"));
+    EXPECT_EQ(over->getWinner(), 3);
+    EXPECT_EQ(rows(), (std::vector<int32_t>{3, 1, 0, 2, 5, 4}));
+}
+
 // Nobody won: skin 6, no winner's corporation. What a host may send wrong: a winner outside
 // the players counts as none, ranking entries outside 0..5 are left out, a ranking that is
 // no int array leaves the last one.
