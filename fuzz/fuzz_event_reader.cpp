@@ -2,6 +2,9 @@
 // type code), as the network receivers hand them in. An event that decodes is written again;
 // that form must decode and write back to the very same bytes.
 //
+// A game event that decodes is also heard as the game-over screen hears the host's
+// GAME_OVER, with whatever payload it carries.
+//
 // An input that begins with kDeflated holds, after it, a raw deflate stream of such a record,
 // which each kind expands first as its receiver expands a payload, under the kind's cap. The
 // mutator keeps those streams valid: it expands the record, mutates it and deflates it
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "vrk/ge/Mgr.h"
@@ -25,6 +29,7 @@
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/io/VRKSerialTypes.h"
+#include "vrk/ge/screens/DlgGameOver.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
@@ -89,6 +94,14 @@ void readAs(int32_t code, const uint8_t* data, size_t size) {
     if (!e) return;
     if (e->getSenderPlayerNum() != 3) std::abort();
     e->toString();
+    if constexpr (std::is_same_v<K, GameEvent>) {
+        auto screen = std::make_shared<vrk::ge::screens::DlgGameOver>();
+        screen->processEventFromParent(*e);
+        for (const auto* corp : screen->rankedCorps()) {
+            if (!corp) std::abort();
+        }
+        if (screen->getWinner() < -1 || screen->getWinner() > 5) std::abort();
+    }
 
     std::optional<Bytes> once = e->serialize();
     if (!once) return;  // holds a value that cannot be written whole (a null in a vector)

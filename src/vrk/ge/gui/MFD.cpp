@@ -66,6 +66,15 @@ void MFD::drawRight(VRK2D& g, VRKFont* font, const std::string& s, int32_t right
     g.drawString(s, right - widthOf(font, s), baseline);
 }
 
+void MFD::drawShadowed(VRK2D& g, VRKFont* font, const std::string& s, int32_t x, int32_t y,
+                       const platform::Color& colour, int32_t dx, int32_t dy) {
+    g.setFont(font);
+    g.setColor(color(GameColorID::BLACK));
+    g.drawString(s, x + dx, y + dy);
+    g.setColor(colour);
+    g.drawString(s, x, y);
+}
+
 void MFD::drawShade(VRK2D& g, int32_t x, int32_t y, int32_t w, int32_t h) {
     g.setColor(color(GameColorID::BLACK));
     g.setOpacity(50);

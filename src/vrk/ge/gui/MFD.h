@@ -106,6 +106,22 @@ public:
     Company* getCompany() const { return mCompany; }
     Executive* getExec() const { return mExec; }
 
+    // Text helpers of the in-game screens' own drawing.
+    // The colour of a GameColorID.
+    static const platform::Color& color(int32_t gameColorId);
+    // The registered font of a FontID, or null.
+    static VRKFont* font(int32_t fontId);
+    // An entry of the default string table; empty when it has none.
+    static std::string text(int32_t stringId);
+    // The width of the text in the font; 0 without a font.
+    static int32_t widthOf(VRKFont* font, const std::string& s);
+    // Sets the font on the surface and draws the text with its right edge at `right`.
+    static void drawRight(VRK2D& g, VRKFont* font, const std::string& s, int32_t right, int32_t baseline);
+    // Sets the font and draws the text in GameColorID BLACK at (x + dx, y + dy), then in
+    // the colour at (x, y).
+    static void drawShadowed(VRK2D& g, VRKFont* font, const std::string& s, int32_t x, int32_t y,
+                             const platform::Color& colour, int32_t dx = 1, int32_t dy = 1);
+
 protected:
     // The installed game screen, or null.
     static GameScreenLink* game();
@@ -118,16 +134,6 @@ protected:
     static int32_t currentPhase();
     // The skin of the player slot, or -1 (logged) when there is none.
     static int32_t skinOf(int32_t player);
-    // The colour of a GameColorID.
-    static const platform::Color& color(int32_t gameColorId);
-    // The registered font of a FontID, or null.
-    static VRKFont* font(int32_t fontId);
-    // An entry of the default string table; empty when it has none.
-    static std::string text(int32_t stringId);
-    // The width of the text in the font; 0 without a font.
-    static int32_t widthOf(VRKFont* font, const std::string& s);
-    // Sets the font on the surface and draws the text with its right edge at `right`.
-    static void drawRight(VRK2D& g, VRKFont* font, const std::string& s, int32_t right, int32_t baseline);
 
     // The trait labels: the panel's first TRAIT_LABELS children that are text components
     // with an ID beginning with "TRAIT", in child order.

@@ -89,9 +89,7 @@ bool VDialog::isClosingChild(const VComponent& child) const {
     return own.find('*') != std::string_view::npos;
 }
 
-void VDialog::close(event::VRKEvent& select) {
-    // Held until the end: the manager may drop the dialog while it closes.
-    auto keep = self();
+void VDialog::hide() {
     auto off = UIEvent::create(this, UIEvent::VISIBLE_OFF);
     try {
         processEventFromChild(*off);
@@ -101,6 +99,12 @@ void VDialog::close(event::VRKEvent& select) {
     }
     off->destroy();
     if (mDisplayBuffer) mDisplayBuffer->addUpdateRegion(mX, mY, mW, mH);
+}
+
+void VDialog::close(event::VRKEvent& select) {
+    // Held until the end: the manager may drop the dialog while it closes.
+    auto keep = self();
+    hide();
     if (auto receiver = getCameFrom()) receiver->processEventFromChild(select);
 }
 

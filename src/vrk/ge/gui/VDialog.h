@@ -110,8 +110,9 @@ protected:
     bool isClosingChild(const VComponent& child) const;
     // The panel: black at PANEL_OPACITY, the opacity back at 100 afterwards.
     static void drawPanel(VRK2D& g, int32_t x, int32_t y, int32_t w, int32_t h);
-    // Hides the dialog through a VISIBLE_OFF of its own, marks its rectangle and hands the
-    // selecting event to the receiver, if any.
+    // Hides the dialog through a VISIBLE_OFF of its own and marks its rectangle.
+    void hide();
+    // Hides the dialog and hands the selecting event to the receiver, if any.
     void close(event::VRKEvent& select);
 
     Viewable* mUL = nullptr;

@@ -131,6 +131,19 @@ public:
     static constexpr IdRange HISTORY_SENTENCES{"StringID", StringID::HIST_EXEC_BUILD_DEPT,
                                                StringID::HIST_CORP_FOUNDED - StringID::HIST_EXEC_BUILD_DEPT + 1,
                                                "history sentences"};
+    // The game screen's bottom bar by skin.
+    static constexpr IdRange BOTTOM_BARS{"ImageID", ImageID::MFD_START, kColorPlaces, "the bottom bar by skin"};
+    // The headlines screen's picture of each headline kind.
+    static constexpr IdRange HEADLINE_PICTURES{"ImageID", ImageID::HEADLINE_PIC_0, kHeadlines,
+                                               "headline pictures by kind"};
+    // The bottom bar's help lines over the six figures of a corporation.
+    static constexpr IdRange CORP_INFO_HELPS{"StringID", StringID::HELP_CORP_INFO_0,
+                                             StringID::HELP_CORP_INFO_5 - StringID::HELP_CORP_INFO_0 + 1,
+                                             "the bottom bar's figure help lines"};
+    // The outside forces' arrival and departure sounds (justice, mafia, hackers).
+    static constexpr IdRange FORCE_SOUNDS{"SoundID", SoundID::GLOBAL_JUSTICE,
+                                          SoundID::GLOBAL_HACKERS_LEAVING - SoundID::GLOBAL_JUSTICE + 1,
+                                          "outside forces' arrival and departure sounds"};
     // "Shell" table: the description of each scenario, the campaign's first.
     static constexpr IdRange SCENARIO_DESCRIPTIONS{"ShellID", ShellID::SCENARIO_DESCRIPTION_0, kScenarios,
                                                    "scenario descriptions"};
@@ -144,7 +157,7 @@ public:
         DEAL_PICKS, MODIFIER_HELPS, MARKET_SQUARES,
         MARKET_SQUARES_PATTERNED, DIALOG_FRAMES, NETWORK_LINES, DEPARTMENT_NAMES, CULTURE_NAMES, DEAL_ACTIONS,
         FORCE_TICKERS, FORCE_NAMES, DEPARTMENT_HELPS, COUNTER_HELPS, DEPARTURE_TEXTS, HISTORY_SENTENCES,
-        SCENARIO_DESCRIPTIONS, SCENARIO_NAMES};
+        SCENARIO_DESCRIPTIONS, SCENARIO_NAMES, BOTTOM_BARS, HEADLINE_PICTURES, FORCE_SOUNDS, CORP_INFO_HELPS};
 
     // "Shell" table: the description of scenario s (0, the campaign, to 6).
     static constexpr int32_t scenarioDescription(int32_t scenario) {
@@ -218,6 +231,19 @@ public:
     // by their first member: ImageID::THUMB_RED, ImageID::BLDG_RED_FIRE, ...
     static constexpr int32_t colorImage(int32_t first, int32_t place) {
         return first + check(place, 0, kColorPlaces - 1, "colour place");
+    }
+    // The picture of headline kind k (0-41).
+    static constexpr int32_t headlinePicture(int32_t kind) {
+        return HEADLINE_PICTURES.first + check(kind, 0, kHeadlines - 1, "headline kind");
+    }
+    // Sound registry: an outside force's arrival or departure (0-5: justice in, out, mafia
+    // in, out, hackers in, out).
+    static constexpr int32_t forceSound(int32_t n) {
+        return FORCE_SOUNDS.first + check(n, 0, FORCE_SOUNDS.count - 1, "outside force sound");
+    }
+    // The bottom bar's help line over figure n (0-5).
+    static constexpr int32_t corpInfoHelp(int32_t n) {
+        return CORP_INFO_HELPS.first + check(n, 0, CORP_INFO_HELPS.count - 1, "figure");
     }
     // Dialog frame groups (ImageID::DLG_RED_UR, DLG_RED_LR, ...): the eight colour places,
     // then the general frame at 8.

@@ -68,6 +68,9 @@
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/screens/ExecutiveSummary.h"
+#include "vrk/ge/screens/GameBottom.h"
+#include "vrk/ge/screens/HeadlinesScreen.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/util/HashVector.h"
 
@@ -478,10 +481,9 @@ void VCGame::startOrderSubmission() {
         }
         enableSubmit(true);
         if (laterRound) {
-            // PENDING-WIRING: the headlines screen is switched to its automatic mode once it
-            // is built.
             if (auto headlines = boundChild("HEADLINES")) {
                 bringToFront(headlines.get());
+                if (auto* screen = dynamic_cast<HeadlinesScreen*>(headlines.get())) screen->setAutomatic(true);
                 showChild("HEADLINES", true);
             }
         }
@@ -1127,7 +1129,10 @@ std::shared_ptr<VComponent> VCGame::bottomChild(std::string_view id) const {
 }
 
 void VCGame::redrawBottom() {
-    if (mGameBottom) mGameBottom->addUpdateRegion();
+    if (!mGameBottom) return;
+    // The bar's info buttons follow the selection here, on the event side.
+    if (auto* bar = dynamic_cast<GameBottom*>(mGameBottom.get())) bar->followSelection();
+    mGameBottom->addUpdateRegion();
 }
 
 void VCGame::setSelectMode(int32_t mode) {
@@ -1238,11 +1243,11 @@ void VCGame::enableConfirm(bool on) {
 std::shared_ptr<VComponent> VCGame::getConfirmButton() const { return bottomChild("CONFIRM"); }
 
 void VCGame::enableSubmit(bool on) {
-    // PENDING-WIRING: the turn summary takes enableSubmit(on) once it is built; it is bound
-    // again here as the turn summary dialog may be made after the game screen.
+    // Bound again here: the turn summary dialog may be made after the game screen.
     if (mDialogMgr) {
         if (auto summary = mDialogMgr->getComponent("EXEC SUMMARY")) mChildren["EXEC SUMMARY"] = summary;
     }
+    if (auto* summary = dynamic_cast<ExecutiveSummary*>(boundChild("EXEC SUMMARY").get())) summary->enableSubmit(on);
     setOn(mGameBottom, "ORDERS", Attributes::ENABLED, on);
 }
 

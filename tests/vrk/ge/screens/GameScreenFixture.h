@@ -16,7 +16,10 @@
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Node.h"
+#include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/QLZPhases.h"
+#include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/gui/BoardLinks.h"
 #include "vrk/ge/gui/VContainer.h"
@@ -70,6 +73,16 @@ protected:
     void hide() {
         VContainer::sendVisible(*game, nullptr, false);
         h.run(50);
+    }
+    // The round opens as the rules open it: its number, the orders phase and START_PHASE to
+    // the screen (no time passes: the running game would move the phase on).
+    void openRound(int32_t round) {
+        Mgr::getPhaseMgr()->setRound(round);
+        Mgr::getPhaseMgr()->setPhase(vrk::ge::QLZPhases::ORDER_SUBMISSION);
+        auto e = vrk::ge::event::GameEvent::create(vrk::ge::event::GameEvent::START_PHASE,
+                                                   vrk::ge::QLZPhases::ORDER_SUBMISSION);
+        game->processEventFromParent(*e);
+        e->destroy();
     }
     // The game screen's own widget of that ID where it has one (a bound child or one in its
     // tree): other screens have widgets of the same IDs (CANCEL, say).

@@ -62,7 +62,9 @@ using namespace screenstest;
 // The first show sets the screen up for the game and makes it the board's game screen; a
 // second show of the same game keeps the bound children, the chat and the ticker's news.
 TEST_F(GameScreen, SecondShowOnlyRepeatsThePerShowSteps) {
-    auto box = std::dynamic_pointer_cast<vrk::ge::gui::VScrollableContainer>(h.widget("TEXT BOX"));
+    // The chat's list (the headlines page has a TEXT BOX too).
+    auto box = std::dynamic_pointer_cast<vrk::ge::gui::VScrollableContainer>(
+        inTree(*std::dynamic_pointer_cast<VContainer>(child("CHAT")), "TEXT BOX"));
     ASSERT_NE(box, nullptr);
     const auto chatLine = [&](const std::string& id) {
         auto line = std::make_shared<vrk::ge::gui::VStaticText>();
@@ -86,7 +88,7 @@ TEST_F(GameScreen, SecondShowOnlyRepeatsThePerShowSteps) {
     // The screens built later stand in the tree; the registry's screens are not there yet
     // and are each named once.
     EXPECT_EQ(game->missingChildren(),
-              (std::set<std::string>{"EXEC SUMMARY", "HISTORY DIALOG", "QUALITY DIALOG", "GRAPH"}));
+              (std::set<std::string>{"HISTORY DIALOG", "QUALITY DIALOG", "GRAPH"}));
     EXPECT_NE(game->boundChild("BOARD"), nullptr);
 
     chatLine("THIS GAME");
