@@ -131,8 +131,6 @@ public:
     static constexpr IdRange HISTORY_SENTENCES{"StringID", StringID::HIST_EXEC_BUILD_DEPT,
                                                StringID::HIST_CORP_FOUNDED - StringID::HIST_EXEC_BUILD_DEPT + 1,
                                                "history sentences"};
-    // The game screen's bottom bar by skin.
-    static constexpr IdRange BOTTOM_BARS{"ImageID", ImageID::MFD_START, kColorPlaces, "the bottom bar by skin"};
     // The headlines screen's picture of each headline kind.
     static constexpr IdRange HEADLINE_PICTURES{"ImageID", ImageID::HEADLINE_PIC_0, kHeadlines,
                                                "headline pictures by kind"};
@@ -157,7 +155,7 @@ public:
         DEAL_PICKS, MODIFIER_HELPS, MARKET_SQUARES,
         MARKET_SQUARES_PATTERNED, DIALOG_FRAMES, NETWORK_LINES, DEPARTMENT_NAMES, CULTURE_NAMES, DEAL_ACTIONS,
         FORCE_TICKERS, FORCE_NAMES, DEPARTMENT_HELPS, COUNTER_HELPS, DEPARTURE_TEXTS, HISTORY_SENTENCES,
-        SCENARIO_DESCRIPTIONS, SCENARIO_NAMES, BOTTOM_BARS, HEADLINE_PICTURES, FORCE_SOUNDS, CORP_INFO_HELPS};
+        SCENARIO_DESCRIPTIONS, SCENARIO_NAMES, HEADLINE_PICTURES, FORCE_SOUNDS, CORP_INFO_HELPS};
 
     // "Shell" table: the description of scenario s (0, the campaign, to 6).
     static constexpr int32_t scenarioDescription(int32_t scenario) {

@@ -21,6 +21,7 @@
 #include "vrk/ge/gui/SoundMgr.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKAudio.h"
+#include "vrk/ge/gui/VRKSound.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/VScrollableContainer.h"
 #include "vrk/ge/gui/VSlider.h"
