@@ -75,6 +75,7 @@ void GUIOrder::setSliderValue(int32_t v) {
 std::shared_ptr<Order> GUIOrder::createOrder() {
     util::Debug::out(tag(), "createOrder() IN", 2);
     mHistory.reset();
+    mTold.clear();
     std::shared_ptr<Order> order = doCreateOrder();
     if (!order) {
         util::Debug::out(tag(), "createOrder() no order for id " + std::to_string(mOrderID), 1);
@@ -88,12 +89,12 @@ std::shared_ptr<Order> GUIOrder::createOrder() {
         util::Debug::out(tag(), "createOrder() corp.addHistory(hist)", 2);
         if (!mDestCompany) mDestCompany = Mgr::gameObjects().getObjectAs<Company>(hist->mDestCompID);
         if (!mDestCompany) throw platform::NullPointerException("no target company");
-        mDestCompany->notifyAddHistory(hist);
+        tell(mDestCompany, hist);
         if (mOrderID == OrderConstants::TRANSFER_DEPT && mSourceCompany) {
-            mSourceCompany->notifyAddHistory(hist);
+            tell(mSourceCompany, hist);
         } else if (mOrderID == OrderConstants::NETWORK_FIREWALL && mSourceCompany && mSourceCompany->getCorp()) {
             for (Company* c : mSourceCompany->getCorp()->getCompanies()) {
-                if (c) c->notifyAddHistory(hist);
+                if (c) tell(c, hist);
             }
         }
     } catch (const std::exception& ex) {
@@ -101,6 +102,11 @@ std::shared_ptr<Order> GUIOrder::createOrder() {
     }
     util::Debug::out(tag(), "createOrder() OUT", 2);
     return order;
+}
+
+void GUIOrder::tell(Company* c, const std::shared_ptr<HistoryObject>& hist) {
+    c->notifyAddHistory(hist);
+    mTold.push_back(c);
 }
 
 std::shared_ptr<HistoryObject> GUIOrder::doCreateHistory(const std::shared_ptr<Order>& order) {

@@ -99,8 +99,10 @@ public:
     virtual int32_t getStockPrice(const Company* c) const;
     virtual void disableButton(gui::VButton& b);
 
-    // The record the last createOrder made, for the editor's rollback of a refused order.
+    // The record the last createOrder made, and the companies told of it, for the editor's
+    // give-back of a refused or taken-back order.
     const std::shared_ptr<HistoryObject>& getHistory() const { return mHistory; }
+    const std::vector<Company*>& getToldCompanies() const { return mTold; }
     int32_t getModeIndex() const { return mModeIndex; }
     int32_t getRealCost() const { return mRealCost; }
     int32_t getBaseCost() const { return mBaseCost; }
@@ -149,7 +151,10 @@ protected:
     int32_t mSkin = 0;
 
 private:
+    void tell(Company* c, const std::shared_ptr<HistoryObject>& hist);
+
     std::shared_ptr<HistoryObject> mHistory;
+    std::vector<Company*> mTold;
 };
 
 }  // namespace vrk::ge::orders

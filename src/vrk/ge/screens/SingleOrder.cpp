@@ -604,11 +604,19 @@ int32_t SingleOrder::confirmOrder() {
     std::shared_ptr<Order> order = mGUIOrder->createOrder();
     VCGame::cleanupUndoBuildings(!order);
     OrderTakings takings = measure.after();
+    // The game screen takes the record back from its target company; the other companies
+    // told of it (a transfer's source, a network firewall's network) are given back here.
+    const std::shared_ptr<HistoryObject> hist = mGUIOrder->getHistory();
+    for (Company* c : mGUIOrder->getToldCompanies()) {
+        if (hist && c->getID() != hist->mDestCompID) {
+            takings.giveBack.push_back([c, hist] { c->notifyRemoveHistory(hist); });
+        }
+    }
     if (!mGame) return VCGame::ADD_ORDER_NOTHING;
     const int32_t r = mGame->addOrder(order, std::move(takings));
     if (r != VCGame::ADD_ORDER_REFUSED) return r;
     // Refused after all: the record made with the order goes too.
-    if (const std::shared_ptr<HistoryObject>& hist = mGUIOrder->getHistory()) {
+    if (hist) {
         Executive* exec = mGame->getExecMakingOrder();
         if (Corporation* corp = exec ? exec->getCorp() : nullptr) corp->removeFromExecSummary(hist);
         if (auto* company = Mgr::gameObjects().getObjectAs<Company>(hist->mDestCompID))

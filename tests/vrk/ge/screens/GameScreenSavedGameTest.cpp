@@ -19,6 +19,7 @@
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/screens/SingleOrder.h"
 #include "vrk/ge/util/VRKPoint.h"
 
 using namespace screenstest;
@@ -172,4 +173,22 @@ TEST_F(GameShare, SaveBetweenRoundsShowsTheCorporateLayer) {
     game->switchLayer(vrk::ge::gui::GameScreenLink::LAYER_BETWEEN);
     save();
     EXPECT_EQ(game->getLayer(), vrk::ge::gui::GameScreenLink::LAYER_CORP);
+}
+
+// An order being composed when a game is loaded is dropped: the order editor closes without
+// an order and without its builder.
+TEST_F(GameShare, ALoadClosesTheOrderEditor) {
+    playSome();
+    const Bytes bytes = save();
+    auto editor = std::dynamic_pointer_cast<vrk::ge::screens::SingleOrder>(game->boundChild("SINGLE ORDER"));
+    ASSERT_NE(editor, nullptr);
+    game->setSelectedBuilding(layer()->getBuilding(companies[0]));
+    game->setExecMakingOrder(companies[0]->getExecutive());
+    game->setCurrentOrder(vrk::ge::OrderConstants::DOWNSIZE_DEPT);
+    VContainer::sendVisible(*editor, nullptr, true);
+    ASSERT_NE(editor->getBuilder(), nullptr);
+    ASSERT_TRUE(load(bytes));
+    EXPECT_FALSE(editor->getAttribute(VComponent::VISIBLE));
+    EXPECT_EQ(editor->getBuilder(), nullptr);
+    EXPECT_EQ(game->getOrderSet()->getNumOrders(), 1) << "the saved order set, nothing added";
 }

@@ -38,7 +38,8 @@ using vrk::ge::gui::Building;
 using vrk::ge::id::OrderID;
 using vrk::ge::screens::SingleOrder;
 
-// A builder of the tests: it makes the kind's plain order and counts what the editor tells it.
+// A builder of the tests: it makes the kind's plain order on the target picked and counts
+// what the editor tells it.
 class RecordingBuilder : public vrk::ge::orders::GUIOrder {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.orders.RecordingBuilder")
@@ -46,7 +47,14 @@ public:
     int32_t objects = 0;
     using GUIOrder::processOrderObject;
     void componentsUpdated(const Modifiers&) override { ++updates; }
-    void processOrderObject(platform::Object*) override { ++objects; }
+    // A building picked becomes the target.
+    void processOrderObject(platform::Object* o) override {
+        ++objects;
+        if (auto b = buildingOf(o)) {
+            mDestBuilding = b;
+            mDestCompany = b->getCompany();
+        }
+    }
     std::shared_ptr<vrk::ge::Order> doCreateOrder() override {
         return vrk::ge::OrderMaker::baseOrder(mOrderID, mExecutive->getID(), mSourceCompany->getID());
     }
@@ -548,4 +556,22 @@ TEST_F(OrderEntryScreens, AKindTheBuilderDoesNotMakeGivesNoOrder) {
     EXPECT_TRUE(corp->getExecutiveSummary()->getVector()->empty());
     pressInBar("CANCEL");
     EXPECT_EQ(orderSet().getNumOrders(), 0);
+}
+
+// A transfer's record goes to the source company as well as the target; taking the order
+// back takes it from both.
+TEST_F(OrderEntryScreens, ATransfersRecordLeavesBothCompanies) {
+    builderClassOf(OrderConstants::TRANSFER_DEPT, "RecordingBuilder");
+    setUpCorporation(2);
+    openEditor(OrderConstants::TRANSFER_DEPT);
+    clickBuilding(1);
+    auto confirm = UIEvent::create(game->getConfirmButton().get(), UIEvent::COMPONENT_SELECT);
+    game->processEventFromChild(*confirm);
+    confirm->destroy();
+    ASSERT_EQ(orderSet().getNumOrders(), 1);
+    EXPECT_EQ(building(0)->getPendingCount(), 1);
+    EXPECT_EQ(building(1)->getPendingCount(), 1);
+    for (const auto& entry : *corp->getExecutiveSummary()->getVector()) game->removeOrder(entry);
+    EXPECT_EQ(building(0)->getPendingCount(), 0);
+    EXPECT_EQ(building(1)->getPendingCount(), 0);
 }

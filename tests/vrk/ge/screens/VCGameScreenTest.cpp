@@ -170,8 +170,8 @@ TEST_F(GameScreen, AddOrderReportsWhoHasOrdersLeft) {
     EXPECT_EQ(game->addOrder(nullptr), VCGame::ADD_ORDER_NOTHING);
 }
 
-// A full order set refuses the order: the executive keeps its order, and what composing it
-// took is given back.
+// A full order set refuses the order, and so does the game screen take no order at all: the
+// executive keeps its order, and what composing it took is given back.
 TEST_F(GameScreen, AFullOrderSetRefusesAndGivesBack) {
     Executive* e = hire(0, 2, true);
     show();
@@ -195,6 +195,14 @@ TEST_F(GameScreen, AFullOrderSetRefusesAndGivesBack) {
     EXPECT_FALSE(VCGame::isExecUsed(77));
     EXPECT_FALSE(VCGame::alreadyBuildingThere(3, 4));
     EXPECT_EQ(VCGame::mNewCompanyCount, 0);
+    EXPECT_TRUE(markUndone);
+
+    // No order at all: nothing is added, and what the attempt took goes back too.
+    markUndone = false;
+    corp->addToOutlay(300);
+    EXPECT_EQ(game->addOrder(nullptr, OrderTakings{corp, 300, {}, {}, {[&] { markUndone = true; }}}),
+              VCGame::ADD_ORDER_NOTHING);
+    EXPECT_EQ(corp->getOutlay(), outlay - 500);
     EXPECT_TRUE(markUndone);
 }
 
