@@ -86,6 +86,13 @@ public:
     static constexpr IdRange SKIN_BARS{"ImageID", ImageID::SKIN_BAR_START, kColorPlaces, "the game screen's bar by skin"};
     static constexpr IdRange HEAD_BUTTONS{"ImageID", ImageID::BUTTON_HEAD_FIRE, kColorPlaces,
                                           "the game screen's header by skin"};
+    // The skinned scroll bars of the in-game lists: up arrows, down arrows and thumbs, each
+    // eight by skin.
+    static constexpr IdRange SCROLL_BAR_PIECES{"ImageID", ImageID::ARROW_UP_RED, 3 * kColorPlaces,
+                                               "skinned scroll-bar arrows and thumbs"};
+    // The bottom panels' backgrounds by skin.
+    static constexpr IdRange PANEL_BACKGROUNDS{"ImageID", ImageID::MFD_START, kColorPlaces,
+                                               "the bottom panels' backgrounds by skin"};
     static constexpr IdRange MARKET_SQUARES{"ImageID", ImageID::MARKET_SQ_RED, kColorPlaces,
                                             "market squares by owner's skin"};
     static constexpr IdRange MARKET_SQUARES_PATTERNED{"ImageID", ImageID::MARKET_SQ2_RED, kColorPlaces,
@@ -131,7 +138,8 @@ public:
     static constexpr IdRange RANGES[] = {
         ORDER_CATEGORY_NAMES, ORDER_NAMES, ORDER_HELPS, ORDER_CLASSES, ORDER_DESCRIPTIONS,
         EXECUTIVE_NAMES, EXECUTIVE_PORTRAITS, CORPORATION_NAMES, TRAIT_NAMES, TRAIT_DESCRIPTIONS,
-        TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, SKIN_BARS, HEAD_BUTTONS, MARKET_SQUARES,
+        TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, SKIN_BARS, HEAD_BUTTONS, SCROLL_BAR_PIECES,
+        PANEL_BACKGROUNDS, MARKET_SQUARES,
         MARKET_SQUARES_PATTERNED, DIALOG_FRAMES, NETWORK_LINES, DEPARTMENT_NAMES, CULTURE_NAMES, DEAL_ACTIONS,
         FORCE_TICKERS, FORCE_NAMES, DEPARTMENT_HELPS, COUNTER_HELPS, DEPARTURE_TEXTS, HISTORY_SENTENCES,
         SCENARIO_DESCRIPTIONS, SCENARIO_NAMES};
