@@ -18,6 +18,7 @@
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/VDynamicScroll.h"
 #include "vrk/ge/gui/VRK2D.h"
+#include "vrk/ge/gui/VRKImage.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/gui/WidgetClasses.h"
 #include "vrk/ge/id/GameColor.h"
@@ -156,12 +157,15 @@ bool Chat::processChatEvent(const std::shared_ptr<event::ChatEvent>& e) {
 
 void Chat::drawDefault(gui::VRK2D& g) {
     const int32_t x = getX(), y = getY();
-    if (mSkinID >= 0) {
-        if (gui::ImageMgr* images = mImageMgr ? mImageMgr : Mgr::getImageMgr()) {
-            if (auto* background = images->getImage(id::IdIndex::colorImage(id::ImageID::MFD_START, mSkinID))) {
-                g.drawImage(background, x, y);
-            }
-        }
+    gui::ImageMgr* images = mImageMgr ? mImageMgr : Mgr::getImageMgr();
+    gui::VRKImage* background =
+        images && mSkinID >= 0 ? images->getImage(id::IdIndex::colorImage(id::ImageID::MFD_START, mSkinID)) : nullptr;
+    if (background) {
+        g.drawImage(background, x, y);
+    } else {
+        // Without the skin's picture the panel is still opaque: nothing under it shows through.
+        g.setColor(id::GameColor::get(id::GameColorID::BLACK));
+        g.fillRect(x, y, getWidth(), getHeight());
     }
     g.setOpacity(50);
     g.setColor(id::GameColor::get(id::GameColorID::BLACK));

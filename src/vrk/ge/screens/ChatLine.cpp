@@ -34,12 +34,11 @@ bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 // The tags the text widget acts on: the line break and the colour changes.
 bool isMarkupTag(std::u16string_view inner) { return inner == u"br" || inner.substr(0, 5) == u"color"; }
 
-// One pass over s as the text widget cuts mark-up: from the first '<' after the last tag to
-// the next '>'. Known tags are dropped, everything else is kept; true when one was dropped.
-bool dropTags(std::u16string& s) {
+// s as the text widget cuts mark-up: from the first '<' after the last tag to the next '>'.
+// Known tags are dropped, everything else is kept.
+void dropTags(std::u16string& s) {
     std::u16string out;
     out.reserve(s.size());
-    bool dropped = false;
     size_t i = 0;
     while (i < s.size()) {
         const size_t lt = s.find(u'<', i);
@@ -49,15 +48,10 @@ bool dropTags(std::u16string& s) {
             break;
         }
         out.append(s, i, lt - i);
-        if (isMarkupTag(std::u16string_view(s).substr(lt + 1, gt - lt - 1))) {
-            dropped = true;
-        } else {
-            out.append(s, lt, gt - lt + 1);
-        }
+        if (!isMarkupTag(std::u16string_view(s).substr(lt + 1, gt - lt - 1))) out.append(s, lt, gt - lt + 1);
         i = gt + 1;
     }
     s = std::move(out);
-    return dropped;
 }
 
 // The player the connection proved for a peer's line, or null.
@@ -90,10 +84,9 @@ std::string ChatLine::plain(std::string_view text) {
         if (static_cast<int32_t>(units.size()) >= MAX_READ_UNITS) break;
         if (!isControl(c)) units += c;
     }
-    // Dropping a tag may join the pieces around it into another; each pass that drops one
-    // shortens the text, so the passes end.
-    while (dropTags(units)) {
-    }
+    // One pass: what follows a dropped tag is read from the same place as before, and what
+    // precedes it holds no '<' that a later '>' could close.
+    dropTags(units);
     if (static_cast<int32_t>(units.size()) > MAX_UNITS) {
         size_t cut = MAX_UNITS;
         if (units[cut - 1] >= 0xD800 && units[cut - 1] < 0xDC00) --cut;

@@ -41,8 +41,8 @@ struct ChatLine {
     // of this machine its int payload when it is a skin (0-7). Anything else: SHELL_TEXT.
     static int32_t colorId(const event::ChatEvent& e);
 
-    // The text without the mark-up tags ("<br>", "<color ...>", also those that removing
-    // others would form) and control characters, cut to MAX_UNITS (a surrogate pair is not
+    // The text without the mark-up tags that the text widget acts on ("<br>", "<color ...>",
+    // read as the widget reads them) and control characters, cut to MAX_UNITS (a surrogate pair is not
     // split). At most MAX_READ_UNITS of the text are read.
     static std::string plain(std::string_view text);
 
