@@ -103,9 +103,7 @@ std::string money(int64_t amount) { return VCGame::mDF.format(amount); }
 
 BiddingScreen::BiddingScreen() = default;
 
-BiddingScreen::~BiddingScreen() {
-    if (event::EventMgr* events = Mgr::getEventMgr()) events->removeChatEventProcessor(this);
-}
+BiddingScreen::~BiddingScreen() = default;
 
 bool BiddingScreen::init() {
     if (!VContainer::init()) return false;

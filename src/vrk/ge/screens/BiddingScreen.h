@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "vrk/ge/event/EventProcessor.h"
 #include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/screens/ChatProcessor.h"
 
 namespace vrk::ge {
 class CompBid;
@@ -47,7 +47,7 @@ namespace vrk::ge::screens {
 // display buffer, both under the display buffer's graphics lock. The submit and proceed
 // handlers also run under mMutex (taken after the graphics lock), so that a second proceed
 // cannot go out while the first is handled.
-class BiddingScreen : public gui::VContainer, public event::EventProcessor {
+class BiddingScreen : public gui::VContainer, public ChatProcessor {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.screens.BiddingScreen")
     static constexpr const char* CNAME = "BiddingScreen";
@@ -59,7 +59,6 @@ public:
     static constexpr int32_t NO_BID_SEEN = 1;
 
     BiddingScreen();
-    // Leaves the event manager's chat processors.
     ~BiddingScreen() override;
 
     using gui::VContainer::init;
@@ -82,10 +81,6 @@ public:
     virtual void clearChat();
     // Adds the line to the chat box; false. A failure is logged.
     bool processChatEvent(const std::shared_ptr<event::ChatEvent>& e) override;
-    bool processSystemEvent(const std::shared_ptr<event::SystemEvent>& e) override { return true; }
-    bool processGameEvent(const std::shared_ptr<event::GameEvent>& e) override { return true; }
-    bool processUIEvent(const std::shared_ptr<event::UIEvent>& e) override { return true; }
-    bool flushEvents() override { return true; }
     // Sends the entry's text (trimmed; nothing when blank) and empties the entry.
     virtual void sendChat();
 

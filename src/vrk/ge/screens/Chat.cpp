@@ -43,9 +43,7 @@ constexpr int32_t SCROLL_STEP = 18;
 
 Chat::Chat() = default;
 
-Chat::~Chat() {
-    if (event::EventMgr* events = Mgr::getEventMgr()) events->removeChatEventProcessor(this);
-}
+Chat::~Chat() = default;
 
 bool Chat::init() {
     if (!VContainer::init()) return false;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "vrk/ge/event/EventProcessor.h"
 #include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/screens/ChatProcessor.h"
 
 namespace vrk::ge {
 class QLZState;
@@ -31,7 +31,7 @@ namespace vrk::ge::screens {
 //
 // Threads: lines arrive on the clock thread, keys and clicks through the display buffer;
 // the list's own changes take the graphics lock. The panel takes no lock of its own.
-class Chat : public gui::VContainer, public event::EventProcessor {
+class Chat : public gui::VContainer, public ChatProcessor {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.screens.Chat")
     static constexpr const char* CNAME = "Chat";
@@ -40,7 +40,6 @@ public:
     static constexpr int32_t NUM_SLOTS = 6;
 
     Chat();
-    // Leaves the event manager's chat processors.
     ~Chat() override;
 
     using gui::VContainer::init;
@@ -58,10 +57,6 @@ public:
 
     // A line added to the list; false. A failure is logged and the panel stays as it was.
     bool processChatEvent(const std::shared_ptr<event::ChatEvent>& e) override;
-    bool processSystemEvent(const std::shared_ptr<event::SystemEvent>& e) override { return true; }
-    bool processGameEvent(const std::shared_ptr<event::GameEvent>& e) override { return true; }
-    bool processUIEvent(const std::shared_ptr<event::UIEvent>& e) override { return true; }
-    bool flushEvents() override { return true; }
     // Sends the entry's text (trimmed; nothing when blank) and empties the entry.
     virtual void sendChat();
 
