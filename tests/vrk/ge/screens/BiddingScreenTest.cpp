@@ -24,6 +24,7 @@
 #include "vrk/ge/event/ChatEvent.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/gui/VScrollableContainer.h"
 #include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/gui/VTextComponent.h"
@@ -219,6 +220,18 @@ TEST_F(SixSeatBidding, ClosesAfterTheLastAuctionOfTheRound) {
         EXPECT_FALSE(visible("BIDDING"));
         EXPECT_EQ(screen()->getCurrentBid(), nullptr);
     }
+}
+
+// A cancelled network game leaves the bidding for the main menu.
+TEST_F(SixSeatBidding, CancelledGameLeavesForTheMainMenu) {
+    show();
+    phase(GameEvent::START_PHASE, QLZPhases::BID_IDEA);
+    ASSERT_TRUE(visible("BIDDING"));
+    auto cancelled = vrk::ge::event::SystemEvent::create(vrk::ge::event::SystemEvent::GAME_CANCELLED);
+    EXPECT_TRUE(screen()->processEventFromParent(*cancelled));
+    cancelled->destroy();
+    EXPECT_FALSE(visible("BIDDING"));
+    EXPECT_TRUE(h.widget("MAIN")->getAttribute(VComponent::VISIBLE));
 }
 
 // In a company auction only the bidders above 0 have a button, at the row of their seat
