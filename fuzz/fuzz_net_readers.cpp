@@ -22,6 +22,15 @@
 //  10  a packet through the server's packet filter, as if from the command link of the
 //      address that the next byte picks (the client's address when even, another when odd),
 //      against the server session of branch 7.
+//  11  a datagram as a client session's system agent takes it, from the server's endpoint
+//      or from another port of the same address (the next byte picks: even or odd): only
+//      the server's endpoint may move the process's clock.
+//  12  a packet through the server session of branch 7 with a motion channel and a motion
+//      agent, as if from the command link of the address that the next byte picks (as in
+//      branch 10): the header, the filter, and channel 2's message and the agent's move.
+//  14  the two terms of a deal that a peer sent, as the deal offer editor shows them: every
+//      term outside its range (action, target, amount, rounds) shows as unset, and the deal's
+//      own texts are made without harm.
 //  15  a chat line: the rest as the text of a line, and as a chat event a peer sent, the next
 //      byte picking the seat its connection proves; what the chat boxes would show of each.
 // Other first bytes are not used yet. Every read either yields its value or fails with a
@@ -42,8 +51,12 @@
 #include <vector>
 
 #include "kqm/veltra/Session.h"
+#include "kqm/veltra/agents/serverMotion/ServerMotionAgent.h"
+#include "kqm/veltra/agents/system/ClientSystemAgent.h"
+#include "kqm/veltra/channels/MotionChannel.h"
 #include "kqm/veltra/channels/SystemChannel.h"
 #include "kqm/veltra/client/ClientManagement.h"
+#include "kqm/veltra/client/ClientSessionImpl.h"
 #include "kqm/veltra/client/ClientWorldObjectDescriptorImpl.h"
 #include "kqm/veltra/client/EventReceiver.h"
 #include "kqm/veltra/comm/ChannelBackplaneImpl.h"
@@ -65,23 +78,33 @@
 #include "kqm/veltra/server/SessionRecord.h"
 #include "kqm/veltra/util/ByteArrayDataInputStream.h"
 #include "kqm/veltra/util/ByteArrayDataOutputStream.h"
+#include "kqm/veltra/util/Clock.h"
 #include "kqm/veltra/util/Exceptions.h"
 #include "kqm/veltra/util/NotificationDirectoryImpl.h"
 #include "platform/Exceptions.h"
+#include "platform/DatagramSocket.h"
 #include "platform/Numeric.h"
 #include "platform/Resolver.h"
 #include "platform/ServerSocket.h"
 #include "platform/Strings.h"
+#include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/GameDescriptor.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/event/ChatEvent.h"
 #include "vrk/ge/event/EventConduitImpl.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/Proposal.h"
+#include "vrk/ge/gui/VButton.h"
+#include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/io/SerialMgr.h"
+#include "vrk/ge/io/UnsyncByteArrayInputStream.h"
+#include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKSerialTypes.h"
 #include "vrk/ge/net/PeerBacklog.h"
 #include "vrk/ge/net/VRKEventReceiver.h"
+#include "vrk/ge/screens/DealOffer.h"
+#include "vrk/ge/screens/DealTerms.h"
 #include "vrk/ge/id/GameColorID.h"
 #include "vrk/ge/screens/ChatLine.h"
 
@@ -319,10 +342,11 @@ private:
 struct Heard : kqm::veltra::channels::SystemListener {
     int32_t type = -1;
     std::string sender;
-    void clockSynchronized(const std::string& s, int64_t, int64_t, int64_t, int64_t) override { heard(0, s); }
-    void clientServerLatency(const std::string& s, int64_t, int64_t) override { heard(1, s); }
-    void keepAlive(const std::string& s, int64_t) override { heard(2, s); }
-    void ping(const std::string& s, int64_t, const std::string&, int32_t, int32_t, int64_t) override { heard(3, s); }
+    using Source = kqm::veltra::channels::PacketSource;
+    void clockSynchronized(const std::string& s, int64_t, int64_t, int64_t, int64_t, const Source&) override { heard(0, s); }
+    void clientServerLatency(const std::string& s, int64_t, int64_t, const Source&) override { heard(1, s); }
+    void keepAlive(const std::string& s, int64_t, const Source&) override { heard(2, s); }
+    void ping(const std::string& s, int64_t, const std::string&, int32_t, int32_t, int64_t, const Source&) override { heard(3, s); }
     void heard(int32_t t, const std::string& s) {
         check(type == -1);
         type = t;
@@ -570,6 +594,70 @@ void lobbyRecord(std::span<const uint8_t> data) {
     check(serial.writeToByteArray(again) == once);
 }
 
+// The deal offer editor of branch 14 with the widgets of the two rows' terms.
+vrk::ge::screens::DealOffer& dealEditor() {
+    static const std::shared_ptr<vrk::ge::screens::DealOffer> editor = [] {
+        auto e = std::make_shared<vrk::ge::screens::DealOffer>();
+        e->init();
+        for (const char* row : {"I ", "YOU "}) {
+            auto agree = std::make_shared<vrk::ge::gui::VButton>();
+            agree->init();
+            agree->setID(std::string(row) + "AGREE");
+            e->add(agree);
+            for (const char* term : {"ACTION", "TARGET", "NUMBER"}) {
+                auto field = std::make_shared<vrk::ge::gui::VTextComponent>();
+                field->init();
+                field->setID(std::string(row) + term);
+                e->add(field);
+            }
+        }
+        auto round = std::make_shared<vrk::ge::gui::VTextComponent>();
+        round->init();
+        round->setID(std::string("ROUND"));
+        e->add(round);
+        return e;
+    }();
+    return *editor;
+}
+
+void dealTerms(std::span<const uint8_t> data) {
+    using vrk::ge::screens::DealTerms;
+    const std::vector<uint8_t> bytes(data.begin(), data.end());
+    vrk::ge::io::UnsyncByteArrayInputStream source(bytes);
+    vrk::ge::io::VRKDataInputStream in(source);
+    auto deal = std::make_shared<vrk::ge::DiplomacyObject>();
+    for (int32_t slot : {vrk::ge::DiplomacyObject::FROM, vrk::ge::DiplomacyObject::TO}) {
+        auto term = std::make_shared<vrk::ge::Proposal>();
+        try {
+            term->read(in);
+        } catch (const std::exception&) {
+            return;
+        }
+        if (in.hasFailed()) return;
+        deal->setProposal(term, slot);
+    }
+    deal->mAgreeValue = static_cast<int16_t>(bytes.empty() ? 0 : static_cast<int8_t>(bytes.back()));
+    (void)deal->getTickers();
+    (void)deal->getColor();
+    (void)deal->offerToString();
+    (void)deal->toString();
+    vrk::ge::screens::DealOffer& editor = dealEditor();
+    const auto value = [&](const std::string& id) { return editor.getComponent(id)->getValue(); };
+    const auto shown = [&](const std::string& id) {
+        return std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(editor.getComponent(id))->getText().value_or("");
+    };
+    for (const bool isI : {true, false}) {
+        const std::string row = isI ? "I " : "YOU ";
+        editor.fillOffer(isI, *deal->getProposal(isI ? vrk::ge::DiplomacyObject::FROM : vrk::ge::DiplomacyObject::TO));
+        const int32_t action = value(row + "ACTION"), target = value(row + "TARGET"), amount = value(row + "NUMBER");
+        check(action == DealTerms::UNSET ? shown(row + "ACTION").empty() : DealTerms::validAction(action));
+        check(target == DealTerms::UNSET ? shown(row + "TARGET").empty() : DealTerms::validTarget(target));
+        check(amount == DealTerms::UNSET ? shown(row + "NUMBER").empty() : DealTerms::validAmount(amount));
+        const int32_t rounds = value("ROUND");
+        check(rounds == DealTerms::UNSET ? shown("ROUND").empty() : DealTerms::validRounds(rounds));
+    }
+}
+
 // A line as the chat boxes show it: at most 255 units, no control character, and nothing
 // left that the text widget would read as mark-up (cleaning it again changes nothing).
 void checkShownLine(const std::string& line) {
@@ -631,6 +719,79 @@ void serverDatagram(std::span<const uint8_t> data) {
     check(record->lastSeenTimestamp.load() == (heard ? 5 : 1));
 }
 
+// The motion channel and the motion agent of branch 12 on the server of branch 7, made at
+// the branch's first input; the session is destroyed before they go.
+struct MotionReceiver {
+    kqm::veltra::server::ServerSessionImpl& server = serverRequests().server;
+    kqm::veltra::channels::MotionChannel channel{server};
+    kqm::veltra::agents::serverMotion::ServerMotionAgent agent{channel, server,
+                                                               kqm::veltra::agents::serverMotion::ServerMotionAgent::PROXIMITY_CARTESIAN};
+    ~MotionReceiver() { server.destroy(); }
+};
+
+void motionDatagram(std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    static MotionReceiver receiver;
+    ServerRequests& server = serverRequests();
+    server.reset();
+    const platform::InetAddress from = data[0] % 2 == 0 ? platform::InetAddress::loopback() : *platform::InetAddress::parse("127.0.0.2");
+    const std::vector<uint8_t> bytes(data.begin() + 1, data.end());
+    std::optional<Packet::Header> header;
+    int32_t messageLength = 0;
+    try {
+        Packet parsed(bytes, from);
+        header = parsed.readHeader();
+        messageLength = parsed.inputStream()->available();
+    } catch (const platform::IOException&) {
+    }
+    Packet packet(bytes, from);
+    // Whatever the bytes, nothing passes out of the server's backplane.
+    server.backplane.newNetworkData(packet);
+    // Only the object the client's own address names moves, by a whole motion message; one
+    // sent to its proximity moves it for sure.
+    const auto u = server.server.getServerWorldObjectDescriptor("u");
+    const bool motion = header && header->majorType == kqm::veltra::channels::MotionChannel::CHANNEL_NUMBER &&
+                        header->minorType == kqm::veltra::channels::MotionChannel::MOTION && header->senderName == "u" &&
+                        from == platform::InetAddress::loopback() && messageLength >= kqm::veltra::channels::MotionChannel::PAYLOAD_LENGTH;
+    check(u && (u->positionInvalid() || motion));
+    if (motion && header->distribution == Packet::DIST_PROXIMITY) check(!u->positionInvalid());
+}
+
+// The client session of branch 11, never joined, with its system agent and two sockets of
+// this machine: the server's endpoint, entered as the server in the session's proximity
+// group, and another. Whatever the agent sends goes to one of them.
+struct ClientAgent {
+    platform::DatagramSocket server{0, platform::InetAddress::loopback()};
+    platform::DatagramSocket other{0, platform::InetAddress::loopback()};
+    kqm::veltra::client::ClientSessionImpl session{platform::InetAddress::loopback(), 1, 0, -1, -1.0f};
+    std::unique_ptr<kqm::veltra::agents::system::ClientSystemAgent> agent;
+    ClientAgent() {
+        session.getProximityGroup()->newMember(std::make_shared<kqm::veltra::comm::GroupIndividual>(
+            platform::InetAddress::loopback(), server.getLocalPort(), 0, std::string(kqm::veltra::comm::Constants::SERVER_UNIVERSAL_NAME),
+            nullptr, nullptr));
+        agent = std::make_unique<kqm::veltra::agents::system::ClientSystemAgent>(session);
+        // The first request: from here on the agent knows the server's endpoint.
+        agent->heartbeat60();
+    }
+    ~ClientAgent() {
+        session.destroy();
+        agent.reset();
+    }
+};
+
+void clientAgentDatagram(std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    static ClientAgent client;
+    const bool fromServer = data[0] % 2 == 0;
+    const int32_t port = (fromServer ? client.server : client.other).getLocalPort();
+    Packet packet(std::vector<uint8_t>(data.begin() + 1, data.end()), platform::InetAddress::loopback(), port);
+    const int64_t slew = kqm::veltra::util::Clock::currentTimeFromMachineClock(0);
+    static_cast<kqm::veltra::comm::ChannelBackplaneImpl*>(client.session.getChannelBackplane())->newNetworkData(packet);
+    const int64_t moved = kqm::veltra::util::Clock::currentTimeFromMachineClock(0) - slew;
+    kqm::veltra::util::Clock::updateSlew(-moved);
+    check(moved == 0 || fromServer);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -655,6 +816,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 8: receivedEvent(rest); break;
         case 9: lobbyRecord(rest); break;
         case 10: serverDatagram(rest); break;
+        case 11: clientAgentDatagram(rest); break;
+        case 12: motionDatagram(rest); break;
+        case 14: dealTerms(rest); break;
         case 15: chatLine(rest); break;
         default: break;
     }

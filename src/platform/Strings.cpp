@@ -124,6 +124,16 @@ bool endsWith(std::string_view s, std::string_view p) {
     return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
 
+std::vector<std::string_view> split(std::string_view s, char separator) {
+    std::vector<std::string_view> out;
+    for (size_t start = 0;;) {
+        const size_t at = s.find(separator, start);
+        out.push_back(s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos) return out;
+        start = at + 1;
+    }
+}
+
 int32_t hashCode(std::string_view utf8) {
     uint32_t h = 0;
     forEachUtf16Unit(utf8, [&h](char16_t u) { h = 31 * h + u; });

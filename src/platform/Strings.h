@@ -29,6 +29,9 @@ bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b);
 
 bool startsWith(std::string_view s, std::string_view prefix);
 bool endsWith(std::string_view s, std::string_view suffix);
+// The text split at every separator, empty fields kept: "a::b" gives "a", "", "b"; "" gives
+// one empty field. The fields are views into the text.
+std::vector<std::string_view> split(std::string_view s, char separator);
 
 // The text hash of the original's strings: h = 31 * h + u over the 16-bit code units from
 // the first, starting from 0 and wrapping in 32 bits ("a" 97, "" 0). Tables whose order

@@ -763,8 +763,13 @@ int32_t termLength(const QLZState& s, int32_t round, const DiplomacyObject& deal
     return length < deal.mRound ? length : p.mRounds;
 }
 
+// A transfer's amount is 0 or more; the other actions give nothing, so their amount may
+// also be unset (-1), as the deal editor leaves it.
 bool validTerm(const Proposal& p) {
-    return p.mAction >= 0 && p.mAction < Proposal::NUM_ACTIONS && p.mValue >= 0 && p.mRounds >= 0 && !p.mFulfilled;
+    const bool transfer = p.mAction == Proposal::TRANSFER_CASH || p.mAction == Proposal::TRANSFER_IDEAS ||
+                          p.mAction == Proposal::TRANSFER_LEGAL_POINTS;
+    return p.mAction >= 0 && p.mAction < Proposal::NUM_ACTIONS && p.mValue >= (transfer ? 0 : -1) && p.mRounds >= 0 &&
+           !p.mFulfilled;
 }
 
 // Whether the contract holds, slot by slot, the terms of the pending deal: the same

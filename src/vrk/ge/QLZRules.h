@@ -369,7 +369,8 @@ protected:
     // is the creator and the mover a computer seat (on a client: any seat); the stage is
     // the mover's (an offer or counter-offer is made by FROM's player, an acceptance or a
     // refusal by TO's); the two terms bind two distinct players still in the game to each
-    // other; actions are known, amounts and rounds not below 0, no term fulfilled; and a
+    // other; actions are known, a transfer's amount and the rounds not below 0 (another action's amount
+    // 0 or unset), no term fulfilled; and a
     // contract is an acceptance that holds, term by term, the deal pending between the two
     // (no term longer). Carried out: a deal a peer sent is registered under its id; the
     // length is clipped to the turns left (none without a turn limit, never below 0). A

@@ -1,6 +1,7 @@
 #include "kqm/veltra/channels/ChannelSkeleton.h"
 
 #include "kqm/veltra/Session.h"
+#include "kqm/veltra/comm/Packet.h"
 #include "platform/Exceptions.h"
 
 namespace kqm::veltra::channels {
@@ -21,5 +22,11 @@ void ChannelSkeleton::enable() { channelBackplane_->addChannel(channelType_, thi
 void ChannelSkeleton::disable() { channelBackplane_->removeChannel(channelType_); }
 
 void ChannelSkeleton::newNetworkData(const std::string&, util::ByteArrayDataInputStream&, int32_t, int64_t) {}
+
+void ChannelSkeleton::newNetworkPacket(const std::string& senderName, comm::Packet& packet, int32_t minorType, int64_t senderClock) {
+    util::ByteArrayDataInputStream* in = packet.inputStream();
+    if (!in) throw platform::IllegalStateException("an outgoing packet handed to a channel");
+    newNetworkData(senderName, *in, minorType, senderClock);
+}
 
 }  // namespace kqm::veltra::channels

@@ -9,6 +9,9 @@
 namespace kqm::veltra {
 class Session;
 }
+namespace kqm::veltra::comm {
+class Packet;
+}
 
 namespace kqm::veltra::channels {
 
@@ -36,6 +39,10 @@ public:
     // base does nothing.
     virtual void newNetworkData(const std::string& senderName, util::ByteArrayDataInputStream& in, int32_t minorType,
                                 int64_t senderClock);
+    // What the backplane calls for a received packet whose header has been read: the base
+    // hands the packet's input stream to newNetworkData. A channel that needs more of the
+    // packet than its message (where it came from) takes it here.
+    virtual void newNetworkPacket(const std::string& senderName, comm::Packet& packet, int32_t minorType, int64_t senderClock);
     comm::ChannelBackplane* getChannelBackplane() const { return channelBackplane_; }
     int32_t channelType() const { return channelType_; }
 

@@ -2,12 +2,23 @@
 
 #include <exception>
 
+#include "kqm/veltra/Session.h"
+#include "kqm/veltra/comm/ChannelBackplane.h"
 #include "kqm/veltra/comm/Constants.h"
+#include "kqm/veltra/comm/Packet.h"
 #include "kqm/veltra/util/Clock.h"
 #include "kqm/veltra/util/Diagnostics.h"
 #include "platform/Exceptions.h"
 
 namespace kqm::veltra::channels {
+
+SystemChannel& SystemChannel::ofSession(Session& session, int32_t id, std::unique_ptr<SystemChannel>& made) {
+    comm::ChannelBackplane* backplane = session.getChannelBackplane();
+    if (!backplane) throw platform::NullPointerException("a system channel for a session without a backplane");
+    if (auto* channel = dynamic_cast<SystemChannel*>(backplane->getChannel(CHANNEL_NUMBER))) return *channel;
+    made = std::make_unique<SystemChannel>(session, id);
+    return *made;
+}
 
 SystemChannel::SystemChannel(Session& session) : SystemChannel(session, 0) {}
 
@@ -68,8 +79,19 @@ void SystemChannel::sendPing(comm::Group& g, int32_t replyMode, int64_t stamp) {
     });
 }
 
+void SystemChannel::newNetworkPacket(const std::string& senderName, comm::Packet& packet, int32_t minorType, int64_t senderClock) {
+    util::ByteArrayDataInputStream* in = packet.inputStream();
+    if (!in) throw platform::IllegalStateException("an outgoing packet handed to a channel");
+    deliver(senderName, *in, minorType, senderClock, PacketSource{packet.sourceAddress(), packet.sourcePort()});
+}
+
 void SystemChannel::newNetworkData(const std::string& senderName, util::ByteArrayDataInputStream& in, int32_t minorType,
                                    int64_t senderClock) {
+    deliver(senderName, in, minorType, senderClock, PacketSource{});
+}
+
+void SystemChannel::deliver(const std::string& senderName, util::ByteArrayDataInputStream& in, int32_t minorType,
+                            int64_t senderClock, const PacketSource& source) {
     SystemListener* const listener = systemListener_.load();
     if (!listener) return;
     try {
@@ -77,21 +99,21 @@ void SystemChannel::newNetworkData(const std::string& senderName, util::ByteArra
             case CLOCK_SYNCHRONIZATION: {
                 const int64_t originate = in.readLong();
                 const int64_t receive = in.readLong();
-                listener->clockSynchronized(senderName, senderClock, originate, receive, util::Clock::currentTime());
+                listener->clockSynchronized(senderName, senderClock, originate, receive, util::Clock::currentTime(), source);
                 break;
             }
             case CLIENT_SERVER_LATENCY: {
                 const int64_t latency = in.readLong();
-                listener->clientServerLatency(senderName, senderClock, latency);
+                listener->clientServerLatency(senderName, senderClock, latency, source);
                 break;
             }
-            case KEEP_ALIVE: listener->keepAlive(senderName, senderClock); break;
+            case KEEP_ALIVE: listener->keepAlive(senderName, senderClock, source); break;
             case PING: {
                 const std::string host = in.readUTF();
                 const int32_t port = in.readInt();
                 const int32_t replyMode = in.readInt();
                 const int64_t stamp = in.readLong();
-                listener->ping(senderName, senderClock, host, port, replyMode, stamp);
+                listener->ping(senderName, senderClock, host, port, replyMode, stamp, source);
                 break;
             }
             default: throw platform::Exception("Illegal update type (System)." + std::to_string(minorType));

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -39,6 +40,11 @@ public:
     static constexpr int16_t PING_REPLY_DIRECT = 1;
     static constexpr int16_t PING_REPLY_SERVER = 2;
 
+    // The channel 1 of the session's backplane when it is a system channel; else a new one
+    // with the id, handed to made to own. NullPointerException for a session without a
+    // backplane.
+    static SystemChannel& ofSession(Session& session, int32_t id, std::unique_ptr<SystemChannel>& made);
+
     // With session id 0: the server's channel.
     explicit SystemChannel(Session& session);
     // Made and entered into the session backplane's table as channel 1. The host written into
@@ -60,7 +66,9 @@ public:
     void sendPing(comm::Group& g, int32_t replyMode, int64_t stamp);
 
     // One channel-1 message for the listener; dropped silently when there is none. An
-    // unknown type or a payload that is cut is printed and reaches no listener.
+    // unknown type or a payload that is cut is printed and reaches no listener. A received
+    // packet gives the listener its datagram's source; a bare message has none (port -1).
+    void newNetworkPacket(const std::string& senderName, comm::Packet& packet, int32_t minorType, int64_t senderClock) override;
     void newNetworkData(const std::string& senderName, util::ByteArrayDataInputStream& in, int32_t minorType,
                         int64_t senderClock) override;
 
@@ -77,6 +85,8 @@ private:
     // it to g (times times); a failure is printed after the prefix.
     template <class Write>
     void send(Reusable& r, int32_t type, comm::Group& g, const char* failurePrefix, int times, Write&& write);
+    void deliver(const std::string& senderName, util::ByteArrayDataInputStream& in, int32_t minorType, int64_t senderClock,
+                 const PacketSource& source);
 
     std::atomic<SystemListener*> systemListener_{nullptr};
     const std::string sessionID_;

@@ -1,7 +1,9 @@
 #include "kqm/veltra/client/ClientSessionImpl.h"
 
 #include <exception>
+#include <utility>
 
+#include "kqm/veltra/agents/system/ClientSystemAgent.h"
 #include "kqm/veltra/client/ClientWorldObjectDescriptorImpl.h"
 #include "kqm/veltra/comm/ChannelBackplaneImpl.h"
 #include "kqm/veltra/comm/GroupBroadcast.h"
@@ -36,7 +38,13 @@ ClientSessionImpl::ClientSessionImpl(platform::InetAddress serverAddress, int32_
         }));
 }
 
-ClientSessionImpl::~ClientSessionImpl() { shutDown(); }
+ClientSessionImpl::~ClientSessionImpl() {
+    shutDown([this] {
+        const std::lock_guard<std::mutex> held(stateLock_);
+        systemAgent.reset();
+        retiredAgents_.clear();
+    });
+}
 
 std::string ClientSessionImpl::destroy(int32_t errorCode) {
     {
@@ -65,8 +73,16 @@ void ClientSessionImpl::authenticate(const Credentials& credentials) {
 void ClientSessionImpl::connect(const Credentials& credentials) {
     if (connected()) return;
     commClient().joinWorld(serverInetAddress, serverPort, visibilityRadius, peerSprayCap, netLatency, credentials);
+    auto agent = std::make_unique<agents::system::ClientSystemAgent>(*this);
     const std::lock_guard<std::mutex> held(stateLock_);
+    retire(std::exchange(systemAgent, std::move(agent)));
     connected_ = true;
+}
+
+void ClientSessionImpl::retire(std::unique_ptr<agents::system::ClientSystemAgent> agent) {
+    if (!agent) return;
+    agent->destroy();
+    retiredAgents_.push_back(std::move(agent));
 }
 
 void ClientSessionImpl::disconnect() {
@@ -81,6 +97,7 @@ void ClientSessionImpl::disconnect() {
         const std::lock_guard<std::mutex> held(stateLock_);
         connected_ = false;
         wodUser.reset();
+        retire(std::move(systemAgent));
     }
     if (failure) std::rethrow_exception(failure);
 }
@@ -163,9 +180,14 @@ std::shared_ptr<comm::WorldObjectDescriptor> ClientSessionImpl::getWorldObjectDe
     return getClientWorldObjectDescriptor(universalName);
 }
 
-int64_t ClientSessionImpl::getNetworkLatency(const std::string&) {
-    // PENDING-WIRING: the client system agent's latency probe.
-    return -1;
+int64_t ClientSessionImpl::getNetworkLatency(const std::string& reference) {
+    agents::system::ClientSystemAgent* agent = nullptr;
+    {
+        const std::lock_guard<std::mutex> held(stateLock_);
+        agent = systemAgent.get();
+    }
+    // The agent outlives a disconnect meanwhile: it is retired, not freed.
+    return agent ? agent->latencyProbe(reference) : -1;
 }
 
 }  // namespace kqm::veltra::client

@@ -13,6 +13,9 @@
 #include "kqm/veltra/client/ClientSession.h"
 #include "platform/InetAddress.h"
 
+namespace kqm::veltra::agents::system {
+class ClientSystemAgent;
+}
 namespace kqm::veltra::comm {
 class ReliableCommClient;
 }
@@ -23,8 +26,8 @@ class WorldObjectNotifier;
 namespace kqm::veltra::client {
 
 // The client session: a client backplane (with its command client and its UDP side), the
-// proximity group the server fills, and the state of the join and of this client's user
-// object.
+// proximity group the server fills, the state of the join and of this client's user object,
+// and while joined the system agent (clock, latency, keep-alive, pings).
 //
 // The application calls connect, disconnect, registerObject and unregisterObject; the command
 // client's reader calls newWorldObject and deleteWorldObject, and fatalErrorInternal when it
@@ -64,7 +67,8 @@ public:
     std::shared_ptr<comm::GroupPrivate> getPrivateGroup(const std::vector<std::string>& names) override;
     std::shared_ptr<ClientWorldObjectDescriptorImpl> getClientWorldObjectDescriptor(
         const std::optional<std::string>& universalName) override;
-    // -1: the latency probe needs the client system agent.
+    // The system agent's latency probe (agents::system::Pings::latencyProbe); -1 when not
+    // joined.
     int64_t getNetworkLatency(const std::string& reference) override;
     std::shared_ptr<comm::WorldObjectDescriptor> getWorldObjectDescriptor(const std::string& universalName) override;
     // The session id the join answered; -1 before.
@@ -74,6 +78,8 @@ public:
 private:
     // The command client; InvalidSessionException once the session is destroyed.
     comm::ReliableCommClient& commClient() const;
+    // Under the state lock: destroys the agent and keeps it until the session is freed.
+    void retire(std::unique_ptr<agents::system::ClientSystemAgent> agent);
 
     const std::shared_ptr<comm::GroupProximity> proximityGroup;
     const platform::InetAddress serverInetAddress;
@@ -85,11 +91,14 @@ private:
     comm::ReliableCommClient* commClient_ = nullptr;  // owned by the backplane
 
     std::mutex registering_;  // one registration at a time, so two user objects never both pass
-    mutable std::mutex stateLock_;  // guards connected_ and wodUser
+    mutable std::mutex stateLock_;  // guards connected_, wodUser, systemAgent and retiredAgents_
     bool connected_ = false;
     std::shared_ptr<ClientWorldObjectDescriptorImpl> wodUser;
-    // PENDING-WIRING: the client system agent (keep-alive, latency, clock) is made by connect
-    // and destroyed by disconnect once it exists.
+    // Made by connect; disconnect destroys it and retires it, since the heartbeat and the
+    // dispatcher may still be calling it, and a probe may be waiting in it. The retired agents
+    // are freed once the session's threads have stopped.
+    std::unique_ptr<agents::system::ClientSystemAgent> systemAgent;
+    std::vector<std::unique_ptr<agents::system::ClientSystemAgent>> retiredAgents_;
 };
 
 }  // namespace kqm::veltra::client

@@ -321,7 +321,7 @@ void ChannelBackplaneImpl::newNetworkData(Packet& packet) {
         channels::ChannelSkeleton* channel = channels_[static_cast<size_t>(header.majorType)].load();
         if (channel && packetFilter_->newNetworkData(header.senderName, packet, header.distribution, header.listOffset,
                                                      header.majorType, header.senderClock, receipt))
-            channel->newNetworkData(header.senderName, *packet.inputStream(), header.minorType, header.senderClock);
+            channel->newNetworkPacket(header.senderName, packet, header.minorType, header.senderClock);
     } catch (const platform::IndexOutOfBoundsException& e) {
         util::diagnostics::printException("Invalid major packet type received: ", e);
     } catch (const platform::IOException& e) {

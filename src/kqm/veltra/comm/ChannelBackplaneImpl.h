@@ -61,6 +61,10 @@ public:
     static constexpr int32_t CHANNEL_COUNT = 5;
     static constexpr int32_t DEFAULT_AUTO_DELETE_TOLERANCE = 3;
 
+    // Whether the process's backplanes are meant for a network; the stand-alone server's
+    // "nonet" clears it before it makes its session. Nothing reads it.
+    static inline std::atomic<bool> onNetwork{true};
+
     using ClientLinkMaker = std::function<std::unique_ptr<ClientCommandLink>(ChannelBackplaneImpl&)>;
     using ServerLinkMaker = std::function<std::unique_ptr<ServerCommandLink>(ChannelBackplaneImpl&)>;
 

@@ -52,8 +52,8 @@ Packet::Packet(int32_t size) {
     arrived(size);
 }
 
-Packet::Packet(std::vector<uint8_t> bytes, const platform::InetAddress& source)
-    : byteArray_(std::move(bytes)), sourceAddress_(source) {
+Packet::Packet(std::vector<uint8_t> bytes, const platform::InetAddress& source, int32_t sourcePort)
+    : byteArray_(std::move(bytes)), sourceAddress_(source), sourcePort_(sourcePort) {
     arrived(util::region::checkedArraySize(byteArray_.size()));
 }
 

@@ -74,8 +74,9 @@ public:
     Packet();
     explicit Packet(int32_t size);
     // Incoming, over bytes that arrived another way (over the command link); source is the
-    // address of the connection they came on, and the packet has no source port (-1).
-    Packet(std::vector<uint8_t> bytes, const platform::InetAddress& source);
+    // address of the connection they came on, and the packet has no source port (-1) unless
+    // one is given (a datagram's bytes taken apart from its socket).
+    Packet(std::vector<uint8_t> bytes, const platform::InetAddress& source, int32_t sourcePort = -1);
     Packet(const Packet&) = delete;
     Packet& operator=(const Packet&) = delete;
 

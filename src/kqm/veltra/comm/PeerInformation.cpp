@@ -12,17 +12,6 @@
 namespace kqm::veltra::comm {
 
 namespace {
-// The text split at every ":"; the fields stay views into it.
-std::vector<std::string_view> fields(std::string_view text) {
-    std::vector<std::string_view> out;
-    for (size_t start = 0;;) {
-        const size_t colon = text.find(':', start);
-        out.push_back(text.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start));
-        if (colon == std::string_view::npos) return out;
-        start = colon + 1;
-    }
-}
-
 int32_t number(const std::vector<std::string_view>& parts, size_t index, const char* what, const std::string& text) {
     const std::optional<int32_t> value = index < parts.size() ? platform::num::parseInt(parts[index]) : std::nullopt;
     if (!value) throw platform::NumberFormatException(std::string("no ") + what + " in peer information: " + text);
@@ -33,7 +22,7 @@ int32_t number(const std::vector<std::string_view>& parts, size_t index, const c
 PeerInformation PeerInformation::parse(const std::string& text) {
     if (!platform::str::startsWith(text, "udp"))
         throw platform::IOException("Unable to match protocol for peer:  " + text);
-    const std::vector<std::string_view> parts = fields(text);
+    const std::vector<std::string_view> parts = platform::str::split(text, ':');
     PeerInformation peer;
     peer.port = number(parts, 2, "port", text);
     if (peer.port < 0 || peer.port > 65535)

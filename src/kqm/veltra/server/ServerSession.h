@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "kqm/veltra/Session.h"
@@ -23,6 +24,13 @@ public:
     virtual std::shared_ptr<ProximityDeterminator> getProximityDeterminator() = 0;
     // None installs the default test unless that is in force already.
     virtual void setProximityDeterminator(std::shared_ptr<ProximityDeterminator> determinator) = 0;
+    // Checks every pair of users with valid positions and brings the spray lists and the
+    // clients' views up to date.
+    virtual void updateUserProximity() = 0;
+    // The session's re-entrant monitor, under which it reads and changes its tables and runs
+    // its proximity checks: held while changing an object's position and orientation, the
+    // change is whole to every check.
+    virtual std::recursive_mutex& monitor() = 0;
 };
 
 }  // namespace kqm::veltra::server

@@ -88,10 +88,12 @@ public:
     void initializeUserProximity(const std::shared_ptr<ServerWorldObjectDescriptor>& user);
     // Checks every ordered pair of users with valid positions and brings the spray lists and
     // the clients' views up to date.
-    void updateUserProximity();
+    void updateUserProximity() override;
 
     void setKeepAliveValues(int32_t staleWarningCount, int32_t burst) override;
     void setServerClient(const std::string& universalName) override;
+    // The session's system agent, which lives as long as the session.
+    agents::system::ServerSystemAgent& systemAgent() { return *systemAgent_; }
     std::string getServerRef() override { return serverRef_; }
     std::shared_ptr<ProximityDeterminator> getProximityDeterminator() override;
     void setProximityDeterminator(std::shared_ptr<ProximityDeterminator> determinator) override;

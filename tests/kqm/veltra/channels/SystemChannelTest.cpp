@@ -31,16 +31,20 @@ namespace {
 // What a listener was told, one line per call.
 class RecordingListener : public SystemListener {
 public:
-    void clockSynchronized(const std::string& sender, int64_t clock, int64_t originate, int64_t receive, int64_t arrival) override {
+    void clockSynchronized(const std::string& sender, int64_t clock, int64_t originate, int64_t receive, int64_t arrival,
+                           const kqm::veltra::channels::PacketSource&) override {
         record("sync " + sender + " " + std::to_string(clock) + " " + std::to_string(originate) + " " + std::to_string(receive) + " " +
                std::to_string(arrival));
     }
-    void clientServerLatency(const std::string& sender, int64_t clock, int64_t latency) override {
+    void clientServerLatency(const std::string& sender, int64_t clock, int64_t latency,
+                             const kqm::veltra::channels::PacketSource&) override {
         record("latency " + sender + " " + std::to_string(clock) + " " + std::to_string(latency));
     }
-    void keepAlive(const std::string& sender, int64_t clock) override { record("alive " + sender + " " + std::to_string(clock)); }
-    void ping(const std::string& sender, int64_t clock, const std::string& host, int32_t port, int32_t replyMode,
-              int64_t stamp) override {
+    void keepAlive(const std::string& sender, int64_t clock, const kqm::veltra::channels::PacketSource&) override {
+        record("alive " + sender + " " + std::to_string(clock));
+    }
+    void ping(const std::string& sender, int64_t clock, const std::string& host, int32_t port, int32_t replyMode, int64_t stamp,
+              const kqm::veltra::channels::PacketSource&) override {
         record("ping " + sender + " " + std::to_string(clock) + " " + host + " " + std::to_string(port) + " " +
                std::to_string(replyMode) + " " + std::to_string(stamp));
     }

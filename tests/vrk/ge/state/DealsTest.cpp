@@ -399,6 +399,15 @@ TEST_F(DealsTest, ATermMayAimAtAThirdPlayer) {
     EXPECT_TRUE(state().isContractTo(0, 2, Proposal::LEGAL_ATTACK, true));
 }
 
+// The deal editor leaves the amount of an action that gives nothing unset.
+TEST_F(DealsTest, AnActionThatGivesNothingNeedsNoAmount) {
+    networked(true);
+    const Deal offer = dealOf(0, 1, {Proposal::LEGAL_ATTACK, false, 2, -1}, {Proposal::HACKER_ATTACK, false, 2, -1});
+    const Deal contract = agree(offer);
+    ASSERT_NE(contract, nullptr);
+    EXPECT_TRUE(state().isContractTo(1, 0, Proposal::HACKER_ATTACK, false));
+}
+
 TEST_F(DealsTest, AComputerSeatsStepIsPassedOnAndShownToAParty) {
     Mgr::getPlayerMgr()->getPlayer(2)->mIsAI = true;
     networked(true);
@@ -527,6 +536,8 @@ TEST_F(DealsTest, AStepThatIsNotThePeersOwnOrNotAgreedIsRefusedAndChangesNothing
         {"an unknown action", "Valid terms", [&](DiplomacyObject& d, int32_t&) { from(d)->mAction = Proposal::NUM_ACTIONS; }},
         {"a negative action", "Valid terms", [&](DiplomacyObject& d, int32_t&) { to(d)->mAction = -1; }},
         {"a negative amount", "Valid terms", [&](DiplomacyObject& d, int32_t&) { from(d)->mValue = -100; }},
+        {"a transfer without an amount", "Valid terms", [&](DiplomacyObject& d, int32_t&) { from(d)->mValue = -1; }},
+        {"an amount below unset", "Valid terms", [&](DiplomacyObject& d, int32_t&) { to(d)->mValue = -2; }},
         {"negative rounds", "Valid terms", [&](DiplomacyObject& d, int32_t&) { to(d)->mRounds = -1; }},
         {"a term already fulfilled", "Valid terms", [&](DiplomacyObject& d, int32_t&) { from(d)->mFulfilled = true; }},
         {"a contract at a refusal", "Contract by acceptance", [](DiplomacyObject& d, int32_t&) { d.mAgreeValue = DiplomacyObject::NEVER; }},

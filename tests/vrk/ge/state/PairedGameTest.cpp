@@ -11,6 +11,7 @@
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/ai/AIMgr.h"
+#include "vrk/ge/screens/DealOffer.h"
 #include "support/WorldDigest.h"
 #include "support/WorldPair.h"
 
@@ -467,6 +468,25 @@ TEST_F(PairedGameTest, SummaryRecordsOfOneMachineLeaveTheWorldsAlike) {
     corp(CLIENT).setCash(corp(CLIENT).getCash() + 1);
     now = digests();
     EXPECT_FALSE(now.host == now.client) << "one side's cash";
+}
+
+// The deal offer editor opened for a new offer and cancelled on the client changes neither
+// world: the deal is made only when it is sent.
+TEST_F(PairedGameTest, ADealOfferOpenedAndCancelledLeavesTheWorldsAlike) {
+    using vrk::ge::screens::DealOffer;
+    ASSERT_TRUE(start() && reach(QLZPhases::ORDER_SUBMISSION, 1));
+    settle();
+    ASSERT_TRUE(digests().host == digests().client);
+    mPair->serve(WorldPair::CLIENT);
+    auto editor = std::make_shared<DealOffer>();
+    ASSERT_TRUE(editor->init());
+    editor->setOfferTo(HOST);
+    editor->setMode(DealOffer::MODE_OFFER);
+    vrk::ge::gui::VContainer::sendVisible(*editor, nullptr, true);
+    vrk::ge::gui::VContainer::sendVisible(*editor, nullptr, false);
+    settle();
+    const Worlds now = digests();
+    EXPECT_TRUE(now.host == now.client);
 }
 
 }  // namespace pairtest

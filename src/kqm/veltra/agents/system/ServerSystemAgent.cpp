@@ -16,30 +16,19 @@
 
 namespace kqm::veltra::agents::system {
 
-namespace {
-
-channels::SystemChannel* backplaneChannel(Session& session) {
-    comm::ChannelBackplane* backplane = session.getChannelBackplane();
-    if (!backplane) throw platform::NullPointerException("a system agent for a session without a backplane");
-    return dynamic_cast<channels::SystemChannel*>(backplane->getChannel(channels::SystemChannel::CHANNEL_NUMBER));
-}
-
-}  // namespace
-
 ServerSystemAgent::ServerSystemAgent(Session& session, server::ServerManagement& server)
-    : channel_(backplaneChannel(session)), session_(session), server_(server) {
-    if (!channel_) {
-        ownChannel_ = std::make_unique<channels::SystemChannel>(session);
-        channel_ = ownChannel_.get();
-    }
+    : channel_(channels::SystemChannel::ofSession(session, 0, ownChannel_)),
+      session_(session),
+      server_(server),
+      pings_(channel_, session.getNotificationDirectory()->udpPeerPacketNotifier()) {
     util::NotificationDirectoryImpl* directory = session.getNotificationDirectory();
     directory->addHeartbeat30Listener(this);
     directory->addSessionListener(this);
-    channel_->addSystemListener(this);
+    channel_.addSystemListener(this);
 }
 
 ServerSystemAgent::~ServerSystemAgent() {
-    channel_->removeSystemListener(this);
+    channel_.removeSystemListener(this);
     if (util::NotificationDirectoryImpl* directory = session_.getNotificationDirectory()) {
         directory->removeSessionListener(this);
         directory->removeHeartbeat30Listener(this);
@@ -70,18 +59,24 @@ std::shared_ptr<comm::GroupSession> ServerSystemAgent::sessionOf(const std::stri
     return group;
 }
 
-void ServerSystemAgent::clockSynchronized(const std::string& senderName, int64_t senderClock, int64_t, int64_t, int64_t arrival) {
-    channel_->sendClockSynchronization(*sessionOf(senderName), senderClock, arrival);
+void ServerSystemAgent::clockSynchronized(const std::string& senderName, int64_t senderClock, int64_t, int64_t, int64_t arrival,
+                                          const channels::PacketSource&) {
+    channel_.sendClockSynchronization(*sessionOf(senderName), senderClock, arrival);
 }
 
-void ServerSystemAgent::clientServerLatency(const std::string& senderName, int64_t, int64_t latency) {
+void ServerSystemAgent::clientServerLatency(const std::string& senderName, int64_t, int64_t latency,
+                                            const channels::PacketSource&) {
     if (const std::shared_ptr<server::SessionRecord> record = sessionOf(senderName)->sessionRecord())
         record->clientServerLatency.store(latency);
 }
 
-void ServerSystemAgent::ping(const std::string&, int64_t, const std::string&, int32_t, int32_t, int64_t) {
-    // PENDING-WIRING: a direct ping is answered to the datagram's source address and port once
-    // the system channel passes them on; until then no ping is answered.
+void ServerSystemAgent::ping(const std::string&, int64_t senderClock, const std::string& host, int32_t port, int32_t replyMode,
+                             int64_t, const channels::PacketSource& source) {
+    if (replyMode == channels::SystemChannel::PING_REPLY_DIRECT) {
+        pings_.answer(source, senderClock);
+        return;
+    }
+    if (replyMode == channels::SystemChannel::PING_REPLY_NONE && pings_.wake(host, port, source)) return;
     util::diagnostics::printLine("ServerSystemAgent:  Got ping that we shouldn't have!");
 }
 
@@ -102,7 +97,7 @@ void ServerSystemAgent::heartbeat30() {
         const int64_t burst = burst_.load();
         for (int64_t sent = 0; sent < burst; ++sent) {
             try {
-                channel_->sendKeepAlive(*group);
+                channel_.sendKeepAlive(*group);
             } catch (const std::exception& e) {
                 util::diagnostics::printException("ServerSystemAgent.heartbeat30 (warn session):  ", e);
                 break;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "kqm/veltra/agents/system/Pings.h"
 #include "kqm/veltra/channels/SystemListener.h"
 #include "kqm/veltra/listeners/Heartbeat30Listener.h"
 #include "kqm/veltra/listeners/SessionListener.h"
@@ -26,8 +27,8 @@ class ServerManagement;
 
 namespace kqm::veltra::agents::system {
 
-// The server session's system agent: it answers the clients' clock synchronisation requests,
-// keeps their latency reports in their records, and every 30 seconds warns the clients that
+// The server session's system agent: it answers the clients' clock synchronisation requests
+// and direct pings, keeps their latency reports in their records, and every 30 seconds warns the clients that
 // have fallen silent with bursts of keep-alives and deletes those that stay silent. The packet
 // filter refreshes a record whenever its client is heard from.
 //
@@ -54,11 +55,16 @@ public:
     void setServerClient(const std::string& universalName);
 
     void clockSynchronized(const std::string& senderName, int64_t senderClock, int64_t originate, int64_t receive,
-                           int64_t arrival) override;
-    void clientServerLatency(const std::string& senderName, int64_t senderClock, int64_t latency) override;
-    void keepAlive(const std::string&, int64_t) override {}
+                           int64_t arrival, const channels::PacketSource& source) override;
+    void clientServerLatency(const std::string& senderName, int64_t senderClock, int64_t latency,
+                             const channels::PacketSource& source) override;
+    void keepAlive(const std::string&, int64_t, const channels::PacketSource&) override {}
+    // A direct ping is answered to its datagram's source. An answer to a probe of this agent
+    // wakes it; any other ping prints "ServerSystemAgent:  Got ping that we shouldn't have!".
     void ping(const std::string& senderName, int64_t senderClock, const std::string& host, int32_t port, int32_t replyMode,
-              int64_t stamp) override;
+              int64_t stamp, const channels::PacketSource& source) override;
+    // The round trip to the peer of "host:number:UDP port" (see Pings::latencyProbe).
+    int64_t latencyProbe(const std::string& reference) { return pings_.latencyProbe(reference); }
     void heartbeat30() override;
     void newSession(int32_t sessionId, const std::shared_ptr<comm::Group>& sessionGroup) override;
     void deleteSession(int32_t sessionId) override;
@@ -75,10 +81,11 @@ private:
 
     std::mutex slotsLock_;  // guards sessions_
     std::array<std::shared_ptr<comm::GroupSession>, SESSION_SLOTS> sessions_;
-    std::unique_ptr<channels::SystemChannel> ownChannel_;
-    channels::SystemChannel* channel_;
+    std::unique_ptr<channels::SystemChannel> ownChannel_;  // when the backplane had no channel 1
+    channels::SystemChannel& channel_;
     Session& session_;
     server::ServerManagement& server_;
+    Pings pings_;
 };
 
 }  // namespace kqm::veltra::agents::system

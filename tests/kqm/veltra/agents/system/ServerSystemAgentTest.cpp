@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,19 +11,19 @@
 #include "kqm/veltra/agents/system/ServerSystemAgent.h"
 #include "kqm/veltra/channels/SystemChannel.h"
 #include "kqm/veltra/comm/ChannelBackplane.h"
-#include "kqm/veltra/comm/Packet.h"
 #include "kqm/veltra/comm/RegistrationTable.h"
 #include "kqm/veltra/server/ServerSessionImpl.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/server/SessionRecord.h"
 #include "kqm/veltra/util/ByteArrayDataInputStream.h"
+#include "platform/DatagramSocket.h"
 #include "platform/Exceptions.h"
 #include "support/CommandLinkFixtures.h"
 #include "support/FakeTime.h"
+#include "support/SystemMessages.h"
 #include "support/UdpPeer.h"
 
 using kqm::veltra::channels::SystemChannel;
-using kqm::veltra::comm::Packet;
 using kqm::veltra::server::ServerSessionImpl;
 using kqm::veltra::server::SessionRecord;
 
@@ -44,18 +45,32 @@ struct ServerAgent : testing::Test {
         return record;
     }
 
-    // The number of datagrams the peer takes before it falls quiet.
-    static int datagrams(test::UdpPeer& peer) {
-        int n = 0;
-        while (!peer.quiet()) ++n;
-        return n;
+    // Returns once the server has handled everything the peer (joined as session 0) sent
+    // before: the answer to a clock request sent after it has come back.
+    void handled(test::UdpPeer& peer) {
+        send(peer, "0", SystemChannel::CLOCK_SYNCHRONIZATION, {0, 0});
+        peer.next();
     }
 
-    // Sends a system message of the type from the peer in the name of the sender.
+    void sendBytes(test::UdpPeer& peer, const std::vector<uint8_t>& bytes) {
+        peer.socket.send(bytes, LOOPBACK, server->getChannelBackplane()->localUDPPort());
+    }
+    // Sends a system message of int64 fields from the peer in the name of the sender.
     void send(test::UdpPeer& peer, const std::string& sender, int32_t type, const std::vector<int64_t>& longs) {
-        Packet out(sender, SystemChannel::CHANNEL_NUMBER, type, 16);
-        for (const int64_t v : longs) out.outputStream()->writeLong(v);
-        out.send(peer.socket, LOOPBACK, server->getChannelBackplane()->localUDPPort());
+        sendBytes(peer, test::longsMessage(sender, type, longs));
+    }
+    // Sends a ping with these fields from the peer in the name of the sender, twice, as the
+    // system channel sends every ping.
+    void ping(test::UdpPeer& peer, const std::string& sender, const std::string& host, int32_t port, int32_t replyMode) {
+        const std::vector<uint8_t> bytes = test::pingMessage(sender, host, port, replyMode);
+        for (int i = 0; i < 2; ++i) sendBytes(peer, bytes);
+    }
+    // The next datagram the peer takes, which must be a ping from the server: its clock and
+    // its fields.
+    static std::vector<std::string> nextPing(test::UdpPeer& peer) {
+        std::vector<std::string> got = test::readSystemMessage(peer.next());
+        EXPECT_EQ(got[0] + " " + got[1], "3 0");
+        return {got.begin() + 2, got.end()};
     }
 
     std::shared_ptr<test::FakeTimeSource> time = std::make_shared<test::FakeTimeSource>(0);
@@ -74,13 +89,13 @@ TEST_F(ServerAgent, SilentClientIsWarnedThenTimedOut) {
     record->lastSeenTimestamp.store(5000);  // exactly 25 s before the first check
     for (int check = 1; check <= 5; ++check) {
         time->advance(30000);
-        EXPECT_EQ(datagrams(peer), 5) << check;
+        EXPECT_EQ(test::datagrams(peer), 5) << check;
         EXPECT_EQ(record->staleWarningCount.load(), check);
     }
     const std::string printed = test::printedBy([&] { time->advance(30000); });
     EXPECT_NE(printed.find("Timing out 0(127.0.0.1:" + std::to_string(peer.port()) + ")\n"), std::string::npos) << printed;
     EXPECT_EQ(server->getSessionRecord(0), nullptr);
-    EXPECT_EQ(datagrams(peer), 0);
+    EXPECT_EQ(test::datagrams(peer), 0);
 }
 
 // A client heard from within the 25 seconds is fresh; one just past them is warned.
@@ -89,7 +104,7 @@ TEST_F(ServerAgent, FreshUntilTwentyFiveSecondsHavePassed) {
     const std::shared_ptr<SessionRecord> record = join(peer);
     record->lastSeenTimestamp.store(5001);
     time->advance(30000);
-    EXPECT_EQ(datagrams(peer), 0);
+    EXPECT_EQ(test::datagrams(peer), 0);
     EXPECT_EQ(record->staleWarningCount.load(), 0);
 }
 
@@ -99,7 +114,7 @@ TEST_F(ServerAgent, KeepAliveValuesCanTurnTimeOutsOff) {
     test::UdpPeer peer;
     const std::shared_ptr<SessionRecord> record = join(peer);
     test::printedBy([&] { time->advance(8 * 30000); });
-    EXPECT_EQ(datagrams(peer), 0);
+    EXPECT_EQ(test::datagrams(peer), 0);
     EXPECT_EQ(record->staleWarningCount.load(), 8);
     EXPECT_NE(server->getSessionRecord(0), nullptr);
 }
@@ -116,7 +131,7 @@ TEST_F(ServerAgent, OwnClientIsSkipped) {
     server->newWorldObject(std::make_shared<kqm::veltra::server::ServerWorldObjectDescriptor>(table, 1));
     server->setServerClient("127.0.0.1:77");
     test::printedBy([&] { time->advance(7 * 30000); });
-    EXPECT_EQ(datagrams(own), 0);
+    EXPECT_EQ(test::datagrams(own), 0);
     EXPECT_EQ(record->staleWarningCount.load(), 0);
     EXPECT_NE(server->getSessionRecord(1), nullptr);
     EXPECT_EQ(server->getSessionRecord(0), nullptr);
@@ -132,16 +147,64 @@ TEST_F(ServerAgent, AnswersClockRequestsAndKeepsLatencyReports) {
     send(forger, "0", SystemChannel::CLOCK_SYNCHRONIZATION, {0, 0});
     send(peer, "7", SystemChannel::CLOCK_SYNCHRONIZATION, {0, 0});
     send(peer, "0", SystemChannel::CLOCK_SYNCHRONIZATION, {0, 0});
-    std::vector<uint8_t> reply = peer.next();
-    Packet in(reply, LOOPBACK);
-    const Packet::Header header = in.readHeader();
-    EXPECT_EQ(header.senderName, "0");
-    EXPECT_EQ(header.minorType, SystemChannel::CLOCK_SYNCHRONIZATION);
-    EXPECT_EQ(in.inputStream()->readLong(), 1234);  // the request's clock
-    EXPECT_EQ(in.inputStream()->readLong(), 1234);  // its arrival
+    // The request's clock and its arrival.
+    EXPECT_EQ(test::readSystemMessage(peer.next()), (std::vector<std::string>{"0", "0", "1234", "1234", "1234"}));
     EXPECT_TRUE(peer.quiet());
 
     send(peer, "0", SystemChannel::CLIENT_SERVER_LATENCY, {42});
     for (int i = 0; i < 500 && record->clientServerLatency.load() != 42; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(record->clientServerLatency.load(), 42);
+}
+
+// A direct ping is answered to the datagram's source, each of its two datagrams with a doubled
+// answer; the host and port it names are never sent to.
+TEST_F(ServerAgent, DirectPingsAreAnsweredToTheirSourceOnly) {
+    test::UdpPeer peer;
+    join(peer);
+    platform::DatagramSocket named(0, platform::InetAddress(0x7F000009u));
+    named.setReceiveTimeout(300);
+    time->advance(500);
+    ping(peer, "0", "127.0.0.9", named.getLocalPort(), SystemChannel::PING_REPLY_DIRECT);
+    const std::string serverPort = std::to_string(server->getChannelBackplane()->localUDPPort());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(nextPing(peer), (std::vector<std::string>{"500", "127.0.0.1", serverPort, "0", "500"})) << i;
+        EXPECT_EQ(peer.fromPort, server->getChannelBackplane()->localUDPPort());
+    }
+    EXPECT_TRUE(peer.quiet());
+    std::vector<uint8_t> buffer(64);
+    EXPECT_THROW(named.receive(buffer), platform::SocketTimeoutException);
+}
+
+// The server's probe pings the peer and takes the round trip from the answer that comes from
+// where it pinged; a probe that gets no answer gives -1 after three seconds; an answer with no
+// probe waiting for it, or of another reply mode, is unexpected.
+TEST_F(ServerAgent, LatencyProbeMeasuresTheRoundTrip) {
+    test::UdpPeer peer;
+    join(peer);
+    const std::string reference = "127.0.0.1:0:" + std::to_string(peer.port());
+    std::future<int64_t> probe = std::async(std::launch::async, [&] { return server->systemAgent().latencyProbe(reference); });
+    const std::string serverPort = std::to_string(server->getChannelBackplane()->localUDPPort());
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(nextPing(peer), (std::vector<std::string>{"0", "127.0.0.1", serverPort, "1", "0"}));
+    time->advance(40);
+    const std::string late = test::printedBy([&] {
+        ping(peer, "0", "127.0.0.1", peer.port(), SystemChannel::PING_REPLY_NONE);
+        EXPECT_EQ(probe.get(), 40);
+        handled(peer);
+    });
+    // The second datagram of the answer finds no probe.
+    EXPECT_EQ(late, "ServerSystemAgent:  Got ping that we shouldn't have!\n");
+
+    std::future<int64_t> silent = std::async(std::launch::async, [&] { return server->systemAgent().latencyProbe(reference); });
+    for (int i = 0; i < 2; ++i) nextPing(peer);
+    time->advance(3000);
+    EXPECT_EQ(silent.get(), -1);
+
+    const std::string printed = test::printedBy([&] {
+        ping(peer, "0", "127.0.0.1", peer.port(), SystemChannel::PING_REPLY_NONE);
+        ping(peer, "0", "127.0.0.1", peer.port(), SystemChannel::PING_REPLY_SERVER);
+        handled(peer);
+    });
+    size_t lines = 0;
+    for (size_t at = 0; (at = printed.find("ServerSystemAgent:  Got ping that we shouldn't have!\n", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, 4u) << printed;
 }
