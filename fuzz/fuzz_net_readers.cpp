@@ -31,6 +31,8 @@
 //  14  the two terms of a deal that a peer sent, as the deal offer editor shows them: every
 //      term outside its range (action, target, amount, rounds) shows as unset, and the deal's
 //      own texts are made without harm.
+//  15  a chat line: the rest as the text of a line, and as a chat event a peer sent, the next
+//      byte picking the seat its connection proves; what the chat boxes would show of each.
 // Other first bytes are not used yet. Every read either yields its value or fails with a
 // platform exception; no read leaves the bytes it was given, and what reads whole writes
 // back and reads back alike. (A string may grow when written back: a zero byte reads as
@@ -103,6 +105,8 @@
 #include "vrk/ge/net/VRKEventReceiver.h"
 #include "vrk/ge/screens/DealOffer.h"
 #include "vrk/ge/screens/DealTerms.h"
+#include "vrk/ge/id/GameColorID.h"
+#include "vrk/ge/screens/ChatLine.h"
 
 using kqm::veltra::client::ClientWorldObjectDescriptorImpl;
 using kqm::veltra::comm::Packet;
@@ -539,14 +543,18 @@ struct ReceiverRig : vrk::ge::net::SenderProof, kqm::veltra::client::EventReceiv
     int32_t handedOn = 0;
 };
 
-void receivedEvent(std::span<const uint8_t> data) {
-    if (data.empty()) return;
-    // Events decode their payloads through the registry's serializer.
+// Events decode their payloads through the registry's serializer, made once.
+void ensureRegistry() {
     static const bool registry = [] {
         vrk::ge::Mgr::create();
         return true;
     }();
     (void)registry;
+}
+
+void receivedEvent(std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    ensureRegistry();
     static ReceiverRig rig;
     static vrk::ge::net::SystemEventReceiver system(rig, rig, rig);
     static vrk::ge::net::GameEventReceiver game(rig, rig, rig);
@@ -648,6 +656,37 @@ void dealTerms(std::span<const uint8_t> data) {
         const int32_t rounds = value("ROUND");
         check(rounds == DealTerms::UNSET ? shown("ROUND").empty() : DealTerms::validRounds(rounds));
     }
+}
+
+// A line as the chat boxes show it: at most 255 units, no control character, and nothing
+// left that the text widget would read as mark-up (cleaning it again changes nothing).
+void checkShownLine(const std::string& line) {
+    check(platform::str::utf16Length(line) <= vrk::ge::screens::ChatLine::MAX_UNITS);
+    platform::str::forEachUtf16Unit(line, [](char16_t c) { check(c >= 0x20 && (c < 0x7F || c >= 0xA0)); });
+    check(vrk::ge::screens::ChatLine::plain(line) == line);
+}
+
+void chatLine(std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    ensureRegistry();
+    const std::vector<uint8_t> bytes(data.begin() + 1, data.end());
+    checkShownLine(vrk::ge::screens::ChatLine::plain(std::string(bytes.begin(), bytes.end())));
+    const int32_t seat = data[0] % 8 - 1;
+    std::shared_ptr<vrk::ge::event::ChatEvent> e;
+    try {
+        e = vrk::ge::event::ChatEvent::create(bytes, {seat, false, nullptr});
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!e) return;
+    const std::string line = vrk::ge::screens::ChatLine::text(*e);
+    checkShownLine(line);
+    // The name is rebuilt whatever the text claims, and the colour is never the payload's own
+    // choice: the proven seat's skin or the neutral text colour.
+    check(!line.empty() && line[0] == '[');
+    const int32_t color = vrk::ge::screens::ChatLine::colorId(*e);
+    check(color == vrk::ge::id::GameColorID::SHELL_TEXT || color == vrk::ge::screens::ChatLine::skinOf(seat));
+    e->destroy();
 }
 
 ServerRequests& serverRequests() {
@@ -780,6 +819,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 11: clientAgentDatagram(rest); break;
         case 12: motionDatagram(rest); break;
         case 14: dealTerms(rest); break;
+        case 15: chatLine(rest); break;
         default: break;
     }
     return 0;

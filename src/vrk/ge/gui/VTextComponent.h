@@ -97,6 +97,7 @@ public:
     virtual bool getStyle(int32_t bits) const { return (mStyle & bits) == bits; }
     int32_t getStyleWord() const { return mStyle; }
     virtual void setTextColor(platform::Color c) { mTextColor = c; }
+    platform::Color getTextColor() const { return mTextColor; }
     virtual void setHighlightColor(platform::Color c) { mHighlightColor = c; }
     virtual void setBackgroundColor(platform::Color c) { mOwnBackgroundColor = c; }
     virtual void setBorderColor(platform::Color c) { mBorderColor = c; }

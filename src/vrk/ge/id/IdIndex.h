@@ -95,6 +95,10 @@ public:
     static constexpr IdRange MODIFIER_HELPS{"OrderID", OrderID::HELP_FIREWALL_VIRUS_SHIELD,
                                             OrderID::HELP_FRAME_FELONIOUS - OrderID::HELP_FIREWALL_VIRUS_SHIELD + 1,
                                             "the order editor's modifier help lines"};
+    // The skinned scroll bars of the in-game lists: up arrows, down arrows and thumbs, each
+    // eight by skin.
+    static constexpr IdRange SCROLL_BAR_PIECES{"ImageID", ImageID::ARROW_UP_RED, 3 * kColorPlaces,
+                                               "skinned scroll-bar arrows and thumbs"};
     static constexpr IdRange MARKET_SQUARES{"ImageID", ImageID::MARKET_SQ_RED, kColorPlaces,
                                             "market squares by owner's skin"};
     static constexpr IdRange MARKET_SQUARES_PATTERNED{"ImageID", ImageID::MARKET_SQ2_RED, kColorPlaces,
@@ -152,7 +156,7 @@ public:
         ORDER_CATEGORY_NAMES, ORDER_NAMES, ORDER_HELPS, ORDER_CLASSES, ORDER_DESCRIPTIONS,
         EXECUTIVE_NAMES, EXECUTIVE_PORTRAITS, CORPORATION_NAMES, TRAIT_NAMES, TRAIT_DESCRIPTIONS,
         TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, SKIN_BARS, HEAD_BUTTONS, BOTTOM_BARS,
-        DEAL_PICKS, MODIFIER_HELPS, MARKET_SQUARES,
+        DEAL_PICKS, MODIFIER_HELPS, SCROLL_BAR_PIECES, MARKET_SQUARES,
         MARKET_SQUARES_PATTERNED, DIALOG_FRAMES, NETWORK_LINES, DEPARTMENT_NAMES, CULTURE_NAMES, DEAL_ACTIONS,
         FORCE_TICKERS, FORCE_NAMES, DEPARTMENT_HELPS, COUNTER_HELPS, DEPARTURE_TEXTS, HISTORY_SENTENCES,
         SCENARIO_DESCRIPTIONS, SCENARIO_NAMES, HEADLINE_PICTURES, FORCE_SOUNDS, CORP_INFO_HELPS};

@@ -54,11 +54,24 @@ QLZState& ScreenActions::state() {
     return *s;
 }
 
-void ScreenActions::sendGameEvent(int32_t id, const platform::Value& payload) {
-    const std::shared_ptr<GameEvent> e = GameEvent::create(id, payload);
+namespace {
+
+bool handToEventMgr(const std::shared_ptr<GameEvent>& e) {
     e->addReceiver(event::VRKEventConstants::INTERNAL);
-    if (event::EventMgr* events = Mgr::getEventMgr()) events->processGameEvent(e);
+    event::EventMgr* events = Mgr::getEventMgr();
+    const bool sent = events && events->processGameEvent(e);
     e->destroy();
+    return sent;
+}
+
+}  // namespace
+
+bool ScreenActions::sendGameEvent(int32_t id, const platform::Value& payload) {
+    return handToEventMgr(GameEvent::create(id, payload));
+}
+
+bool ScreenActions::sendIntGameEvent(int32_t id, std::optional<int32_t> value) {
+    return handToEventMgr(value ? GameEvent::create(id, *value) : GameEvent::create(id));
 }
 
 void ScreenActions::showMessage(gui::VContainer& receiver, const std::string& text) {

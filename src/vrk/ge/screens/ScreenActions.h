@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,11 @@ struct ScreenActions {
     static QLZState& state();
 
     // A game event of the id with the payload, marked for internal delivery, handed to the
-    // event manager and released.
-    static void sendGameEvent(int32_t id, const platform::Value& payload);
+    // event manager and released. False when there is no event manager or it refused the
+    // event.
+    static bool sendGameEvent(int32_t id, const platform::Value& payload);
+    // The same with an int payload, or none.
+    static bool sendIntGameEvent(int32_t id, std::optional<int32_t> value);
 
     // An OK message box with the text, opened for the receiver through "DIALOG MGR".
     static void showMessage(gui::VContainer& receiver, const std::string& text);

@@ -68,6 +68,7 @@
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/screens/BiddingScreen.h"
 #include "vrk/ge/screens/ExecutiveSummary.h"
 #include "vrk/ge/screens/GameBottom.h"
 #include "vrk/ge/screens/HeadlinesScreen.h"
@@ -245,7 +246,7 @@ void VCGame::oncePerGameSetup() {
             box->removeAllScrollableComponents();
         }
     }
-    // PENDING-WIRING: the bidding screen's chat is emptied (clearChat) once that screen is built.
+    if (auto bidding = std::dynamic_pointer_cast<BiddingScreen>(boundChild("BIDDING"))) bidding->clearChat();
 
     for (int32_t i = 0; i < 4; ++i) {
         mLayerButtons[static_cast<size_t>(i)] =
@@ -392,8 +393,7 @@ void VCGame::gameEvent(const event::GameEvent& e) {
 void VCGame::startPhase(int32_t phase) {
     switch (phase) {
         case QLZPhases::INITIAL_PLACEMENT: {
-            // PENDING-WIRING: the chat and bidding screens take chat lines once they are
-            // built; the stand-ins in the tree are no event processors.
+            // The chat and bidding screens take chat lines from now on.
             for (const char* id : {"CHAT", "BIDDING"}) {
                 auto c = getComponent(id);
                 if (c) mChildren[id] = c;

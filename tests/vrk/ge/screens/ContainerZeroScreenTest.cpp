@@ -91,7 +91,7 @@ protected:
     std::vector<std::string> squares() {
         std::vector<std::string> out;
         for (int32_t i = 0; i < ContainerZero::NUM_SQUARES; ++i) {
-            auto s = h.widget("PLAYER " + std::to_string(i));
+            auto s = root().getComponent("PLAYER " + std::to_string(i));
             const bool shown = s->getAttribute(VComponent::VISIBLE);
             out.push_back(std::to_string(s->getValue()) + (shown ? ":shown" : ":hidden"));
         }
@@ -152,7 +152,7 @@ TEST_F(ContainerZeroScreenTest, SquaresShowTheSeatedPlayersAndTheirSubmissions) 
     // The game's end clears everything.
     Mgr::getSessionMgr()->notifyAllObservers(vrk::ge::SessionMgr::GAME_END);
     for (int32_t i = 0; i < ContainerZero::NUM_SQUARES; ++i) {
-        EXPECT_FALSE(h.widget("PLAYER " + std::to_string(i))->getAttribute(VComponent::VISIBLE));
+        EXPECT_FALSE(root().getComponent("PLAYER " + std::to_string(i))->getAttribute(VComponent::VISIBLE));
         EXPECT_EQ(root().getSquare(i), nullptr);
     }
 }

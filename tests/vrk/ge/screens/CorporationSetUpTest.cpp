@@ -28,6 +28,11 @@
 #include "vrk/ge/gui/VMenu.h"
 #include "vrk/ge/gui/VMessageBox.h"
 #include "vrk/ge/gui/VTextComponent.h"
+#include "support/QLZStateProbe.h"
+#include "vrk/ge/CompBid.h"
+#include "vrk/ge/Dept.h"
+#include "vrk/ge/OrderMaker.h"
+#include "vrk/ge/screens/BiddingScreen.h"
 #include "vrk/ge/screens/CorporationSetup.h"
 #include "vrk/ge/screens/ExecutiveSetup.h"
 #include "vrk/ge/screens/ScreenActions.h"
@@ -686,6 +691,86 @@ TEST_F(WalkFromMainTest, TheSetUpScreensLeadFromTheMenuToInitialPlacement) {
     EXPECT_EQ(mine.getCeoId(), chief->getID());
     EXPECT_EQ(ScreenActions::state().getSkin(ScreenActions::myPlayerIndex()), 1);
     EXPECT_EQ(spy.only({QLZRules::SELECT_CEO_COMPLETE, QLZRules::CORP_SETUP_COMPLETE}).size(), 12u);  // six seats each
+}
+
+// From the set-up into a round's bidding with the game's own rules and computer seats: the
+// player bids for an idea with the slider, sees the results with the winners and proceeds;
+// in the company auction that follows, of one of the player's companies with a computer
+// seat bidding, the player picks that bidder.
+TEST_F(CorporationSetUpTest, ThePlayerBidsForAnIdeaAndPicksTheBidderForACompany) {
+    toCorporationScreen();
+    ASSERT_TRUE(h.click("QUICK 1"));
+    h.run(100);
+    clickCorp("START");
+    runUntilShown("GAME");
+    const int32_t me = ScreenActions::myPlayerIndex();
+    auto& bidding = dynamic_cast<vrk::ge::screens::BiddingScreen&>(*h.widget("BIDDING"));
+    const auto press = [&](const std::string& id) {
+        h.moveTo(0, 0);
+        clickIn(bidding, id);
+        h.run(200);
+    };
+    const auto runUntil = [&](auto done) {
+        for (int32_t t = 0; t < 10000 && !done(); t += 100) h.run(100);
+        return done();
+    };
+
+    vrk::ge::QLZStateProbe::ideasForSale(state()) = 2;
+    myCorp().setCash(5000);
+    Mgr::getPhaseMgr()->setPhase(QLZPhases::BID_IDEA);
+    ASSERT_TRUE(runUntil([&] { return bidding.getAttribute(VComponent::VISIBLE); }));
+    // A press on the slider's track pages the bid up by ten steps of 100.
+    auto slider = bidding.getComponent("SLIDER");
+    h.click(slider->getX() + slider->getWidth() - 2, slider->getY() + slider->getHeight() / 2);
+    h.run(100);
+    EXPECT_EQ(bidding.getBidAmounts()[static_cast<size_t>(me)], 1000);
+    press("SUBMIT");
+    EXPECT_EQ(spy.count(QLZRules::SUBMIT_IDEA_BID), 1);
+
+    // The computer seats bid too; the results show the winners.
+    ASSERT_TRUE(runUntil([&] { return bidding.getComponent("PROCEED")->getAttribute(VComponent::ENABLED); }));
+    EXPECT_EQ(Mgr::getPhaseMgr()->getCurrentPhase(), QLZPhases::IDEA_RESULTS);
+    const auto& shown = bidding.getBidAmounts();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](int32_t b) { return b < 0; })) << "a winner";
+    EXPECT_EQ(shown, state().getIdeaBidResults());
+
+    // A company auction waits: one of the player's companies, a computer seat bidding.
+    const int32_t bidder = me == 1 ? 2 : 1;
+    auto auction = std::make_shared<vrk::ge::CompBid>();
+    auction->init();
+    auction->mCompId = myCorp().getCompanies().front()->getID();
+    auction->mOwner = me;
+    auction->mBids[static_cast<size_t>(bidder)] = 1500;
+    auction->mNumBidders = 1;
+    // The bid as the bidder's acquisition order made it.
+    vrk::ge::Corporation& theirs = *state().getCorp(bidder);
+    vrk::ge::Company* from = theirs.getCompanies().front();
+    auction->mOrders[static_cast<size_t>(bidder)] = vrk::ge::OrderMaker::acquireCompany(
+        from->getExecutive() ? from->getExecutive()->getID() : theirs.getExecs().front()->getID(), from->getID(),
+        from->getDeptAt(0) ? from->getDeptAt(0)->getID() : 0, auction->mCompId, 1500);
+    vrk::ge::QLZStateProbe::compsBidOn(state()) = {auction};
+    press("PROCEED");
+    EXPECT_EQ(spy.count(QLZRules::IDEA_PROCEED), 1);
+
+    ASSERT_TRUE(runUntil([&] { return bidding.getCurrentBid() == auction; }));
+    EXPECT_TRUE(bidding.getAttribute(VComponent::VISIBLE));
+    std::string button;
+    for (int32_t j = 0; j < 6; ++j) {
+        auto b = bidding.getComponent("PLAYER " + std::to_string(j));
+        if (b->getAttribute(VComponent::VISIBLE)) {
+            EXPECT_TRUE(button.empty()) << "one bidder, one button";
+            EXPECT_EQ(b->getValue(), bidder);
+            EXPECT_TRUE(b->getAttribute(VComponent::ENABLED));
+            button = *b->getID();
+        }
+    }
+    ASSERT_FALSE(button.empty());
+    press(button);
+    EXPECT_EQ(spy.count(QLZRules::SUBMIT_COMP_BID), 1);
+    // The rules took the pick (they end the auction only for a valid choice of the owner);
+    // whether the take-over itself succeeds is the acquisition's own matter.
+    EXPECT_TRUE(runUntil([&] { return !bidding.getAttribute(VComponent::VISIBLE); })) << "the auction ends";
+    EXPECT_NE(Mgr::getPhaseMgr()->getCurrentPhase(), QLZPhases::BID_COMPANY);
 }
 
 }  // namespace

@@ -210,13 +210,17 @@ TEST_F(NetworkedMainMenuTest, ShowingTheMenuHidesTheTimerAndTheSquares) {
     h.run(200);
     auto& root = dynamic_cast<vrk::ge::screens::ContainerZero&>(*h.root());
     ASSERT_TRUE(root.isTimerShown());
-    ASSERT_TRUE(shown("PLAYER 2"));
+    // The root's own squares: the bidding screen has row buttons of the same IDs.
+    const auto square = [&root](int32_t i) {
+        return root.getComponent("PLAYER " + std::to_string(i))->getAttribute(VContainer::VISIBLE);
+    };
+    ASSERT_TRUE(square(2));
 
     VContainer::sendVisible(*h.widget("MAIN"), nullptr, true);
     EXPECT_FALSE(root.isTimerShown());
     EXPECT_FALSE(shown("TIMER"));
     for (int32_t i = 0; i < vrk::ge::screens::ContainerZero::NUM_SQUARES; ++i)
-        EXPECT_FALSE(shown("PLAYER " + std::to_string(i))) << i;
+        EXPECT_FALSE(square(i)) << i;
 }
 
 // After a networked game SCENARIO makes the session a single-player one again.
