@@ -22,6 +22,7 @@
 #include "vrk/ge/id/GameColorID.h"
 #include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/id/StringID.h"
+#include "vrk/ge/screens/SingleOrder.h"
 #include "vrk/ge/screens/VCGame.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/StrMgr.h"
@@ -225,12 +226,7 @@ int32_t ExecutiveSummary::resultIcon(int32_t success, bool coOpted) {
 }
 
 std::string ExecutiveSummary::costText(int32_t cost, int32_t orderId) {
-    // PENDING-WIRING: the order editor's cost-text rule (SingleOrder::modifyCostText) takes
-    // this place once the editor is built.
-    std::string text = VCGame::mDF.format(cost == -1 ? 0 : cost);
-    if (orderId >= 57 && orderId <= 67) return text + " CP";
-    if (orderId >= 33 && orderId <= 38) return text + " LP";
-    return text;
+    return SingleOrder::modifyCostText(VCGame::mDF.format(cost == -1 ? 0 : cost), orderId);
 }
 
 void ExecutiveSummary::drawExecInfo(gui::VRK2D& g, int32_t x, int32_t y, const Executive& exec,
