@@ -254,7 +254,9 @@ void VCGame::oncePerGameSetup() {
     }
     if (mBoard) mBoard->setVisible(true);
 
-    if (QLZState* s = state()) mSkinID = s->getSkin(mPlayer);
+    // No seat yet (a networked game before the host gave one) keeps the skin: the set-up
+    // must go on to register the screen for the keys.
+    if (QLZState* s = state(); s && mPlayer >= 0) mSkinID = s->getSkin(mPlayer);
     mCurrentTileSound = nullptr;
     if (gui::DisplayBuffer* display = getDisplayBuffer()) {
         display->addKBListenerKeep(std::dynamic_pointer_cast<VContainer>(self()));
