@@ -176,7 +176,8 @@ void VCGame::doVisibleSetup() {
         }
         mInitialized = true;
         GameScreenLink::install(this);
-        if (!mDoOncePerGame) oncePerGameSetup();
+        const bool newGame = !mDoOncePerGame;
+        if (newGame) oncePerGameSetup();
         if (mSaveGame) {
             enableSubmit(true);
             setCompanyAndExec(mSelectedBuilding, true);
@@ -185,6 +186,12 @@ void VCGame::doVisibleSetup() {
         const PlayerMgr* players = Mgr::getPlayerMgr();
         if (players && !players->amAlive()) {
             sendToSelf(singlePlayer() ? "DIPLOMACY" : "DIPLOMACY MP", UIEvent::SET_ATTRIBUTE_OFF, Attributes::ENABLED);
+        }
+        // The corporation set-up shows this screen when the placement starts, after the
+        // screen heard that start (the root hands events to its last children first) and
+        // after it cleared the board's squares: the placement starts here.
+        if (newGame && !mSaveGame && currentPhase() == QLZPhases::INITIAL_PLACEMENT) {
+            startPhase(QLZPhases::INITIAL_PLACEMENT);
         }
     } catch (const std::exception& ex) {
         util::Debug::out(CNAME, std::string("doVisibleSetup() ") + ex.what(), 0);
@@ -390,6 +397,9 @@ void VCGame::gameEvent(const event::GameEvent& e) {
 void VCGame::startPhase(int32_t phase) {
     switch (phase) {
         case QLZPhases::INITIAL_PLACEMENT: {
+            // Before the game's first showing nothing is bound yet: the showing starts the
+            // placement.
+            if (!mDoOncePerGame) return;
             // PENDING-WIRING: the chat and bidding screens take chat lines once they are
             // built; the stand-ins in the tree are no event processors.
             for (const char* id : {"CHAT", "BIDDING"}) {
@@ -1373,6 +1383,9 @@ std::vector<std::shared_ptr<Headline>> readHeadlines(io::VRKDataInputStream& in,
 }  // namespace
 
 bool VCGame::saveGameState(io::VRKDataOutputStream& out) {
+    // A save between layers ends on the corporate layer: switched first, so that the
+    // buildings are written where the loaded game shows them and writes them again.
+    if (mLayer == LAYER_BETWEEN) switchLayer(LAYER_CORP);
     try {
         auto layer = std::dynamic_pointer_cast<gui::CompanyLayer>(getComponent("COMPANY LAYER"));
         if (!layer) throw platform::NullPointerException("no company layer");
@@ -1406,7 +1419,6 @@ bool VCGame::saveGameState(io::VRKDataOutputStream& out) {
     for (const char* id : {"BOARD", "COMPANY LAYER"}) {
         if (auto c = getComponent(id)) c->setVisible(true);
     }
-    if (mLayer == LAYER_BETWEEN) switchLayer(LAYER_CORP);
     return true;
 }
 
