@@ -3,13 +3,17 @@
 // next round's start, all through the game's own screens, rules and computer seats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ShellScreenTest.h"
+#include "platform/Streams.h"
+#include "support/Golden.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/GameMgr.h"
@@ -32,6 +36,7 @@
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/screens/LoadSaveGame.h"
 #include "vrk/ge/screens/ScreenActions.h"
 #include "vrk/ge/screens/VCGame.h"
 #include "vrk/ge/util/Dice.h"
@@ -115,6 +120,63 @@ protected:
         auto lock = h.root()->lockTree();
         game()->add(submit);
     }
+    // Places the selected company on the first free square by a click; the square.
+    std::shared_ptr<vrk::ge::gui::BoardTile> placeByClick() {
+        const auto square = freeSquare();
+        if (!square) {
+            ADD_FAILURE() << "no free square";
+            return nullptr;
+        }
+        h.click(*square->getID());
+        h.runPass();
+        return square;
+    }
+    // The computer seats place theirs; the timer runs out for the rest of this seat's.
+    void placeTheRestByTheTimer() {
+        h.run(3000);
+        startTurnTimer();
+        runUntil([&] { return phase() != QLZPhases::INITIAL_PLACEMENT; });
+    }
+    void submitTheRound() {
+        runUntil([&] { return phase() == QLZPhases::ORDER_SUBMISSION; });
+        addSubmitControl();
+        h.run(200);
+        h.click("EXEC SUMMARY:SUBMIT");
+        h.run(200);
+    }
+    void toTheNextRound() {
+        const int32_t next = round() + 1;
+        runUntil([&] { return round() == next && phase() == QLZPhases::ORDER_SUBMISSION; });
+        h.run(200);
+    }
+    // The walk below without its looks: two companies placed by clicks, the rest by the
+    // timer, the first round submitted, the second round open.
+    void playToTheSecondRound() {
+        toPlacement();
+        placeByClick();
+        placeByClick();
+        placeTheRestByTheTimer();
+        submitTheRound();
+        toTheNextRound();
+    }
+    // The whole game saved through the load and save screen's writer, with the game screen.
+    Bytes saveGame(const std::string& name) {
+        const std::string file = h.folder().file(name);
+        auto lock = h.root()->lockTree();
+        EXPECT_TRUE(vrk::ge::screens::LoadSaveGame::save(file, vrk::ge::screens::LoadSaveGame::gameScreen(), nullptr, "walk"));
+        return platform::readFile(file, Mgr::MAX_SAVED_GAME_BYTES);
+    }
+    bool loadGame(const std::string& name) {
+        auto lock = h.root()->lockTree();
+        return vrk::ge::screens::LoadSaveGame::load(h.folder().file(name), vrk::ge::screens::LoadSaveGame::gameScreen(), nullptr);
+    }
+    // The running world as the registry writes it.
+    static Bytes world() {
+        vrk::ge::io::UnsyncByteArrayOutputStream sink;
+        vrk::ge::io::VRKDataOutputStream out(sink);
+        EXPECT_TRUE(Mgr::saveGameState(out));
+        return sink.toByteArray();
+    }
     Bytes share() {
         vrk::ge::io::UnsyncByteArrayOutputStream sink;
         vrk::ge::io::VRKDataOutputStream out(sink);
@@ -142,10 +204,8 @@ TEST_F(GameWalkTest, FromTheSetUpThroughPlacementSubmitAndTheBoundaryToTheNextRo
 
     // Two companies placed by clicks on free squares, each selecting the next.
     for (size_t i = 0; i < 2; ++i) {
-        const auto square = freeSquare();
-        ASSERT_NE(square, nullptr) << i;
-        ASSERT_TRUE(h.click(*square->getID()));
-        h.runPass();
+        const auto square = placeByClick();
+        ASSERT_NE(square, nullptr);
         EXPECT_EQ(companies[i]->getX(), square->getMapX()) << i;
         EXPECT_EQ(companies[i]->getY(), square->getMapY()) << i;
         EXPECT_EQ(game()->getSelectedCompany(), companies[i + 1]);
@@ -173,10 +233,7 @@ TEST_F(GameWalkTest, FromTheSetUpThroughPlacementSubmitAndTheBoundaryToTheNextRo
     EXPECT_EQ(game()->getOrderSet()->getNumOrders(), 0);
     EXPECT_TRUE(enabledOnGame("SUMMARY"));
     EXPECT_FALSE(game()->hasPlayerSubmitted(me()));
-    addSubmitControl();
-    h.run(200);
-    ASSERT_TRUE(h.click("EXEC SUMMARY:SUBMIT"));
-    h.run(200);
+    submitTheRound();
     EXPECT_EQ(count(QLZRules::SUBMIT_ORDERS), 1);
     EXPECT_TRUE(game()->hasPlayerSubmitted(me()));
 
@@ -184,10 +241,9 @@ TEST_F(GameWalkTest, FromTheSetUpThroughPlacementSubmitAndTheBoundaryToTheNextRo
     // between layers; the next round's start opens the round again.
     runUntil([&] { return game()->getLayer() == GameScreenLink::LAYER_BETWEEN || round() > 1; });
     EXPECT_EQ(game()->getLayer(), GameScreenLink::LAYER_BETWEEN);
-    runUntil([&] { return round() == 2 && phase() == QLZPhases::ORDER_SUBMISSION; });
+    toTheNextRound();
     ASSERT_EQ(round(), 2);
     ASSERT_EQ(phase(), QLZPhases::ORDER_SUBMISSION);
-    h.run(200);
     for (int32_t seat = 0; seat < 6; ++seat) EXPECT_FALSE(game()->hasPlayerSubmitted(seat)) << seat;
     EXPECT_TRUE(game()->getHeadlines().has_value());
     EXPECT_EQ(game()->getOrderSet(), ScreenActions::state().getOrderSet(me()));
@@ -201,6 +257,68 @@ TEST_F(GameWalkTest, FromTheSetUpThroughPlacementSubmitAndTheBoundaryToTheNextRo
     EXPECT_EQ(game()->getLayer(), GameScreenLink::LAYER_CORP);
     ASSERT_TRUE(loadShare(saved));
     EXPECT_EQ(share(), saved);
+}
+
+// The whole game saved through the load and save screen with the game screen's share loads
+// back into both and saves the same bytes; a file whose share names a company the saved
+// world lacks is refused before the running world or the screen take anything.
+TEST_F(GameWalkTest, ASavedGameLoadsIntoTheGameScreenWholeOrNotAtAll) {
+    playToTheSecondRound();
+    ASSERT_EQ(round(), 2);
+    const Bytes file = saveGame("walk.sav");
+    ASSERT_TRUE(loadGame("walk.sav"));
+    EXPECT_EQ(saveGame("again.sav"), file);
+
+    // The share inside the file: its first building's company id made one of nobody.
+    const Bytes block = share();
+    const auto at = std::search(file.begin(), file.end(), block.begin(), block.end());
+    ASSERT_NE(at, file.end());
+    const size_t first = static_cast<size_t>(at - file.begin()) + 4;  // after the building count
+    const size_t idLength = size_t{file[first + 12]} << 8 | file[first + 13];
+    const size_t company = first + 12 + 2 + idLength + 2 + 4;  // after the ID, state and image
+    Bytes bad = file;
+    for (size_t i = 0; i < 4; ++i) bad[company + i] = i == 0 ? 0x7F : 0xFF;
+    platform::writeFileReplacing(h.folder().file("bad.sav"), bad.data(), bad.size());
+    const Bytes worldBefore = world();
+    const Bytes shareBefore = share();
+    EXPECT_FALSE(loadGame("bad.sav"));
+    EXPECT_EQ(world(), worldBefore);
+    EXPECT_EQ(share(), shareBefore);
+}
+
+// The same seed and clicks play the same game: the saved files of two walks in fresh
+// programs are the same bytes.
+TEST(GameWalkDeterminismTest, TheSameSeedAndClicksSaveTheSameGame) {
+    std::vector<Bytes> files;
+    for (int run = 0; run < 2; ++run) {
+        struct Walk : GameWalkTest {
+            void TestBody() override {}
+            Bytes walk() {
+                SetUp();
+                playToTheSecondRound();
+                EXPECT_EQ(round(), 2);
+                Bytes saved = saveGame("walk.sav");
+                TearDown();
+                return saved;
+            }
+        };
+        Walk w;
+        files.push_back(w.walk());
+    }
+    ASSERT_FALSE(files[0].empty());
+    EXPECT_EQ(files[0], files[1]);
+}
+
+// The tutorial's saved game, as the build writes it, loads into the game screen.
+TEST_F(GameWalkTest, TheTutorialLoadsIntoTheGameScreen) {
+    std::filesystem::create_directories(h.folder().file("tutorial"));
+    std::filesystem::copy_file(test::buildPath("tutorial/tutorial.sav"),
+                               vrk::ge::screens::LoadSaveGame::tutorialFile());
+    choose("MAIN", "TUTORIAL");
+    ASSERT_TRUE(h.click("TUT:OK"));
+    h.run(200);
+    EXPECT_EQ(h.visibleScreen(), "GAME");
+    EXPECT_EQ(ScreenActions::state().getCorp(me())->getCompanies().size(), 0u) << "a new game's board";
 }
 
 }  // namespace
