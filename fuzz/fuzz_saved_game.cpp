@@ -36,7 +36,6 @@
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
-#include "vrk/ge/screens/GameScreenBlock.h"
 #include "vrk/ge/screens/LoadSaveGame.h"
 #include "vrk/ge/screens/SavedGameHeader.h"
 #include "vrk/ge/screens/VCGame.h"
@@ -234,16 +233,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-// The game screen's block: any bytes up to a size, taken as they are.
-class AnyBlock : public vrk::ge::screens::GameScreenBlock {
-public:
-    bool saveGameState(vrk::ge::io::VRKDataOutputStream&) override { return true; }
-    bool checkGameState(const Bytes& block) override { return block.size() <= 64; }
-    void takeGameState() override {}
-    void dropGameState() override {}
-    void markLoadedGame() override {}
-};
-
 void checkSavedFile(const Bytes& bytes) {
     using vrk::ge::screens::SavedGameHeader;
     {
@@ -270,11 +259,18 @@ void checkSavedFile(const Bytes& bytes) {
         std::ofstream file(filePath(), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    AnyBlock block;
+    // The whole file into a game screen: a refused file leaves the world and the screen's
+    // share as they were.
+    auto game = freshGameScreen();
+    const Bytes share = saveOf(*game);
     const int32_t version = vrk::ge::Mgr::getSessionMgr()->getParameterInt("version");
-    if (vrk::ge::screens::LoadSaveGame::load(filePath(), &block, nullptr)) running() = save();
-    else if (save() != running()) std::abort();
+    if (vrk::ge::screens::LoadSaveGame::load(filePath(), game.get(), nullptr)) {
+        running() = save();
+    } else if (save() != running() || saveOf(*game) != share) {
+        std::abort();
+    }
     if (vrk::ge::Mgr::getSessionMgr()->getParameterInt("version") != version) std::abort();
+    forgetGameScreen();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -48,12 +48,16 @@ ScreenHarness::ScreenHarness(std::vector<std::string> extra) {
     // The window's framebuffer in plain memory: an accelerated one loads the GL stack, whose
     // allocations outlive the run and fail the sanitizer build's leak check.
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-    // The program folder: the build's products, and no preferences of anybody's.
+    // The program folder: the build's products, and no preferences of anybody's. A missing
+    // product fails the start-up: the game would run on without it (the computer players
+    // without their placement templates, say) and play another game than the tests expect.
     for (const char* name : {"tarvel.res", "plcmnt.dat", "art", "sound", "system.cfg"}) {
         const fs::path target = buildPath(name);
         std::error_code ignored;
         if (fs::exists(target, ignored)) fs::create_symlink(target, mFolder.file(name));
+        else if (mFailure.empty()) mFailure = "the build folder lacks " + target.string();
     }
+    if (!mFailure.empty()) ADD_FAILURE() << mFailure;
     std::vector<std::string> args = {"-path",          mFolder.file(""), "-full_screen",   "false",
                                      "-sound_enabled", "false",          "-music_enabled", "false",
                                      "-debug_to_file", "false"};

@@ -25,18 +25,23 @@
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/screens/GameScreenBlock.h"
 #include "vrk/ge/screens/LoadSaveGame.h"
+#include "vrk/ge/screens/VCGame.h"
 #include "vrk/ge/util/Dice.h"
 
 namespace {
 
 constexpr int64_t SEED = 19981027;
 
-// PENDING-WIRING: the game screen's block of a new game; empty until the game screen keeps
-// one.
+// The game screen's block of the new game, written and checked as the game screen writes
+// and checks it; nothing here shows it.
 class NewGameBlock : public vrk::ge::screens::GameScreenBlock {
 public:
-    bool saveGameState(vrk::ge::io::VRKDataOutputStream&) override { return true; }
-    bool checkGameState(const std::vector<uint8_t>& block) override { return block.empty(); }
+    bool saveGameState(vrk::ge::io::VRKDataOutputStream& out) override {
+        return vrk::ge::screens::VCGame::saveNewGameState(out);
+    }
+    bool checkGameState(const std::vector<uint8_t>& block) override {
+        return vrk::ge::screens::VCGame::isShare(block);
+    }
     void takeGameState() override {}
     void dropGameState() override {}
     void markLoadedGame() override {}

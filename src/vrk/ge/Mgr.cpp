@@ -333,14 +333,16 @@ const bool kRegistryMove = io::LoadStage::registerMove(
 // Reads the typed value of a section, which must be an object of class T under the given
 // code: a value of another code is refused by its code, before any of its body is read.
 template <class T>
-void readSection(io::SerialMgr& serial, io::VRKDataInputStream& in, int32_t code, const char* what) {
+std::shared_ptr<T> readSection(io::SerialMgr& serial, io::VRKDataInputStream& in, int32_t code, const char* what) {
     const int32_t found = in.readShort();
     if (found != code)
         throw platform::IOException("type code " + std::to_string(found) + " in place of the " + what);
     const platform::Value value = serial.readFromStream(in, code);
     if (in.hasFailed()) throw platform::IOException(std::string("the ") + what + " was not read whole");
-    if (!value.tryAs<T>())
+    std::shared_ptr<T> read = value.tryAs<T>();
+    if (!read)
         throw platform::IOException(std::string("a value of type <") + value.typeName() + "> in place of the " + what);
+    return read;
 }
 
 }  // namespace
@@ -388,7 +390,9 @@ bool Mgr::loadGameState(io::VRKDataInputStream& in) {
     return loadGameState(bytes);
 }
 
-bool Mgr::loadGameState(const std::vector<uint8_t>& bytes) {
+bool Mgr::loadGameState(const std::vector<uint8_t>& bytes) { return loadGameState(bytes, {}); }
+
+bool Mgr::loadGameState(const std::vector<uint8_t>& bytes, const std::function<bool(const GameObjMgr&)>& accept) {
     try {
         if (!mSerialMgr || !mGameObjMgr || !mPhaseMgr || !mPlayerMgr || !mSessionMgr || !mPhaseMgr->getGamePhases())
             throw platform::IllegalStateException("no managers to load into");
@@ -400,7 +404,8 @@ bool Mgr::loadGameState(const std::vector<uint8_t>& bytes) {
         std::vector<platform::ObjectPtr> standInTables;
         io::LoadStage stage(bytes, serial, [&standInTables](int32_t code) { return standInFor(code, standInTables); });
         in.readUTF();
-        readSection<GameObjMgr>(serial, in, io::VRKSerialTypes::GAMEOBJMGR, "game-object registry");
+        const std::shared_ptr<GameObjMgr> registry =
+            readSection<GameObjMgr>(serial, in, io::VRKSerialTypes::GAMEOBJMGR, "game-object registry");
         in.readUTF();
         in.readUTF();
         readSection<PhaseMgr>(serial, in, io::VRKSerialTypes::PHASEMGR, "phase manager");
@@ -409,6 +414,7 @@ bool Mgr::loadGameState(const std::vector<uint8_t>& bytes) {
         const SessionMgr::SavedSession session = SessionMgr::readSavedSession(in);
         in.readUTF();
         if (in.remaining() != 0) throw platform::IOException(std::to_string(in.remaining()) + " bytes after the last section");
+        if (accept && !accept(*registry)) throw platform::IOException("the registry read does not hold what the game names");
         // Everything was read: the running managers take it over. Installs are moves of
         // what was read whole, so this fails only when the program is broken.
         try {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -146,6 +147,10 @@ public:
     // registry or the second not a phase manager (told by their codes), or a value of the
     // engine's own records lies outside its range: the running game is then as it was.
     static bool loadGameState(const std::vector<uint8_t>& bytes);
+    // As above; accept, when given, is asked about the registry read before the running game
+    // takes anything over (the objects other parts of a saved game name must be in it): its
+    // false refuses the load, logged, with the running game as it was.
+    static bool loadGameState(const std::vector<uint8_t>& bytes, const std::function<bool(const GameObjMgr&)>& accept);
     // Writes the envelope to a temporary file beside path ("<path>.tmp") and, once every
     // byte is on disk, renames it over path; false, with the old file kept, otherwise.
     static bool saveGameToFile(const std::string& path);

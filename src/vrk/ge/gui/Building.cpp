@@ -100,17 +100,17 @@ void drawNumberBox(VRK2D& g, VRKFont* font, int32_t value, int32_t x, int32_t y,
 
 }  // namespace
 
-struct Building::Saved {
+struct BuildingRecord {
     int16_t localX = 0, localY = 0, w = 0, h = 0;
     int32_t attributes = 0;
     std::optional<std::string> id;
     int16_t state = 0;
     int32_t imageId = -1;
     int32_t companyId = -1;
-    int8_t moved = MOVED_NONE;
-    std::array<int32_t, DEPT_SLOTS> newDepts{};
-    std::array<int8_t, DEPT_SLOTS> deptState{};
-    std::array<bool, DEPT_SLOTS> downsize{};
+    int8_t moved = Building::MOVED_NONE;
+    std::array<int32_t, Building::DEPT_SLOTS> newDepts{};
+    std::array<int8_t, Building::DEPT_SLOTS> deptState{};
+    std::array<bool, Building::DEPT_SLOTS> downsize{};
     bool isMyHQ = false;
     int8_t flagsIndex = 0;
     std::array<std::array<bool, 4>, 2> flags{};
@@ -949,9 +949,17 @@ void Building::saveGameState(io::VRKDataOutputStream& out) {
 }
 
 bool Building::loadGameState(io::VRKDataInputStream& in) {
-    Saved s;
-    Company* company = nullptr;
-    VRKImage* picture = nullptr;
+    const std::shared_ptr<const Saved> s = readSaved(in);
+    if (s && takeSaved(*s)) return true;
+    in.markFailed();
+    return false;
+}
+
+int32_t Building::companyIdOf(const Saved& s) { return s.companyId; }
+
+std::shared_ptr<const Building::Saved> Building::readSaved(io::VRKDataInputStream& in) {
+    auto saved = std::make_shared<Saved>();
+    Saved& s = *saved;
     try {
         s.localX = in.readShort();
         s.localY = in.readShort();
@@ -992,6 +1000,19 @@ bool Building::loadGameState(io::VRKDataInputStream& in) {
             if (st < DS_AVAILABLE || st > DS_USED) throw platform::IOException("slot state " + std::to_string(st));
         for (int32_t t : s.newDepts)
             if (t < -1 || t > DEPT_COMPUTER_CORE) throw platform::IOException("department type " + std::to_string(t));
+        if (s.companyId < -1) throw platform::IOException("company id " + std::to_string(s.companyId));
+    } catch (const std::exception& e) {
+        in.markFailed();
+        logFailure("loadGameState() ", e);
+        return nullptr;
+    }
+    return saved;
+}
+
+bool Building::takeSaved(const Saved& s) {
+    Company* company = nullptr;
+    VRKImage* picture = nullptr;
+    try {
         if (s.companyId != -1) {
             auto* objects = Mgr::getGameObjMgr();
             company = objects ? objects->getObjectAs<Company>(s.companyId) : nullptr;
@@ -999,7 +1020,6 @@ bool Building::loadGameState(io::VRKDataInputStream& in) {
         }
         picture = s.imageId < 0 ? nullptr : BoardTile::picture(s.imageId);
     } catch (const std::exception& e) {
-        in.markFailed();
         logFailure("loadGameState() ", e);
         return false;
     }

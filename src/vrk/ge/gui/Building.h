@@ -34,6 +34,9 @@ namespace vrk::ge::gui {
 class Audible;
 class BoardLink;
 
+// A building's saved record as read, before it is taken (Building::readSaved).
+struct BuildingRecord;
+
 // The widget of one company on the market board: the company's building in its owner's
 // skin (cel by department count), the markers, event icons and numbers of the board, the
 // company's standing effects (firewall, lawsuit, virus, lockdown, lockout, legal scrutiny,
@@ -191,6 +194,16 @@ public:
     // beyond the bytes left, an id that names no company or values out of range are logged,
     // leave the stream failed and the building as it was, and give false.
     bool loadGameState(io::VRKDataInputStream& in);
+    // The two steps of loadGameState, for a load that reads a record before the world it
+    // names is there. A record read whole and in range, its company still an id (null,
+    // logged, the stream failed, otherwise).
+    using Saved = BuildingRecord;
+    static std::shared_ptr<const Saved> readSaved(io::VRKDataInputStream& in);
+    // The company id of a record (-1 for none).
+    static int32_t companyIdOf(const Saved& s);
+    // The record becomes the building's; false (logged, the building as it was) when its
+    // company id names no company of the world.
+    bool takeSaved(const Saved& s);
 
     // (departments + 1) / 2 - 1.
     static int32_t getBuildingCel(int32_t departments) { return (departments + 1) / 2 - 1; }
@@ -203,7 +216,6 @@ public:
     static BoardLink* getBoard() { return mBoard.load(); }
 
 private:
-    struct Saved;
     void bindCompany(Company* company, int32_t moved);
     void listenToFrames(bool on);  // under mListenerMutex
     void markChanged(const util::VRKRect& r);

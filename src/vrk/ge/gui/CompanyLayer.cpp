@@ -429,23 +429,47 @@ bool CompanyLayer::loadGameState(io::VRKDataInputStream& in) {
 }
 
 std::optional<std::vector<std::shared_ptr<Building>>> CompanyLayer::readBuildings(io::VRKDataInputStream& in) {
-    // The buildings are read into a layer of their own, as they would be into this one, so
-    // that a record routed between them (a new company's preview) finds its building.
-    auto staging = std::make_shared<CompanyLayer>();
-    staging->init();
-    staging->setValue(0);
+    const std::optional<SavedBuildings> records = readSavedBuildings(in);
+    if (!records) return std::nullopt;
+    auto loaded = makeBuildings(*records);
+    if (!loaded) in.markFailed();
+    return loaded;
+}
+
+std::optional<CompanyLayer::SavedBuildings> CompanyLayer::readSavedBuildings(io::VRKDataInputStream& in) {
+    SavedBuildings records;
     try {
         const int32_t n = in.readInt();
         in.checkCount(n, int64_t{n} * Building::MIN_SAVED_BYTES, "buildings");
         if (in.hasFailed()) throw platform::IOException("building count cut short");
         for (int32_t i = 0; i < n; ++i) {
-            auto b = std::make_shared<Building>();
-            if (!b->init()) throw platform::IllegalStateException("a building did not init");
-            staging->add(b);
-            if (!b->loadGameState(in)) throw platform::IOException("building " + std::to_string(i) + " did not read");
+            auto record = Building::readSaved(in);
+            if (!record) throw platform::IOException("building " + std::to_string(i) + " did not read");
+            records.push_back(std::move(record));
         }
     } catch (const std::exception& e) {
         in.markFailed();
+        VRK_DEBUG(CNAME, 0, "loadGameState() " + platform::describe(e));
+        return std::nullopt;
+    }
+    return records;
+}
+
+std::optional<std::vector<std::shared_ptr<Building>>> CompanyLayer::makeBuildings(const SavedBuildings& records) {
+    // The buildings are made in a layer of their own, as they would be in this one, so that
+    // a record routed between them (a new company's preview) finds its building.
+    auto staging = std::make_shared<CompanyLayer>();
+    staging->init();
+    staging->setValue(0);
+    try {
+        for (size_t i = 0; i < records.size(); ++i) {
+            auto b = std::make_shared<Building>();
+            if (!b->init()) throw platform::IllegalStateException("a building did not init");
+            staging->add(b);
+            if (!records[i] || !b->takeSaved(*records[i]))
+                throw platform::IOException("building " + std::to_string(i) + " was not made");
+        }
+    } catch (const std::exception& e) {
         VRK_DEBUG(CNAME, 0, "loadGameState() " + platform::describe(e));
         staging->clearBuildings();
         return std::nullopt;

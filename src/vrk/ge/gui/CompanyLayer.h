@@ -28,6 +28,7 @@ class VRKDataOutputStream;
 namespace vrk::ge::gui {
 
 class Building;
+struct BuildingRecord;
 
 // The transparent layer of company buildings above the board ("COMPANY LAYER" of the game
 // screen). Its value is the board layer shown (corporate 0, legal 1, security 2, computer
@@ -154,6 +155,13 @@ public:
     // failed), in the record's order; and their installation in place of the present ones.
     std::optional<std::vector<std::shared_ptr<Building>>> readBuildings(io::VRKDataInputStream& in);
     void installBuildings(const std::vector<std::shared_ptr<Building>>& loaded);
+    // readBuildings in two steps, for a load that reads the record before the world it names
+    // is there: the records read whole (nothing on a failure, logged, the stream failed);
+    // then the buildings made of them in a layer of their own (nothing, logged, when a record
+    // names no company of the world).
+    using SavedBuildings = std::vector<std::shared_ptr<const BuildingRecord>>;
+    static std::optional<SavedBuildings> readSavedBuildings(io::VRKDataInputStream& in);
+    static std::optional<std::vector<std::shared_ptr<Building>>> makeBuildings(const SavedBuildings& records);
 
     // The local position of a building at the cell: the board position of the cell, raised
     // by half the height of the first building picture.

@@ -57,7 +57,8 @@ void DlgTutorial::startTutorial() {
     mInterval = intervalFor(static_cast<int64_t>(size));
     // The loader steps by its own interval (a hundredth of the file as well): the bar
     // follows the bytes read.
-    const bool loaded = LoadSaveGame::load(file, mGame, this);
+    GameScreenBlock* game = mGame ? mGame : LoadSaveGame::gameScreen();
+    const bool loaded = LoadSaveGame::load(file, game, this);
     close();
     if (!loaded) {
         VRK_DEBUG(CNAME, 0, "the tutorial's game " + file + " did not load");
@@ -68,7 +69,7 @@ void DlgTutorial::startTutorial() {
         cameFrom->processEventFromChild(*off);
         off->destroy();
     }
-    mGame->markLoadedGame();
+    game->markLoadedGame();
     const gui::ResourceMgr* resources = Mgr::getResourceMgr();
     if (const auto game = resources ? resources->getResource("GAME") : nullptr) sendVisible(*game, this, true);
 }

@@ -27,8 +27,8 @@ public:
     void drawPostViewable(gui::VRK2D& g) override;
     void doVisibleSetup() override;
 
-    // The game screen the tutorial loads into (PENDING-WIRING: the game screen "GAME" once
-    // it keeps its block; set by tests until then).
+    // The game screen the tutorial loads into: the game screen "GAME" of the resource
+    // registry, unless another is set (tests).
     void setGame(GameScreenBlock* game) { mGame = game; }
     int32_t getInterval() const { return mInterval; }
     gui::VComponent* getProgressBar() const { return mProgressBar.get(); }

@@ -262,11 +262,14 @@ void ExecutiveSetup::proceed(VComponent& button) {
     }
 }
 
+void ExecutiveSetup::setStartedFrom(const std::string& screenId) { mStartedFrom = screenId; }
+
+std::string ExecutiveSetup::getStartedFrom() { return mStartedFrom; }
+
 void ExecutiveSetup::cancel() {
     ShellScreens::sendGameEvent(QLZRules::CANCEL_GAME);
     if (ScreenActions::isSinglePlayer()) {
-        SessionMgr* session = Mgr::getSessionMgr();
-        ShellScreens::switchTo(*this, session && session->getParameterInt("scenario") == 0 ? "CAMPAIGN" : "SCENARIO");
+        ShellScreens::switchTo(*this, getStartedFrom());
         return;
     }
     hideTimer();

@@ -95,6 +95,11 @@ public:
     // The computer-played corporations of this machine take free skins (0..5) in seat order;
     // the start-ups' slot 6 takes skin 6. Draws stop when no skin is free (logged).
     static void setAISkins();
+    // The set-up screen that started the game ("SCENARIO" or "CAMPAIGN"): the single-player
+    // CANCEL returns there. The rules store the game's own scenario over the campaign's 0,
+    // so the session's "scenario" cannot tell the two apart after the start.
+    static void setStartedFrom(const std::string& screenId);
+    static std::string getStartedFrom();
 
 private:
     // ENABLED on or off for the name, the ticker, the three SELECT buttons and PROCEED.
@@ -118,6 +123,7 @@ private:
     static inline Candidates mExecutiveList{};
     static inline std::atomic<bool> mInitialized{false};
     static inline std::atomic<bool> mHasProceeded{false};
+    static inline std::string mStartedFrom = "SCENARIO";
 };
 
 }  // namespace vrk::ge::screens

@@ -163,7 +163,11 @@ bool LoadSaveGame::load(const std::string& file, GameScreenBlock* game, gui::Pro
         bool loaded = false;
         {
             const VersionScope version(header.version);
-            loaded = Mgr::loadGameState(world);
+            loaded = Mgr::loadGameState(world, [game](const GameObjMgr& read) {
+                if (!game->fitsWorld(read)) return false;
+                game->releaseWorld();
+                return true;
+            });
         }
         if (!loaded) {
             game->dropGameState();
@@ -229,8 +233,12 @@ void LoadSaveGame::clearCurrent() {
 
 GameScreenBlock* LoadSaveGame::game() const {
     if (mGameOverride) return mGameOverride;
-    // PENDING-WIRING: the game screen "GAME" beside this screen, once it keeps its block.
-    return nullptr;
+    return gameScreen();
+}
+
+GameScreenBlock* LoadSaveGame::gameScreen() {
+    const gui::ResourceMgr* resources = Mgr::getResourceMgr();
+    return dynamic_cast<GameScreenBlock*>(resources ? resources->getResource("GAME").get() : nullptr);
 }
 
 void LoadSaveGame::doVisibleSetup() {

@@ -88,9 +88,11 @@ public:
     bool okayToLoad();
     bool okayToSave();
 
-    // The game screen whose block loads and saves go through; the parent's "GAME" when
-    // it has one (PENDING-WIRING: set by tests until the game screen implements the block).
+    // The game screen whose block loads and saves go through: the game screen "GAME" of the
+    // resource registry, unless another is set (tests).
     void setGame(GameScreenBlock* game) { mGameOverride = game; }
+    // The resource registry's "GAME" as a block (null without one).
+    static GameScreenBlock* gameScreen();
     const SavedGameHeader& getCurrent() const { return mCurrent; }
     bool isLoadMode() const { return mLoadMode; }
     gui::VScrollableContainer* getList() const { return mList.get(); }

@@ -102,6 +102,7 @@ void ShellScreens::createAndStart(gui::VContainer& screen) {
     const gui::ResourceMgr* resources = Mgr::getResourceMgr();
     if (auto exec = std::dynamic_pointer_cast<ExecutiveSetup>(resources ? resources->getResource("EXECUTIVE SETUP") : nullptr))
         exec->resetGameStuff();
+    ExecutiveSetup::setStartedFrom(screen.getID().value_or("SCENARIO"));
     sendGameEvent(event::GameEvent::CREATE_GAME);
     sendGameEvent(event::GameEvent::START_GAME);
     gui::VContainer::sendVisible(screen, &screen, false);

@@ -66,6 +66,7 @@
 #include "vrk/ge/screens/SingleOrder.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/StrMgr.h"
+#include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/screens/BiddingScreen.h"
@@ -181,7 +182,8 @@ void VCGame::doVisibleSetup() {
         }
         mInitialized = true;
         GameScreenLink::install(this);
-        if (!mDoOncePerGame) oncePerGameSetup();
+        const bool newGame = !mDoOncePerGame;
+        if (newGame) oncePerGameSetup();
         if (mSaveGame) {
             enableSubmit(true);
             setCompanyAndExec(mSelectedBuilding, true);
@@ -190,6 +192,12 @@ void VCGame::doVisibleSetup() {
         const PlayerMgr* players = Mgr::getPlayerMgr();
         if (players && !players->amAlive()) {
             sendToSelf(singlePlayer() ? "DIPLOMACY" : "DIPLOMACY MP", UIEvent::SET_ATTRIBUTE_OFF, Attributes::ENABLED);
+        }
+        // The corporation set-up shows this screen when the placement starts, after the
+        // screen heard that start (the root hands events to its last children first) and
+        // after it cleared the board's squares: the placement starts here.
+        if (newGame && !mSaveGame && currentPhase() == QLZPhases::INITIAL_PLACEMENT) {
+            startPhase(QLZPhases::INITIAL_PLACEMENT);
         }
     } catch (const std::exception& ex) {
         util::Debug::out(CNAME, std::string("doVisibleSetup() ") + ex.what(), 0);
@@ -203,9 +211,6 @@ void VCGame::oncePerGameSetup() {
     mSubmittedThisTurn = false;
     mPlayBuildingTileSound = true;
     mPlayer = localPlayer();
-    // The last game's order set and what its orders took went with its world.
-    mOrderSet.reset();
-    mTakings.clear();
     bindChildren();
 
     const bool single = singlePlayer();
@@ -225,7 +230,10 @@ void VCGame::oncePerGameSetup() {
     }
 
     if (!mSaveGame) {
-        // A new game: nothing of the last one stays selected.
+        // A new game: nothing of the last one stays selected. The last game's order set and
+        // what its orders took went with its world (a loaded game brings its own).
+        mOrderSet.reset();
+        mTakings.clear();
         mSelectedCompany = nullptr;
         mSelectedBuilding.reset();
         mSelectedBoardTile.reset();
@@ -259,7 +267,9 @@ void VCGame::oncePerGameSetup() {
     }
     if (mBoard) mBoard->setVisible(true);
 
-    if (QLZState* s = state()) mSkinID = s->getSkin(mPlayer);
+    // No seat yet (a networked game before the host gave one) keeps the skin: the set-up
+    // must go on to register the screen for the keys.
+    if (QLZState* s = state(); s && mPlayer >= 0) mSkinID = s->getSkin(mPlayer);
     mCurrentTileSound = nullptr;
     if (gui::DisplayBuffer* display = getDisplayBuffer()) {
         display->addKBListenerKeep(std::dynamic_pointer_cast<VContainer>(self()));
@@ -393,6 +403,9 @@ void VCGame::gameEvent(const event::GameEvent& e) {
 void VCGame::startPhase(int32_t phase) {
     switch (phase) {
         case QLZPhases::INITIAL_PLACEMENT: {
+            // Before the game's first showing nothing is bound yet: the showing starts the
+            // placement.
+            if (!mDoOncePerGame) return;
             // The chat and bidding screens take chat lines from now on.
             for (const char* id : {"CHAT", "BIDDING"}) {
                 auto c = getComponent(id);
@@ -1378,31 +1391,35 @@ std::vector<std::shared_ptr<Headline>> readHeadlines(io::VRKDataInputStream& in,
 
 }  // namespace
 
+// The share as read, before it is installed: its buildings still name their companies by
+// id, its undo entries name buildings by widget ID.
+struct VCGame::Share {
+    gui::CompanyLayer::SavedBuildings buildings;
+    int32_t newCompanyCount = 0;
+    std::vector<util::VRKPoint> sites;
+    std::vector<int32_t> usedExecs;
+    std::vector<std::optional<std::string>> undo;
+    std::vector<std::shared_ptr<Headline>> headlines, pending;
+    std::shared_ptr<OrderSet> orders;
+};
+
 bool VCGame::saveGameState(io::VRKDataOutputStream& out) {
+    // A save between layers ends on the corporate layer: switched first, so that the
+    // buildings are written where the loaded game shows them and writes them again.
+    if (mLayer == LAYER_BETWEEN) switchLayer(LAYER_CORP);
     try {
         auto layer = std::dynamic_pointer_cast<gui::CompanyLayer>(getComponent("COMPANY LAYER"));
         if (!layer) throw platform::NullPointerException("no company layer");
         layer->saveGameState(out);
-        out.writeInt(mNewCompanyCount);
-        out.writeInt(static_cast<int32_t>(mNewCompanies.size()));
-        for (const util::VRKPoint& p : mNewCompanies) {
-            out.writeInt(p.x);
-            out.writeInt(p.y);
-        }
-        out.writeInt(static_cast<int32_t>(mUsedExecs.size()));
-        for (int32_t id : mUsedExecs) out.writeInt(id);
         std::vector<std::string> undo;
         for (const auto& b : mUndoBuildings) {
             if (b && b->getID()) undo.push_back(*b->getID());
         }
-        out.writeInt(static_cast<int32_t>(undo.size()));
-        for (const std::string& id : undo) out.writeUTF(id);
-        // No ticker built yet: no headlines.
-        writeHeadlines(out, mHeadlines.value_or(std::vector<std::shared_ptr<Headline>>{}));
-        writeHeadlines(out, mHeadlineVector);
-        out.writeUTF(mCurrentMFD && mCurrentMFD->getID() ? *mCurrentMFD->getID() : std::string("null"));
         std::shared_ptr<OrderSet> set = getOrderSet();
-        (set ? *set : OrderSet()).write(out);
+        // No ticker built yet: no headlines.
+        writeRound(out, mNewCompanyCount, mNewCompanies, mUsedExecs, undo,
+                   mHeadlines.value_or(std::vector<std::shared_ptr<Headline>>{}), mHeadlineVector,
+                   mCurrentMFD && mCurrentMFD->getID() ? *mCurrentMFD->getID() : std::string("null"), set.get());
         if (out.hasFailed()) throw platform::IOException("the stream failed");
     } catch (const std::exception& ex) {
         out.markFailed();
@@ -1412,26 +1429,54 @@ bool VCGame::saveGameState(io::VRKDataOutputStream& out) {
     for (const char* id : {"BOARD", "COMPANY LAYER"}) {
         if (auto c = getComponent(id)) c->setVisible(true);
     }
-    if (mLayer == LAYER_BETWEEN) switchLayer(LAYER_CORP);
     return true;
 }
 
-bool VCGame::loadGameState(io::VRKDataInputStream& in) {
-    auto layer = std::dynamic_pointer_cast<gui::CompanyLayer>(getComponent("COMPANY LAYER"));
-    std::optional<std::vector<std::shared_ptr<gui::Building>>> buildings;
-    int32_t newCompanyCount = 0;
-    std::vector<util::VRKPoint> sites;
-    std::vector<int32_t> usedExecs;
-    std::vector<std::shared_ptr<gui::Building>> undo;
-    std::vector<std::shared_ptr<Headline>> headlines, pending;
-    auto set = std::make_shared<OrderSet>();
+bool VCGame::saveNewGameState(io::VRKDataOutputStream& out) {
     try {
-        if (!layer) throw platform::NullPointerException("no company layer");
-        buildings = layer->readBuildings(in);
+        out.writeInt(0);  // the company layer: no buildings
+        QLZState* s = QLZState::current();
+        std::shared_ptr<OrderSet> set = s ? s->getOrderSet(localPlayer()) : nullptr;
+        writeRound(out, 0, {}, {}, {}, {}, {}, "null", set.get());
+        if (out.hasFailed()) throw platform::IOException("the stream failed");
+        return true;
+    } catch (const std::exception& ex) {
+        out.markFailed();
+        util::Debug::out(CNAME, std::string("saveGameState() ") + ex.what(), 0);
+        return false;
+    }
+}
+
+void VCGame::writeRound(io::VRKDataOutputStream& out, int32_t newCompanyCount, const std::vector<util::VRKPoint>& sites,
+                        const std::vector<int32_t>& usedExecs, const std::vector<std::string>& undo,
+                        const std::vector<std::shared_ptr<Headline>>& headlines,
+                        const std::vector<std::shared_ptr<Headline>>& pending, const std::string& panel,
+                        OrderSet* orders) {
+    out.writeInt(newCompanyCount);
+    out.writeInt(static_cast<int32_t>(sites.size()));
+    for (const util::VRKPoint& p : sites) {
+        out.writeInt(p.x);
+        out.writeInt(p.y);
+    }
+    out.writeInt(static_cast<int32_t>(usedExecs.size()));
+    for (int32_t id : usedExecs) out.writeInt(id);
+    out.writeInt(static_cast<int32_t>(undo.size()));
+    for (const std::string& id : undo) out.writeUTF(id);
+    writeHeadlines(out, headlines);
+    writeHeadlines(out, pending);
+    out.writeUTF(panel);
+    (orders ? *orders : OrderSet()).write(out);
+}
+
+std::shared_ptr<const VCGame::Share> VCGame::readShare(io::VRKDataInputStream& in) {
+    auto share = std::make_shared<Share>();
+    try {
+        std::optional<gui::CompanyLayer::SavedBuildings> buildings = gui::CompanyLayer::readSavedBuildings(in);
         if (!buildings) throw platform::IOException("the company layer did not read");
-        newCompanyCount = in.readInt();
-        if (newCompanyCount < 0 || newCompanyCount > MAX_SAVED_SITES) {
-            throw platform::IOException("new-company count " + std::to_string(newCompanyCount));
+        share->buildings = std::move(*buildings);
+        share->newCompanyCount = in.readInt();
+        if (share->newCompanyCount < 0 || share->newCompanyCount > MAX_SAVED_SITES) {
+            throw platform::IOException("new-company count " + std::to_string(share->newCompanyCount));
         }
         const int32_t nSites = in.readInt();
         in.checkCount(nSites, int64_t{nSites} * 8, "new-company positions");
@@ -1439,44 +1484,72 @@ bool VCGame::loadGameState(io::VRKDataInputStream& in) {
         for (int32_t i = 0; i < nSites; ++i) {
             const int32_t x = in.readInt();
             const int32_t y = in.readInt();
-            sites.emplace_back(x, y);
+            share->sites.emplace_back(x, y);
         }
         const int32_t nExecs = in.readInt();
         in.checkCount(nExecs, int64_t{nExecs} * 4, "used executives");
-        for (int32_t i = 0; i < nExecs; ++i) usedExecs.push_back(in.readInt());
+        for (int32_t i = 0; i < nExecs; ++i) share->usedExecs.push_back(in.readInt());
         const int32_t nUndo = in.readInt();
         in.checkCount(nUndo, int64_t{nUndo} * 2, "undo buildings");
-        if (static_cast<size_t>(nUndo) > buildings->size()) {
+        if (static_cast<size_t>(nUndo) > share->buildings.size()) {
             throw platform::IOException(std::to_string(nUndo) + " undo buildings of " +
-                                        std::to_string(buildings->size()));
+                                        std::to_string(share->buildings.size()));
         }
-        for (int32_t i = 0; i < nUndo; ++i) {
-            const std::optional<std::string> id = in.readUTF();
-            // An ID naming no building adds nothing.
-            const auto it = std::find_if(buildings->begin(), buildings->end(),
-                                         [&](const auto& b) { return b && id && b->getID() == id; });
-            if (it != buildings->end()) undo.push_back(*it);
-        }
-        headlines = readHeadlines(in, "ticker headlines");
-        pending = readHeadlines(in, "pending headlines");
+        for (int32_t i = 0; i < nUndo; ++i) share->undo.push_back(in.readUTF());
+        share->headlines = readHeadlines(in, "ticker headlines");
+        share->pending = readHeadlines(in, "pending headlines");
         in.readUTF();  // the panel shown: the building panel is reopened whatever it was
-        set->read(in);
+        share->orders = std::make_shared<OrderSet>();
+        share->orders->read(in);
         if (in.hasFailed()) throw platform::IOException("cut short");
     } catch (const std::exception& ex) {
         in.markFailed();
         util::Debug::out(CNAME, std::string("loadGameState() ") + ex.what(), 0);
+        return nullptr;
+    }
+    return share;
+}
+
+bool VCGame::loadGameState(io::VRKDataInputStream& in) {
+    const std::shared_ptr<const Share> share = readShare(in);
+    if (!share) return false;
+    if (!installShare(*share)) {
+        in.markFailed();
         return false;
     }
+    return true;
+}
+
+bool VCGame::installShare(const Share& share) {
+    auto layer = std::dynamic_pointer_cast<gui::CompanyLayer>(getComponent("COMPANY LAYER"));
+    std::optional<std::vector<std::shared_ptr<gui::Building>>> buildings;
+    if (layer) buildings = gui::CompanyLayer::makeBuildings(share.buildings);
+    if (!buildings) {
+        util::Debug::out(CNAME, layer ? "loadGameState() a building names no company of the game"
+                                      : "loadGameState() no company layer",
+                         0);
+        return false;
+    }
+    std::vector<std::shared_ptr<gui::Building>> undo;
+    for (const std::optional<std::string>& id : share.undo) {
+        // An ID naming no building adds nothing.
+        const auto it = std::find_if(buildings->begin(), buildings->end(),
+                                     [&](const auto& b) { return b && id && b->getID() == id; });
+        if (it != buildings->end()) undo.push_back(*it);
+    }
+    mPlayer = localPlayer();
     mCompanyLayer = layer;
     mCompanyLayer->installBuildings(*buildings);
-    mNewCompanyCount = newCompanyCount;
-    mNewCompanies = std::move(sites);
-    mUsedExecs = std::move(usedExecs);
+    mNewCompanyCount = share.newCompanyCount;
+    mNewCompanies = share.sites;
+    mUsedExecs = share.usedExecs;
     mUndoBuildings = std::move(undo);
-    mHeadlines = std::move(headlines);
-    mHeadlineVector = std::move(pending);
+    mHeadlines = share.headlines;
+    mHeadlineVector = share.pending;
     if (mCurrentMFD) VContainer::sendVisible(*mCurrentMFD, this, false);
-    mOrderSet = set;
+    // The orders' objects are the world's from now on.
+    mOrderSet = share.orders;
+    mOrderSet->restoreParamLinks();
     mTakings.clear();
     try {
         rebuildAfterLoad();
@@ -1485,6 +1558,67 @@ bool VCGame::loadGameState(io::VRKDataInputStream& in) {
     }
     return true;
 }
+
+// ---- GameScreenBlock -----------------------------------------------------------------------------
+
+bool VCGame::checkGameState(const std::vector<uint8_t>& block) {
+    mPendingShare = checkShare(block);
+    return mPendingShare != nullptr;
+}
+
+std::shared_ptr<const VCGame::Share> VCGame::checkShare(const std::vector<uint8_t>& block) {
+    io::UnsyncByteArrayInputStream source(block);
+    io::VRKDataInputStream in(source);
+    std::shared_ptr<const Share> share = readShare(in);
+    if (share && in.remaining() != 0) {
+        util::Debug::out(CNAME, "loadGameState() " + std::to_string(in.remaining()) + " bytes after the record", 0);
+        return nullptr;
+    }
+    return share;
+}
+
+bool VCGame::isShare(const std::vector<uint8_t>& block) { return checkShare(block) != nullptr; }
+
+bool VCGame::fitsWorld(const GameObjMgr& world) const {
+    if (!mPendingShare) return false;
+    try {
+        for (const auto& record : mPendingShare->buildings) {
+            const int32_t id = record ? gui::Building::companyIdOf(*record) : -1;
+            if (id != -1 && !world.getObjectAs<Company>(id)) {
+                throw platform::IOException("a building names company " + std::to_string(id) + ", which the game lacks");
+            }
+        }
+    } catch (const std::exception& ex) {
+        util::Debug::out(CNAME, std::string("loadGameState() ") + ex.what(), 0);
+        return false;
+    }
+    return true;
+}
+
+void VCGame::releaseWorld() {
+    setExec(nullptr);
+    setCompanyAndExec(nullptr, false);
+    mSelectedCompany = nullptr;
+    mSelectedBuilding.reset();
+    mSelectedBoardTile.reset();
+    mExecMakingOrder = nullptr;
+    mCompanyList.clear();
+    mNextCompany = 0;
+    mUndoBuildings.clear();
+    mOrderSet.reset();
+    mTakings.clear();
+    if (auto layer = std::dynamic_pointer_cast<gui::CompanyLayer>(getComponent("COMPANY LAYER"))) layer->clearBuildings();
+}
+
+void VCGame::takeGameState() {
+    const std::shared_ptr<const Share> share = std::move(mPendingShare);
+    mPendingShare.reset();
+    if (!share || !installShare(*share)) util::Debug::out(CNAME, "takeGameState() nothing was taken", 0);
+}
+
+void VCGame::dropGameState() { mPendingShare.reset(); }
+
+void VCGame::markLoadedGame() { mSaveGame = true; }
 
 void VCGame::rebuildAfterLoad() {
     mBoard = std::dynamic_pointer_cast<gui::Board>(getComponent("BOARD"));

@@ -12,12 +12,14 @@
 
 #include "vrk/ge/gui/BoardLinks.h"
 #include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/screens/GameScreenBlock.h"
 #include "vrk/ge/screens/OrderTakings.h"
 #include "vrk/ge/util/MoneyFormat.h"
 #include "vrk/ge/util/VRKPoint.h"
 
 namespace vrk::ge {
 class Company;
+class GameObjMgr;
 class Evidence;
 class Executive;
 class Headline;
@@ -72,7 +74,7 @@ namespace vrk::ge::screens {
 //
 // Threads: set-up, events and input run under the display buffer's graphics lock, as for
 // every screen; the class-wide lists are touched only there.
-class VCGame : public gui::VContainer, public gui::GameScreenLink {
+class VCGame : public gui::VContainer, public gui::GameScreenLink, public GameScreenBlock {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.screens.VCGame")
     static constexpr const char* CNAME = "VCGame";
@@ -214,14 +216,33 @@ public:
 
     // ---- Saved game ------------------------------------------------------------------------
     // The screen's share of a saved game: the company layer, the round's lists, the ticker's
-    // headlines, the panel shown and the order set; then the board and the layer are made
-    // viewable again. False (logged, the stream failed) when a write failed.
-    bool saveGameState(io::VRKDataOutputStream& out);
+    // headlines, the panel shown and the order set. A save between layers first switches to
+    // the corporate layer; the board and the company layer are made viewable again. False
+    // (logged, the stream failed) when a write failed.
+    bool saveGameState(io::VRKDataOutputStream& out) override;
+    // The share of a game whose board holds nothing yet, as a screen of it would write it
+    // (no buildings, no lists, no ticker, the local player's order set): for a saved game
+    // written without screens.
+    static bool saveNewGameState(io::VRKDataOutputStream& out);
     // Reads the whole share before changing anything: counts are checked against the bytes
-    // left and their caps, headline kinds and corporations against their ranges. A bad or
-    // cut record is logged, fails the stream and leaves the screen as it was (false); a whole
-    // one is installed and the screen rebuilt around it.
+    // left and their caps, headline kinds and corporations against their ranges, and every
+    // building's company against the game's registry. A bad or cut record is logged, fails
+    // the stream and leaves the screen as it was (false); a whole one is installed and the
+    // screen rebuilt around it.
     bool loadGameState(io::VRKDataInputStream& in);
+    // The share's steps in a whole game's load (GameScreenBlock): the block read whole into a
+    // pending share (nothing after it), its buildings' companies looked up in the registry
+    // read, then the pending share installed as loadGameState installs it, or dropped.
+    bool checkGameState(const std::vector<uint8_t>& block) override;
+    bool fitsWorld(const GameObjMgr& world) const override;
+    // The buildings, the selection, the marked buildings and the order set let go.
+    void releaseWorld() override;
+    void takeGameState() override;
+    void dropGameState() override;
+    // The next showing continues the loaded game (mSaveGame).
+    void markLoadedGame() override;
+    // Whether the bytes hold one whole share and nothing after it (logged when not).
+    static bool isShare(const std::vector<uint8_t>& block);
     static constexpr int32_t MAX_SAVED_SITES = 10;
     static constexpr int32_t LAST_HEADLINE_KIND = 41;
     static constexpr int32_t LAST_CORP_INDEX = 10;
@@ -280,6 +301,17 @@ public:
     const std::set<std::string>& missingChildren() const { return mMissing; }
 
 private:
+    struct Share;
+    static std::shared_ptr<const Share> readShare(io::VRKDataInputStream& in);
+    static std::shared_ptr<const Share> checkShare(const std::vector<uint8_t>& block);
+    // The share's fields after the company layer's record.
+    static void writeRound(io::VRKDataOutputStream& out, int32_t newCompanyCount,
+                           const std::vector<util::VRKPoint>& sites, const std::vector<int32_t>& usedExecs,
+                           const std::vector<std::string>& undo, const std::vector<std::shared_ptr<Headline>>& headlines,
+                           const std::vector<std::shared_ptr<Headline>>& pending, const std::string& panel,
+                           OrderSet* orders);
+    // False (logged, the screen as it was) when a building names no company of the game.
+    bool installShare(const Share& share);
     void oncePerGameSetup();
     void gameEvent(const event::GameEvent& e);
     void uiEvent(event::UIEvent& e);
@@ -367,6 +399,8 @@ private:
     bool mSubmittedThisTurn = false;
     // What each order of the round took, by order; an entry goes with its order.
     std::vector<std::pair<std::weak_ptr<Order>, OrderTakings>> mTakings;
+    // The share checked by checkGameState, until it is taken or dropped.
+    std::shared_ptr<const Share> mPendingShare;
 };
 
 }  // namespace vrk::ge::screens

@@ -584,8 +584,17 @@ TEST(CorporationSetUpDeterminismTest, TheSameSeedAndClicksGiveTheSameCorporation
         Walk w;
         runs.push_back(w.walk());
     }
-    EXPECT_FALSE(runs[0].empty());
     EXPECT_EQ(runs[0], runs[1]);
+    // The same in every build: a build whose program folder lacks the computer players'
+    // placement templates, or whose draws depend on addresses, sets up other corporations.
+    EXPECT_EQ(runs[0],
+              "Halcyon Works/HAL/1:3,6,0,0,-1,-1,;7,0,-1,-1,-1,-1,;6,0,2,6,-1,-1,;\n"
+              "Orbit Interactive/ORB/4:3,1,2,7,-1,-1,;0,0,2,-1,-1,-1,;0,1,6,-1,-1,-1,;\n"
+              "Zenith Dynamics/ZEN/0:3,1,2,4,-1,-1,;0,0,2,-1,-1,-1,;0,1,7,-1,-1,-1,;\n"
+              "Nexus Technologies/NEX/3:3,1,2,7,-1,-1,;0,0,2,-1,-1,-1,;0,1,8,-1,-1,-1,;\n"
+              "Lodestar Digital/LOD/5:3,1,2,8,-1,-1,;0,0,2,-1,-1,-1,;0,1,8,-1,-1,-1,;\n"
+              "EvilSoft/EVL/7:3,1,2,6,-1,-1,;0,0,2,1,-1,-1,;0,1,7,0,-1,-1,;0,0,2,1,-1,-1,;0,1,8,0,-1,-1,;"
+              "0,0,2,1,-1,-1,;0,1,6,0,-1,-1,;0,0,2,1,-1,-1,;0,1,7,0,-1,-1,;0,0,2,1,-1,-1,;\n");
 }
 
 TEST(CorporationSetupSlots, OnlyTheGridsSlotIDsParse) {

@@ -185,10 +185,17 @@ TEST_F(GameInput, KeysOnlyInTheRound) {
     EXPECT_FALSE(visible("HELP DIALOG"));
 }
 
-// Alt+C opens the chat of a network game, its button closes it; F4 does nothing there.
-TEST_F(MultiplayerGameInput, AltCOpensTheChat) {
+// Alt+C opens and closes the chat of a network game, also while the open chat takes the
+// keys first (this machine has no seat here); its button toggles it too; F4 does nothing
+// there.
+TEST_F(MultiplayerGameInput, AltCTogglesTheChat) {
     show();
+    ASSERT_LT(Mgr::getPlayerMgr()->getMyPlayerIndex(), 0);
     keyIn(QLZPhases::ORDER_SUBMISSION, SDLK_c, KMOD_LALT);
+    EXPECT_TRUE(shown("CHAT"));
+    keyIn(QLZPhases::ORDER_SUBMISSION, SDLK_c, KMOD_LALT);
+    EXPECT_FALSE(shown("CHAT"));
+    selectFrom("CHAT BUTTON");
     EXPECT_TRUE(shown("CHAT"));
     selectFrom("CHAT BUTTON");
     EXPECT_FALSE(shown("CHAT"));

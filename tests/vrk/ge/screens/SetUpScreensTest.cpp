@@ -91,15 +91,15 @@ TEST_F(SetUpScreensTest, BackCancelsOnceAndStartCreatesThenStarts) {
         EXPECT_EQ(spy.only(setUpEvents), (std::vector<int32_t>{GameEvent::CREATE_GAME, GameEvent::START_GAME}));
         EXPECT_FALSE(shown(setUp));
         EXPECT_FALSE(shown("MAIN"));
-        // The executive set-up takes over; its CANCEL leads back here, BACK to the menu.
+        // The executive set-up takes over; its CANCEL leads back to the screen that started
+        // the game (the campaign's too, though the rules stored their own scenario over its
+        // 0), BACK to the menu.
         for (int32_t t = 0; t < 10000 && h.visibleScreen() != "EXECUTIVE SETUP"; t += 100) h.run(100);
         ASSERT_EQ(h.visibleScreen(), "EXECUTIVE SETUP");
+        if (std::string(setUp) == "CAMPAIGN") EXPECT_NE(session().getParameterInt("scenario"), 0);
         choose("EXECUTIVE SETUP", "CANCEL");
-        // The scenario screen, or the campaign's while the session's "scenario" is 0 (the
-        // game's own set-up may have stored its scenario there since).
-        const std::string back = h.visibleScreen();
-        EXPECT_TRUE(back == "SCENARIO" || back == "CAMPAIGN") << back;
-        choose(back, "BACK");
+        EXPECT_EQ(h.visibleScreen(), setUp);
+        choose(setUp, "BACK");
         EXPECT_EQ(h.visibleScreen(), "MAIN");
     }
 }

@@ -17,14 +17,23 @@
 
 namespace shelltest {
 
-// The game events that the screens send to the rules (input events), by id.
+// The game events that the screens send to the rules (input events), by id, with the seat
+// that sent each.
 class InputSpy : public vrk::ge::event::EventProcessor {
 public:
     std::vector<int32_t> ids;
+    std::vector<int32_t> senders;
     bool processSystemEvent(const std::shared_ptr<vrk::ge::event::SystemEvent>&) override { return true; }
     bool processGameEvent(const std::shared_ptr<vrk::ge::event::GameEvent>& e) override {
         ids.push_back(e->getID());
+        senders.push_back(e->getSenderPlayerNum());
         return true;
+    }
+    // How many events of the id the seat sent.
+    int count(int32_t id, int32_t sender) const {
+        int n = 0;
+        for (size_t i = 0; i < ids.size(); ++i) n += ids[i] == id && senders[i] == sender;
+        return n;
     }
     bool processChatEvent(const std::shared_ptr<vrk::ge::event::ChatEvent>&) override { return true; }
     bool processUIEvent(const std::shared_ptr<vrk::ge::event::UIEvent>&) override { return true; }
