@@ -44,7 +44,6 @@ using vrk::ge::QLZState;
 using vrk::ge::ai::AIBrain;
 using vrk::ge::event::GameEvent;
 
-constexpr const char* CNAME = "PairedComputerGame";
 // Steps (a turn of each machine and a tick of both clocks) a round may take at most.
 constexpr int STEPS_PER_ROUND = 2000;
 
@@ -154,93 +153,6 @@ void PairedComputerGame::hostTurn() {
     watchedDriverTick(mNow);
 }
 
-void PairedComputerGame::clientTurn() {
-    vrk::ge::PlayerMgr& players = *Mgr::getPlayerMgr();
-    if (!players.getPlayer(CLIENT_SEAT)) return;  // no game yet
-    auto* player = dynamic_cast<vrk::ge::ai::AIPlayer*>(players.getPlayer(CLIENT_SEAT));
-    if (!player) {
-        // The client's own computer player; the rules go on counting the seat a human's.
-        players.setAI(CLIENT_SEAT, true);
-        player = dynamic_cast<vrk::ge::ai::AIPlayer*>(players.getPlayer(CLIENT_SEAT));
-        if (!player) return;
-        player->mIsAI = false;
-    }
-    const int32_t phase = phases().getCurrentPhase();
-    const bool due = phases().isPlayerActive(CLIENT_SEAT);
-    if (phase != mClientSeat.phase || !due) {
-        mClientSeat.phase = phase;
-        mClientSeat.acted = false;
-    }
-    const bool once = due && !mClientSeat.acted;
-    const bool firstStyle = Mgr::getSessionMgr()->getParameterInt("ai_setting") == 0;
-    player->mIsAI = true;
-    bool waiting = false;
-    try {
-        switch (phase) {
-            case QLZPhases::SELECT_CEO:
-                if (once) AIBrain::selectCEO(CLIENT_SEAT);
-                break;
-            case QLZPhases::CORP_SETUP:
-                // A player names the corporation after the computer seats have announced
-                // theirs, and so sees which tickers are taken.
-                if (once && !othersNamed()) {
-                    waiting = true;
-                    break;
-                }
-                if (!once) break;
-                AIBrain::nameCorporation(*state().getCorp(CLIENT_SEAT), CLIENT_SEAT);
-                if (firstStyle) {
-                    AIBrain::setupPlayer(state().getPlayerSetup(), CLIENT_SEAT);
-                } else {
-                    AIBrain::setup2(state().getPlayerSetup(), CLIENT_SEAT);
-                }
-                break;
-            case QLZPhases::INITIAL_PLACEMENT:
-                if (!once) break;
-                if (firstStyle) {
-                    AIBrain::placeCompanies(CLIENT_SEAT);
-                } else {
-                    AIBrain::placement2(CLIENT_SEAT);
-                }
-                break;
-            case QLZPhases::ORDER_SUBMISSION: AIBrain::ordersPhase(CLIENT_SEAT); break;
-            case QLZPhases::BID_IDEA:
-                if (once) AIBrain::ideaBid(CLIENT_SEAT);
-                break;
-            case QLZPhases::IDEA_RESULTS:
-                if (once) AIBrain::ideaProceed(CLIENT_SEAT);
-                break;
-            case QLZPhases::BID_COMPANY:
-                if (once) AIBrain::companyBid(CLIENT_SEAT);
-                break;
-            default: rearmPlanning(CLIENT_SEAT); break;
-        }
-        answerDeals();
-    } catch (const std::exception& e) {
-        VRK_DEBUG(CNAME, 0, "the client's seat failed in phase " + std::to_string(phase) + ": " + platform::describe(e));
-    }
-    mClientSeat.acted = mClientSeat.acted || (once && !waiting);
-    player->mIsAI = false;
-}
-
-bool PairedComputerGame::othersNamed() const {
-    for (int32_t seat = 0; seat < SEATS; ++seat) {
-        const vrk::ge::Corporation* corp = state().getCorp(seat);
-        if (seat != CLIENT_SEAT && (!corp || corp->getName().empty())) return false;
-    }
-    return true;
-}
-
-void PairedComputerGame::answerDeals() {
-    vrk::ge::Corporation& own = *state().getCorp(CLIENT_SEAT);
-    for (int32_t other = 0; other < SEATS; ++other) {
-        DiplomacyObject* deal = other == CLIENT_SEAT ? nullptr : own.getProposalWith(other);
-        if (!deal || !mClientSeat.answered.insert(deal).second) continue;
-        // An offer or counter-offer that the other player made.
-        const auto from = deal->getProposal(DiplomacyObject::FROM);
-        const bool offered = deal->mAgreeValue == DiplomacyObject::INITIAL_OFFER || deal->mAgreeValue == DiplomacyObject::COUNTER;
-        if (offered && from && from->mSrcPlayerIdx == other) AIBrain::newProposal(CLIENT_SEAT, other);
-    }
-}
+void PairedComputerGame::clientTurn() { mClientSeat.turn(); }
 
 }  // namespace test

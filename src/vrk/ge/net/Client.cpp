@@ -471,7 +471,11 @@ bool Client::sendEvent(const Bytes& serializedEvent, int32_t kind) {
         const bool started = mSessionMgr && mSessionMgr->isGameStarted();
         std::shared_ptr<Group> target;
         int32_t count = 1;
-        if ((mask & event::VRKEvent::CREATOR_MASK) != 0) {
+        // On the creator's own machine the creator bit names this machine, which has the
+        // event already: the other bits decide (a step the host passes on to everyone keeps
+        // the creator bit of its way up).
+        const bool toCreator = (mask & event::VRKEvent::CREATOR_MASK) != 0 && !(mSessionMgr && mSessionMgr->isCreator());
+        if (toCreator) {
             if (kind == SYSTEM_KIND) log(1, "sendSystemEvent() Selecting CREATOR GROUP");
             if (!started) {
                 const std::string creator = mSessionMgr ? mSessionMgr->getCreatorName().value_or("") : "";

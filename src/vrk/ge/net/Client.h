@@ -129,7 +129,10 @@ public:
     std::shared_ptr<Group> getGroup(int32_t receivers, int32_t kind);
 
     // ---- Events out -----------------------------------------------------------------------
-    // Addressed by the serialized event's receiver mask; true when the request went out.
+    // Addressed by the serialized event's receiver mask, the first that holds of: the creator
+    // bit (not on the creator's own machine), the broadcast bit, the seat bits (after the
+    // start; before it the string payload names the one player); true when the request went
+    // out.
     bool sendSystemEvent(const Bytes& serializedEvent) override;
     bool sendGameEvent(const Bytes& serializedEvent) override;
     bool sendChatEvent(const Bytes& serializedEvent) override;

@@ -278,6 +278,49 @@ TEST_F(ClientThreadedTest, AConnectedClientAddressesSeatsOfTheTableOnly) {
     EXPECT_EQ(client->getGroup(0x2, 3), nullptr);
 }
 
+// On the host: the broadcast bit reaches every other player even beside the creator bit
+// (a step the host passes on keeps the bit of its way up), a seat bit the player of that
+// seat, and the host's own seat nobody else.
+TEST_F(ClientThreadedTest, TheHostsEventsReachThePlayersTheirMaskNames) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    session().setIsCreator(true);
+    session().setCreatorName(own);
+    auto host = ownClientJoined(server);
+    addPlayer(own, "Host");
+    const std::string other = "127.0.0.1:7001";
+    auto player = rawPlayer(other);
+    auto received = std::make_shared<test::RecordingReceiver>();
+    player->getChannelBackplane()->addEventReceiver("SystemEvent", received);
+    addPlayer(other, "B");
+    session().setGameStarted(true);
+    ASSERT_EQ(session().getClientTable()->getKeyAt(1).asString(), other);
+    host->updateGroups();
+    host->setCreator();
+
+    using vrk::ge::event::VRKEvent;
+    const int32_t broadcast = VRKEvent::PLAYER_MASK[VRKEvent::BROADCAST];
+    const struct {
+        int32_t mask;
+        const char* payload;
+    } sends[] = {{broadcast, "all"}, {broadcast | VRKEvent::CREATOR_MASK, "passed on"}, {0x1, "host"}, {0x2, "seat 1"}};
+    for (const auto& send : sends) EXPECT_TRUE(host->sendSystemEvent(eventTo(send.mask, send.payload))) << send.payload;
+    const auto got = received->requests.await(3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(received->requests.all().size(), 3u);
+    std::vector<std::string> payloads;
+    for (const auto& [sender, data] : got) {
+        EXPECT_EQ(sender, own);
+        const auto bytes = SystemEvent::expandPayload(data.value_or(Bytes{}));
+        ASSERT_TRUE(bytes.has_value());
+        auto e = SystemEvent::create(*bytes, {});
+        ASSERT_NE(e, nullptr);
+        payloads.push_back(e->getPayloadString().value_or(""));
+        e->destroy();
+    }
+    EXPECT_EQ(payloads, (std::vector<std::string>{"all", "passed on", "seat 1"}));
+}
+
 TEST_F(ClientThreadedTest, TheCreatorNeverTimesOutAJoinerDoes) {
     auto server = Server::create("127.0.0.1", port, 6);
     ASSERT_NE(server, nullptr);
