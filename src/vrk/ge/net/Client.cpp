@@ -48,18 +48,6 @@ namespace {
 const char* const kReceiverNames[] = {"SystemEvent", "GameEvent", "ChatEvent"};
 const char* const kSendNames[] = {"sendSystemEvent()", "sendGameEvent()", "sendChatEvent()"};
 
-// Every client session a client let go of, destroyed and kept to the end of the program.
-struct Garbage {
-    std::mutex lock;
-    std::vector<std::unique_ptr<ClientSession>> sessions;
-};
-
-void keep(std::unique_ptr<ClientSession> session) {
-    static Garbage* const kept = new Garbage;
-    std::lock_guard<std::mutex> lock(kept->lock);
-    kept->sessions.push_back(std::move(session));
-}
-
 }  // namespace
 
 // The client's registration with the clock: it holds the client weakly, so that a tick in
@@ -102,6 +90,13 @@ Client::~Client() {
         else thread.join();
     }
     takeDown();
+    // No thread of the client holds a session any more; freeing one joins what is left of
+    // its threads.
+    std::vector<std::unique_ptr<ClientSession>> sessions;
+    {
+        std::lock_guard<std::mutex> lock(mSessionMutex);
+        sessions.swap(mGarbage);
+    }
 }
 
 // ---- Set-up -------------------------------------------------------------------------------------
@@ -739,7 +734,8 @@ void Client::takeDown() {
     } catch (const std::exception& e) {
         log(0, "run() Exception1: " + platform::describe(e));
     }
-    keep(std::move(session));
+    std::lock_guard<std::mutex> lock(mSessionMutex);
+    mGarbage.push_back(std::move(session));
 }
 
 }  // namespace vrk::ge::net

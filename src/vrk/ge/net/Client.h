@@ -53,10 +53,10 @@ namespace vrk::ge::net {
 //  - mHeartbeatMutex: the heartbeat status and counters, so that a received request never
 //    waits for a send in progress;
 //  - mSessionMutex: the session, the channel and the take-down thread.
-// A session the client lets go of is destroyed and kept (never freed) to the end of the
-// program, so a pointer to it taken under mSessionMutex stays good after the take-down; its
-// calls then fail. The destructor takes a session still standing down itself and joins the
-// take-down thread.
+// A session the client lets go of is destroyed and kept until the client goes, so a pointer
+// to it taken under mSessionMutex stays good after the take-down; its calls then fail. The
+// destructor takes a session still standing down itself, joins the take-down thread and
+// frees the sessions (which joins what is left of their threads).
 class Client : public ClientRole,
                public ClockListener,
                public NetworkConstants,
@@ -194,6 +194,7 @@ private:
 
     std::mutex mSessionMutex;
     std::unique_ptr<kqm::veltra::client::ClientSession> mClientSession;
+    std::vector<std::unique_ptr<kqm::veltra::client::ClientSession>> mGarbage;  // let go of, destroyed
     std::shared_ptr<kqm::veltra::channels::EventReceiverChannel> mReliable;
     std::thread mThread;
     std::shared_ptr<ClockHook> mClockHook;

@@ -26,29 +26,6 @@ namespace vrk::ge::net {
 
 using kqm::veltra::server::ServerSessionImpl;
 
-namespace {
-
-// Every server session a server let go of, kept to the end of the program (never freed, so
-// that nothing still pointing into one outlives it).
-struct Garbage {
-    std::mutex lock;
-    std::vector<std::unique_ptr<ServerSessionImpl>> sessions;
-};
-
-Garbage& garbage() {
-    static Garbage* const kept = new Garbage;
-    return *kept;
-}
-
-void keep(std::unique_ptr<ServerSessionImpl> session) {
-    if (!session) return;
-    Garbage& g = garbage();
-    std::lock_guard<std::mutex> lock(g.lock);
-    g.sessions.push_back(std::move(session));
-}
-
-}  // namespace
-
 void Server::log(int level, const std::string& message) { util::Debug::out(CNAME, message, level); }
 
 std::shared_ptr<Server> Server::create(const std::string& host, int32_t port, int32_t playerLimit) {
@@ -108,7 +85,13 @@ Server::~Server() {
         } catch (const std::exception& e) {
             log(0, "~Server() Exception during serversession.destroy(): " + platform::describe(e));
         }
-        keep(std::move(session));
+    }
+    // Freed with the server: no thread of the server holds one any more.
+    std::vector<std::unique_ptr<ServerSessionImpl>> sessions;
+    {
+        std::lock_guard<std::mutex> lock(mSessionLock);
+        if (session) mGarbage.push_back(std::move(session));
+        sessions.swap(mGarbage);
     }
 }
 
@@ -149,8 +132,8 @@ void Server::logSlots(ServerSessionImpl& session) {
 
 void Server::removeClient(const std::string& universalName) {
     try {
-        // A session the server let go of is destroyed but never freed, so the pointer stays
-        // good while the calls below find it destroyed.
+        // A session the server let go of is destroyed and kept until the server goes, so the
+        // pointer stays good while the calls below find it destroyed.
         ServerSessionImpl* session = getSession();
         if (!session) throw kqm::veltra::util::InvalidSessionException("the server has shut down");
         log(0, "removeClient() *** before");
@@ -265,7 +248,8 @@ void Server::run() {
                 log(0, util::Debug::getStackTrace(e));
             }
             log(0, "run() done calling serversession destroy");
-            keep(std::move(session));
+            std::lock_guard<std::mutex> lock(mSessionLock);
+            mGarbage.push_back(std::move(session));
         }
     }
     log(1, "run() OUT");

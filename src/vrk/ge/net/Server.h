@@ -34,8 +34,9 @@ class NetworkMgr;
 // Status: STATUS_WAITING -> gameStart -> STATUS_INPROGRESS -> shutDown -> STATUS_FINISHED
 // (shutDown also straight from waiting); each step acts once. authenticate runs on the
 // command server's thread under the server's own lock; the other operations come from the
-// network manager's thread. The destructor destroys a session still standing and joins the
-// server's thread, so the command server never asks a freed servlet.
+// network manager's thread. The destructor joins the server's thread and destroys a session
+// still standing, so the command server never asks a freed servlet; a session let go of is
+// kept, destroyed, until then.
 class Server : public kqm::veltra::server::Authenticator,
                public ServerRole,
                public kqm::veltra::listeners::WorldObjectListener,
@@ -94,6 +95,7 @@ private:
 
     std::mutex mSessionLock;  // mServerSession, mThread and the status steps
     std::unique_ptr<kqm::veltra::server::ServerSessionImpl> mServerSession;
+    std::vector<std::unique_ptr<kqm::veltra::server::ServerSessionImpl>> mGarbage;  // let go of, destroyed
     std::thread mThread;
     std::mutex mAuthLock;  // one join decided at a time
     NetworkMgr* mNetworkMgr = nullptr;

@@ -154,13 +154,13 @@ TEST_F(ServerThreadedTest, JoiningPassesToTheManagerOnlyWhileAllowed) {
         server->shutDown();
         server->shutDown();
         ASSERT_TRUE(eventually([&] { return server->getSession() == nullptr; }));
+        EXPECT_TRUE(eventually([&] { return standing->getChannelBackplane() == nullptr; })) << "the session stands";
         server->gameStart();
         server.reset();  // joins the server's thread
         EXPECT_EQ(log.count("shutDown() IN"), 1);
         EXPECT_EQ(log.count("run() calling serversession destroy..."), 1);
         EXPECT_EQ(log.count("gameStart() IN"), 1);
     }
-    EXPECT_EQ(standing->getChannelBackplane(), nullptr) << "the session is destroyed";
 }
 
 TEST_F(ServerThreadedTest, RemoveClientEmptiesTheSlotClosesTheLinkAndFreesTheName) {
