@@ -42,6 +42,7 @@
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/HashVector.h"
+#include "vrk/ge/util/ReplayedDice.h"
 
 namespace test {
 
@@ -61,7 +62,6 @@ constexpr int64_t LEAVE_MILLIS = 20000;
 
 QLZState& state() { return dynamic_cast<QLZState&>(*Mgr::getGameState()); }
 vrk::ge::PhaseMgr& phases() { return *Mgr::getPhaseMgr(); }
-void inject(int32_t id) { Mgr::getGameMgr()->injectGameEvent(GameEvent::create(id)); }
 
 void post(const std::shared_ptr<SystemEvent>& e) {
     Mgr::getEventMgr()->processSystemEvent(e);
@@ -76,13 +76,7 @@ bool buildWorld(const NetPeerConfig& config) {
     std::ifstream templates(config.templatesFile);
     if (!templates) return false;
     vrk::ge::ai::AISetup::setSetupList(vrk::ge::ai::AISetupSource::parse(templates, config.templatesFile));
-    Mgr::create();
-    auto plugin = std::make_shared<vrk::ge::io::QLZSerial>();
-    plugin->init();
-    Mgr::getSerialMgr()->addSerialMgr(plugin);
-    Mgr::init();
-    Mgr::getClockMgr()->stop();
-    Mgr::getClockMgr()->join();
+    createStoppedWorld();
     vrk::ge::SessionMgr& session = *Mgr::getSessionMgr();
     // The log, on standard output only (the test keeps it).
     session.putParameter("debug_to_file", false);
@@ -146,22 +140,6 @@ private:
     bool mCreatorLost = false;
 };
 
-// The host's game, set up to last beyond the rounds played, as PairedComputerGame sets it.
-void startGame(const NetPeerConfig& config) {
-    Mgr::getGameMgr()->getDice()->setSeed(config.seed);
-    Mgr::getSessionMgr()->setGameStarted(true);
-    inject(GameEvent::CREATE_GAME);
-    const int32_t length = config.rounds + 2;
-    Mgr::getSessionMgr()->putParameter("rounds", length);
-    vrk::ge::QLZStateProbe::turnLimit(state()) = length;
-    vrk::ge::QLZStateProbe::instantWin(state()) = QLZState::NONE;
-    dynamic_cast<vrk::ge::QLZRules&>(*Mgr::getGameRules()).postCreate();
-    inject(GameEvent::START_GAME);
-    vrk::ge::PlayerMgr& players = *Mgr::getPlayerMgr();
-    players.setAI(0, true);
-    players.getPlayer(0)->mIsAI = false;  // the watcher
-}
-
 // A machine's run: the passes, its seats and its digests.
 class Peer {
 public:
@@ -200,7 +178,7 @@ public:
                 } else if (allIn == 0) {
                     allIn = now;
                 } else if (now - allIn >= SETTLE_MILLIS) {
-                    startGame(mConfig);
+                    startHostedGame(mConfig.seed, mConfig.rounds);
                     mStarted = true;
                 }
                 continue;
@@ -262,8 +240,11 @@ private:
         return over || mDigestCount >= mConfig.rounds;
     }
 
-    // A client leaves at once; the host goes on serving until its players have left.
+    // A client leaves at once; the host goes on serving until its players have left. Each
+    // notes its replayed and drawn rolls first.
     int leave(int64_t end) {
+        const vrk::ge::util::ReplayedDice::Counts rolls = vrk::ge::util::ReplayedDice::counts();
+        mEvents << "rolls " << rolls.replayed << " " << rolls.drawn << "\n" << std::flush;
         if (mConfig.host) {
             const int64_t until = std::min(end, platform::currentTimeMillis() + LEAVE_MILLIS);
             while (platform::currentTimeMillis() < until && Mgr::getNetworkMgr()->activeClients() > 1) pass();

@@ -20,8 +20,9 @@ namespace test {
 //
 // Beside the digests, config.digestFile + ".events" gets a line "udp" with the UDP ports of
 // the machine once it is connected, a line "disconnect <reason> <universal name>" for each
-// departure its network layer posts, and "main" when a client lost its host and left, as the
-// root screen makes it return to the main screen.
+// departure its network layer posts, "main" when a client lost its host and left, as the
+// root screen makes it return to the main screen, and "rolls <replayed> <drawn>" with the
+// process's ReplayedDice counts when it has played its rounds.
 struct NetPeerConfig {
     bool host = false;
     std::string address;  // this machine's loopback address

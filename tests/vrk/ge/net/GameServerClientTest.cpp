@@ -16,6 +16,7 @@
 #include "kqm/veltra/server/ServerSessionImpl.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/util/Exceptions.h"
+#include "platform/ServerSocket.h"
 #include "support/CommandLinkFixtures.h"
 #include "support/SerialFixture.h"
 #include "support/TestResolver.h"
@@ -113,6 +114,19 @@ TEST_F(ServerThreadedTest, CreateWithoutRoomForAPlayerIsRefusedWithOneLine) {
     EXPECT_EQ(Server::create("127.0.0.1", port, 0), nullptr);
     EXPECT_EQ(log.count("Exception Server.create(): "), 1) << log.text();
     EXPECT_NE(log.text().find("max sessions (0) must be > 0"), std::string::npos) << log.text();
+}
+
+// Without the registry's managers the server's set-up fails: create destroys the session it
+// made (its port is free again) and answers none.
+TEST(ServerSetUpThreaded, AServerWhoseSetUpFailedIsNotHandedOut) {
+    ASSERT_EQ(vrk::ge::Mgr::getNetworkMgr(), nullptr);
+    const int32_t port = test::freeTcpPort();
+    testing::internal::CaptureStdout();
+    const std::shared_ptr<Server> server = Server::create("127.0.0.1", port, 6);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(server, nullptr);
+    EXPECT_NE(out.find("Exception CollaborationServer.CollaborationServer (add new listener):  "), std::string::npos) << out;
+    EXPECT_NO_THROW(platform::ServerSocket(port, 0, platform::InetAddress::loopback()));
 }
 
 TEST_F(ServerThreadedTest, JoiningPassesToTheManagerOnlyWhileAllowed) {

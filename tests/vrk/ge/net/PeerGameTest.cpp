@@ -126,15 +126,15 @@ int countOf(const std::string& file, const std::string& needle) {
     return n;
 }
 
-// The UDP ports a machine noted ("udp" line of its events).
-std::vector<int32_t> udpPortsOf(const std::string& eventsFile) {
-    std::vector<int32_t> ports;
+// The numbers of a machine's event line that starts with the word.
+std::vector<int64_t> numbersAfter(const std::string& eventsFile, const std::string& word) {
+    std::vector<int64_t> numbers;
     for (const std::string& line : linesOf(eventsFile)) {
-        if (line.rfind("udp", 0) != 0) continue;
-        std::istringstream in(line.substr(3));
-        for (int32_t port; in >> port;) ports.push_back(port);
+        if (line.rfind(word + " ", 0) != 0) continue;
+        std::istringstream in(line.substr(word.size()));
+        for (int64_t n; in >> n;) numbers.push_back(n);
     }
-    return ports;
+    return numbers;
 }
 
 // What a rogue process sends.
@@ -252,6 +252,15 @@ TEST_F(PeerGameThreaded, ThreeMachinesHoldTheSameWorldAfterEveryRound) {
     const std::vector<std::string> host = linesOf(digests(0));
     EXPECT_EQ(host.size(), static_cast<size_t>(ROUNDS));
     for (size_t i : {1, 2}) EXPECT_EQ(partedAfter(host, linesOf(digests(i))), "") << kAddresses[i];
+    // No player drew a roll that the host's results lacked.
+    int64_t replayed = 0;
+    for (size_t i : {1, 2}) {
+        const std::vector<int64_t> rolls = numbersAfter(events(i), "rolls");
+        ASSERT_EQ(rolls.size(), 2u) << kAddresses[i];
+        EXPECT_EQ(rolls[1], 0) << kAddresses[i] << " drew rolls of its own";
+        replayed += rolls[0];
+    }
+    RecordProperty("replayed_rolls", std::to_string(replayed));
 }
 
 // While the game goes on a rogue on
@@ -283,10 +292,10 @@ TEST_F(PeerGameThreaded, RoguesAreRefusedAndALostPlayerIsLeftBehind) {
     int32_t datagrams = 0;
     for (size_t i = 0; i < 3; ++i) {
         const platform::InetAddress at = *platform::InetAddress::parse(kAddresses[i]);
-        for (int32_t udp : udpPortsOf(events(i))) {
-            rogue.datagram(at, udp, rogue.random(100));
+        for (const int64_t udp : numbersAfter(events(i), "udp")) {
+            rogue.datagram(at, static_cast<int32_t>(udp), rogue.random(100));
             // The largest datagram that IPv4 carries; 70,000 bytes do not fit in one.
-            rogue.datagram(at, udp, rogue.random(65507));
+            rogue.datagram(at, static_cast<int32_t>(udp), rogue.random(65507));
             datagrams += 2;
         }
     }
