@@ -7,7 +7,9 @@ namespace kqm::veltra::server {
 
 Authenticator::Authenticator() : validReturn_(std::vector<uint8_t>{0}, 1) {}
 
-Authenticator::Authenticator(ServerSession& session) : Authenticator() {
+Authenticator::Authenticator(ServerSession& session) : Authenticator() { registerOn(session); }
+
+void Authenticator::registerOn(ServerSession& session) {
     backplane_ = session.getChannelBackplane();
     if (backplane_) backplane_->addServlet(std::string(CLASS_NAME), std::shared_ptr<Servlet>(this, [](Servlet*) {}));
 }

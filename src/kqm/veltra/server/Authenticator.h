@@ -39,6 +39,10 @@ public:
     virtual bool authenticate(const std::optional<std::vector<uint8_t>>& data);
 
 protected:
+    // Registers on the session's backplane under CLASS_NAME. A subclass made without a
+    // session calls it once it is whole: the command server may ask at once, on its thread.
+    void registerOn(ServerSession& session);
+
     // The backplane it was registered on; none when made without a session.
     comm::ChannelBackplane* backplane_ = nullptr;
 

@@ -541,6 +541,13 @@ NetworkMgr::Joined NetworkMgr::startClient(const std::string& remote, Run& run, 
         if (!isCurrent(run) || mConnectAbandoned) return Joined::ABANDONED;
         mClient = client;
     }
+    // A joiner's creator is the host it joins, by its dotted address; it is named before the
+    // connect, since the host's first events arrive as soon as this machine has joined and
+    // only the creator's are taken.
+    std::string creator = remoteHost;
+    guarded("startClient()", [&] { creator = platform::Resolver::byName(remoteHost).toString(); });
+    creator += std::string(DELIMITER) + std::to_string(port);
+    if (!hosting && mSessionMgr) mSessionMgr->setCreatorName(creator);
     bool connected = false;
     guarded("startClient()", [&] { connected = client->connect(credentials()); });
     bool abandoned;
@@ -570,11 +577,6 @@ NetworkMgr::Joined NetworkMgr::startClient(const std::string& remote, Run& run, 
         return Joined::FAILED;
     }
     client->addFatalErrorListener(this);
-    // A joiner's creator is the host it joined, by its dotted address.
-    std::string creator = remoteHost;
-    guarded("startClient()", [&] { creator = platform::Resolver::byName(remoteHost).toString(); });
-    creator += std::string(DELIMITER) + std::to_string(port);
-    if (!hosting && mSessionMgr) mSessionMgr->setCreatorName(creator);
     client->setCreator();
     log(0, "startClient(): connected to " + creator);
     return Joined::CONNECTED;

@@ -53,7 +53,7 @@ std::shared_ptr<Server> Server::create(const std::string& host, int32_t port, in
 }
 
 Server::Server(std::unique_ptr<ServerSessionImpl> session, int32_t playerLimit)
-    : Authenticator(*session), mServerSession(std::move(session)), mPlayerLimit(playerLimit) {
+    : mServerSession(std::move(session)), mPlayerLimit(playerLimit) {
     try {
         mNetworkMgr = Mgr::getNetworkMgr();
         mSessionMgr = Mgr::getSessionMgr();
@@ -68,6 +68,9 @@ Server::Server(std::unique_ptr<ServerSessionImpl> session, int32_t playerLimit)
             "Exception CollaborationServer.CollaborationServer (add new listener):  ", e);
         mSetUpFailed = true;
     }
+    // The session's authentication servlet from now on: the command server asks it on its own
+    // thread, so only the whole server is registered.
+    registerOn(*mServerSession);
 }
 
 Server::~Server() {

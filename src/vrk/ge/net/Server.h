@@ -50,7 +50,8 @@ public:
     // session could not be made or the server's set-up failed (the session is destroyed).
     static std::shared_ptr<Server> create(const std::string& host, int32_t port, int32_t playerLimit);
 
-    // Takes the session; the set-up's failure is printed and leaves setUpFailed() true.
+    // Takes the session and, once set up, becomes its authentication servlet; the set-up's
+    // failure is printed and leaves setUpFailed() true.
     Server(std::unique_ptr<kqm::veltra::server::ServerSessionImpl> session, int32_t playerLimit);
     ~Server() override;
     Server(const Server&) = delete;
