@@ -208,8 +208,9 @@ TEST(PeerProcess, DISABLED_Machine) {
 }
 
 // A game of three machines, each a process of its own on the game's network layer: a host
-// on 127.0.0.1 with the computer seats 3-5, and two players on 127.0.0.2 and 127.0.0.3.
-class PeerGameThreaded : public testing::Test {
+// on 127.0.0.1 with the computer seats 3-5, and two players on 127.0.0.2 and 127.0.0.3. The
+// test itself runs no thread: it starts the machines and reads what they write.
+class PeerGameTest : public testing::Test {
 protected:
     static constexpr int32_t ROUNDS = 10;
     const char* const kAddresses[3] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
@@ -246,7 +247,7 @@ protected:
 };
 
 // Ten rounds, after each of which the three worlds are alike.
-TEST_F(PeerGameThreaded, ThreeMachinesHoldTheSameWorldAfterEveryRound) {
+TEST_F(PeerGameTest, ThreeMachinesHoldTheSameWorldAfterEveryRound) {
     start();
     for (size_t i = 0; i < 3; ++i) expectCleanExit(i);
     const std::vector<std::string> host = linesOf(digests(0));
@@ -268,7 +269,7 @@ TEST_F(PeerGameThreaded, ThreeMachinesHoldTheSameWorldAfterEveryRound) {
 // 2^31-1, random bytes to the command port, and junk and the largest datagrams to every UDP
 // port: each is refused, and play goes on alike. After the fourth round the player on
 // 127.0.0.3 is killed: the others learn that it was lost and play on without it.
-TEST_F(PeerGameThreaded, RoguesAreRefusedAndALostPlayerIsLeftBehind) {
+TEST_F(PeerGameTest, RoguesAreRefusedAndALostPlayerIsLeftBehind) {
     start();
     ASSERT_TRUE(awaitLines(digests(0), 2, std::chrono::seconds(120))) << tailOf(log(0));
     Rogue rogue;
@@ -329,7 +330,7 @@ TEST_F(PeerGameThreaded, RoguesAreRefusedAndALostPlayerIsLeftBehind) {
 
 // The host killed in the second round: each player learns that its creator was lost within
 // the time-out, leaves the game for the main screen and ends cleanly.
-TEST_F(PeerGameThreaded, PlayersLeaveWhenTheHostIsKilled) {
+TEST_F(PeerGameTest, PlayersLeaveWhenTheHostIsKilled) {
     start();
     ASSERT_TRUE(awaitLines(digests(1), 1, std::chrono::seconds(120))) << tailOf(log(1));
     machines[0]->kill();
