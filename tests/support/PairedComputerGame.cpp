@@ -4,30 +4,19 @@
 #include <exception>
 #include <string>
 
-#include "support/QLZStateProbe.h"
 #include "support/WatchedGame.h"
 #include "vrk/ge/ClockMgr.h"
-#include "vrk/ge/Corporation.h"
-#include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/Player.h"
 #include "vrk/ge/PlayerMgr.h"
-#include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZPhases.h"
-#include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
-#include "vrk/ge/ai/AIBrain.h"
 #include "vrk/ge/ai/AIMgr.h"
-#include "vrk/ge/ai/AIPlayer.h"
 #include "vrk/ge/ai/AISetup.h"
-#include "vrk/ge/event/GameEvent.h"
-#include "vrk/ge/io/QLZSerial.h"
-#include "vrk/ge/io/SerialMgr.h"
-#include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/HashVector.h"
 #include "support/ClientRecords.h"
@@ -36,34 +25,23 @@ namespace test {
 
 namespace {
 
-using vrk::ge::DiplomacyObject;
 using vrk::ge::Mgr;
 using vrk::ge::PhaseMgr;
 using vrk::ge::QLZPhases;
 using vrk::ge::QLZState;
-using vrk::ge::ai::AIBrain;
-using vrk::ge::event::GameEvent;
 
-constexpr const char* CNAME = "PairedComputerGame";
 // Steps (a turn of each machine and a tick of both clocks) a round may take at most.
 constexpr int STEPS_PER_ROUND = 2000;
 
 QLZState& state() { return dynamic_cast<QLZState&>(*Mgr::getGameState()); }
 PhaseMgr& phases() { return *Mgr::getPhaseMgr(); }
-bool inject(int32_t id) { return Mgr::getGameMgr()->injectGameEvent(GameEvent::create(id)); }
 std::string nameOf(int32_t seat) { return "10.0.0." + std::to_string(seat) + ":2346"; }
 
 // The side's world, as the registry makes it at start-up, its clock stopped at once, in the
 // session that the network layer leaves on the side's machine: two players connected, the
 // host's name known. Its computer players' driver leaves the clock: the pair runs it.
 void buildWorld(WorldPair::Side side, int32_t aiSetting) {
-    Mgr::create();
-    auto plugin = std::make_shared<vrk::ge::io::QLZSerial>();
-    plugin->init();
-    Mgr::getSerialMgr()->addSerialMgr(plugin);
-    Mgr::init();
-    Mgr::getClockMgr()->stop();
-    Mgr::getClockMgr()->join();
+    createStoppedWorld();
     const int32_t me = side == WorldPair::HOST ? PairedComputerGame::HOST_SEAT : PairedComputerGame::CLIENT_SEAT;
     Mgr::getPlayerMgr()->reset();
     vrk::ge::SessionMgr& session = *Mgr::getSessionMgr();
@@ -93,18 +71,7 @@ PairedComputerGame::PairedComputerGame(int64_t seed, int32_t aiSetting, int32_t 
     // The host's game, set up to last beyond the rounds played; the client hears of it and
     // of its settings over the wire.
     mPair->serve(WorldPair::HOST);
-    Mgr::getGameMgr()->getDice()->setSeed(seed);
-    Mgr::getSessionMgr()->setGameStarted(true);
-    inject(GameEvent::CREATE_GAME);
-    const int32_t length = rounds + 2;
-    Mgr::getSessionMgr()->putParameter("rounds", length);
-    vrk::ge::QLZStateProbe::turnLimit(state()) = length;
-    vrk::ge::QLZStateProbe::instantWin(state()) = QLZState::NONE;
-    dynamic_cast<vrk::ge::QLZRules&>(*Mgr::getGameRules()).postCreate();
-    inject(GameEvent::START_GAME);
-    vrk::ge::PlayerMgr& players = *Mgr::getPlayerMgr();
-    players.setAI(HOST_SEAT, true);
-    players.getPlayer(HOST_SEAT)->mIsAI = false;  // the watcher
+    startHostedGame(seed, rounds);
 }
 
 PairedComputerGame::~PairedComputerGame() = default;
@@ -154,93 +121,6 @@ void PairedComputerGame::hostTurn() {
     watchedDriverTick(mNow);
 }
 
-void PairedComputerGame::clientTurn() {
-    vrk::ge::PlayerMgr& players = *Mgr::getPlayerMgr();
-    if (!players.getPlayer(CLIENT_SEAT)) return;  // no game yet
-    auto* player = dynamic_cast<vrk::ge::ai::AIPlayer*>(players.getPlayer(CLIENT_SEAT));
-    if (!player) {
-        // The client's own computer player; the rules go on counting the seat a human's.
-        players.setAI(CLIENT_SEAT, true);
-        player = dynamic_cast<vrk::ge::ai::AIPlayer*>(players.getPlayer(CLIENT_SEAT));
-        if (!player) return;
-        player->mIsAI = false;
-    }
-    const int32_t phase = phases().getCurrentPhase();
-    const bool due = phases().isPlayerActive(CLIENT_SEAT);
-    if (phase != mClientSeat.phase || !due) {
-        mClientSeat.phase = phase;
-        mClientSeat.acted = false;
-    }
-    const bool once = due && !mClientSeat.acted;
-    const bool firstStyle = Mgr::getSessionMgr()->getParameterInt("ai_setting") == 0;
-    player->mIsAI = true;
-    bool waiting = false;
-    try {
-        switch (phase) {
-            case QLZPhases::SELECT_CEO:
-                if (once) AIBrain::selectCEO(CLIENT_SEAT);
-                break;
-            case QLZPhases::CORP_SETUP:
-                // A player names the corporation after the computer seats have announced
-                // theirs, and so sees which tickers are taken.
-                if (once && !othersNamed()) {
-                    waiting = true;
-                    break;
-                }
-                if (!once) break;
-                AIBrain::nameCorporation(*state().getCorp(CLIENT_SEAT), CLIENT_SEAT);
-                if (firstStyle) {
-                    AIBrain::setupPlayer(state().getPlayerSetup(), CLIENT_SEAT);
-                } else {
-                    AIBrain::setup2(state().getPlayerSetup(), CLIENT_SEAT);
-                }
-                break;
-            case QLZPhases::INITIAL_PLACEMENT:
-                if (!once) break;
-                if (firstStyle) {
-                    AIBrain::placeCompanies(CLIENT_SEAT);
-                } else {
-                    AIBrain::placement2(CLIENT_SEAT);
-                }
-                break;
-            case QLZPhases::ORDER_SUBMISSION: AIBrain::ordersPhase(CLIENT_SEAT); break;
-            case QLZPhases::BID_IDEA:
-                if (once) AIBrain::ideaBid(CLIENT_SEAT);
-                break;
-            case QLZPhases::IDEA_RESULTS:
-                if (once) AIBrain::ideaProceed(CLIENT_SEAT);
-                break;
-            case QLZPhases::BID_COMPANY:
-                if (once) AIBrain::companyBid(CLIENT_SEAT);
-                break;
-            default: rearmPlanning(CLIENT_SEAT); break;
-        }
-        answerDeals();
-    } catch (const std::exception& e) {
-        VRK_DEBUG(CNAME, 0, "the client's seat failed in phase " + std::to_string(phase) + ": " + platform::describe(e));
-    }
-    mClientSeat.acted = mClientSeat.acted || (once && !waiting);
-    player->mIsAI = false;
-}
-
-bool PairedComputerGame::othersNamed() const {
-    for (int32_t seat = 0; seat < SEATS; ++seat) {
-        const vrk::ge::Corporation* corp = state().getCorp(seat);
-        if (seat != CLIENT_SEAT && (!corp || corp->getName().empty())) return false;
-    }
-    return true;
-}
-
-void PairedComputerGame::answerDeals() {
-    vrk::ge::Corporation& own = *state().getCorp(CLIENT_SEAT);
-    for (int32_t other = 0; other < SEATS; ++other) {
-        DiplomacyObject* deal = other == CLIENT_SEAT ? nullptr : own.getProposalWith(other);
-        if (!deal || !mClientSeat.answered.insert(deal).second) continue;
-        // An offer or counter-offer that the other player made.
-        const auto from = deal->getProposal(DiplomacyObject::FROM);
-        const bool offered = deal->mAgreeValue == DiplomacyObject::INITIAL_OFFER || deal->mAgreeValue == DiplomacyObject::COUNTER;
-        if (offered && from && from->mSrcPlayerIdx == other) AIBrain::newProposal(CLIENT_SEAT, other);
-    }
-}
+void PairedComputerGame::clientTurn() { mClientSeat.turn(); }
 
 }  // namespace test

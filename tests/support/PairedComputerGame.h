@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <vector>
 
+#include "support/ScriptedSeat.h"
 #include "support/WorldDigest.h"
 #include "support/WorldPair.h"
 
@@ -62,12 +62,6 @@ private:
         int32_t round = 0;
         std::vector<Bytes> digests;
     };
-    // The client's seat in the phase it last served.
-    struct ClientSeat {
-        int32_t phase = -1;
-        bool acted = false;
-        std::set<const void*> answered;  // the deals it answered
-    };
 
     View& view(WorldPair::Side side) { return mViews[side == WorldPair::HOST ? 0 : 1]; }
     const View& view(WorldPair::Side side) const { return mViews[side == WorldPair::HOST ? 0 : 1]; }
@@ -78,13 +72,10 @@ private:
     void hostTurn();
     // The client's brain serves the client's seat.
     void clientTurn();
-    void answerDeals();
-    // Whether every other seat's corporation has reached this machine named.
-    bool othersNamed() const;
 
     std::unique_ptr<WorldPair> mPair;
     View mViews[2];
-    ClientSeat mClientSeat;
+    ScriptedSeat mClientSeat{CLIENT_SEAT, SEATS};
     int32_t mRounds;
     int64_t mNow = 0;
 };

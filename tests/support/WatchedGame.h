@@ -15,6 +15,14 @@
 #include "vrk/ge/ai/AIBrain.h"
 #include "vrk/ge/ai/AIMgr.h"
 #include "vrk/ge/event/EventMgr.h"
+#include "support/QLZStateProbe.h"
+#include "vrk/ge/ClockMgr.h"
+#include "vrk/ge/QLZRules.h"
+#include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/io/QLZSerial.h"
+#include "vrk/ge/io/SerialMgr.h"
+#include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/util/StrTbl.h"
 
@@ -65,6 +73,40 @@ inline std::chrono::nanoseconds watchedPass(int64_t now) {
     const auto start = std::chrono::steady_clock::now();
     watchedDriverTick(now);
     return std::chrono::steady_clock::now() - start;
+}
+
+// The registry's world as it is made at start-up, with the game's serializer, its clock
+// stopped: the caller runs the passes.
+inline void createStoppedWorld() {
+    using vrk::ge::Mgr;
+    Mgr::create();
+    auto plugin = std::make_shared<vrk::ge::io::QLZSerial>();
+    plugin->init();
+    Mgr::getSerialMgr()->addSerialMgr(plugin);
+    Mgr::init();
+    Mgr::getClockMgr()->stop();
+    Mgr::getClockMgr()->join();
+}
+
+// The host's game of the built-in scenario on its dice of that seed, without an instant win
+// and lasting beyond the rounds to be played, its seat 0 the watcher's; the players hear of
+// it and of its settings over the network.
+inline void startHostedGame(int64_t seed, int32_t rounds) {
+    using vrk::ge::Mgr;
+    using vrk::ge::event::GameEvent;
+    auto& state = dynamic_cast<vrk::ge::QLZState&>(*Mgr::getGameState());
+    Mgr::getGameMgr()->getDice()->setSeed(seed);
+    Mgr::getSessionMgr()->setGameStarted(true);
+    Mgr::getGameMgr()->injectGameEvent(GameEvent::create(GameEvent::CREATE_GAME));
+    const int32_t length = rounds + 2;
+    Mgr::getSessionMgr()->putParameter("rounds", length);
+    vrk::ge::QLZStateProbe::turnLimit(state) = length;
+    vrk::ge::QLZStateProbe::instantWin(state) = vrk::ge::QLZState::NONE;
+    dynamic_cast<vrk::ge::QLZRules&>(*Mgr::getGameRules()).postCreate();
+    Mgr::getGameMgr()->injectGameEvent(GameEvent::create(GameEvent::START_GAME));
+    vrk::ge::PlayerMgr& players = *Mgr::getPlayerMgr();
+    players.setAI(0, true);
+    players.getPlayer(0)->mIsAI = false;  // the watcher
 }
 
 }  // namespace test

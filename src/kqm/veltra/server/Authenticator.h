@@ -9,7 +9,13 @@
 #include "kqm/veltra/server/Servlet.h"
 #include "kqm/veltra/util/ByteBuffer.h"
 
+namespace kqm::veltra::comm {
+class ChannelBackplane;
+}
+
 namespace kqm::veltra::server {
+
+class ServerSession;
 
 // The framework's authentication servlet, registered as Constants::SERVLET_AUTHENTICATOR:
 // the command server asks it whether a client may authenticate or join. This one admits
@@ -18,7 +24,12 @@ class Authenticator : public Servlet {
 public:
     static constexpr std::string_view CLASS_NAME = "kqm.veltra.server.Authenticator";
 
+    // Registered nowhere.
     Authenticator();
+    // Registers itself on the session's backplane under CLASS_NAME. The backplane does not
+    // own it: whoever owns the authenticator destroys the session (so that the command server
+    // asks no more) before the authenticator goes.
+    explicit Authenticator(ServerSession& session);
 
     // The accepted reply (one byte 0) when authenticate(data) holds, else none. The
     // requester is not looked at.
@@ -26,6 +37,14 @@ public:
                                             const std::optional<std::vector<uint8_t>>& data) override;
     // Whether the credentials are accepted: always.
     virtual bool authenticate(const std::optional<std::vector<uint8_t>>& data);
+
+protected:
+    // Registers on the session's backplane under CLASS_NAME. A subclass made without a
+    // session calls it once it is whole: the command server may ask at once, on its thread.
+    void registerOn(ServerSession& session);
+
+    // The backplane it was registered on; none when made without a session.
+    comm::ChannelBackplane* backplane_ = nullptr;
 
 private:
     const util::ByteBuffer validReturn_;

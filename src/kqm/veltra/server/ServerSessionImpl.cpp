@@ -244,7 +244,11 @@ void ServerSessionImpl::newWorldObject(const std::shared_ptr<ServerWorldObjectDe
     worldObjectNotifier_->newWorldObjectNotification(descriptor);
 }
 
-void ServerSessionImpl::deleteWorldObject(const std::string& universalName) {
+void ServerSessionImpl::deleteWorldObject(const std::string& universalName) { removeWorldObject(universalName, true); }
+
+void ServerSessionImpl::withdrawWorldObject(const std::string& universalName) { removeWorldObject(universalName, false); }
+
+void ServerSessionImpl::removeWorldObject(const std::string& universalName, bool announce) {
     const Lock held(monitor_);
     std::shared_ptr<ServerWorldObjectDescriptor> object = users_.remove(universalName);
     const bool user = object != nullptr;
@@ -264,6 +268,7 @@ void ServerSessionImpl::deleteWorldObject(const std::string& universalName) {
             unlist(*other->serverSprayUsers(), object.get());
         }
     }
+    if (!announce) return;
     for (int32_t id = getMaxSessions() - 1; id >= 0; --id) {
         const std::shared_ptr<SessionRecord> record = recordAt(id);
         if (!record || (user && id == object->sessionID())) continue;

@@ -79,6 +79,9 @@ public:
     void deleteClientSession(int32_t sessionID) override;
     void newWorldObject(const std::shared_ptr<ServerWorldObjectDescriptor>& descriptor) override;
     void deleteWorldObject(const std::string& universalName) override;
+    // Takes the object out of the tables as deleteWorldObject does, but tells no client and
+    // no listener: the application announces the departure its own way.
+    void withdrawWorldObject(const std::string& universalName);
     std::shared_ptr<ServerWorldObjectDescriptor> getServerWorldObjectDescriptor(const std::string& universalName) override;
     void downloadWorldState(SessionRecord& record) override;
     void announceNewWorldObject(const std::shared_ptr<ServerWorldObjectDescriptor>& descriptor) override;
@@ -117,6 +120,7 @@ private:
                    const std::shared_ptr<ServerWorldObjectDescriptor>& viewer);
     // Empties the tables, breaking the links between the objects and their groups.
     void dropTables();
+    void removeWorldObject(const std::string& universalName, bool announce);
 
     mutable std::recursive_mutex monitor_;  // guards everything below but serverRef_
     std::vector<std::shared_ptr<SessionRecord>> sessionRecords_;

@@ -20,8 +20,10 @@
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/net/Client.h"
 #include "vrk/ge/net/ClientDescriptor.h"
 #include "vrk/ge/net/PendingClientRecord.h"
+#include "vrk/ge/net/Server.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge::net {
@@ -79,9 +81,22 @@ void guarded(const char* what, F&& call) {
     }
 }
 
+// The game's own client and server.
+class GameRoleMaker : public RoleMaker {
+public:
+    std::shared_ptr<ClientRole> makeClient(kqm::veltra::listeners::WorldObjectListener& listener) override {
+        return std::make_shared<Client>(listener);
+    }
+    std::shared_ptr<ServerRole> makeServer(const std::string& host, int32_t port, int32_t playerLimit) override {
+        std::shared_ptr<Server> server = Server::create(host, port, playerLimit);
+        if (server) server->start();
+        return server;
+    }
+};
+
 struct RoleMakerHolder {
     std::mutex lock;
-    std::shared_ptr<RoleMaker> maker;
+    std::shared_ptr<RoleMaker> maker = std::make_shared<GameRoleMaker>();
 };
 
 RoleMakerHolder& roleMakers() {
@@ -89,8 +104,6 @@ RoleMakerHolder& roleMakers() {
     return holder;
 }
 
-// PENDING-WIRING: the game's client and server install their maker; until they do, no role
-// can be taken and every connect fails.
 std::shared_ptr<RoleMaker> roleMaker() {
     RoleMakerHolder& holder = roleMakers();
     std::lock_guard<std::mutex> lock(holder.lock);
@@ -528,6 +541,13 @@ NetworkMgr::Joined NetworkMgr::startClient(const std::string& remote, Run& run, 
         if (!isCurrent(run) || mConnectAbandoned) return Joined::ABANDONED;
         mClient = client;
     }
+    // A joiner's creator is the host it joins, by its dotted address; it is named before the
+    // connect, since the host's first events arrive as soon as this machine has joined and
+    // only the creator's are taken.
+    std::string creator = remoteHost;
+    guarded("startClient()", [&] { creator = platform::Resolver::byName(remoteHost).toString(); });
+    creator += std::string(DELIMITER) + std::to_string(port);
+    if (!hosting && mSessionMgr) mSessionMgr->setCreatorName(creator);
     bool connected = false;
     guarded("startClient()", [&] { connected = client->connect(credentials()); });
     bool abandoned;
@@ -557,11 +577,6 @@ NetworkMgr::Joined NetworkMgr::startClient(const std::string& remote, Run& run, 
         return Joined::FAILED;
     }
     client->addFatalErrorListener(this);
-    // A joiner's creator is the host it joined, by its dotted address.
-    std::string creator = remoteHost;
-    guarded("startClient()", [&] { creator = platform::Resolver::byName(remoteHost).toString(); });
-    creator += std::string(DELIMITER) + std::to_string(port);
-    if (!hosting && mSessionMgr) mSessionMgr->setCreatorName(creator);
     client->setCreator();
     log(0, "startClient(): connected to " + creator);
     return Joined::CONNECTED;
@@ -669,19 +684,30 @@ bool NetworkMgr::authenticate(const Bytes& data) {
         }
     }
     if (!mSessionMgr) return false;
+    const std::string own = mSessionMgr->getMyUniversalName();
     std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
     const Value key(*universalName);
-    if (mSessionMgr->getClientTable()->containsKey(key) || mSessionMgr->getPendingClientTable()->containsKey(key)) {
+    const bool ownJoined = mSessionMgr->getClientTable()->containsKey(Value(own));
+    // Until the host's own player is in, nobody else is: nobody takes the creator's name.
+    if (*universalName != own && !ownJoined) {
+        log(0, "authenticate(): " + *universalName + " refused: the host's own player has not joined yet");
+        return false;
+    }
+    // The host's own player may try again while it waits to join.
+    const bool ownRetry = *universalName == own && !ownJoined;
+    if (mSessionMgr->getClientTable()->containsKey(key) ||
+        (!ownRetry && mSessionMgr->getPendingClientTable()->containsKey(key))) {
         log(0, "authenticate(): " + *universalName + " refused: it is in the session already");
         return false;
     }
-    if (!mSessionMgr->isRoomInCurrentScenario()) {
+    if (!ownRetry && !mSessionMgr->isRoomInCurrentScenario()) {
         log(0, "authenticate(): " + *universalName + " refused: the game is full");
         return false;
     }
     auto record = std::make_shared<PendingClientRecord>();
     record->mTimestamp = platform::currentTimeMillis();
     record->mUniversalName = universalName;
+    mSessionMgr->getPendingClientTable()->removeWithKey(key);
     mSessionMgr->getPendingClientTable()->addWithKey(key, Value(record));
     log(0, "authenticate(): " + *universalName + " admitted");
     return true;

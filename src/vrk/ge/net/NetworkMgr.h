@@ -96,8 +96,9 @@ public:
 
     std::string toString() const { return CNAME; }
 
-    // The maker of every game client and server from now on, for the whole process (null:
-    // none, so that every role fails); returns the one it replaces.
+    // The maker of every game client and server from now on, for the whole process (at
+    // first the game's own Client and Server; null: none, so that every role fails); returns
+    // the one it replaces.
     static std::shared_ptr<RoleMaker> installRoleMaker(std::shared_ptr<RoleMaker> maker);
 
     // Takes the registry's clock, session and event managers, reads the settings, and
@@ -157,7 +158,8 @@ public:
     // Whether the credentials (the joiner's universal name and player name, as strings of
     // the data streams) admit a joining player; asked by the game server on any thread. A
     // player is admitted while the game has not started, when its name is not in the
-    // session yet and the scenario has a seat left; it then waits in the pending table.
+    // session yet and the scenario has a seat left; it then waits in the pending table. Until
+    // this machine's own player has joined, only its own name is admitted.
     bool authenticate(const Bytes& data);
     // The connected players.
     int32_t activeClients();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,14 @@ class HashVector;
 class ReplayedDice : public Dice {
 public:
     static constexpr const char* CNAME = "ReplayedDice";
+
+    // How many rolls of this process took a recorded value and how many were drawn here (on
+    // the host every roll; on a client a roll the host's results lacked). Any thread.
+    struct Counts {
+        int64_t replayed = 0;
+        int64_t drawn = 0;
+    };
+    static Counts counts();
 
     ReplayedDice(Dice& source, HashVector& results, std::string prefix);
 

@@ -3,20 +3,10 @@
 #include <string>
 
 #include "NetFixture.h"
-#include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
-#include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/net/PendingClientRecord.h"
 
 namespace nettest {
 namespace {
-
-Bytes credentials(const std::optional<std::string>& universalName, const std::string& name) {
-    vrk::ge::io::UnsyncByteArrayOutputStream bytes;
-    vrk::ge::io::VRKDataOutputStream out(bytes);
-    out.writeUTF(universalName);
-    out.writeUTF(name);
-    return bytes.toByteArray();
-}
 
 using AuthenticateTest = NetFixture;
 
@@ -25,6 +15,15 @@ TEST_F(AuthenticateTest, AdmitsNewPlayersWhileThereIsRoomBeforeTheGame) {
     session().notifyAllObservers("scenario");
     const int32_t seats = session().getAllowedInCurrentScenario();
     ASSERT_GT(seats, 1);
+    // This machine is the host 10.0.0.1:2346: until its own player is in, only that name is
+    // admitted, and it may try again while it waits.
+    session().putParameter("local_ip_address", "10.0.0.1");
+    session().putParameter("local_port", 2346);
+    EXPECT_FALSE(network().authenticate(credentials("10.0.0.2:2346", "B"))) << "before the host's own player";
+    EXPECT_TRUE(network().authenticate(credentials("10.0.0.1:2346", "A")));
+    EXPECT_TRUE(network().authenticate(credentials("10.0.0.1:2346", "A")));
+    EXPECT_FALSE(network().authenticate(credentials("10.0.0.2:2346", "B"))) << "the host's own player is only waiting";
+    session().getPendingClientTable()->clear();
     session().getClientTable()->addWithKey(platform::Value("10.0.0.1:2346"),
                                            platform::Value(std::make_shared<vrk::ge::net::ClientDescriptor>("10.0.0.1:2346", "A")));
     struct Case {

@@ -20,6 +20,8 @@
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/net/ClientDescriptor.h"
 #include "vrk/ge/net/NetworkMgr.h"
 #include "vrk/ge/net/NetworkRoles.h"
@@ -37,6 +39,15 @@ inline bool eventually(const std::function<bool()>& condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// A joiner's credentials: its universal name and its player name.
+inline Bytes credentials(const std::optional<std::string>& universalName, const std::string& name) {
+    vrk::ge::io::UnsyncByteArrayOutputStream bytes;
+    vrk::ge::io::VRKDataOutputStream out(bytes);
+    out.writeUTF(universalName);
+    out.writeUTF(name);
+    return bytes.toByteArray();
 }
 
 // A game client that records what the manager asks of it. connect answers at once, throws,

@@ -83,6 +83,8 @@ TEST_F(NetworkMgrThreadedTest, CancelJoinDuringASlowConnectLeavesNoSession) {
     connect();
     ASSERT_TRUE(eventually([&] { return maker->client(0) && maker->client(0)->with([&] { return maker->client(0)->connecting; }); }));
     EXPECT_EQ(network().getClientState(), NetworkConstants::CLIENT_CONNECTING);
+    // Named before the connect returns: the host's first events arrive while it is under way.
+    EXPECT_EQ(session().getCreatorName(), "10.0.0.9:2346");
 
     const auto before = std::chrono::steady_clock::now();
     post(SystemEvent::CANCEL_CONNECT, "");
@@ -124,7 +126,7 @@ TEST_F(NetworkMgrThreadedTest, ConnectFailThenResetThenANewConnectSucceeds) {
     connect("10.0.0.7:4000");
     ASSERT_TRUE(eventually([&] { return network().getClientState() == NetworkConstants::CLIENT_CONNECTED; }));
     EXPECT_EQ(maker->client(1)->with([&] { return maker->client(1)->remote; }), "10.0.0.7:4000");
-    // The creator is named just after the connection stands.
+    // The creator is named by the connect.
     EXPECT_TRUE(eventually([&] { return session().getCreatorName() == "10.0.0.7:4000"; }));
 
     // A connect without an address fails at once.

@@ -1,0 +1,231 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kqm/veltra/client/EventReceiver.h"
+#include "kqm/veltra/listeners/FatalErrorListener.h"
+#include "kqm/veltra/listeners/WorldObjectListener.h"
+#include "vrk/ge/ClockListener.h"
+#include "vrk/ge/net/NetworkConstants.h"
+#include "vrk/ge/net/NetworkRoles.h"
+
+namespace kqm::veltra::channels {
+class EventReceiverChannel;
+}
+namespace kqm::veltra::client {
+class ClientSession;
+}
+namespace kqm::veltra::comm {
+class Group;
+}
+
+namespace vrk::ge {
+class SessionMgr;
+namespace io {
+class SerialMgr;
+}
+}  // namespace vrk::ge
+
+namespace vrk::ge::net {
+
+// The game's client on the session framework, one per networked machine (the creator's
+// included). It owns the framework client session and a reliable event channel over it,
+// registers the "SystemEvent", "GameEvent", "ChatEvent" and "Heartbeat" receivers, sends
+// serialized events to the players their receiver mask names (compressed, retried, and a
+// send that fails SEND_ATTEMPTS times disconnects the client), keeps the heartbeat that
+// notices a lost connection, and takes its session down on a thread of its own. A client
+// serves one connection; make it with std::make_shared (its clock tick holds it weakly).
+//
+// Locks, each guarding only what it names and never held across another's wait:
+//  - mMutex: the connected and abandon flags (and the connect's pauses, which an abandon
+//    wakes);
+//  - mGroupsMutex: the broadcast names, the creator's groups and the group caches;
+//  - mSendMutex: sendRequest, so that the sends of one client never overlap;
+//  - mHeartbeatMutex: the heartbeat status and counters, so that a received request never
+//    waits for a send in progress;
+//  - mSessionMutex: the session, the channel and the take-down thread.
+// A session the client lets go of is destroyed and kept until the client goes, so a pointer
+// to it taken under mSessionMutex stays good after the take-down; its calls then fail. The
+// destructor takes a session still standing down itself, joins the take-down thread and
+// frees the sessions (which joins what is left of their threads).
+class Client : public ClientRole,
+               public ClockListener,
+               public NetworkConstants,
+               public kqm::veltra::listeners::WorldObjectListener,
+               public kqm::veltra::client::EventReceiver,
+               public std::enable_shared_from_this<Client> {
+public:
+    using Group = kqm::veltra::comm::Group;
+    static constexpr const char* CNAME = "Client";
+    static constexpr bool DB = true;
+    static constexpr bool NO_THREAD = false;
+    static constexpr int32_t SEND_ATTEMPTS = 20;
+    static constexpr int32_t SEND_RETRY_MILLIS = 200;
+    static constexpr int32_t SESSION_ATTEMPTS = 5;
+    static constexpr int32_t REGISTER_ATTEMPTS = 61;
+    static constexpr int64_t TICK_MILLIS = 1000;
+    // The receiver kinds of getGroup.
+    static constexpr int32_t SYSTEM_KIND = 0;
+    static constexpr int32_t GAME_KIND = 1;
+    static constexpr int32_t CHAT_KIND = 2;
+    static const Bytes HEARTBEAT_BYTE;
+
+    // Takes the session manager's client table, the serializer and this machine's universal
+    // name from the registry; opens nothing. The listener is told of the session's world
+    // objects and must outlive the client.
+    explicit Client(kqm::veltra::listeners::WorldObjectListener& listener);
+    ~Client() override;
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    std::string toString() const { return "\nClient:"; }
+
+    // ---- Set-up -----------------------------------------------------------------------------
+    void setName(const std::string& friendlyName) override;
+    void setLocal(const std::string& host, int32_t port) override;
+    void setRemote(const std::string& host, int32_t port) override;
+    // host ":" port; a text without a port (or not a number) logs "setRemote() Exception: "
+    // and keeps the host.
+    void setRemote(const std::string& universalName);
+    std::string getRemoteAddress() const;
+    int32_t getRemotePort() const;
+    std::string getRemoteUniversalName() const;
+    std::string getUniversalName() const { return mUniversalName; }
+
+    // Connects to the remote server with the credentials: the session (up to
+    // SESSION_ATTEMPTS), the receivers, the join (for "connect_time" seconds) and the user
+    // object (up to REGISTER_ATTEMPTS). True when connected; platform::IOException when not,
+    // and as soon as the connect is abandoned (isConnected(false)) before it joined. A
+    // connect abandoned after it registered answers true with its session destroyed.
+    bool connect(const Bytes& authentication) override;
+    // Whether connected; while not, false abandons a connect in progress for good.
+    bool isConnected(bool continueWithConnect) override;
+    // The creator's "SystemEvent" and "GameEvent" groups, from SessionMgr::getCreatorName.
+    void setCreator() override;
+    // Rebuilds the names of every other player (connected, and pending before the start)
+    // and drops the cached groups.
+    void updateGroups() override;
+    std::string dumpNameList();
+    void addFatalErrorListener(kqm::veltra::listeners::FatalErrorListener* listener) override;
+    void removeFatalErrorListener(kqm::veltra::listeners::FatalErrorListener* listener) override;
+
+    // ---- Groups -------------------------------------------------------------------------------
+    // The kind's receivers of every other player; none when the session cannot make them.
+    std::shared_ptr<Group> getSystemEventGroup();
+    std::shared_ptr<Group> getGameEventGroup();
+    std::shared_ptr<Group> getChatEventGroup();
+    // The kind's receivers of the players whose seat bits (0-7) the mask sets, cached until
+    // the players change. Bits past the client table are skipped; none when no bit is left,
+    // for another kind, or before a session stands.
+    std::shared_ptr<Group> getGroup(int32_t receivers, int32_t kind);
+
+    // ---- Events out -----------------------------------------------------------------------
+    // Addressed by the serialized event's receiver mask, the first that holds of: the creator
+    // bit (not on the creator's own machine), the broadcast bit, the seat bits (after the
+    // start; before it the string payload names the one player); true when the request went
+    // out.
+    bool sendSystemEvent(const Bytes& serializedEvent) override;
+    bool sendGameEvent(const Bytes& serializedEvent) override;
+    bool sendChatEvent(const Bytes& serializedEvent) override;
+    // To one player, or to the players of names[1..] (names[0] is not a target).
+    bool sendSystemEvent(const Bytes& data, const std::string& universalName);
+    bool sendSystemEvent(const Bytes& data, const std::vector<std::string>& names);
+    bool sendGameEvent(const Bytes& data, const std::string& universalName);
+    bool sendGameEvent(const Bytes& data, const std::vector<std::string>& names);
+    // Compresses and sends to the group's receivers with up to SEND_ATTEMPTS tries; the last
+    // failure disconnects the client. A missing destination, name or event logs a warning
+    // and answers false. count is not used.
+    bool sendRequest(const std::shared_ptr<Group>& destination, const std::optional<std::string>& name,
+                     const std::optional<Bytes>& serializedEvent, int32_t count);
+
+    // ---- Heartbeat ----------------------------------------------------------------------------
+    // The clock tick (every TICK_MILLIS from a successful connect): counts the heartbeat down
+    // and, on a joiner, ends a silent connection with fatalError("heartbeat timeout") and a
+    // disconnect.
+    void animate(int64_t now) override;
+    // Once a second while connected (the network manager): the creator's heartbeat to every
+    // other player every 16th call; a joiner whose heartbeat is due asks the server for one.
+    void sendHeartbeats() override;
+    bool sendCreatorHeartbeat();
+    bool sendHeartbeat();
+    // Any received request: the connection is alive.
+    void event(const std::string& name, const std::optional<Bytes>& data) override;
+    int32_t getStatus() const;
+
+    void newWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>&) override { updateGroups(); }
+    void deleteWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>&) override { updateGroups(); }
+
+    // ---- Take-down ----------------------------------------------------------------------------
+    // Not connected from now on; the first call starts the take-down thread.
+    void disconnect() override;
+    void start();
+    void stop();
+
+    // The session while the client holds it; none before the connect and after the take-down.
+    kqm::veltra::client::ClientSession* getSession();
+
+private:
+    struct ClockHook;
+
+    void run();
+    void takeDown();
+    bool abandoned();
+    // Sleeps, waking early when the connect is abandoned; false when it was.
+    bool pause(int64_t millis);
+    bool sendEvent(const Bytes& serializedEvent, int32_t kind);
+    bool sendTo(const Bytes& data, const std::vector<std::string>& names, int32_t kind);
+    std::shared_ptr<Group> receiversOf(const std::vector<std::string>& names, const char* receiverName);
+    std::shared_ptr<Group> broadcastGroup(int32_t kind);
+    static void log(int level, const std::string& message);
+
+    kqm::veltra::listeners::WorldObjectListener& mWorldObjectListener;
+    SessionMgr* const mSessionMgr;
+    io::SerialMgr* const mSerialMgr;
+    const std::string mUniversalName;
+
+    std::mutex mSessionMutex;
+    std::unique_ptr<kqm::veltra::client::ClientSession> mClientSession;
+    std::vector<std::unique_ptr<kqm::veltra::client::ClientSession>> mGarbage;  // let go of, destroyed
+    std::shared_ptr<kqm::veltra::channels::EventReceiverChannel> mReliable;
+    std::thread mThread;
+    std::shared_ptr<ClockHook> mClockHook;
+
+    mutable std::mutex mNamesMutex;  // the names below
+    std::string mLocalAddress;
+    int32_t mLocalPort = 0;
+    std::string mRemoteAddress;
+    int32_t mRemotePort = VRK_JOIN;
+    std::string mFriendlyName = "unnamed";
+
+    mutable std::mutex mHeartbeatMutex;
+    int32_t mStatus = STATUS_WAITING;
+    int32_t mHeartbeatSeconds = HEARTBEAT_SECONDS;
+    int32_t mCreatorHeartbeatSeconds = CREATOR_HEARTBEAT_SECONDS;
+    int32_t mTimeoutSeconds = TIMEOUT_SECONDS;
+    std::atomic<int64_t> mHeartbeatSent{0};
+    std::atomic<kqm::veltra::listeners::FatalErrorListener*> mFatalErrorListener{nullptr};
+
+    std::mutex mGroupsMutex;
+    std::vector<std::string> mBroadcastNames{""};
+    std::shared_ptr<Group> mCreatorSystemEventGroup;
+    std::shared_ptr<Group> mCreatorGameEventGroup;
+    std::map<int32_t, std::shared_ptr<Group>> mGroups[3];
+
+    std::mutex mSendMutex;
+
+    std::mutex mMutex;
+    std::condition_variable mAbandon;
+    bool mIsConnected = false;
+    bool mContinueWithConnect = true;
+};
+
+}  // namespace vrk::ge::net

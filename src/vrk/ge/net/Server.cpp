@@ -1,0 +1,261 @@
+#include "vrk/ge/net/Server.h"
+
+#include <exception>
+#include <utility>
+
+#include "kqm/veltra/channels/EventReceiverChannel.h"
+#include "kqm/veltra/comm/ChannelBackplane.h"
+#include "kqm/veltra/comm/GroupBroadcast.h"
+#include "kqm/veltra/comm/GroupEventReceiver.h"
+#include "kqm/veltra/server/Server.h"
+#include "kqm/veltra/server/ServerSessionImpl.h"
+#include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
+#include "kqm/veltra/server/SessionRecord.h"
+#include "kqm/veltra/util/Diagnostics.h"
+#include "kqm/veltra/util/Exceptions.h"
+#include "kqm/veltra/util/GroupException.h"
+#include "platform/Exceptions.h"
+#include "platform/Value.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/net/NetworkMgr.h"
+#include "vrk/ge/util/Debug.h"
+#include "vrk/ge/util/HashVector.h"
+
+namespace vrk::ge::net {
+
+using kqm::veltra::server::ServerSessionImpl;
+
+void Server::log(int level, const std::string& message) { util::Debug::out(CNAME, message, level); }
+
+std::shared_ptr<Server> Server::create(const std::string& host, int32_t port, int32_t playerLimit) {
+    std::shared_ptr<Server> server;
+    try {
+        std::unique_ptr<kqm::veltra::server::ServerSession> made =
+            kqm::veltra::server::Server::createSession(port, playerLimit, playerLimit);
+        std::unique_ptr<ServerSessionImpl> session(dynamic_cast<ServerSessionImpl*>(made.get()));
+        if (!session) throw platform::IllegalStateException("the framework made a server session of another kind");
+        made.release();
+        server = std::make_shared<Server>(std::move(session), playerLimit);
+        if (server->setUpFailed()) {
+            // Half made: the session is destroyed with it and nobody gets the server.
+            server.reset();
+            throw platform::IllegalStateException("the server's set-up failed");
+        }
+        server->setLocal(host, port);
+        log(1, "create() new server at port " + std::to_string(port));
+        return server;
+    } catch (const std::exception& e) {
+        log(1, "Exception Server.create(): " + platform::describe(e));
+        log(1, util::Debug::getStackTrace(e));
+        return nullptr;
+    }
+}
+
+Server::Server(std::unique_ptr<ServerSessionImpl> session, int32_t playerLimit)
+    : mServerSession(std::move(session)), mPlayerLimit(playerLimit) {
+    try {
+        mNetworkMgr = Mgr::getNetworkMgr();
+        mSessionMgr = Mgr::getSessionMgr();
+        if (!mNetworkMgr || !mSessionMgr) throw platform::IllegalStateException("no network or session manager");
+        mServerSession->setKeepAliveValues(KEEP_ALIVE_COUNT, KEEP_ALIVE_BURST);
+        mServerSession->setServerClient(mSessionMgr->getMyUniversalName());
+        kqm::veltra::comm::ChannelBackplane* backplane = mServerSession->getChannelBackplane();
+        if (!backplane) throw kqm::veltra::util::InvalidSessionException("the session has been destroyed");
+        backplane->setAutoDeleteTolerance(AUTODELETE_TOLERANCE);
+    } catch (const std::exception& e) {
+        kqm::veltra::util::diagnostics::printException(
+            "Exception CollaborationServer.CollaborationServer (add new listener):  ", e);
+        mSetUpFailed = true;
+    }
+    // The session's authentication servlet from now on: the command server asks it on its own
+    // thread, so only the whole server is registered.
+    registerOn(*mServerSession);
+}
+
+Server::~Server() {
+    std::unique_ptr<ServerSessionImpl> session;
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(mSessionLock);
+        session = std::move(mServerSession);
+        thread = std::move(mThread);
+    }
+    if (thread.joinable()) thread.join();
+    if (session) {
+        try {
+            session->destroy(0);
+        } catch (const std::exception& e) {
+            log(0, "~Server() Exception during serversession.destroy(): " + platform::describe(e));
+        }
+    }
+    // Freed with the server: no thread of the server holds one any more.
+    std::vector<std::unique_ptr<ServerSessionImpl>> sessions;
+    {
+        std::lock_guard<std::mutex> lock(mSessionLock);
+        if (session) mGarbage.push_back(std::move(session));
+        sessions.swap(mGarbage);
+    }
+}
+
+ServerSessionImpl* Server::getSession() {
+    std::lock_guard<std::mutex> lock(mSessionLock);
+    return mServerSession.get();
+}
+
+bool Server::authenticate(const std::optional<std::vector<uint8_t>>& data) {
+    std::lock_guard<std::mutex> lock(mAuthLock);
+    log(0, "authenticate() IN");
+    if (mAllowJoin.load()) {
+        log(0, "authenticate() OUT (passing to NetworkMgr)");
+        return mNetworkMgr && mNetworkMgr->authenticate(data.value_or(std::vector<uint8_t>{}));
+    }
+    log(0, "authenticate() OUT (not allowed to join)");
+    return false;
+}
+
+void Server::setLocal(const std::string& host, int32_t port) {
+    std::lock_guard<std::mutex> lock(mNameLock);
+    mLocalAddress = host;
+    mLocalPort = port;
+    mUniversalName = host + std::string(DELIMITER) + std::to_string(port);
+}
+
+std::string Server::getUniversalName() const {
+    std::lock_guard<std::mutex> lock(mNameLock);
+    return mUniversalName;
+}
+
+void Server::logSlots(ServerSessionImpl& session) {
+    for (int32_t i = session.getMaxSessions() - 1; i >= 0; --i) {
+        if (const std::shared_ptr<kqm::veltra::server::SessionRecord> record = session.getClientSession(i))
+            log(0, "removeClient() SessionRecord(" + std::to_string(i) + ") is: " + record->hostAddress.toString());
+    }
+}
+
+void Server::removeClient(const std::string& universalName) {
+    try {
+        // A session the server let go of is destroyed and kept until the server goes, so the
+        // pointer stays good while the calls below find it destroyed.
+        ServerSessionImpl* session = getSession();
+        if (!session) throw kqm::veltra::util::InvalidSessionException("the server has shut down");
+        log(0, "removeClient() *** before");
+        logSlots(*session);
+        const std::shared_ptr<kqm::veltra::server::ServerWorldObjectDescriptor> descriptor =
+            session->getServerWorldObjectDescriptor(universalName);
+        if (!descriptor) {
+            log(0, "removeClient() could not locate serverworldobjectdescriptor");
+        } else {
+            log(0, "removeClient() clobbering serverworldobjectdescriptor");
+            // Out of the user and peer tables first, so that the session's deletion finds no
+            // object of its own to announce and the name is free for a rejoin.
+            session->withdrawWorldObject(universalName);
+            session->deleteClientSession(descriptor->sessionID());
+        }
+        log(0, "removeClient() *** after");
+        logSlots(*session);
+    } catch (const std::exception& e) {
+        log(0, "removeClient() Exception: " + platform::describe(e));
+    }
+}
+
+void Server::removeAllClients() {
+    std::vector<std::string> names;
+    if (mSessionMgr) {
+        std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
+        const util::HashVector& clients = *mSessionMgr->getClientTable();
+        for (int32_t i = clients.size() - 1; i >= 0; --i) {
+            const platform::Value key = clients.getKeyAt(i);
+            if (key.is(platform::Value::Kind::String)) names.push_back(key.asString());
+        }
+    }
+    for (const std::string& name : names) {
+        try {
+            removeClient(name);
+        } catch (...) {
+        }
+    }
+}
+
+void Server::newWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>& descriptor) {
+    log(0, "newWorldObject(): " + (descriptor ? descriptor->universalName().value_or("") : std::string()));
+}
+
+void Server::gameStart() {
+    log(0, "gameStart() IN");
+    int32_t waiting = STATUS_WAITING;
+    if (!mStatus.compare_exchange_strong(waiting, STATUS_INPROGRESS)) return;
+    mAllowJoin.store(false);
+    auto failed = [](const std::exception& e) { log(0, "gameStart() Exception: " + platform::describe(e)); };
+    try {
+        ServerSessionImpl* session = getSession();
+        if (!session) throw kqm::veltra::util::InvalidSessionException("the server has shut down");
+        const std::shared_ptr<kqm::veltra::comm::GroupEventReceiver> group =
+            session->getEventReceiverGroup(session->getBroadcastGroup(), "GameStart");
+        kqm::veltra::channels::EventReceiverChannel channel(*session);
+        channel.sendRequest(*group, "SERVER", std::nullopt);
+    } catch (const platform::IOException& e) {
+        failed(e);
+    } catch (const kqm::veltra::util::InvalidSessionException& e) {
+        failed(e);
+    } catch (const kqm::veltra::util::GroupException& e) {
+        failed(e);
+    }
+}
+
+void Server::shutDown() {
+    {
+        std::lock_guard<std::mutex> lock(mSessionLock);
+        if (mStatus.exchange(STATUS_FINISHED) == STATUS_FINISHED) return;
+        log(0, "shutDown() IN");
+    }
+    start();
+}
+
+void Server::start() {
+    log(1, "STARTING THREAD");
+    std::thread earlier;
+    {
+        std::lock_guard<std::mutex> lock(mSessionLock);
+        earlier = std::move(mThread);
+    }
+    // An earlier run has little to do (nothing unless finished); it is joined first.
+    if (earlier.joinable()) {
+        if (earlier.get_id() == std::this_thread::get_id()) earlier.detach();
+        else earlier.join();
+    }
+    std::lock_guard<std::mutex> lock(mSessionLock);
+    mThread = std::thread([this] { run(); });
+}
+
+void Server::stop() {
+    // The thread only destroys the session and ends by itself; the destructor joins it.
+    log(1, "STOPPING THREAD");
+}
+
+void Server::run() {
+    log(1, "run() IN");
+    if (mStatus.load() == STATUS_FINISHED) {
+        log(1, "run() DISCONECTING IN THREAD");
+        std::unique_ptr<ServerSessionImpl> session;
+        {
+            std::lock_guard<std::mutex> lock(mSessionLock);
+            session = std::move(mServerSession);
+        }
+        if (session) {
+            log(0, "run() calling serversession destroy...");
+            try {
+                session->destroy(0);
+            } catch (const std::exception& e) {
+                log(0, "run() Exception during serversession.destroy(): " + platform::describe(e));
+                log(0, util::Debug::getStackTrace(e));
+            }
+            log(0, "run() done calling serversession destroy");
+            std::lock_guard<std::mutex> lock(mSessionLock);
+            mGarbage.push_back(std::move(session));
+        }
+    }
+    log(1, "run() OUT");
+}
+
+}  // namespace vrk::ge::net

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kqm/veltra/listeners/WorldObjectListener.h"
+#include "kqm/veltra/server/Authenticator.h"
+#include "vrk/ge/net/NetworkConstants.h"
+#include "vrk/ge/net/NetworkRoles.h"
+
+namespace kqm::veltra::server {
+class ServerSessionImpl;
+}
+
+namespace vrk::ge {
+class SessionMgr;
+}
+
+namespace vrk::ge::net {
+
+class NetworkMgr;
+
+// The hosting side of a networked game: it owns one framework server session, is that
+// session's authentication servlet (joining passes while allowed and while the network
+// manager accepts the credentials), closes joining when the game starts, takes a departed
+// client out of the session, and destroys the session on a thread of its own at shut-down.
+//
+// Status: STATUS_WAITING -> gameStart -> STATUS_INPROGRESS -> shutDown -> STATUS_FINISHED
+// (shutDown also straight from waiting); each step acts once. authenticate runs on the
+// command server's thread under the server's own lock; the other operations come from the
+// network manager's thread. The destructor joins the server's thread and destroys a session
+// still standing, so the command server never asks a freed servlet; a session let go of is
+// kept, destroyed, until then.
+class Server : public kqm::veltra::server::Authenticator,
+               public ServerRole,
+               public kqm::veltra::listeners::WorldObjectListener,
+               public NetworkConstants {
+public:
+    static constexpr const char* CNAME = "Server";
+    static constexpr bool DB = true;
+
+    // A server on a new session at the port for at most playerLimit clients (and as many
+    // world objects), its address set to host:port; none, with the failure logged, when the
+    // session could not be made or the server's set-up failed (the session is destroyed).
+    static std::shared_ptr<Server> create(const std::string& host, int32_t port, int32_t playerLimit);
+
+    // Takes the session and, once set up, becomes its authentication servlet; the set-up's
+    // failure is printed and leaves setUpFailed() true.
+    Server(std::unique_ptr<kqm::veltra::server::ServerSessionImpl> session, int32_t playerLimit);
+    ~Server() override;
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // The admission gate: the network manager's answer while joining is allowed, else false
+    // without asking it. The manager's failure passes out.
+    bool authenticate(const std::optional<std::vector<uint8_t>>& data) override;
+
+    int32_t getStatus() const { return mStatus.load(); }
+    void setStandalone(bool flag) { mStandalone = flag; }
+    void setStartOnPlayerLimit(bool flag) { mStartOnPlayerLimit = flag; }
+    void setLocal(const std::string& host, int32_t port);
+    void setAllowJoin(bool flag) { mAllowJoin.store(flag); }
+    std::string getUniversalName() const;
+    bool setUpFailed() const { return mSetUpFailed; }
+
+    // Takes the client of that universal name out of the session: its user object leaves the
+    // session's tables without an announcement (the game tells the others), its session slot
+    // is emptied and its connection closed. The game's client table is not touched.
+    void removeClient(const std::string& universalName) override;
+    // removeClient for every key of the session manager's client table, the last first.
+    void removeAllClients();
+
+    void newWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>& descriptor) override;
+    void deleteWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>&) override {}
+
+    // Closes joining and sends the "GameStart" request to the clients, once.
+    void gameStart() override;
+    // Destroys the session on the server's thread, once; never waits.
+    void shutDown() override;
+    void start();
+    void stop();
+
+    // The session while the server holds it; none after the take-down.
+    kqm::veltra::server::ServerSessionImpl* getSession();
+
+private:
+    void run();
+    static void logSlots(kqm::veltra::server::ServerSessionImpl& session);
+    static void log(int level, const std::string& message);
+
+    std::mutex mSessionLock;  // mServerSession, mThread and the status steps
+    std::unique_ptr<kqm::veltra::server::ServerSessionImpl> mServerSession;
+    std::vector<std::unique_ptr<kqm::veltra::server::ServerSessionImpl>> mGarbage;  // let go of, destroyed
+    std::thread mThread;
+    std::mutex mAuthLock;  // one join decided at a time
+    NetworkMgr* mNetworkMgr = nullptr;
+    SessionMgr* mSessionMgr = nullptr;
+    std::atomic<int32_t> mStatus{STATUS_WAITING};
+    std::atomic<bool> mAllowJoin{true};
+    bool mStandalone = false;
+    int32_t mPlayerLimit;
+    bool mStartOnPlayerLimit = false;
+    mutable std::mutex mNameLock;
+    std::string mLocalAddress;
+    int32_t mLocalPort = 0;
+    std::string mUniversalName;
+    bool mSetUpFailed = false;
+};
+
+}  // namespace vrk::ge::net

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace test {
+
+// One machine of a networked game, played in this process on the game's own network layer
+// over loopback: the world of the registry, its clock passes run by the caller's thread at
+// the wall clock's time, the computer seats played by the host's driver (the host's own seat
+// 0 stands for its watching player, as in PairedComputerGame), and this machine's human seat,
+// if it has one beside the host's, played by a ScriptedSeat.
+//
+// The host serves on config.port and starts the game once config.players players (its own
+// included) are in; a client joins it with CONNECT_START. From the second round on, each
+// machine appends its world's digest (worldDigest) to config.digestFile, one line of hex per
+// round, when it begins a round's order submission. A machine stops after config.rounds
+// digests or when its game ends; the host then waits until its players have left.
+//
+// Beside the digests, config.digestFile + ".events" gets a line "udp" with the UDP ports of
+// the machine once it is connected, a line "disconnect <reason> <universal name>" for each
+// departure its network layer posts, "main" when a client lost its host and left, as the
+// root screen makes it return to the main screen, and "rolls <replayed> <drawn>" with the
+// process's ReplayedDice counts when it has played its rounds.
+struct NetPeerConfig {
+    bool host = false;
+    std::string address;  // this machine's loopback address
+    int32_t port = 0;     // the host's command port; every machine's "local_port"
+    int32_t players = 3;
+    int32_t rounds = 10;
+    int64_t seed = 1;
+    int32_t aiSetting = 0;
+    std::string digestFile;
+    std::string templatesFile;  // the computer players' placement templates
+    int64_t timeLimitMillis = 240000;
+
+    // The configuration as one line of text, and back; none for a line that does not read.
+    std::string toText() const;
+    static std::optional<NetPeerConfig> fromText(const std::string& text);
+};
+
+// Plays the machine's game; 0 when it played its rounds (or to the game's end), 1 when the
+// time limit came first, 2 when the world could not be made.
+int runNetPeer(const NetPeerConfig& config);
+
+}  // namespace test

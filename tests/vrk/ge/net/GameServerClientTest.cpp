@@ -1,0 +1,513 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "NetFixture.h"
+#include "kqm/veltra/client/Client.h"
+#include "kqm/veltra/client/ClientSession.h"
+#include "kqm/veltra/comm/RegistrationTable.h"
+#include "kqm/veltra/server/ServerSessionImpl.h"
+#include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
+#include "kqm/veltra/util/Exceptions.h"
+#include "platform/ServerSocket.h"
+#include "support/CommandLinkFixtures.h"
+#include "support/SerialFixture.h"
+#include "support/TestResolver.h"
+#include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/net/Client.h"
+#include "vrk/ge/net/Server.h"
+
+using kqm::veltra::server::ServerSessionImpl;
+using vrk::ge::event::SystemEvent;
+using vrk::ge::net::Client;
+using vrk::ge::net::NetworkConstants;
+using vrk::ge::net::Server;
+
+namespace nettest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+kqm::veltra::comm::RegistrationTable userTable(const std::string& name) {
+    kqm::veltra::comm::RegistrationTable t;
+    t.put("UniversalName", name);
+    t.put("FriendlyName", "raw");
+    for (const char* key : {"PositionX", "PositionY", "PositionZ"}) t.put(key, "0");
+    return t;
+}
+
+// A serialized system event with that receiver mask.
+Bytes eventTo(int32_t mask, const std::string& payload = "x") {
+    auto e = SystemEvent::create(SystemEvent::CLIENT_CONNECT, payload);
+    e->setReceiverMask(mask);
+    std::optional<Bytes> bytes = e->serialize();
+    e->destroy();
+    return bytes.value_or(Bytes{});
+}
+
+// The registry of one machine with the game's own client and server, on loopback: this
+// machine is 127.0.0.1 with the free command port of the test.
+class GameRolesTest : public NetFixture {
+protected:
+    void SetUp() override {
+        NetFixture::SetUp();
+        NetworkMgr::installRoleMaker(previous);
+        resolver->setLocalHost(platform::LocalHost{"here", platform::InetAddress::loopback()});
+        port = test::freeTcpPort();
+        session().putParameter("local_ip_address", "127.0.0.1");
+        session().putParameter("local_port", port);
+        session().putParameter("connect_time", 2);
+        session().putParameter("scenario", 4);
+        session().notifyAllObservers("scenario");
+        own = "127.0.0.1:" + std::to_string(port);
+    }
+    void TearDown() override {
+        network().reset();
+        NetFixture::TearDown();
+    }
+
+    // This machine's own record in the client table, as the host's own player's arrival
+    // leaves it.
+    void ownPlayerIn() { addPlayer(own, "Host"); }
+    void addPlayer(const std::string& name, const std::string& friendly) {
+        session().getClientTable()->addWithKey(platform::Value(name),
+                                               platform::Value(std::make_shared<vrk::ge::net::ClientDescriptor>(name, friendly)));
+    }
+    // A server of the game on the test's port, and this machine's own client joined to it.
+    std::shared_ptr<Client> ownClientJoined(const std::shared_ptr<Server>& server) {
+        (void)server;
+        auto client = std::make_shared<Client>(network());
+        client->setName("Host");
+        client->setRemote("127.0.0.1", port);
+        EXPECT_TRUE(client->connect(credentials(own, "Host")));
+        return client;
+    }
+    // A framework client of another player joined to the server and its user registered.
+    std::unique_ptr<kqm::veltra::client::ClientSession> rawPlayer(const std::string& name) {
+        auto s = kqm::veltra::client::Client::createSession(platform::InetAddress::loopback(), port);
+        s->connect(credentials(name, "raw"));
+        s->registerObject(userTable(name));
+        return s;
+    }
+
+    std::shared_ptr<test::TestResolver> resolver = std::make_shared<test::TestResolver>();
+    test::ScopedResolver scopedResolver{resolver};
+    int32_t port = 0;
+    std::string own;
+};
+
+using ServerThreadedTest = GameRolesTest;
+using ClientThreadedTest = GameRolesTest;
+using RolesThreadedTest = GameRolesTest;
+
+// ---- The server -----------------------------------------------------------------------------
+
+TEST_F(ServerThreadedTest, CreateWithoutRoomForAPlayerIsRefusedWithOneLine) {
+    iotest::LogCapture log;
+    EXPECT_EQ(Server::create("127.0.0.1", port, 0), nullptr);
+    EXPECT_EQ(log.count("Exception Server.create(): "), 1) << log.text();
+    EXPECT_NE(log.text().find("max sessions (0) must be > 0"), std::string::npos) << log.text();
+}
+
+// Without the registry's managers the server's set-up fails: create destroys the session it
+// made (its port is free again) and answers none.
+TEST(ServerSetUpThreaded, AServerWhoseSetUpFailedIsNotHandedOut) {
+    ASSERT_EQ(vrk::ge::Mgr::getNetworkMgr(), nullptr);
+    const int32_t port = test::freeTcpPort();
+    testing::internal::CaptureStdout();
+    const std::shared_ptr<Server> server = Server::create("127.0.0.1", port, 6);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(server, nullptr);
+    EXPECT_NE(out.find("Exception CollaborationServer.CollaborationServer (add new listener):  "), std::string::npos) << out;
+    EXPECT_NO_THROW(platform::ServerSocket(port, 0, platform::InetAddress::loopback()));
+}
+
+TEST_F(ServerThreadedTest, JoiningPassesToTheManagerOnlyWhileAllowed) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->getUniversalName(), own);
+    server->setLocal("10.0.0.5", 2346);
+    EXPECT_EQ(server->getUniversalName(), "10.0.0.5:2346");
+    ownPlayerIn();
+    auto pending = [&] { return session().getPendingClientTable()->size(); };
+
+    const auto accepted = server->request(std::string("anyone"), credentials("127.0.0.1:7001", "B"));
+    ASSERT_TRUE(accepted.has_value());
+    EXPECT_EQ(accepted->getBytes(), Bytes{0});
+    EXPECT_EQ(accepted->getLength(), 1);
+    EXPECT_EQ(pending(), 1);
+    // The manager's own refusal (the name waits already) is the server's.
+    EXPECT_FALSE(server->request(std::nullopt, credentials("127.0.0.1:7001", "B")).has_value());
+
+    server->setAllowJoin(false);
+    EXPECT_FALSE(server->authenticate(credentials("127.0.0.1:7002", "C")));
+    server->setAllowJoin(true);
+    EXPECT_TRUE(server->authenticate(credentials("127.0.0.1:7002", "C")));
+    EXPECT_EQ(pending(), 2);
+
+    {
+        iotest::LogCapture log;
+        server->gameStart();
+        server->gameStart();
+        EXPECT_EQ(log.count("gameStart() IN"), 2);
+    }
+    EXPECT_EQ(server->getStatus(), NetworkConstants::STATUS_INPROGRESS);
+    EXPECT_FALSE(server->authenticate(credentials("127.0.0.1:7003", "D")));
+    EXPECT_EQ(pending(), 2) << "the manager was asked after the start";
+
+    ServerSessionImpl* standing = server->getSession();
+    {
+        iotest::LogCapture log;
+        server->shutDown();
+        server->shutDown();
+        ASSERT_TRUE(eventually([&] { return server->getSession() == nullptr; }));
+        EXPECT_TRUE(eventually([&] { return standing->getChannelBackplane() == nullptr; })) << "the session stands";
+        server->gameStart();
+        server.reset();  // joins the server's thread
+        EXPECT_EQ(log.count("shutDown() IN"), 1);
+        EXPECT_EQ(log.count("run() calling serversession destroy..."), 1);
+        EXPECT_EQ(log.count("gameStart() IN"), 1);
+    }
+}
+
+TEST_F(ServerThreadedTest, RemoveClientEmptiesTheSlotClosesTheLinkAndFreesTheName) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    ownPlayerIn();
+    const std::string name = "127.0.0.1:7001";
+    auto player = rawPlayer(name);
+    ServerSessionImpl& s = *server->getSession();
+    ASSERT_NE(s.getServerWorldObjectDescriptor(name), nullptr);
+    const int32_t id = s.getServerWorldObjectDescriptor(name)->sessionID();
+
+    {
+        iotest::LogCapture log;
+        server->removeClient("127.0.0.1:9999");
+        const std::string& t = log.text();
+        const size_t before = t.find("removeClient() *** before");
+        const size_t missing = t.find("removeClient() could not locate serverworldobjectdescriptor");
+        const size_t after = t.find("removeClient() *** after");
+        ASSERT_NE(missing, std::string::npos) << t;
+        EXPECT_LT(before, missing);
+        EXPECT_LT(missing, after);
+        EXPECT_EQ(log.count("removeClient() SessionRecord(" + std::to_string(id) + ") is: 127.0.0.1"), 2);
+    }
+    EXPECT_NE(s.getClientSession(id), nullptr);
+
+    {
+        iotest::LogCapture log;
+        server->removeClient(name);
+        EXPECT_EQ(log.count("removeClient() clobbering serverworldobjectdescriptor"), 1);
+        EXPECT_EQ(log.count("removeClient() SessionRecord("), 1) << "the slot is gone from the listing after";
+    }
+    EXPECT_EQ(s.getClientSession(id), nullptr);
+    EXPECT_EQ(s.getServerWorldObjectDescriptor(name), nullptr) << "the user object is out of the session's tables";
+    EXPECT_EQ(s.findClientSession(name), -1);
+    EXPECT_TRUE(eventually([&] { return player->getChannelBackplane() == nullptr; })) << "the link stays open";
+
+    // The name may join again (the host's table handles its own bookkeeping).
+    session().getPendingClientTable()->clear();
+    auto again = rawPlayer(name);
+    EXPECT_NE(s.getServerWorldObjectDescriptor(name), nullptr);
+}
+
+TEST_F(ServerThreadedTest, RemoveAllClientsTakesTheLastKeyFirst) {
+    struct Recording : Server {
+        using Server::Server;
+        void removeClient(const std::string& name) override { names.push_back(name); }
+        std::vector<std::string> names;
+    };
+    Recording server(std::make_unique<ServerSessionImpl>(port, 6, 6), 6);
+    EXPECT_FALSE(server.setUpFailed());
+    server.removeAllClients();
+    EXPECT_TRUE(server.names.empty());
+    for (const char* n : {"a:1", "b:2", "c:3"}) addPlayer(n, n);
+    server.removeAllClients();
+    EXPECT_EQ(server.names, (std::vector<std::string>{"c:3", "b:2", "a:1"}));
+}
+
+// ---- The client -------------------------------------------------------------------------------
+
+TEST_F(ClientThreadedTest, SetRemoteSplitsHostAndPort) {
+    struct Case {
+        std::string text;
+        std::string host;
+        int32_t port;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"10.0.0.7:4000", "10.0.0.7", 4000, false},
+        {"host: 12 ", "host", 12, false},
+        {"10.0.0.8", "10.0.0.8", 4000, true},
+        {"10.0.0.9:port", "10.0.0.9", 4000, true},
+    };
+    for (const Case& c : cases) {
+        Client client(network());
+        client.setRemote("none", 4000);
+        iotest::LogCapture log;
+        client.setRemote(c.text);
+        EXPECT_EQ(client.getRemoteAddress(), c.host) << c.text;
+        EXPECT_EQ(client.getRemotePort(), c.port) << c.text;
+        EXPECT_EQ(log.count("setRemote() Exception: "), c.logged ? 1 : 0) << c.text;
+        EXPECT_EQ(client.getRemoteUniversalName(), c.host + ":" + std::to_string(c.port));
+    }
+}
+
+TEST_F(ClientThreadedTest, AfterTheStartAMaskOfNoSeatAddressesNobody) {
+    Client client(network());
+    addPlayer(own, "Host");
+    addPlayer("127.0.0.1:7001", "B");
+    session().setGameStarted(true);
+    for (int32_t mask : {0, 0x00FFFF00, 0x01FFFF00}) {
+        iotest::LogCapture log;
+        EXPECT_FALSE(client.sendGameEvent(eventTo(mask))) << mask;
+        EXPECT_EQ(log.count("sendRequest() WARNING: dest is null"), 1) << mask;
+    }
+}
+
+TEST_F(ClientThreadedTest, AConnectedClientAddressesSeatsOfTheTableOnly) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    auto client = ownClientJoined(server);
+    EXPECT_TRUE(client->isConnected(true));
+    EXPECT_EQ(client->getStatus(), NetworkConstants::STATUS_INPROGRESS);
+    EXPECT_NE(server->getSession()->getServerWorldObjectDescriptor(own), nullptr);
+
+    addPlayer(own, "Host");
+    addPlayer("127.0.0.1:7001", "B");
+    client->updateGroups();
+    EXPECT_EQ(client->dumpNameList(), "\n***mBroadcastNames\n\t[0]: \n\t[1]: 127.0.0.1:7001\n\n");
+    EXPECT_NE(client->getGroup(0x2, Client::GAME_KIND), nullptr);
+    EXPECT_EQ(client->getGroup(0x2, Client::GAME_KIND), client->getGroup(0x102, Client::GAME_KIND)) << "cached by the low byte";
+    EXPECT_NE(client->getGroup(0x22, Client::SYSTEM_KIND), nullptr) << "seat 5 is past the table and skipped";
+    EXPECT_EQ(client->getGroup(0x20, Client::SYSTEM_KIND), nullptr) << "only seats past the table";
+    EXPECT_EQ(client->getGroup(0x80, Client::CHAT_KIND), nullptr);
+    EXPECT_EQ(client->getGroup(0x2, 3), nullptr);
+}
+
+// On the host: the broadcast bit reaches every other player even beside the creator bit
+// (a step the host passes on keeps the bit of its way up), a seat bit the player of that
+// seat, and the host's own seat nobody else.
+TEST_F(ClientThreadedTest, TheHostsEventsReachThePlayersTheirMaskNames) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    session().setIsCreator(true);
+    session().setCreatorName(own);
+    auto host = ownClientJoined(server);
+    addPlayer(own, "Host");
+    const std::string other = "127.0.0.1:7001";
+    auto player = rawPlayer(other);
+    auto received = std::make_shared<test::RecordingReceiver>();
+    player->getChannelBackplane()->addEventReceiver("SystemEvent", received);
+    addPlayer(other, "B");
+    session().setGameStarted(true);
+    ASSERT_EQ(session().getClientTable()->getKeyAt(1).asString(), other);
+    host->updateGroups();
+    host->setCreator();
+
+    using vrk::ge::event::VRKEvent;
+    const int32_t broadcast = VRKEvent::PLAYER_MASK[VRKEvent::BROADCAST];
+    const struct {
+        int32_t mask;
+        const char* payload;
+    } sends[] = {{broadcast, "all"}, {broadcast | VRKEvent::CREATOR_MASK, "passed on"}, {0x1, "host"}, {0x2, "seat 1"}};
+    for (const auto& send : sends) EXPECT_TRUE(host->sendSystemEvent(eventTo(send.mask, send.payload))) << send.payload;
+    const auto got = received->requests.await(3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(received->requests.all().size(), 3u);
+    std::vector<std::string> payloads;
+    for (const auto& [sender, data] : got) {
+        EXPECT_EQ(sender, own);
+        const auto bytes = SystemEvent::expandPayload(data.value_or(Bytes{}));
+        ASSERT_TRUE(bytes.has_value());
+        auto e = SystemEvent::create(*bytes, {});
+        ASSERT_NE(e, nullptr);
+        payloads.push_back(e->getPayloadString().value_or(""));
+        e->destroy();
+    }
+    EXPECT_EQ(payloads, (std::vector<std::string>{"all", "passed on", "seat 1"}));
+}
+
+TEST_F(ClientThreadedTest, TheCreatorNeverTimesOutAJoinerDoes) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    struct Errors : kqm::veltra::listeners::FatalErrorListener {
+        void fatalError(const std::string& text) override {
+            texts.push_back(text);
+            statusAtError = client->getStatus();
+        }
+        std::vector<std::string> texts;
+        Client* client = nullptr;
+        int32_t statusAtError = -9;
+    } errors;
+
+    // The creator: its heartbeats keep it in progress, and even a silent one stays.
+    session().setIsCreator(true);
+    auto creator = ownClientJoined(server);
+    errors.client = creator.get();
+    creator->addFatalErrorListener(&errors);
+    for (int i = 0; i < 60; ++i) {
+        creator->animate(0);
+        creator->sendHeartbeats();
+    }
+    EXPECT_EQ(creator->getStatus(), NetworkConstants::STATUS_INPROGRESS);
+    for (int i = 0; i < 60; ++i) creator->animate(0);
+    EXPECT_EQ(creator->getStatus(), NetworkConstants::STATUS_HEARTBEAT);
+    EXPECT_TRUE(creator->isConnected(true));
+    EXPECT_TRUE(errors.texts.empty());
+    creator->removeFatalErrorListener(&errors);
+    creator->disconnect();
+    ASSERT_TRUE(eventually([&] { return creator->getSession() == nullptr; }));
+    creator.reset();
+
+    // A joiner: 15 silent seconds make the heartbeat due, 30 more end the connection.
+    session().setIsCreator(false);
+    session().getPendingClientTable()->clear();
+    auto joiner = ownClientJoined(server);
+    errors.client = joiner.get();
+    joiner->addFatalErrorListener(&errors);
+    for (int i = 0; i < NetworkConstants::HEARTBEAT_SECONDS; ++i) joiner->animate(0);
+    EXPECT_EQ(joiner->getStatus(), NetworkConstants::STATUS_HEARTBEAT);
+    // A received request restores it.
+    joiner->event("127.0.0.1:7001", Bytes{0, 0});
+    EXPECT_EQ(joiner->getStatus(), NetworkConstants::STATUS_INPROGRESS);
+    for (int i = 0; i < NetworkConstants::HEARTBEAT_SECONDS + NetworkConstants::TIMEOUT_SECONDS - 1; ++i) joiner->animate(0);
+    EXPECT_TRUE(errors.texts.empty());
+    EXPECT_TRUE(joiner->isConnected(true));
+    joiner->animate(0);
+    EXPECT_EQ(errors.texts, std::vector<std::string>{"heartbeat timeout"});
+    EXPECT_EQ(errors.statusAtError, NetworkConstants::STATUS_HEARTBEAT) << "told before the disconnect";
+    EXPECT_FALSE(joiner->isConnected(true));
+    EXPECT_EQ(joiner->getStatus(), NetworkConstants::STATUS_FINISHED);
+    EXPECT_TRUE(eventually([&] { return joiner->getSession() == nullptr; }));
+    joiner->removeFatalErrorListener(&errors);
+}
+
+TEST_F(ClientThreadedTest, AnAbandonedConnectKeepsNoSession) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+
+    // Abandoned once it has registered: true, and the session is gone.
+    struct AbandonOnArrival : kqm::veltra::listeners::WorldObjectListener {
+        void newWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>&) override {
+            if (client) client->isConnected(false);
+        }
+        void deleteWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>&) override {}
+        Client* client = nullptr;
+    } abandon;
+    auto late = std::make_shared<Client>(abandon);
+    abandon.client = late.get();
+    late->setRemote("127.0.0.1", port);
+    EXPECT_TRUE(late->connect(credentials(own, "Host")));
+    EXPECT_EQ(late->getSession(), nullptr);
+    EXPECT_TRUE(eventually([&] { return server->getSession()->getClientSession(0) == nullptr; }));
+    abandon.client = nullptr;
+
+    // Abandoned while the server refuses: the connect gives up at once, not after
+    // "connect_time".
+    session().putParameter("connect_time", 60);
+    server->setAllowJoin(false);
+    auto early = std::make_shared<Client>(network());
+    early->setRemote("127.0.0.1", port);
+    auto connecting = std::async(std::launch::async, [&] { return early->connect(credentials(own, "Host")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const auto abandonedAt = Clock::now();
+    EXPECT_FALSE(early->isConnected(false));
+    EXPECT_THROW(connecting.get(), platform::IOException);
+    EXPECT_LT(Clock::now() - abandonedAt, std::chrono::milliseconds(600));
+    EXPECT_EQ(early->getSession(), nullptr);
+}
+
+TEST_F(ClientThreadedTest, AReceivedRequestNeverWaitsForASendInProgress) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    auto client = ownClientJoined(server);
+    addPlayer(own, "Host");
+    addPlayer("127.0.0.1:7001", "B");
+    client->updateGroups();
+    const auto group = client->getGroup(0x2, Client::GAME_KIND);
+    ASSERT_NE(group, nullptr);
+    // With the server gone every try fails: the send goes on for 20 tries.
+    server.reset();
+    auto sending = std::async(std::launch::async, [&] { return client->sendRequest(group, own, eventTo(0x2), 1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto before = Clock::now();
+    client->event("127.0.0.1:7001", Bytes{0, 0});
+    EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(100));
+    EXPECT_FALSE(sending.get());
+    EXPECT_EQ(client->getStatus(), NetworkConstants::STATUS_FINISHED) << "20 failed tries disconnect";
+}
+
+// ---- The roles ----------------------------------------------------------------------------------
+
+TEST_F(RolesThreadedTest, HostingMakesTheServerAndTheOwnPlayerAndOthersJoinAfterIt) {
+    session().putParameter("server", NetworkConstants::SERVER_LAUNCH);
+    session().notifyAllObservers("server");
+    ASSERT_TRUE(eventually([&] {
+        tick();
+        return network().isActive() && network().getClientState() == NetworkConstants::CLIENT_CONNECTED &&
+               session().getClientTable()->containsKey(platform::Value(own));
+    }));
+    EXPECT_TRUE(session().isCreator());
+    EXPECT_EQ(session().getCreatorName(), own);
+
+    const std::string other = "127.0.0.1:7001";
+    auto player = rawPlayer(other);
+    ASSERT_TRUE(eventually([&] {
+        tick();
+        return session().getClientTable()->containsKey(platform::Value(other));
+    }));
+
+    // The start closes joining; the joined players stay.
+    session().setGameStarted(true);
+    auto late = kqm::veltra::client::Client::createSession(platform::InetAddress::loopback(), port);
+    EXPECT_TRUE(eventually([&] {
+        try {
+            late->connect(credentials("127.0.0.1:7002", "late"));
+            return false;
+        } catch (const kqm::veltra::util::AuthenticationException&) {
+            return true;
+        }
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(player->getChannelBackplane(), nullptr) << "a client session did not outlive the start";
+    EXPECT_EQ(network().activeClients(), 2);
+
+    network().reset();
+    EXPECT_FALSE(network().isActive());
+    EXPECT_EQ(network().getClientState(), NetworkConstants::CLIENT_INACTIVE);
+    EXPECT_TRUE(eventually([&] { return player->getChannelBackplane() == nullptr; })) << "the server is still up";
+}
+
+TEST_F(RolesThreadedTest, AJoinerNamesItsHostAsCreatorAndLosesIt) {
+    // A framework server stands in for the host's game server (it admits everyone).
+    const int32_t hostPort = test::freeTcpPort();
+    auto host = std::make_unique<ServerSessionImpl>(hostPort, 6, 6);
+    post(SystemEvent::CONNECT_START, "localhost:" + std::to_string(hostPort));
+    ASSERT_TRUE(eventually([&] { return network().getClientState() == NetworkConstants::CLIENT_CONNECTED; }));
+    EXPECT_TRUE(eventually([&] { return session().getCreatorName() == "127.0.0.1:" + std::to_string(hostPort); }));
+    EXPECT_FALSE(session().isCreator());
+    EXPECT_NE(host->getServerWorldObjectDescriptor(own), nullptr);
+
+    recorder.clear();
+    host->destroy(0);
+    ASSERT_TRUE(eventually([&] {
+        tick();
+        auto ids = recorder.idsSeen();
+        return std::find(ids.begin(), ids.end(), SystemEvent::CLIENT_DISCONNECT) != ids.end();
+    }));
+    std::lock_guard<std::mutex> lock(recorder.mLock);
+    const size_t at = std::find(recorder.ids.begin(), recorder.ids.end(), SystemEvent::CLIENT_DISCONNECT) - recorder.ids.begin();
+    EXPECT_EQ(recorder.ints[at], SystemEvent::CREATOR_ERROR);
+    EXPECT_EQ(recorder.strings[at], "127.0.0.1:" + std::to_string(hostPort));
+}
+
+}  // namespace
+}  // namespace nettest

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <sstream>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/DatagramSocket.h"
+#include "platform/InetAddress.h"
+#include "platform/TcpSocket.h"
+#include "support/CommandLinkFixtures.h"
+#include "support/Golden.h"
+#include "support/NetPeer.h"
+#include "support/TempFolder.h"
+#include "vrk/ge/net/NetworkConstants.h"
+
+extern char** environ;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* CONFIG_VARIABLE = "TARVEL_NET_PEER";
+
+// One machine of the game, in a process of its own: this test program run again for the
+// case below, with the machine's configuration in the environment.
+class PeerProcess {
+public:
+    PeerProcess(const test::NetPeerConfig& config, const std::string& logFile) {
+        const std::string variable = std::string(CONFIG_VARIABLE) + "=" + config.toText();
+        std::vector<std::string> env{variable};
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind(CONFIG_VARIABLE, 0) != 0) env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = "/proc/self/exe";
+        std::string filter = "--gtest_filter=PeerProcess.DISABLED_Machine";
+        std::string disabled = "--gtest_also_run_disabled_tests";
+        char* argv[] = {program.data(), filter.data(), disabled.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) mPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~PeerProcess() {
+        if (mPid > 0 && !mDone) {
+            ::kill(mPid, SIGKILL);
+            wait(std::chrono::seconds(10));
+        }
+    }
+    // The exit status, or -1 when the process did not end in time.
+    int wait(std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (mPid > 0 && !mDone) {
+            int status = 0;
+            const pid_t ended = ::waitpid(mPid, &status, WNOHANG);
+            if (ended == mPid) {
+                mDone = true;
+                mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > end) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return mStatus;
+    }
+    void kill() { ::kill(mPid, SIGKILL); }
+    bool started() const { return mPid > 0; }
+
+private:
+    pid_t mPid = -1;
+    bool mDone = false;
+    int mStatus = -1;
+};
+
+// The last lines of a file, for a failure's message.
+std::string tailOf(const std::string& file, size_t count = 60) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::string text;
+    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) text += lines[i] + "\n";
+    return text;
+}
+
+std::vector<std::string> linesOf(const std::string& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Waits until the file has at least n lines (at most the limit); false when it came first.
+bool awaitLines(const std::string& file, size_t n, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (linesOf(file).size() < n) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+bool hasLine(const std::string& file, const std::string& line) {
+    const std::vector<std::string> lines = linesOf(file);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+int countOf(const std::string& file, const std::string& needle) {
+    int n = 0;
+    for (const std::string& line : linesOf(file)) n += line.find(needle) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+// The numbers of a machine's event line that starts with the word.
+std::vector<int64_t> numbersAfter(const std::string& eventsFile, const std::string& word) {
+    std::vector<int64_t> numbers;
+    for (const std::string& line : linesOf(eventsFile)) {
+        if (line.rfind(word + " ", 0) != 0) continue;
+        std::istringstream in(line.substr(word.size()));
+        for (int64_t n; in >> n;) numbers.push_back(n);
+    }
+    return numbers;
+}
+
+// What a rogue process sends.
+class Rogue {
+public:
+    Rogue() : mSelf(*platform::InetAddress::parse("127.0.0.9")) {}
+
+    // One command on a connection of its own from the rogue's address; the answer, if any,
+    // is read and dropped.
+    void command(const platform::InetAddress& host, int32_t port, const Bytes& bytes) {
+        try {
+            auto socket = platform::TcpSocket::connect(host, port, mSelf, 0, 2000);
+            socket->write(bytes);
+            socket->setReadTimeout(2000);
+            std::array<uint8_t, 64> answer{};
+            socket->read(answer);
+            socket->close();
+        } catch (const std::exception&) {
+            // The server may close the link at once.
+        }
+    }
+    void datagram(const platform::InetAddress& host, int32_t port, const Bytes& bytes) {
+        try {
+            platform::DatagramSocket udp(0, mSelf);
+            udp.send(bytes, host, port);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the rogue could not send " << bytes.size() << " bytes: " << e.what();
+        }
+    }
+    Bytes random(size_t n) {
+        Bytes b(n);
+        for (uint8_t& x : b) x = static_cast<uint8_t>(mDraw());
+        return b;
+    }
+    static void putInt(Bytes& b, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
+    }
+    static void putUTF(Bytes& b, const std::string& s) {
+        b.push_back(static_cast<uint8_t>(s.size() >> 8));
+        b.push_back(static_cast<uint8_t>(s.size()));
+        b.insert(b.end(), s.begin(), s.end());
+    }
+
+private:
+    platform::InetAddress mSelf;
+    std::mt19937 mDraw{20261216};
+};
+
+// Where a machine's digests part from the host's: "" when they agree round for round.
+std::string partedAfter(const std::vector<std::string>& host, const std::vector<std::string>& other) {
+    for (size_t round = 0; round < std::min(host.size(), other.size()); ++round) {
+        if (host[round] == other[round]) continue;
+        size_t at = 0;
+        while (at < host[round].size() && at < other[round].size() && host[round][at] == other[round][at]) ++at;
+        return "after round " + std::to_string(round + 1) + ", at hex character " + std::to_string(at);
+    }
+    if (host.size() != other.size())
+        return std::to_string(host.size()) + " rounds on the host, " + std::to_string(other.size()) + " here";
+    return "";
+}
+
+}  // namespace
+
+// The machine that the peer test runs in a process of its own (disabled: only run so).
+TEST(PeerProcess, DISABLED_Machine) {
+    const char* text = std::getenv(CONFIG_VARIABLE);
+    ASSERT_NE(text, nullptr);
+    const std::optional<test::NetPeerConfig> config = test::NetPeerConfig::fromText(text);
+    ASSERT_TRUE(config.has_value()) << text;
+    EXPECT_EQ(test::runNetPeer(*config), 0);
+}
+
+// A game of three machines, each a process of its own on the game's network layer: a host
+// on 127.0.0.1 with the computer seats 3-5, and two players on 127.0.0.2 and 127.0.0.3. The
+// test itself runs no thread: it starts the machines and reads what they write.
+class PeerGameTest : public testing::Test {
+protected:
+    static constexpr int32_t ROUNDS = 10;
+    const char* const kAddresses[3] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+
+    void start() {
+        for (const char* address : kAddresses) {
+            test::NetPeerConfig c;
+            c.host = configs.empty();
+            c.address = address;
+            c.port = port;
+            c.players = 3;
+            c.rounds = ROUNDS;
+            c.seed = 7;
+            c.digestFile = folder.file(std::string("digests_") + address);
+            c.templatesFile = test::testsPath("../assets/placement/templates.txt");
+            configs.push_back(c);
+            machines.push_back(std::make_unique<PeerProcess>(c, log(configs.size() - 1)));
+            ASSERT_TRUE(machines.back()->started());
+        }
+    }
+    std::string log(size_t i) const { return folder.file(std::string("log_") + kAddresses[i]); }
+    std::string digests(size_t i) const { return configs[i].digestFile; }
+    std::string events(size_t i) const { return configs[i].digestFile + ".events"; }
+    std::string name(size_t i) const { return std::string(kAddresses[i]) + ":" + std::to_string(port); }
+    // The machine's exit status, its log's end on a failure.
+    void expectCleanExit(size_t i) {
+        EXPECT_EQ(machines[i]->wait(std::chrono::seconds(300)), 0) << kAddresses[i] << ":\n" << tailOf(log(i));
+    }
+
+    test::TempFolder folder{"net_peer"};
+    const int32_t port = test::freeTcpPort();
+    std::vector<test::NetPeerConfig> configs;
+    std::vector<std::unique_ptr<PeerProcess>> machines;
+};
+
+// Ten rounds, after each of which the three worlds are alike.
+TEST_F(PeerGameTest, ThreeMachinesHoldTheSameWorldAfterEveryRound) {
+    start();
+    for (size_t i = 0; i < 3; ++i) expectCleanExit(i);
+    const std::vector<std::string> host = linesOf(digests(0));
+    EXPECT_EQ(host.size(), static_cast<size_t>(ROUNDS));
+    for (size_t i : {1, 2}) EXPECT_EQ(partedAfter(host, linesOf(digests(i))), "") << kAddresses[i];
+    // No player drew a roll that the host's results lacked.
+    int64_t replayed = 0;
+    for (size_t i : {1, 2}) {
+        const std::vector<int64_t> rolls = numbersAfter(events(i), "rolls");
+        ASSERT_EQ(rolls.size(), 2u) << kAddresses[i];
+        EXPECT_EQ(rolls[1], 0) << kAddresses[i] << " drew rolls of its own";
+        replayed += rolls[0];
+    }
+    RecordProperty("replayed_rolls", std::to_string(replayed));
+}
+
+// While the game goes on a rogue on
+// 127.0.0.9 sends an event request in a player's name, a command with a block count of
+// 2^31-1, random bytes to the command port, and junk and the largest datagrams to every UDP
+// port: each is refused, and play goes on alike. After the fourth round the player on
+// 127.0.0.3 is killed: the others learn that it was lost and play on without it.
+TEST_F(PeerGameTest, RoguesAreRefusedAndALostPlayerIsLeftBehind) {
+    start();
+    ASSERT_TRUE(awaitLines(digests(0), 2, std::chrono::seconds(120))) << tailOf(log(0));
+    Rogue rogue;
+    const platform::InetAddress loopback = platform::InetAddress::loopback();
+    Bytes request;
+    Rogue::putInt(request, 0);  // an event request
+    Rogue::putUTF(request, name(1));
+    Rogue::putUTF(request, "GameEvent");
+    Rogue::putInt(request, 4);
+    Rogue::putInt(request, 0xDEADBEEF);
+    rogue.command(loopback, port, request);
+    Bytes huge;
+    Rogue::putInt(huge, 0);
+    Rogue::putUTF(huge, name(1));
+    Rogue::putUTF(huge, "GameEvent");
+    Rogue::putInt(huge, 0x7FFFFFFF);
+    const Bytes tail = rogue.random(1000);
+    huge.insert(huge.end(), tail.begin(), tail.end());
+    rogue.command(loopback, port, huge);
+    rogue.command(loopback, port, rogue.random(4096));
+    int32_t datagrams = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const platform::InetAddress at = *platform::InetAddress::parse(kAddresses[i]);
+        for (const int64_t udp : numbersAfter(events(i), "udp")) {
+            rogue.datagram(at, static_cast<int32_t>(udp), rogue.random(100));
+            // The largest datagram that IPv4 carries; 70,000 bytes do not fit in one.
+            rogue.datagram(at, static_cast<int32_t>(udp), rogue.random(65507));
+            datagrams += 2;
+        }
+    }
+    EXPECT_GE(datagrams, 2 * 4) << "a machine noted no UDP port";
+
+    ASSERT_TRUE(awaitLines(digests(0), 4, std::chrono::seconds(120))) << tailOf(log(0));
+    machines[2]->kill();
+    EXPECT_NE(machines[2]->wait(std::chrono::seconds(10)), 0);
+    expectCleanExit(0);
+    expectCleanExit(1);
+
+    // Both play all the rounds. Each machine's rules mark the lost seat at that machine's own
+    // moment, not in step with the others, so the worlds are compared up to the kill.
+    const std::vector<std::string> host = linesOf(digests(0));
+    const std::vector<std::string> player = linesOf(digests(1));
+    EXPECT_EQ(host.size(), static_cast<size_t>(ROUNDS));
+    EXPECT_EQ(player.size(), static_cast<size_t>(ROUNDS));
+    std::vector<std::string> killed = linesOf(digests(2));
+    EXPECT_GE(killed.size(), 3u);
+    killed.resize(std::min(killed.size(), host.size()));
+    const std::vector<std::string> beforeKill(host.begin(), host.begin() + static_cast<std::ptrdiff_t>(killed.size()));
+    EXPECT_EQ(partedAfter(beforeKill, killed), "");
+    EXPECT_EQ(partedAfter(beforeKill, std::vector<std::string>(player.begin(), player.begin() + static_cast<std::ptrdiff_t>(
+                                                                                  std::min(player.size(), killed.size())))),
+              "");
+    for (size_t i : {0, 1}) EXPECT_TRUE(hasLine(events(i), "disconnect 1 " + name(2))) << kAddresses[i];
+
+    EXPECT_EQ(countOf(log(0), "Refused an event request from 127.0.0.9"), 1) << tailOf(log(0));
+    EXPECT_GE(countOf(log(0), "Exception ReliableCommServer.run (process client request)"), 1);
+}
+
+// The host killed in the second round: each player learns that its creator was lost within
+// the time-out, leaves the game for the main screen and ends cleanly.
+TEST_F(PeerGameTest, PlayersLeaveWhenTheHostIsKilled) {
+    start();
+    ASSERT_TRUE(awaitLines(digests(1), 1, std::chrono::seconds(120))) << tailOf(log(1));
+    machines[0]->kill();
+    const auto killedAt = std::chrono::steady_clock::now();
+    EXPECT_NE(machines[0]->wait(std::chrono::seconds(10)), 0);
+    for (size_t i : {1, 2}) {
+        EXPECT_TRUE(awaitLines(events(i), 3, std::chrono::seconds(vrk::ge::net::NetworkConstants::TIMEOUT_SECONDS)))
+            << kAddresses[i] << ":\n" << tailOf(log(i));
+        EXPECT_TRUE(hasLine(events(i), "disconnect 3 " + name(0))) << kAddresses[i];
+        EXPECT_TRUE(hasLine(events(i), "main")) << kAddresses[i];
+        expectCleanExit(i);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - killedAt, std::chrono::seconds(vrk::ge::net::NetworkConstants::TIMEOUT_SECONDS));
+}
