@@ -3,6 +3,7 @@
 // buttons as the bar hands them on, the editor's modifier buttons by mouse.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -486,4 +487,196 @@ TEST_F(HackingLegalBuilders, PatentSquares) {
     auto disputed = std::make_shared<platform::Vector>();
     disputed->add(at(3));
     expectOrder(confirm(), OrderMaker::disputePatent(ceo->getID(), companies[1]->getID(), deptId(1, 2), disputed));
+}
+
+namespace {
+
+// What an order takes when it is resolved, in the unit of the editor's cost line.
+enum class Pays { COMPUTER_POINTS, LEGAL_POINTS, DEFENCE_POINTS, CASH, DEPARTMENT_TASK };
+
+}  // namespace
+
+// Each of the ten kinds entered by mouse from the orders screen lands in the order set as
+// the order factory makes it for the same picks, and resolved (each alone, after the
+// round's reset of outlays and departments) takes what the editor's cost line showed.
+TEST_F(HackingLegalBuilders, EveryKindByMouse) {
+    setUp(12);
+    ASSERT_TRUE(companies[0]->addDept(Company::LEGAL));  // slot 5
+    for (int32_t t : {Company::COMPUTER_CORE, Company::COMPUTER_CORE, Company::LEGAL}) {
+        ASSERT_TRUE(companies[1]->addDept(t));  // slots 1 to 3
+    }
+    for (int32_t t : {Company::COMPUTER_CORE, Company::LEGAL, Company::LEGAL}) {
+        ASSERT_TRUE(companies[2]->addDept(t));  // slots 1 to 3
+    }
+    // The network firewall and the patent ruling need four of their departments in the
+    // executive's network: the third company joins it.
+    ASSERT_TRUE(companies[1]->getNode()->addChild(companies[2]->getNode(), nullptr));
+    auto suit = std::make_shared<vrk::ge::Lawsuit>();
+    suit->mTargetCompany = rival->getID();
+    suit->mResearchPts = 1000;
+    corp->addLawsuit(suit);
+    corp->setBeingSuedBy(1, true);  // a defence to prepare
+    auto board = std::dynamic_pointer_cast<vrk::ge::gui::Board>(h.widget("BOARD"));
+    ASSERT_NE(board, nullptr);
+    board->initTiles();
+    std::vector<std::shared_ptr<vrk::ge::gui::BoardTile>> squares;
+    for (int32_t x = 0; x < 20 && squares.size() < 3; ++x) {
+        for (int32_t y = 0; y < 20 && squares.size() < 3; ++y) {
+            auto t = board->getTile(x, y);
+            if (!t || !t->getTile() || t->getTile()->getCompany()) continue;
+            t->getTile()->setOwner(squares.size() < 2 ? 0 : 1, x, y);
+            squares.push_back(t);
+        }
+    }
+    ASSERT_EQ(squares.size(), 3u);
+    squares[2]->getTile()->setPatent(true);
+    const auto points = [&](std::initializer_list<size_t> picked) {
+        auto v = std::make_shared<platform::Vector>();
+        for (size_t i : picked) {
+            v->add(platform::Value(vrk::ge::util::VRKPoint::create(squares[i]->getMapX(), squares[i]->getMapY())));
+        }
+        return v;
+    };
+    const auto square = [&](size_t i) { return [&, i] { ASSERT_TRUE(h.click(*squares[i]->getID())); }; };
+    const auto company = [&](int32_t i) { return [&, i] { clickBuilding(i); }; };
+    const auto dept = [&](int32_t n) { return [&, n] { pressInBar("DEPT " + std::to_string(n)); }; };
+    const auto button = [&](const char* id) { return [&, id] { clickInEditor(id); }; };
+
+    const int32_t exec = ceo->getID();
+    const int32_t hq = companies[0]->getID();
+    const int32_t core = deptId(0, 3);
+    const int32_t legal = deptId(0, 5);
+    const int32_t rivalId = rival->getID();
+    struct Kind {
+        int32_t order;
+        int32_t category;
+        int32_t index;
+        std::vector<std::function<void()>> picks;
+        std::function<std::shared_ptr<vrk::ge::Order>()> expected;
+        Pays pays;
+    };
+    const std::vector<Kind> kinds = {
+        {OrderConstants::FIREWALL,
+         8,
+         0,
+         {dept(3), company(1), button("FIREWALL1")},
+         [&] { return OrderMaker::firewall(exec, companies[1]->getID(), core, false, false, true); },
+         Pays::COMPUTER_POINTS},
+        {OrderConstants::NETWORK_FIREWALL,
+         8,
+         1,
+         {},
+         [&] {
+             return OrderMaker::networkFirewall(exec, hq, ints({core, deptId(1, 1), deptId(1, 2), deptId(2, 1)}));
+         },
+         Pays::COMPUTER_POINTS},
+        {OrderConstants::DATA_RUN,
+         8,
+         6,
+         {dept(3), company(rivalIndex), dept(0)},
+         [&] { return OrderMaker::dataRun(exec, rivalId, deptId(rivalIndex, 0), hq, core); },
+         Pays::COMPUTER_POINTS},
+        {OrderConstants::SIMPLE_VIRUS,
+         8,
+         8,
+         {dept(3), company(rivalIndex), dept(1), button("VIRUS1")},
+         [&] { return OrderMaker::insertVirus(exec, rivalId, deptId(rivalIndex, 1), hq, core, 1); },
+         Pays::COMPUTER_POINTS},
+        {OrderConstants::SUE,
+         6,
+         1,
+         {company(rivalIndex)},
+         [&] { return OrderMaker::sue(exec, hq, rivalId); },
+         Pays::CASH},
+        {OrderConstants::LEGAL_DEFENSE,
+         6,
+         2,
+         {company(0), company(rivalIndex)},
+         [&] { return OrderMaker::legalDefense(exec, hq, 200, 1); },
+         Pays::DEFENCE_POINTS},
+        {OrderConstants::RESEARCH_DEFENSE,
+         6,
+         5,
+         {dept(5), company(rivalIndex)},
+         [&] { return OrderMaker::researchDefense(exec, hq, legal, 1); },
+         Pays::DEPARTMENT_TASK},
+        {OrderConstants::ESTABLISH_PATENT,
+         6,
+         6,
+         {dept(5), square(0), square(1)},
+         [&] {
+             return OrderMaker::establishPatent(exec, hq, legal, points({0, 1}));
+         },
+         Pays::LEGAL_POINTS},
+        {OrderConstants::DISPUTE_PATENT,
+         6,
+         7,
+         {dept(5), square(2)},
+         [&] { return OrderMaker::disputePatent(exec, hq, legal, points({2})); },
+         Pays::LEGAL_POINTS},
+        {OrderConstants::PATENT_RULING,
+         6,
+         8,
+         {company(0)},
+         [&] {
+             return OrderMaker::patentRuling(exec, hq, ints({legal, deptId(1, 3), deptId(2, 2), deptId(2, 3)}));
+         },
+         Pays::CASH},
+    };
+    clickBuilding(0);
+    pressInBar("ORDERS");
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE("order " + std::to_string(k.order));
+        companies[0]->setHackingPts(500);
+        companies[0]->setLegalPts(200);
+        ASSERT_TRUE(shown("ORDERS SCREEN"));
+        ASSERT_TRUE(enabled("CAT_" + std::to_string(k.category)));
+        clickOwn("CAT_" + std::to_string(k.category));
+        const std::string id =
+            std::string("ORDER_") + vrk::ge::screens::OrdersScreen::WORDS[k.category] + std::to_string(k.index);
+        ASSERT_TRUE(visible(id) && enabled(id)) << id;
+        clickOwn(id);
+        ASSERT_TRUE(shown("SINGLE ORDER"));
+        for (const auto& pick : k.picks) pick();
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+        const std::string shownCost = text("COST TEXT");
+        const auto made = confirm();
+        expectOrder(made, k.expected());
+        if (!made) continue;
+
+        state().resetOutlays();
+        state().resetDepts();
+        const auto taken = [&]() -> int64_t {
+            switch (k.pays) {
+                case Pays::COMPUTER_POINTS:
+                    return state().getCalamities()->mCPsSpent;
+                case Pays::LEGAL_POINTS:
+                    return -companies[0]->getLegalPts();
+                case Pays::DEFENCE_POINTS:
+                    return corp->getDefensePts(1);
+                case Pays::CASH:
+                    return -corp->getCash();
+                case Pays::DEPARTMENT_TASK:
+                    return 0;
+            }
+            return 0;
+        };
+        const int64_t before = taken();
+        EXPECT_TRUE(vrk::ge::Order::testAndExecuteOrder(made, true)) << made->toString();
+        const int64_t spent = taken() - before;
+        if (k.pays == Pays::DEPARTMENT_TASK) {
+            // A researched defence occupies the legal department for the round; the points
+            // shown are its record's.
+            EXPECT_TRUE(companies[0]->getDeptAt(5)->mUsed);
+            EXPECT_EQ(lastRecord()->mCost, 100);
+        } else {
+            EXPECT_EQ(shownCost, vrk::ge::screens::SingleOrder::modifyCostText(
+                                     VCGame::mDF.format(static_cast<int32_t>(spent)), k.order));
+        }
+        // The departments free again, as in a new round; the orders screen offers anew.
+        state().resetDepts();
+        for (size_t i = 0; i < companies.size(); ++i) building(static_cast<int32_t>(i))->clearDeptInfo();
+        VContainer::sendVisible(*ordersScreen(), nullptr, false);
+        VContainer::sendVisible(*ordersScreen(), nullptr, true);
+    }
 }
