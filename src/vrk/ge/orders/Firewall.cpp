@@ -77,6 +77,11 @@ void Firewall::processOrderObject(platform::Object* o) {
         } else {
             outcome = QLZRules::CONFIRM_ON;
             updateInstructions();
+            // The editor shows its buttons released again: so are the modifiers.
+            mAdjustedCost = mBaseCost;
+            mModifiers = {};
+            setBaseCostText(money(mAdjustedCost));
+            setTotalCostText(money(mAdjustedCost));
             sendLogged(QLZRules::FIREWALL_BUTTONS_ON, mSourceBuilding ? mSourceBuilding->getHackingPts() : 0,
                        "processOrderObject() ");
         }

@@ -18,7 +18,11 @@ void InsertVirus::init(gui::VComponent* parent, const std::shared_ptr<gui::Build
     mVirusType = 0;
 }
 
-void InsertVirus::targetAccepted() { sendLogged(QLZRules::VIRUS_BUTTONS_ON, "processOrderObject() "); }
+void InsertVirus::targetAccepted() {
+    // The editor shows its buttons with the first, the simple virus, chosen.
+    mVirusType = 0;
+    sendLogged(QLZRules::VIRUS_BUTTONS_ON, "processOrderObject() ");
+}
 
 void InsertVirus::componentsUpdated(const Modifiers& modifiers) {
     mVirusType = -1;

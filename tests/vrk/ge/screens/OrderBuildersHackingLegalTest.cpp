@@ -104,7 +104,8 @@ protected:
 
 // A firewall from 260 computer points: the damage shield (250) alone can be afforded; the
 // false wall releases and disables both shields and costs 10; released, the cost is 100
-// again and the shields follow the points. The order and its record carry the modifiers.
+// again and the shields follow the points. The order and its record carry the modifiers;
+// another protected company starts again from no modifier.
 TEST_F(HackingLegalBuilders, FirewallModifiers) {
     setUp();
     companies[0]->setHackingPts(260);
@@ -136,6 +137,12 @@ TEST_F(HackingLegalBuilders, FirewallModifiers) {
     EXPECT_EQ(text("COST TEXT"), cp(100));
     EXPECT_EQ(shields(), (std::vector<bool>{false, true}));
 
+    // Another protected company shows the buttons released, and the cost follows them.
+    clickInEditor("FIREWALL1");
+    clickBuilding(2);
+    EXPECT_EQ(text("COST TEXT"), cp(100));
+    EXPECT_EQ(editor()->getComponent("FIREWALL1")->getState(), 0);
+    clickBuilding(1);
     clickInEditor("FIREWALL1");
     const auto made = confirm();
     expectOrder(made, OrderMaker::firewall(ceo->getID(), companies[1]->getID(), deptId(0, 3), false, false, true));
