@@ -43,11 +43,7 @@ void DataRun::processOrderObject(platform::Object* o) {
     } else if (mDestCompany->isSecurePwds()) {
         refusal = id::OrderID::ERR_CANT_COMP_ATTACK_IF_SECURE_PW;
     }
-    if (refusal >= 0) {
-        showMessage(refusal);
-        mDestBuilding = nullptr;
-        mDestCompany = nullptr;
-    }
+    keepTarget(refusal);
 }
 
 bool DataRun::canTarget(int32_t deptType) const {

@@ -70,11 +70,8 @@ void Firewall::processOrderObject(platform::Object* o) {
     } else if (b) {
         mDestBuilding = b;
         mDestCompany = b->getCompany();
-        if (!mDestCompany || mDestCompany->getOwner() != mPlayer) {
-            showMessage(id::OrderID::ERR_PICK_YOUR_OWN_COMPANY);
-            mDestBuilding = nullptr;
-            mDestCompany = nullptr;
-        } else {
+        const bool own = mDestCompany && mDestCompany->getOwner() == mPlayer;
+        if (keepTarget(own ? -1 : id::OrderID::ERR_PICK_YOUR_OWN_COMPANY)) {
             outcome = QLZRules::CONFIRM_ON;
             updateInstructions();
             // The editor shows its buttons released again: so are the modifiers.

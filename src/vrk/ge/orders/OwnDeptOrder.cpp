@@ -30,6 +30,14 @@ void OwnDeptOrder::clearPicks() {
     mSourceCompany = mDestCompany = nullptr;
 }
 
+bool OwnDeptOrder::keepTarget(int32_t refusal) {
+    if (refusal < 0) return true;
+    showMessage(refusal);
+    mDestBuilding = nullptr;
+    mDestCompany = nullptr;
+    return false;
+}
+
 bool OwnDeptOrder::pickSourceDept(gui::VButton& b, int32_t type, int32_t refusal) {
     if (currentMode() == PICK_SOURCE_COMPANY) {
         if (!mSourceCompany || !mSourceBuilding) return false;
@@ -62,14 +70,9 @@ bool OwnDeptOrder::pickRivalTarget(const std::shared_ptr<gui::Building>& b, int3
     } else if (mDestCompany->getOwner() == mPlayer) {
         refusal = id::OrderID::ERR_PICK_ENEMY_COMPANY;
     }
-    if (refusal < 0) {
-        corpIndex = mDestCompany->getCorp()->getIndex();
-        return true;
-    }
-    showMessage(refusal);
-    mDestBuilding = nullptr;
-    mDestCompany = nullptr;
-    return false;
+    if (!keepTarget(refusal)) return false;
+    corpIndex = mDestCompany->getCorp()->getIndex();
+    return true;
 }
 
 std::vector<int32_t> OwnDeptOrder::freeDeptsOfType(int32_t type) const {

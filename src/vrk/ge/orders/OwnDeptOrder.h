@@ -50,6 +50,9 @@ protected:
     void sendLogged(int32_t id, int32_t value, const std::string& what);
     // The source and target cleared, after a refused source.
     void clearPicks();
+    // The target picked kept without a refusal (-1); with one, the refusal is shown and the
+    // target cleared. True when kept.
+    bool keepTarget(int32_t refusal);
 };
 
 }  // namespace vrk::ge::orders

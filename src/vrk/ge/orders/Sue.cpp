@@ -41,12 +41,7 @@ void Sue::processOrderObject(platform::Object* o) {
     } else if (mDestCompany->isUnderScrutiny()) {
         refusal = id::OrderID::ERR_CANT_LEGAL_ATTACK_IF_SCRUTINY;
     }
-    if (refusal >= 0) {
-        showMessage(refusal);
-        mDestBuilding = nullptr;
-        mDestCompany = nullptr;
-    }
-    sendToEditor(refusal < 0 ? QLZRules::CONFIRM_ON : QLZRules::CONFIRM_OFF);
+    sendToEditor(keepTarget(refusal) ? QLZRules::CONFIRM_ON : QLZRules::CONFIRM_OFF);
 }
 
 std::shared_ptr<Order> Sue::doCreateOrder() {

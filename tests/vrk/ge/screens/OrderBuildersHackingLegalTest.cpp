@@ -72,6 +72,22 @@ protected:
         layer()->addCompany(c);
         return static_cast<int32_t>(companies.size()) - 1;
     }
+    // Empty market squares of the board, one for each owner given, in board order.
+    std::vector<std::shared_ptr<vrk::ge::gui::BoardTile>> emptySquares(const std::vector<int32_t>& owners) {
+        auto board = std::dynamic_pointer_cast<vrk::ge::gui::Board>(h.widget("BOARD"));
+        std::vector<std::shared_ptr<vrk::ge::gui::BoardTile>> squares;
+        if (!board) return squares;
+        board->initTiles();
+        for (int32_t x = 0; x < 20 && squares.size() < owners.size(); ++x) {
+            for (int32_t y = 0; y < 20 && squares.size() < owners.size(); ++y) {
+                auto t = board->getTile(x, y);
+                if (!t || !t->getTile() || t->getTile()->getCompany()) continue;
+                t->getTile()->setOwner(owners[squares.size()], x, y);
+                squares.push_back(t);
+            }
+        }
+        return squares;
+    }
     void clickInEditor(const std::string& id) { clickOwn(id, "SINGLE ORDER"); }
     bool editorEnabled(const std::string& id) { return editor()->getComponent(id)->getAttribute(VComponent::ENABLED); }
     int32_t deptId(int32_t company, int32_t slot) {
@@ -443,19 +459,8 @@ TEST_F(HackingLegalBuilders, PatentSquares) {
     setUp();
     ASSERT_TRUE(companies[1]->addDept(Company::LEGAL));
     ASSERT_TRUE(companies[1]->addDept(Company::LEGAL));
-    auto board = std::dynamic_pointer_cast<vrk::ge::gui::Board>(h.widget("BOARD"));
-    ASSERT_NE(board, nullptr);
-    board->initTiles();
     // Four empty squares: three of the player's, one of the rival's with a patent.
-    std::vector<std::shared_ptr<vrk::ge::gui::BoardTile>> squares;
-    for (int32_t x = 0; x < 20 && squares.size() < 4; ++x) {
-        for (int32_t y = 0; y < 20 && squares.size() < 4; ++y) {
-            auto t = board->getTile(x, y);
-            if (!t || !t->getTile() || t->getTile()->getCompany()) continue;
-            t->getTile()->setOwner(squares.size() < 3 ? 0 : 1, x, y);
-            squares.push_back(t);
-        }
-    }
+    const auto squares = emptySquares({0, 0, 0, 1});
     ASSERT_EQ(squares.size(), 4u);
     squares[3]->getTile()->setPatent(true);
     const auto at = [&](size_t i) {
@@ -523,18 +528,7 @@ TEST_F(HackingLegalBuilders, EveryKindByMouse) {
     suit->mResearchPts = 1000;
     corp->addLawsuit(suit);
     corp->setBeingSuedBy(1, true);  // a defence to prepare
-    auto board = std::dynamic_pointer_cast<vrk::ge::gui::Board>(h.widget("BOARD"));
-    ASSERT_NE(board, nullptr);
-    board->initTiles();
-    std::vector<std::shared_ptr<vrk::ge::gui::BoardTile>> squares;
-    for (int32_t x = 0; x < 20 && squares.size() < 3; ++x) {
-        for (int32_t y = 0; y < 20 && squares.size() < 3; ++y) {
-            auto t = board->getTile(x, y);
-            if (!t || !t->getTile() || t->getTile()->getCompany()) continue;
-            t->getTile()->setOwner(squares.size() < 2 ? 0 : 1, x, y);
-            squares.push_back(t);
-        }
-    }
+    const auto squares = emptySquares({0, 0, 1});
     ASSERT_EQ(squares.size(), 3u);
     squares[2]->getTile()->setPatent(true);
     const auto points = [&](std::initializer_list<size_t> picked) {
