@@ -1,0 +1,203 @@
+// The builders of the security and crime orders: the security department that carries
+// them out, their targets (a company, an enemy department, an executive, a corporation with
+// evidence against it), their refusals, the success slider and what each order costs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameScreenFixture.h"
+#include "OrderEntryFixture.h"
+#include "vrk/ge/Dept.h"
+#include "vrk/ge/Evidence.h"
+#include "vrk/ge/Order.h"
+#include "vrk/ge/OrderConstants.h"
+#include "vrk/ge/OrderMaker.h"
+#include "vrk/ge/Trait.h"
+#include "vrk/ge/TraitConstants.h"
+#include "vrk/ge/gui/VSlider.h"
+#include "vrk/ge/id/OrderID.h"
+#include "vrk/ge/orders/GUIOrder.h"
+#include "vrk/ge/resolve/CriminalOrders.h"
+
+using namespace screenstest;
+using vrk::ge::OrderConstants;
+using vrk::ge::OrderMaker;
+using vrk::ge::TraitConstants;
+using vrk::ge::gui::Building;
+using vrk::ge::id::OrderID;
+using vrk::ge::resolve::CriminalOrders;
+
+namespace {
+
+// The board's companies of the fixture, by index into `companies`.
+enum : int32_t {
+    HQ = 0,       // the player's headquarters; its security department is in slot 5
+    BRANCH = 1,   // the player's, under the headquarters
+    ALONE = 2,    // the player's, with no executive above it
+    RIVAL = 3,    // the rival's headquarters with its executive
+    OUTPOST = 4,  // the rival's, under its headquarters, with no executive of its own
+    STARTUP = 5,  // of no corporation
+};
+
+}  // namespace
+
+// The player's corporation of the order entry with a security department at the
+// headquarters, a rival corporation of two companies and a startup.
+class CriminalBuilders : public OrderEntry {
+protected:
+    void SetUp() override {
+        OrderEntry::SetUp();
+        setUpCorporation(20);
+        ASSERT_TRUE(companies[HQ]->addDept(Company::SECURITY));
+        rivalExec = hire(1, 3, true);
+        rival = companies[RIVAL];
+        for (int32_t t : {Company::PRODUCT, Company::MARKETING, Company::RES_AND_DEV, Company::LEGAL, Company::SECURITY,
+                          Company::COMPUTER_CORE}) {
+            ASSERT_TRUE(rival->addDept(t));
+        }
+        placeAt(rival, 15, 12);
+        auto* outpost = Mgr::getGameObjMgr()->getObjectAs<Company>(state().getCorp(1)->addCompany());
+        outpost->setOwner(1);
+        outpost->setCorp(state().getCorp(1));
+        nodes.push_back(std::make_shared<vrk::ge::Node>());
+        outpost->setNode(nodes.back().get());
+        nodes.back()->comp = outpost;
+        ASSERT_TRUE(rival->getNode()->addChild(nodes.back().get(), nullptr));
+        ASSERT_TRUE(outpost->addDept(Company::ADMIN));
+        placeAt(outpost, 14, 15);
+        companies.push_back(outpost);
+        startup = Company::generateCompany();
+        startup->setOwner(vrk::ge::Corporation::STARTUP);
+        for (int32_t t : {Company::PRODUCT, Company::RES_AND_DEV, Company::LEGAL}) ASSERT_TRUE(startup->addDept(t));
+        placeAt(startup.get(), 5, 9);
+        companies.push_back(startup.get());
+        for (int32_t i : {RIVAL, OUTPOST, STARTUP}) {
+            // Cased: the player sees their departments.
+            companies[static_cast<size_t>(i)]->setVisibleTo(0);
+            layer()->addCompany(companies[static_cast<size_t>(i)]);
+        }
+    }
+    void TearDown() override {
+        for (auto& list : VCGame::mEvidenceList) list.clear();
+        VCGame::mUsedExecs.clear();
+        OrderEntry::TearDown();
+    }
+
+    vrk::ge::orders::GUIOrder& builder() { return *editor()->getBuilder(); }
+    // The editor of the kind, its security department picked.
+    void openWithSecurity(int32_t order) {
+        game->setCurrentMFD("MFD BUILD INFO");  // as the orders screen shows first
+        openEditor(order);
+        ASSERT_NE(editor()->getBuilder(), nullptr) << order;
+        pressInBar("DEPT 5");
+        ASSERT_EQ(takeBoxes(), std::vector<std::string>{});
+    }
+    // A department button of the bottom bar's panel, the company's slot, pressed.
+    void pressDept(int32_t slot) { pressInBar("DEPT " + std::to_string(slot)); }
+    std::shared_ptr<vrk::ge::gui::VSlider> slider() {
+        return std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor()->getComponent("SLIDER"));
+    }
+    // The slider moved by the player to v.
+    void moveSlider(int32_t v) { slider()->updateSliderValue(v); }
+    bool confirmOn() { return enabled("CONFIRM"); }
+    std::vector<std::string> refusal(int32_t id) { return {orderText(id)}; }
+    // The order CONFIRM puts in the order set, or null.
+    // The security department is free again for the next order of the test.
+    std::shared_ptr<vrk::ge::Order> confirm() {
+        const int32_t before = orderSet().getNumOrders();
+        pressInBar("CONFIRM");
+        building(HQ)->setDeptState(5, Building::DS_AVAILABLE);
+        state().resetDepts();
+        return orderSet().getNumOrders() > before ? orderSet().getOrderAt(before) : nullptr;
+    }
+    int32_t securityDept() { return companies[HQ]->getDeptAt(5)->getID(); }
+
+    Executive* rivalExec = nullptr;
+    Company* rival = nullptr;
+    std::shared_ptr<Company> startup;
+};
+
+// The source steps of every builder of the family: a rival's company is refused; another
+// department than security is refused back to the company step with the company kept, so
+// the security department is taken next; the instructions move on and the executive
+// builders turn the game screen to picking executives.
+TEST_F(CriminalBuilders, TheSecurityDepartmentCarriesOutEveryOrder) {
+    for (int32_t order : {OrderConstants::SECURITY_FORCE, OrderConstants::SABOTAGE, OrderConstants::THEFT,
+                          OrderConstants::ASSASSINATE, OrderConstants::BLACKMAIL, OrderConstants::INVESTIGATE,
+                          OrderConstants::LEAK_EVIDENCE}) {
+        SCOPED_TRACE(order);
+        openEditor(order);
+        clickBuilding(RIVAL);
+        EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_PICK_YOUR_OWN_COMPANY));
+        clickBuilding(HQ);
+        pressDept(0);
+        EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_YOU_NEED_SECURITY));
+        EXPECT_EQ(builder().getModeIndex(), 0);
+        EXPECT_EQ(building(HQ)->getDeptState(0), Building::DS_AVAILABLE);
+        const std::string first = text("TEXT");
+        pressDept(5);
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+        EXPECT_EQ(builder().getModeIndex(), 2);
+        EXPECT_EQ(building(HQ)->getDeptState(5), Building::DS_MIGHT_BE_USED);
+        EXPECT_NE(text("TEXT"), first);
+        const bool picksExecutive = order == OrderConstants::ASSASSINATE || order == OrderConstants::BLACKMAIL ||
+                                    order == OrderConstants::INVESTIGATE;
+        EXPECT_EQ(game->getSelectMode() == VCGame::SELECT_EXECS, picksExecutive);
+        EXPECT_FALSE(confirmOn());
+        pressInBar("CANCEL");
+        EXPECT_EQ(building(HQ)->getDeptState(5), Building::DS_AVAILABLE);
+    }
+}
+
+// The slider of the builders that put money in: from step 0 to what the corporation can
+// spend beyond the discounted base cost, at most the kind's highest step, with the chance,
+// the money put in and the total after the executive's discount.
+TEST_F(CriminalBuilders, TheSuccessSlider) {
+    ceo->setLevel(2);
+    ceo->addTrait(TraitConstants::CONNECTED);  // 6 per cent off
+    struct Case {
+        int32_t order;
+        int32_t slot;  // the rival's department picked, -1 for an executive's order
+        int32_t top;
+        const char* chanceAtTop;
+        int32_t perStep;
+    };
+    for (const Case& c : {Case{OrderConstants::SABOTAGE, 0, 12, "195%", 500},
+                          Case{OrderConstants::THEFT, 3, 25, "200%", 500},
+                          Case{OrderConstants::ASSASSINATE, -1, 13, "200%", 1000},
+                          Case{OrderConstants::KIDNAP_EXEC, -1, 13, "195%", 500},
+                          Case{OrderConstants::BRIBE_EXEC, -1, 12, "195%", 500}}) {
+        SCOPED_TRACE(c.order);
+        openWithSecurity(c.order);
+        clickBuilding(RIVAL);
+        if (c.slot >= 0) pressDept(c.slot);
+        ASSERT_TRUE(confirmOn());
+        ASSERT_TRUE(editor()->getComponent("SLIDER")->getAttribute(VComponent::VISIBLE));
+        EXPECT_EQ(slider()->getStartRange(), 0);
+        EXPECT_EQ(slider()->getEndRange(), c.top);
+        const int32_t base = builder().getBaseCost();
+        EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(CriminalOrders::modifyCost(base, ceo)));
+        moveSlider(c.top);
+        EXPECT_EQ(text("SECONDARY TEXT"), c.chanceAtTop);
+        EXPECT_EQ(text("SPEND TEXT"), VCGame::mDF.format(CriminalOrders::modifyCost(c.top * c.perStep, ceo)));
+        const int32_t total = CriminalOrders::modifyCost(base + c.top * c.perStep, ceo);
+        EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(total));
+        const int32_t outlay = corp->getOutlay();
+        ASSERT_NE(confirm(), nullptr);
+        EXPECT_EQ(corp->getOutlay() - outlay, total);
+        VCGame::mUsedExecs.clear();
+    }
+
+    // Less to spend than the base cost: nothing to put in.
+    const int32_t start = CriminalOrders::modifyCost(1000, ceo);
+    corp->setCash(corp->getCash() + start - 1 - corp->howMuchCanISpend());
+    ASSERT_EQ(corp->howMuchCanISpend(), start - 1);
+    openWithSecurity(OrderConstants::SABOTAGE);
+    clickBuilding(RIVAL);
+    pressDept(0);
+    EXPECT_EQ(slider()->getEndRange(), 0);
+    EXPECT_EQ(text("SECONDARY TEXT"), "75%");
+    pressInBar("CANCEL");
+}
