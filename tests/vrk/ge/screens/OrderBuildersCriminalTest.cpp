@@ -53,6 +53,7 @@ protected:
         ASSERT_TRUE(companies[HQ]->addDept(Company::SECURITY));
         rivalExec = hire(1, 3, true);
         rival = companies[RIVAL];
+        nodes.back()->comp = rival;
         for (int32_t t : {Company::PRODUCT, Company::MARKETING, Company::RES_AND_DEV, Company::LEGAL, Company::SECURITY,
                           Company::COMPUTER_CORE}) {
             ASSERT_TRUE(rival->addDept(t));
@@ -200,4 +201,216 @@ TEST_F(CriminalBuilders, TheSuccessSlider) {
     EXPECT_EQ(slider()->getEndRange(), 0);
     EXPECT_EQ(text("SECONDARY TEXT"), "75%");
     pressInBar("CANCEL");
+}
+
+// The target department: a company in lockdown is refused at its building; theft takes
+// research, legal, security and computer-core departments of a player's company and only the
+// research department of a startup; a refused department waits for another, and once one is
+// taken further clicks change nothing.
+TEST_F(CriminalBuilders, TheTargetDepartment) {
+    rival->setLockdown(true);
+    openWithSecurity(OrderConstants::SABOTAGE);
+    clickBuilding(RIVAL);
+    EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_CANT_SEC_ATTACK_IF_LOCKDOWN));
+    EXPECT_EQ(builder().getModeIndex(), 2);
+    pressInBar("CANCEL");
+    rival->setLockdown(false);
+
+    struct Pick {
+        int32_t company;
+        int32_t slot;
+        int32_t refusal;  // -1: taken
+    };
+    openWithSecurity(OrderConstants::THEFT);
+    // Rival: product, marketing, research, legal, security, computer core. Startup: product,
+    // research, legal.
+    for (const Pick& p : {Pick{RIVAL, 0, OrderID::ERR_THEFT_ONLY_ON}, Pick{RIVAL, 1, OrderID::ERR_THEFT_ONLY_ON},
+                          Pick{STARTUP, 0, OrderID::ERR_THEFT_ONLY_ON}, Pick{STARTUP, 2, OrderID::ERR_ONLY_STEAL_FROM_RND},
+                          Pick{BRANCH, 0, OrderID::ERR_PICK_ENEMY_COMPANY}, Pick{STARTUP, 1, -1}}) {
+        SCOPED_TRACE(std::to_string(p.company) + " slot " + std::to_string(p.slot));
+        clickBuilding(p.company);
+        if (p.company != BRANCH) {
+            pressDept(p.slot);
+        }
+        const auto boxes = takeBoxes();
+        EXPECT_EQ(boxes, p.refusal < 0 ? std::vector<std::string>{} : refusal(p.refusal));
+        EXPECT_EQ(confirmOn(), p.refusal < 0);
+    }
+    EXPECT_EQ(building(STARTUP)->getDeptState(1), Building::DS_MIGHT_BE_USED);
+    clickBuilding(RIVAL);
+    pressDept(3);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+    EXPECT_TRUE(confirmOn()) << "the startup's research stays the target";
+    const int32_t cost = CriminalOrders::modifyCost(builder().getBaseCost(), ceo);
+    auto order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(), OrderMaker::theft(ceo->getID(), startup->getID(), securityDept(),
+                                                   startup->getDeptAt(1)->getID(), cost)
+                                     ->toString());
+    for (int32_t slot : {2, 3, 4, 5}) {
+        openWithSecurity(OrderConstants::THEFT);
+        clickBuilding(RIVAL);
+        pressDept(slot);
+        EXPECT_TRUE(confirmOn()) << slot;
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{}) << slot;
+        pressInBar("CANCEL");
+    }
+}
+
+// The company orders: guards, bodyguards and lockdown for the player's own companies, casing
+// for a rival's company not yet seen and infiltration for one seen, none for a company in
+// lockdown. Each refusal turns CONFIRM off and the next click is tested anew; lockdown costs
+// nothing, the others the discounted catalogue cost.
+TEST_F(CriminalBuilders, CompanyOrders) {
+    ceo->setLevel(2);
+    ceo->addTrait(TraitConstants::CONNECTED);
+    struct Case {
+        int32_t order;
+        int32_t refused;
+        int32_t refusal;
+        int32_t taken;
+        bool rivalSeen;
+    };
+    for (const Case& c : {Case{OrderConstants::SECURITY_FORCE, RIVAL, OrderID::ERR_PICK_YOUR_OWN_COMPANY, BRANCH, true},
+                          Case{OrderConstants::BODYGUARDS, STARTUP, OrderID::ERR_PICK_YOUR_OWN_COMPANY, HQ, true},
+                          Case{OrderConstants::LOCKDOWN, OUTPOST, OrderID::ERR_PICK_YOUR_OWN_COMPANY, ALONE, true},
+                          Case{OrderConstants::CASE, RIVAL, OrderID::ERR_COMPANY_ALREADY_VISIBLE, OUTPOST, true},
+                          Case{OrderConstants::CASE, BRANCH, OrderID::ERR_PICK_ENEMY_COMPANY, RIVAL, false},
+                          Case{OrderConstants::INFILTRATE_GRD, RIVAL, OrderID::ERR_COMPANY_NOT_VISIBLE, OUTPOST, false},
+                          Case{OrderConstants::INFILTRATE_GRD, HQ, OrderID::ERR_PICK_ENEMY_COMPANY, OUTPOST, true}}) {
+        SCOPED_TRACE(std::to_string(c.order) + " refusing " + std::to_string(c.refused));
+        rival->resetVisibility();
+        if (c.rivalSeen) rival->setVisibleTo(0);
+        companies[OUTPOST]->resetVisibility();
+        if (c.order != OrderConstants::CASE) companies[OUTPOST]->setVisibleTo(0);
+        openWithSecurity(c.order);
+        clickBuilding(c.taken);
+        EXPECT_TRUE(confirmOn());
+        clickBuilding(c.refused);
+        EXPECT_EQ(takeBoxes(), refusal(c.refusal));
+        EXPECT_FALSE(confirmOn());
+        clickBuilding(c.taken);
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+        ASSERT_TRUE(confirmOn());
+        EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(CriminalOrders::modifyCost(builder().getBaseCost(), ceo)));
+        const int32_t outlay = corp->getOutlay();
+        const int32_t cost = builder().getRealCost();
+        auto order = confirm();
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(corp->getOutlay() - outlay, c.order == OrderConstants::LOCKDOWN ? 0 : cost);
+        EXPECT_EQ(order->mTargetCompId, companies[static_cast<size_t>(c.taken)]->getID());
+    }
+    rival->setLockdown(true);
+    for (int32_t order : {OrderConstants::CASE, OrderConstants::INFILTRATE_GRD}) {
+        rival->resetVisibility();
+        if (order == OrderConstants::INFILTRATE_GRD) rival->setVisibleTo(0);
+        openWithSecurity(order);
+        clickBuilding(RIVAL);
+        EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_CANT_SEC_ATTACK_IF_LOCKDOWN)) << order;
+        pressInBar("CANCEL");
+    }
+}
+
+// The target executive runs the clicked company or stands nearest above it, and the tests
+// look at his company: a lockdown of the rival's headquarters covers its outpost. A company
+// with nobody above it gives no target: no refusal, CONFIRM off.
+TEST_F(CriminalBuilders, TheTargetExecutive) {
+    openWithSecurity(OrderConstants::ASSASSINATE);
+    rival->setLockdown(true);
+    clickBuilding(OUTPOST);
+    EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_CANT_SEC_ATTACK_IF_LOCKDOWN));
+    rival->setLockdown(false);
+    clickBuilding(OUTPOST);
+    EXPECT_TRUE(confirmOn());
+    for (int32_t nobody : {ALONE, STARTUP}) {
+        clickBuilding(nobody);
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{}) << nobody;
+        EXPECT_FALSE(confirmOn()) << nobody;
+    }
+    clickBuilding(OUTPOST);
+    const int32_t cost = builder().getRealCost();
+    auto order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(),
+              OrderMaker::assassinate(ceo->getID(), rival->getID(), securityDept(), cost, rivalExec->getID())->toString());
+    EXPECT_TRUE(VCGame::isExecUsed(rivalExec->getID()));
+}
+
+// A kidnapped target is refused by all five builders against an enemy executive; one that
+// an order of the round already acts on by all but blackmail, which also leaves him free and
+// costs nothing.
+TEST_F(CriminalBuilders, KidnappedAndUsedTargets) {
+    const std::vector<int32_t> kinds = {OrderConstants::ASSASSINATE, OrderConstants::KIDNAP_EXEC,
+                                        OrderConstants::BRIBE_EXEC, OrderConstants::FRAME_EXEC,
+                                        OrderConstants::BLACKMAIL};
+    rivalExec->setKidnapped(true);
+    for (int32_t order : kinds) {
+        openWithSecurity(order);
+        clickBuilding(RIVAL);
+        EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_CANT_STEAL_KIDNAPPED)) << order;
+        EXPECT_FALSE(confirmOn()) << order;
+        clickBuilding(HQ);
+        EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_PICK_ENEMY_COMPANY)) << order;
+        pressInBar("CANCEL");
+    }
+    rivalExec->setKidnapped(false);
+    VCGame::addUsedExec(rivalExec->getID());
+    for (int32_t order : kinds) {
+        openWithSecurity(order);
+        clickBuilding(RIVAL);
+        const bool blackmail = order == OrderConstants::BLACKMAIL;
+        EXPECT_EQ(takeBoxes(), blackmail ? std::vector<std::string>{} : refusal(OrderID::ERR_ONLY_ONE_PER_TURN))
+            << order;
+        EXPECT_EQ(confirmOn(), blackmail) << order;
+        if (!blackmail) pressInBar("CANCEL");
+    }
+    const int32_t outlay = corp->getOutlay();
+    auto order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(),
+              OrderMaker::blackmail(ceo->getID(), rival->getID(), securityDept(), rivalExec->getID())->toString());
+    EXPECT_EQ(corp->getOutlay(), outlay);
+    VCGame::mUsedExecs.clear();
+    openWithSecurity(OrderConstants::BLACKMAIL);
+    clickBuilding(RIVAL);
+    EXPECT_TRUE(confirmOn());
+    confirm();
+    EXPECT_FALSE(VCGame::isExecUsed(rivalExec->getID()));
+}
+
+// Bribery: a greedy target gives 6 steps of 20 per cent, also picked after one without greed
+// (12 steps of 10); both top out at 195 per cent. The target stays free for other orders.
+TEST_F(CriminalBuilders, BriberyFollowsGreed) {
+    Executive* other = hire(1, 1);
+    Company* second = companies.back();
+    ASSERT_TRUE(second->addDept(Company::ADMIN));
+    placeAt(second, 3, 13);
+    second->setVisibleTo(0);
+    layer()->addCompany(second);
+    rivalExec->addTrait(TraitConstants::GREEDY);
+    openWithSecurity(OrderConstants::BRIBE_EXEC);
+    struct Pick {
+        int32_t company;
+        int32_t top;
+        const char* oneStep;
+    };
+    for (const Pick& p : {Pick{static_cast<int32_t>(companies.size()) - 1, 12, "85%"}, Pick{RIVAL, 6, "95%"}}) {
+        clickBuilding(p.company);
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+        EXPECT_EQ(slider()->getEndRange(), p.top) << p.company;
+        EXPECT_EQ(text("SECONDARY TEXT"), "75%");
+        moveSlider(1);
+        EXPECT_EQ(text("SECONDARY TEXT"), p.oneStep) << p.company;
+        moveSlider(p.top);
+        EXPECT_EQ(text("SECONDARY TEXT"), "195%") << p.company;
+    }
+    ASSERT_NE(other, nullptr);
+    const int32_t base = builder().getBaseCost();
+    auto order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(), OrderMaker::bribeExec(ceo->getID(), rival->getID(), securityDept(),
+                                                       CriminalOrders::modifyCost(base + 6 * 500, ceo),
+                                                       rivalExec->getID())
+                                     ->toString());
+    EXPECT_FALSE(VCGame::isExecUsed(rivalExec->getID()));
 }
