@@ -114,6 +114,19 @@ protected:
         return orderSet().getNumOrders() > before ? orderSet().getOrderAt(before) : nullptr;
     }
     int32_t securityDept() { return companies[HQ]->getDeptAt(5)->getID(); }
+    // A second executive of the rival's at a company of his own, seen by the player; its
+    // index in `companies`.
+    int32_t secondRival() {
+        Executive* e = hire(1, 1);
+        Company* c = companies.back();
+        EXPECT_TRUE(c->addDept(Company::ADMIN));
+        placeAt(c, 3, 13);
+        c->setVisibleTo(0);
+        layer()->addCompany(c);
+        second = e;
+        return static_cast<int32_t>(companies.size()) - 1;
+    }
+    Executive* second = nullptr;
 
     Executive* rivalExec = nullptr;
     Company* rival = nullptr;
@@ -381,12 +394,7 @@ TEST_F(CriminalBuilders, KidnappedAndUsedTargets) {
 // Bribery: a greedy target gives 6 steps of 20 per cent, also picked after one without greed
 // (12 steps of 10); both top out at 195 per cent. The target stays free for other orders.
 TEST_F(CriminalBuilders, BriberyFollowsGreed) {
-    Executive* other = hire(1, 1);
-    Company* second = companies.back();
-    ASSERT_TRUE(second->addDept(Company::ADMIN));
-    placeAt(second, 3, 13);
-    second->setVisibleTo(0);
-    layer()->addCompany(second);
+    const int32_t other = secondRival();
     rivalExec->addTrait(TraitConstants::GREEDY);
     openWithSecurity(OrderConstants::BRIBE_EXEC);
     struct Pick {
@@ -394,7 +402,7 @@ TEST_F(CriminalBuilders, BriberyFollowsGreed) {
         int32_t top;
         const char* oneStep;
     };
-    for (const Pick& p : {Pick{static_cast<int32_t>(companies.size()) - 1, 12, "85%"}, Pick{RIVAL, 6, "95%"}}) {
+    for (const Pick& p : {Pick{other, 12, "85%"}, Pick{RIVAL, 6, "95%"}}) {
         clickBuilding(p.company);
         EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
         EXPECT_EQ(slider()->getEndRange(), p.top) << p.company;
@@ -404,7 +412,6 @@ TEST_F(CriminalBuilders, BriberyFollowsGreed) {
         moveSlider(p.top);
         EXPECT_EQ(text("SECONDARY TEXT"), "195%") << p.company;
     }
-    ASSERT_NE(other, nullptr);
     const int32_t base = builder().getBaseCost();
     auto order = confirm();
     ASSERT_NE(order, nullptr);
@@ -413,4 +420,127 @@ TEST_F(CriminalBuilders, BriberyFollowsGreed) {
                                                        rivalExec->getID())
                                      ->toString());
     EXPECT_FALSE(VCGame::isExecUsed(rivalExec->getID()));
+}
+
+// Blackmail's chance: 10 per cent for each flaw of the target that the player knows of,
+// -50 per cent without one; a second target shows his own.
+TEST_F(CriminalBuilders, BlackmailCountsKnownFlaws) {
+    const int32_t other = secondRival();
+    for (int32_t t : {TraitConstants::NAUGHTY, TraitConstants::DEBAUCHED, TraitConstants::FELONIOUS,
+                      TraitConstants::GREEDY}) {
+        rivalExec->addTrait(t);
+    }
+    for (const auto& t : rivalExec->getTraits()) {
+        if (t && t->getTraitNum() != TraitConstants::FELONIOUS) t->setVisibleTo(0, true);
+    }
+    second->addTrait(TraitConstants::NAUGHTY);
+    openWithSecurity(OrderConstants::BLACKMAIL);
+    clickBuilding(RIVAL);
+    EXPECT_EQ(text("SECONDARY TEXT"), "20%");
+    EXPECT_FALSE(editor()->getComponent("SLIDER")->getAttribute(VComponent::VISIBLE));
+    clickBuilding(other);
+    EXPECT_EQ(text("SECONDARY TEXT"), "-50%");
+    EXPECT_TRUE(confirmOn());
+    pressInBar("CANCEL");
+}
+
+// Framing pins the flaw of the frame button chosen, NAUGHTY when none was touched (a new
+// target shows the buttons afresh); with no button pressed CONFIRM is off and no order is
+// made. The target counts as used.
+TEST_F(CriminalBuilders, FramingPinsTheChosenFlaw) {
+    ceo->setLevel(2);
+    ceo->addTrait(TraitConstants::CONNECTED);
+    const int32_t other = secondRival();
+    openWithSecurity(OrderConstants::FRAME_EXEC);
+    clickBuilding(RIVAL);
+    ASSERT_TRUE(editor()->getComponent("FRAME0")->getAttribute(VComponent::VISIBLE));
+    ASSERT_TRUE(confirmOn());
+    // None pressed, as the editor's buttons may stand.
+    for (const auto& button : editor()->getModifierComponents()) button->setState(0);
+    builder().componentsUpdated(editor()->getModifierComponents());
+    EXPECT_FALSE(confirmOn());
+    EXPECT_EQ(builder().createOrder(), nullptr);
+    EXPECT_FALSE(VCGame::isExecUsed(rivalExec->getID()));
+    clickBuilding(RIVAL);
+    ASSERT_TRUE(confirmOn());
+    const int32_t cost = CriminalOrders::modifyCost(builder().getBaseCost(), ceo);
+    const int32_t outlay = corp->getOutlay();
+    auto order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(), OrderMaker::frameExec(ceo->getID(), rival->getID(), securityDept(), rivalExec->getID(),
+                                                       TraitConstants::NAUGHTY)
+                                     ->toString());
+    EXPECT_EQ(corp->getOutlay() - outlay, cost);
+    EXPECT_TRUE(VCGame::isExecUsed(rivalExec->getID()));
+
+    openWithSecurity(OrderConstants::FRAME_EXEC);
+    clickBuilding(other);
+    clickOwn("FRAME2", "SINGLE ORDER");
+    ASSERT_TRUE(confirmOn());
+    order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(), OrderMaker::frameExec(ceo->getID(), companies[static_cast<size_t>(other)]->getID(),
+                                                       securityDept(), second->getID(), TraitConstants::FELONIOUS)
+                                     ->toString());
+}
+
+// Investigation takes any executive, the player's own and a kidnapped one too, but none that
+// another order of the round acts on, and an assassination then refuses him in turn.
+TEST_F(CriminalBuilders, InvestigationTakesAnyExecutiveOnce) {
+    ceo->setLevel(2);
+    ceo->addTrait(TraitConstants::FRUGAL);
+    const int32_t other = secondRival();
+    openWithSecurity(OrderConstants::INVESTIGATE);
+    clickBuilding(HQ);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+    ASSERT_TRUE(confirmOn());
+    const int32_t cost = CriminalOrders::modifyCost(builder().getBaseCost(), ceo);
+    const int32_t outlay = corp->getOutlay();
+    auto order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(),
+              OrderMaker::investigate(ceo->getID(), companies[HQ]->getID(), securityDept(), ceo->getID())->toString());
+    EXPECT_EQ(corp->getOutlay() - outlay, cost);
+
+    openWithSecurity(OrderConstants::ASSASSINATE);
+    clickBuilding(RIVAL);
+    ASSERT_TRUE(confirmOn());
+    confirm();
+    second->setKidnapped(true);
+    openWithSecurity(OrderConstants::INVESTIGATE);
+    clickBuilding(RIVAL);
+    EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_ONLY_ONE_PER_TURN));
+    clickBuilding(other);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+    ASSERT_TRUE(confirmOn());
+    confirm();
+    second->setKidnapped(false);
+    openWithSecurity(OrderConstants::ASSASSINATE);
+    clickBuilding(other);
+    EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_ONLY_ONE_PER_TURN));
+    pressInBar("CANCEL");
+}
+
+// Leaking needs evidence against the target's corporation: a startup has none. The order
+// names the corporation and costs nothing.
+TEST_F(CriminalBuilders, LeakingNeedsEvidence) {
+    openWithSecurity(OrderConstants::LEAK_EVIDENCE);
+    for (int32_t company : {RIVAL, STARTUP}) {
+        clickBuilding(company);
+        EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_NO_EVIDENCE)) << company;
+        EXPECT_FALSE(confirmOn());
+    }
+    VCGame::mEvidenceList[1].push_back(std::make_shared<vrk::ge::Evidence>());
+    clickBuilding(HQ);
+    EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_PICK_ENEMY_COMPANY));
+    clickBuilding(OUTPOST);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+    ASSERT_TRUE(confirmOn());
+    const int32_t outlay = corp->getOutlay();
+    auto order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(),
+              OrderMaker::leakEvidence(ceo->getID(), companies[HQ]->getID(), securityDept(), 1)->toString());
+    EXPECT_EQ(order->mTargetCompId, -1);
+    EXPECT_EQ(corp->getOutlay(), outlay);
 }
