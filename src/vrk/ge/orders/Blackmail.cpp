@@ -30,8 +30,6 @@ void Blackmail::acceptExecutive() {
     sendToEditor(QLZRules::SET_SECONDARY_TEXT, std::to_string(mSuccess) + "%");
 }
 
-std::shared_ptr<Order> Blackmail::doCreateOrder() {
-    return executiveOrder(&OrderMaker::blackmail, false);
-}
+std::shared_ptr<Order> Blackmail::doCreateOrder() { return executiveOrder(&OrderMaker::blackmail, false); }
 
 }  // namespace vrk::ge::orders

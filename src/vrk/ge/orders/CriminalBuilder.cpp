@@ -190,8 +190,8 @@ void CriminalBuilder::setUpSlider() {
     try {
         setSliderValue(0);
         sendToEditor(QLZRules::SLIDER_ON,
-                     platform::Value(util::VRKRect::create(0, static_cast<int32_t>(std::clamp<int64_t>(steps, 0, s.topStep)),
-                                                           1, -1)),
+                     platform::Value(util::VRKRect::create(
+                         0, static_cast<int32_t>(std::clamp<int64_t>(steps, 0, s.topStep)), 1, -1)),
                      util::StrMgr::get(id::StringID::SUCCESS).value_or(""));
     } catch (const std::exception& ex) {
         util::Debug::out(tag(), ex.what(), 0);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GameScreenFixture.h"
@@ -20,6 +21,7 @@
 #include "vrk/ge/id/OrderID.h"
 #include "vrk/ge/orders/GUIOrder.h"
 #include "vrk/ge/resolve/CriminalOrders.h"
+#include "vrk/ge/screens/SingleOrder.h"
 
 using namespace screenstest;
 using vrk::ge::OrderConstants;
@@ -116,11 +118,11 @@ protected:
     int32_t securityDept() { return companies[HQ]->getDeptAt(5)->getID(); }
     // A second executive of the rival's at a company of his own, seen by the player; its
     // index in `companies`.
-    int32_t secondRival() {
+    int32_t secondRival(int32_t x = 3, int32_t y = 13) {
         Executive* e = hire(1, 1);
         Company* c = companies.back();
         EXPECT_TRUE(c->addDept(Company::ADMIN));
-        placeAt(c, 3, 13);
+        placeAt(c, x, y);
         c->setVisibleTo(0);
         layer()->addCompany(c);
         second = e;
@@ -138,9 +140,9 @@ protected:
 // the security department is taken next; the instructions move on and the executive
 // builders turn the game screen to picking executives.
 TEST_F(CriminalBuilders, TheSecurityDepartmentCarriesOutEveryOrder) {
-    for (int32_t order : {OrderConstants::SECURITY_FORCE, OrderConstants::SABOTAGE, OrderConstants::THEFT,
-                          OrderConstants::ASSASSINATE, OrderConstants::BLACKMAIL, OrderConstants::INVESTIGATE,
-                          OrderConstants::LEAK_EVIDENCE}) {
+    for (int32_t order :
+         {OrderConstants::SECURITY_FORCE, OrderConstants::SABOTAGE, OrderConstants::THEFT, OrderConstants::ASSASSINATE,
+          OrderConstants::BLACKMAIL, OrderConstants::INVESTIGATE, OrderConstants::LEAK_EVIDENCE}) {
         SCOPED_TRACE(order);
         openEditor(order);
         clickBuilding(RIVAL);
@@ -178,11 +180,11 @@ TEST_F(CriminalBuilders, TheSuccessSlider) {
         const char* chanceAtTop;
         int32_t perStep;
     };
-    for (const Case& c : {Case{OrderConstants::SABOTAGE, 0, 12, "195%", 500},
-                          Case{OrderConstants::THEFT, 3, 25, "200%", 500},
-                          Case{OrderConstants::ASSASSINATE, -1, 13, "200%", 1000},
-                          Case{OrderConstants::KIDNAP_EXEC, -1, 13, "195%", 500},
-                          Case{OrderConstants::BRIBE_EXEC, -1, 12, "195%", 500}}) {
+    for (const Case& c :
+         {Case{OrderConstants::SABOTAGE, 0, 12, "195%", 500}, Case{OrderConstants::THEFT, 3, 25, "200%", 500},
+          Case{OrderConstants::ASSASSINATE, -1, 13, "200%", 1000},
+          Case{OrderConstants::KIDNAP_EXEC, -1, 13, "195%", 500},
+          Case{OrderConstants::BRIBE_EXEC, -1, 12, "195%", 500}}) {
         SCOPED_TRACE(c.order);
         openWithSecurity(c.order);
         clickBuilding(RIVAL);
@@ -237,9 +239,10 @@ TEST_F(CriminalBuilders, TheTargetDepartment) {
     openWithSecurity(OrderConstants::THEFT);
     // Rival: product, marketing, research, legal, security, computer core. Startup: product,
     // research, legal.
-    for (const Pick& p : {Pick{RIVAL, 0, OrderID::ERR_THEFT_ONLY_ON}, Pick{RIVAL, 1, OrderID::ERR_THEFT_ONLY_ON},
-                          Pick{STARTUP, 0, OrderID::ERR_THEFT_ONLY_ON}, Pick{STARTUP, 2, OrderID::ERR_ONLY_STEAL_FROM_RND},
-                          Pick{BRANCH, 0, OrderID::ERR_PICK_ENEMY_COMPANY}, Pick{STARTUP, 1, -1}}) {
+    for (const Pick& p :
+         {Pick{RIVAL, 0, OrderID::ERR_THEFT_ONLY_ON}, Pick{RIVAL, 1, OrderID::ERR_THEFT_ONLY_ON},
+          Pick{STARTUP, 0, OrderID::ERR_THEFT_ONLY_ON}, Pick{STARTUP, 2, OrderID::ERR_ONLY_STEAL_FROM_RND},
+          Pick{BRANCH, 0, OrderID::ERR_PICK_ENEMY_COMPANY}, Pick{STARTUP, 1, -1}}) {
         SCOPED_TRACE(std::to_string(p.company) + " slot " + std::to_string(p.slot));
         clickBuilding(p.company);
         if (p.company != BRANCH) {
@@ -257,9 +260,9 @@ TEST_F(CriminalBuilders, TheTargetDepartment) {
     const int32_t cost = CriminalOrders::modifyCost(builder().getBaseCost(), ceo);
     auto order = confirm();
     ASSERT_NE(order, nullptr);
-    EXPECT_EQ(order->toString(), OrderMaker::theft(ceo->getID(), startup->getID(), securityDept(),
-                                                   startup->getDeptAt(1)->getID(), cost)
-                                     ->toString());
+    EXPECT_EQ(order->toString(),
+              OrderMaker::theft(ceo->getID(), startup->getID(), securityDept(), startup->getDeptAt(1)->getID(), cost)
+                  ->toString());
     for (int32_t slot : {2, 3, 4, 5}) {
         openWithSecurity(OrderConstants::THEFT);
         clickBuilding(RIVAL);
@@ -344,8 +347,9 @@ TEST_F(CriminalBuilders, TheTargetExecutive) {
     const int32_t cost = builder().getRealCost();
     auto order = confirm();
     ASSERT_NE(order, nullptr);
-    EXPECT_EQ(order->toString(),
-              OrderMaker::assassinate(ceo->getID(), rival->getID(), securityDept(), cost, rivalExec->getID())->toString());
+    EXPECT_EQ(
+        order->toString(),
+        OrderMaker::assassinate(ceo->getID(), rival->getID(), securityDept(), cost, rivalExec->getID())->toString());
     EXPECT_TRUE(VCGame::isExecUsed(rivalExec->getID()));
 }
 
@@ -415,10 +419,10 @@ TEST_F(CriminalBuilders, BriberyFollowsGreed) {
     const int32_t base = builder().getBaseCost();
     auto order = confirm();
     ASSERT_NE(order, nullptr);
-    EXPECT_EQ(order->toString(), OrderMaker::bribeExec(ceo->getID(), rival->getID(), securityDept(),
-                                                       CriminalOrders::modifyCost(base + 6 * 500, ceo),
-                                                       rivalExec->getID())
-                                     ->toString());
+    EXPECT_EQ(order->toString(),
+              OrderMaker::bribeExec(ceo->getID(), rival->getID(), securityDept(),
+                                    CriminalOrders::modifyCost(base + 6 * 500, ceo), rivalExec->getID())
+                  ->toString());
     EXPECT_FALSE(VCGame::isExecUsed(rivalExec->getID()));
 }
 
@@ -426,8 +430,8 @@ TEST_F(CriminalBuilders, BriberyFollowsGreed) {
 // -50 per cent without one; a second target shows his own.
 TEST_F(CriminalBuilders, BlackmailCountsKnownFlaws) {
     const int32_t other = secondRival();
-    for (int32_t t : {TraitConstants::NAUGHTY, TraitConstants::DEBAUCHED, TraitConstants::FELONIOUS,
-                      TraitConstants::GREEDY}) {
+    for (int32_t t :
+         {TraitConstants::NAUGHTY, TraitConstants::DEBAUCHED, TraitConstants::FELONIOUS, TraitConstants::GREEDY}) {
         rivalExec->addTrait(t);
     }
     for (const auto& t : rivalExec->getTraits()) {
@@ -543,4 +547,159 @@ TEST_F(CriminalBuilders, LeakingNeedsEvidence) {
               OrderMaker::leakEvidence(ceo->getID(), companies[HQ]->getID(), securityDept(), 1)->toString());
     EXPECT_EQ(order->mTargetCompId, -1);
     EXPECT_EQ(corp->getOutlay(), outlay);
+}
+
+// Each of the fourteen kinds entered by clicks through the orders screen and the editor
+// lands in the order set as the order factory makes it for the same picks, and resolved
+// costs the corporation what the editor showed (casing shows its cost but charges nothing). Each order takes another
+// security department of the player's, at the headquarters or at a company clicked first.
+TEST_F(CriminalBuilders, EveryCrimeByMouse) {
+    // Security departments in the executive's network: an order needs one there still free.
+    for (int32_t i = 0; i < 5; ++i) ASSERT_TRUE(companies[BRANCH]->addDept(Company::SECURITY));
+    std::vector<std::pair<int32_t, int32_t>> sources = {{HQ, 5}};
+    for (int32_t slot = 1; slot <= 5; ++slot) sources.emplace_back(BRANCH, slot);
+    for (auto [x, y, n] : {std::tuple{10, 5, 6}, std::tuple{12, 6, 2}}) {
+        auto* extra = Mgr::getGameObjMgr()->getObjectAs<Company>(corp->addCompany());
+        extra->setOwner(0);
+        extra->setCorp(corp);
+        nodes.push_back(std::make_shared<vrk::ge::Node>());
+        extra->setNode(nodes.back().get());
+        nodes.back()->comp = extra;
+        ASSERT_TRUE(companies[HQ]->getNode()->addChild(nodes.back().get(), nullptr));
+        for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(extra->addDept(Company::SECURITY));
+        placeAt(extra, x, y);
+        layer()->addCompany(extra);
+        companies.push_back(extra);
+        for (int32_t slot = 0; slot < n; ++slot) sources.emplace_back(static_cast<int32_t>(companies.size()) - 1, slot);
+    }
+    const int32_t other = secondRival();
+    Executive* otherExec = second;
+    const int32_t third = secondRival(6, 15);
+    Executive* thirdExec = second;
+    companies[OUTPOST]->resetVisibility();
+    rival->addBodyguards();  // so infiltrating the guards is offered
+    // Evidence of a crime of the rival's that the player knows of.
+    auto evidence = std::make_shared<vrk::ge::Evidence>();
+    evidence->setVisibleTo(0);
+    evidence->mHushMoney = 1000;
+    rival->getDeptAt(4)->mEvidence.push_back(evidence);
+    VCGame::setEvidenceList();
+    ASSERT_TRUE(VCGame::anyEvidenceOn(1));
+    struct Kind {
+        int32_t order;
+        int32_t target;  // the company clicked
+        int32_t slot;    // the target department, -1 for none
+        int32_t steps;   // the slider moved to, -1 for none
+    };
+    const std::vector<Kind> kinds = {
+        {OrderConstants::SECURITY_FORCE, BRANCH, -1, -1}, {OrderConstants::BODYGUARDS, HQ, -1, -1},
+        {OrderConstants::LOCKDOWN, ALONE, -1, -1},        {OrderConstants::SABOTAGE, RIVAL, 0, 3},
+        {OrderConstants::CASE, OUTPOST, -1, -1},          {OrderConstants::THEFT, RIVAL, 3, 4},
+        {OrderConstants::BRIBE_EXEC, RIVAL, -1, 2},       {OrderConstants::BLACKMAIL, RIVAL, -1, -1},
+        {OrderConstants::INFILTRATE_GRD, RIVAL, -1, -1},  {OrderConstants::ASSASSINATE, RIVAL, -1, 1},
+        {OrderConstants::KIDNAP_EXEC, other, -1, 5},      {OrderConstants::FRAME_EXEC, third, -1, -1},
+        {OrderConstants::INVESTIGATE, HQ, -1, -1},        {OrderConstants::LEAK_EVIDENCE, OUTPOST, -1, -1},
+    };
+    clickBuilding(HQ);
+    pressInBar("ORDERS");
+    ASSERT_TRUE(shown("ORDERS SCREEN"));
+    struct Entered {
+        std::shared_ptr<vrk::ge::Order> order;
+        std::string shownCost;
+        int32_t kind;
+    };
+    std::vector<Entered> entered;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE("order " + std::to_string(k.order));
+        ASSERT_TRUE(shown("ORDERS SCREEN"));
+        clickOwn("CAT_" + std::to_string(OrderConstants::CRIMINAL));
+        const std::string button = "ORDER_CRIM_" + std::to_string(k.order - OrderConstants::SECURITY_FORCE);
+        ASSERT_TRUE(visible(button) && enabled(button)) << button;
+        clickOwn(button);
+        ASSERT_TRUE(shown("SINGLE ORDER"));
+        const auto [source, sourceSlot] = sources[entered.size()];
+        if (source != HQ) clickBuilding(source);
+        pressDept(sourceSlot);
+        Company* target = companies[static_cast<size_t>(k.target)];
+        clickBuilding(k.target);
+        if (k.slot >= 0) pressDept(k.slot);
+        if (k.steps >= 0) moveSlider(k.steps);
+        ASSERT_EQ(takeBoxes(), std::vector<std::string>{});
+        ASSERT_TRUE(confirmOn());
+        const std::string shownCost = text("COST TEXT");
+        const int32_t cost =
+            k.steps >= 0
+                ? CriminalOrders::modifyCost(
+                      builder().getBaseCost() + k.steps * (k.order == OrderConstants::ASSASSINATE ? 1000 : 500), ceo)
+                : CriminalOrders::modifyCost(builder().getBaseCost(), ceo);
+        const int32_t before = orderSet().getNumOrders();
+        pressInBar("CONFIRM");
+        ASSERT_EQ(orderSet().getNumOrders(), before + 1);
+        auto made = orderSet().getOrderAt(before);
+
+        const int32_t e = ceo->getID();
+        const int32_t c = target->getID();
+        const int32_t d = companies[static_cast<size_t>(source)]->getDeptAt(sourceSlot)->getID();
+        Executive* x = k.target == HQ ? ceo : k.target == RIVAL ? rivalExec : k.target == other ? otherExec : thirdExec;
+        const int32_t t = k.slot >= 0 ? target->getDeptAt(k.slot)->getID() : -1;
+        std::shared_ptr<vrk::ge::Order> expected;
+        switch (k.order) {
+            case OrderConstants::SECURITY_FORCE:
+                expected = OrderMaker::securityForce(e, c, d);
+                break;
+            case OrderConstants::BODYGUARDS:
+                expected = OrderMaker::bodyguards(e, c, d);
+                break;
+            case OrderConstants::LOCKDOWN:
+                expected = OrderMaker::lockdown(e, c, d);
+                break;
+            case OrderConstants::SABOTAGE:
+                expected = OrderMaker::sabotage(e, c, d, cost, t);
+                break;
+            case OrderConstants::CASE:
+                expected = OrderMaker::caseComp(e, c, d);
+                break;
+            case OrderConstants::THEFT:
+                expected = OrderMaker::theft(e, c, d, t, cost);
+                break;
+            case OrderConstants::BLACKMAIL:
+                expected = OrderMaker::blackmail(e, c, d, x->getID());
+                break;
+            case OrderConstants::INFILTRATE_GRD:
+                expected = OrderMaker::infiltrateBodyguard(e, c, d);
+                break;
+            case OrderConstants::BRIBE_EXEC:
+                expected = OrderMaker::bribeExec(e, c, d, cost, x->getID());
+                break;
+            case OrderConstants::ASSASSINATE:
+                expected = OrderMaker::assassinate(e, c, d, cost, x->getID());
+                break;
+            case OrderConstants::KIDNAP_EXEC:
+                expected = OrderMaker::kidnapExec(e, c, d, cost, x->getID());
+                break;
+            case OrderConstants::FRAME_EXEC:
+                expected = OrderMaker::frameExec(e, c, d, x->getID(), TraitConstants::NAUGHTY);
+                break;
+            case OrderConstants::INVESTIGATE:
+                expected = OrderMaker::investigate(e, c, d, x->getID());
+                break;
+            default:
+                expected = OrderMaker::leakEvidence(e, companies[static_cast<size_t>(source)]->getID(), d, 1);
+                break;
+        }
+        EXPECT_EQ(made->toString(), expected->toString());
+        entered.push_back({made, shownCost, k.order});
+    }
+
+    state().resetOutlays();
+    state().resetDepts();
+    for (const Entered& en : entered) {
+        SCOPED_TRACE("resolving order " + std::to_string(en.kind));
+        const int32_t had = corp->getCash();
+        EXPECT_TRUE(vrk::ge::Order::testAndExecuteOrder(en.order, true));
+        const std::string charged =
+            vrk::ge::screens::SingleOrder::modifyCostText(VCGame::mDF.format(had - corp->getCash()), en.kind);
+        // Casing only records its cost in its history record.
+        EXPECT_EQ(charged, en.kind == OrderConstants::CASE ? VCGame::mDF.format(0) : en.shownCost);
+    }
 }
