@@ -174,6 +174,25 @@ void CriminalBuilder::acceptExecutive() {
     setUpSlider();
 }
 
+bool CriminalBuilder::takeTargetCompany(platform::Object* o) {
+    std::shared_ptr<gui::Building> b = buildingOf(o);
+    if (!b || !b->getCompany()) {
+        sendToEditor(QLZRules::CONFIRM_OFF);
+        return false;
+    }
+    mDestBuilding = b;
+    mDestCompany = b->getCompany();
+    return true;
+}
+
+void CriminalBuilder::answerTarget(int32_t refusal) {
+    if (refusal >= 0) {
+        refuseTarget(refusal);
+    } else {
+        sendToEditor(QLZRules::CONFIRM_ON);
+    }
+}
+
 void CriminalBuilder::refuseTarget(int32_t textId) {
     showMessage(textId);
     mDestBuilding = nullptr;

@@ -55,6 +55,11 @@ protected:
     void pickTargetExecutive(platform::Object* o);
     // An enemy company not in lockdown as the target of a department step.
     void pickTargetCompany(platform::Object* o);
+    // The clicked company's building and the company as the target; false, with CONFIRM off,
+    // for anything else.
+    bool takeTargetCompany(platform::Object* o);
+    // CONFIRM on for no refusal (-1), else refuseTarget.
+    void answerTarget(int32_t refusal);
     // Shows the refusal, forgets the target and turns CONFIRM off.
     void refuseTarget(int32_t textId);
     // The slider from step 0 to what the corporation can spend beyond the modified base cost.

@@ -4,8 +4,6 @@
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderMaker.h"
-#include "vrk/ge/QLZRules.h"
-#include "vrk/ge/gui/Building.h"
 #include "vrk/ge/id/OrderID.h"
 #include "vrk/ge/orders/OrderBuilders.h"
 #include "vrk/ge/screens/VCGame.h"
@@ -19,22 +17,14 @@ VRK_REGISTER_ORDER_BUILDER(LeakEvidence);
 void LeakEvidence::setupModes() { mMode = {PICK_SOURCE_COMPANY, PICK_SOURCE_DEPT, PICK_DEST_COMPANY}; }
 
 void LeakEvidence::pickTarget(platform::Object* o) {
-    std::shared_ptr<gui::Building> b = buildingOf(o);
-    if (!b || !b->getCompany()) {
-        sendToEditor(QLZRules::CONFIRM_OFF);
-        return;
-    }
-    mDestBuilding = b;
-    mDestCompany = b->getCompany();
+    if (!takeTargetCompany(o)) return;
     const Corporation* corp = mDestCompany->getCorp();
     if (mDestCompany->getOwner() == mPlayer) {
-        refuseTarget(OrderID::ERR_PICK_ENEMY_COMPANY);
+        answerTarget(OrderID::ERR_PICK_ENEMY_COMPANY);
     } else if (mDestCompany->isLockdown()) {
-        refuseTarget(OrderID::ERR_CANT_SEC_ATTACK_IF_LOCKDOWN);
-    } else if (!corp || !screens::VCGame::anyEvidenceOn(corp->getIndex())) {
-        refuseTarget(OrderID::ERR_NO_EVIDENCE);
+        answerTarget(OrderID::ERR_CANT_SEC_ATTACK_IF_LOCKDOWN);
     } else {
-        sendToEditor(QLZRules::CONFIRM_ON);
+        answerTarget(corp && screens::VCGame::anyEvidenceOn(corp->getIndex()) ? -1 : OrderID::ERR_NO_EVIDENCE);
     }
 }
 

@@ -13,17 +13,16 @@ VRK_REGISTER_ORDER_BUILDER(Sabotage);
 
 void Sabotage::setupModes() { mMode = {PICK_SOURCE_COMPANY, PICK_SOURCE_DEPT, PICK_DEST_COMPANY, PICK_DEST_DEPT}; }
 
-int32_t Sabotage::targetDeptId() const {
-    const Dept* d = mDestCompany && !mDestDepts.empty() ? mDestCompany->getDeptAt(mDestDepts.front()) : nullptr;
-    return d ? d->getID() : -1;
+std::shared_ptr<Order> Sabotage::make(int32_t e, int32_t c, int32_t d, int32_t cost, int32_t t) const {
+    return OrderMaker::sabotage(e, c, d, cost, t);
 }
 
 std::shared_ptr<Order> Sabotage::doCreateOrder() {
     const int32_t dept = securityDeptId();
-    const int32_t target = targetDeptId();
-    if (dept < 0 || target < 0) return nullptr;
+    const Dept* target = mDestCompany && !mDestDepts.empty() ? mDestCompany->getDeptAt(mDestDepts.front()) : nullptr;
+    if (dept < 0 || !target) return nullptr;
     mRealCost = costWithSteps(mSliderValue);
-    auto order = OrderMaker::sabotage(execId(), mDestCompany->getID(), dept, mRealCost, target);
+    auto order = make(execId(), mDestCompany->getID(), dept, mRealCost, target->getID());
     if (mCorp) mCorp->addToOutlay(mRealCost);
     return order;
 }

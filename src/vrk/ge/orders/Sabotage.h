@@ -19,8 +19,8 @@ public:
 protected:
     Slider slider() const override { return {75, 10, 500, 12}; }
     void pickTarget(platform::Object* o) override { pickTargetCompany(o); }
-    // The target department's game-object id, or -1.
-    int32_t targetDeptId() const;
+    // The kind's order for e, c, d, the cost and the target department t.
+    virtual std::shared_ptr<Order> make(int32_t e, int32_t c, int32_t d, int32_t cost, int32_t t) const;
 };
 
 }  // namespace vrk::ge::orders

@@ -5,8 +5,6 @@
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/OrderMaker.h"
-#include "vrk/ge/QLZRules.h"
-#include "vrk/ge/gui/Building.h"
 #include "vrk/ge/id/OrderID.h"
 #include "vrk/ge/orders/OrderBuilders.h"
 #include "vrk/ge/resolve/CriminalOrders.h"
@@ -23,13 +21,7 @@ void SecurityOrders::setupModes() {
 }
 
 void SecurityOrders::pickTarget(platform::Object* o) {
-    std::shared_ptr<gui::Building> b = buildingOf(o);
-    if (!b || !b->getCompany()) {
-        sendToEditor(QLZRules::CONFIRM_OFF);
-        return;
-    }
-    mDestBuilding = b;
-    mDestCompany = b->getCompany();
+    if (!takeTargetCompany(o)) return;
     const bool mine = mDestCompany->getOwner() == mPlayer;
     const bool visible = mDestCompany->isVisibleTo(mPlayer);
     int32_t refusal = -1;
@@ -50,11 +42,7 @@ void SecurityOrders::pickTarget(platform::Object* o) {
             if (!mine) refusal = OrderID::ERR_PICK_YOUR_OWN_COMPANY;
             break;
     }
-    if (refusal >= 0) {
-        refuseTarget(refusal);
-    } else {
-        sendToEditor(QLZRules::CONFIRM_ON);
-    }
+    answerTarget(refusal);
 }
 
 std::shared_ptr<Order> SecurityOrders::doCreateOrder() {

@@ -28,14 +28,8 @@ int32_t Theft::deptRefusal(int32_t type) const {
     return -1;
 }
 
-std::shared_ptr<Order> Theft::doCreateOrder() {
-    const int32_t dept = securityDeptId();
-    const int32_t target = targetDeptId();
-    if (dept < 0 || target < 0) return nullptr;
-    mRealCost = costWithSteps(mSliderValue);
-    auto order = OrderMaker::theft(execId(), mDestCompany->getID(), dept, target, mRealCost);
-    if (mCorp) mCorp->addToOutlay(mRealCost);
-    return order;
+std::shared_ptr<Order> Theft::make(int32_t e, int32_t c, int32_t d, int32_t cost, int32_t t) const {
+    return OrderMaker::theft(e, c, d, t, cost);
 }
 
 }  // namespace vrk::ge::orders

@@ -12,11 +12,11 @@ public:
     PLATFORM_CLASS_NAME("vrk.ge.orders.Theft")
     static constexpr const char* CNAME = "Theft";
 
-    std::shared_ptr<Order> doCreateOrder() override;
-
 protected:
     Slider slider() const override { return {75, 5, 500, 25}; }
     int32_t deptRefusal(int32_t type) const override;
+    // The target department before the money.
+    std::shared_ptr<Order> make(int32_t e, int32_t c, int32_t d, int32_t cost, int32_t t) const override;
 };
 
 }  // namespace vrk::ge::orders

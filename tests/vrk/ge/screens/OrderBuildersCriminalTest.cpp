@@ -554,6 +554,9 @@ TEST_F(CriminalBuilders, LeakingNeedsEvidence) {
 // costs the corporation what the editor showed (casing shows its cost but charges nothing). Each order takes another
 // security department of the player's, at the headquarters or at a company clicked first.
 TEST_F(CriminalBuilders, EveryCrimeByMouse) {
+    // At the top level, so that no trait that changes prices comes with the experience of
+    // the orders resolved.
+    ceo->setLevel(Executive::MAX_LEVEL);
     // Security departments in the executive's network: an order needs one there still free.
     for (int32_t i = 0; i < 5; ++i) ASSERT_TRUE(companies[BRANCH]->addDept(Company::SECURITY));
     std::vector<std::pair<int32_t, int32_t>> sources = {{HQ, 5}};
