@@ -706,3 +706,12 @@ TEST_F(CriminalBuilders, EveryCrimeByMouse) {
         EXPECT_EQ(charged, en.kind == OrderConstants::CASE ? VCGame::mDF.format(0) : en.shownCost);
     }
 }
+
+// What the player sees when framing: the editor with its instructions for the flaw and the
+// three flaw buttons, the first one chosen.
+TEST_F(CriminalBuilders, FramingPicture) {
+    openWithSecurity(OrderConstants::FRAME_EXEC);
+    clickBuilding(RIVAL);
+    ASSERT_TRUE(confirmOn());
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/order_frame.png"));
+}
