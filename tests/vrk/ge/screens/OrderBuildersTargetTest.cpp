@@ -1,0 +1,213 @@
+// The builders of orders with a target company or department, of company building and
+// marketing, and of acquisitions: their steps, refusals, costs and orders.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameScreenFixture.h"
+#include "OrderEntryFixture.h"
+#include "vrk/ge/Dept.h"
+#include "vrk/ge/Firewall.h"
+#include "vrk/ge/Order.h"
+#include "vrk/ge/OrderConstants.h"
+#include "vrk/ge/OrderMaker.h"
+#include "vrk/ge/QLZRules.h"
+#include "vrk/ge/QLZState.h"
+#include "vrk/ge/TraitConstants.h"
+#include "vrk/ge/gui/VSlider.h"
+#include "vrk/ge/id/OrderID.h"
+#include "vrk/ge/id/StringID.h"
+#include "vrk/ge/orders/GUIOrder.h"
+#include "vrk/ge/resolve/CriminalOrders.h"
+
+using namespace screenstest;
+using vrk::ge::OrderConstants;
+using vrk::ge::OrderMaker;
+using vrk::ge::gui::Building;
+using vrk::ge::id::OrderID;
+
+namespace {
+
+class TargetOrders : public OrderEntry {
+protected:
+    // A further company of a seat (a rival's headquarters for seat 1) at (x, y) with these
+    // departments, on the board; its index in companies.
+    int32_t company(int32_t seat, int32_t x, int32_t y, std::initializer_list<int32_t> depts) {
+        Company* c = nullptr;
+        if (seat == 0) {
+            c = Mgr::getGameObjMgr()->getObjectAs<Company>(corp->addCompany());
+            c->setOwner(0);
+            c->setCorp(corp);
+            nodes.push_back(std::make_shared<vrk::ge::Node>());
+            c->setNode(nodes.back().get());
+            nodes.back()->comp = c;
+            companies.push_back(c);
+        } else {
+            rivalExec = hire(seat, 1, true);
+            c = companies.back();
+        }
+        for (int32_t t : depts) EXPECT_TRUE(c->addDept(t)) << t;
+        placeAt(c, x, y);
+        layer()->addCompany(c);
+        return static_cast<int32_t>(companies.size()) - 1;
+    }
+    // A company of no corporation.
+    int32_t startup(int32_t x, int32_t y, std::initializer_list<int32_t> depts) {
+        auto* c = Mgr::getGameObjMgr()->getObjectAs<Company>(state().getCorp(1)->addCompany());
+        state().changeToStartup(c);
+        for (int32_t t : depts) EXPECT_TRUE(c->addDept(t)) << t;
+        placeAt(c, x, y);
+        layer()->addCompany(c);
+        companies.push_back(c);
+        return static_cast<int32_t>(companies.size()) - 1;
+    }
+    void dept(int32_t slot) { pressInBar("DEPT " + std::to_string(slot)); }
+    // A department button handed to the builder as the game screen hands it on, greyed or not.
+    void deptButton(int32_t slot) {
+        auto bar = std::dynamic_pointer_cast<VContainer>(game->boundChild("BOTTOM"));
+        auto w = inTree(*bar, "DEPT " + std::to_string(slot));
+        ASSERT_NE(w, nullptr);
+        auto e = vrk::ge::event::UIEvent::create(w.get(), vrk::ge::event::UIEvent::COMPONENT_SELECT);
+        game->processEventFromChild(*e);
+        e->destroy();
+    }
+    std::vector<std::string> refused(int32_t id) { return {orderText(id)}; }
+    static std::vector<std::string> none() { return {}; }
+    bool confirmable() { return enabled("CONFIRM"); }
+    vrk::ge::orders::GUIOrder* builder() { return editor()->getBuilder(); }
+    static std::string money(int32_t v) { return VCGame::mDF.format(v); }
+
+    Executive* rivalExec = nullptr;
+};
+
+}  // namespace
+
+// ---- Source department, target company ---------------------------------------------------------
+
+// A transfer goes to another company of the player with room: its own company is refused
+// (CONFIRM stays off), a full one too; only CONFIRM puts the department into the target's
+// plan, so CANCEL after an accepted target leaves the target's room as it was.
+TEST_F(TargetOrders, TransferDepartment) {
+    setUpCorporation(3);
+    const int32_t full = company(0, 14, 9, {Company::PRODUCT, Company::HR, Company::LEGAL, Company::SECURITY,
+                                            Company::ACQUISITIONS, Company::MARKETING});
+    openEditor(OrderConstants::TRANSFER_DEPT);
+    dept(0);
+    EXPECT_EQ(takeBoxes(), none());
+    clickBuilding(0);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_CANT_TRANSFER_TO_SAME_COMPANY));
+    EXPECT_FALSE(confirmable());
+    clickBuilding(full);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_TOO_MANY_DEPARTMENTS));
+    EXPECT_FALSE(confirmable());
+    const auto plan = building(1)->getNewDepts();
+    clickBuilding(1);
+    EXPECT_EQ(takeBoxes(), none());
+    EXPECT_TRUE(confirmable());
+    EXPECT_EQ(building(1)->getNewDepts(), plan) << "nothing planned before CONFIRM";
+    pressInBar("CANCEL");
+    EXPECT_EQ(building(1)->getNewDepts(), plan);
+    EXPECT_EQ(building(1)->canAddNewDept(Company::MARKETING), Building::CAN_ADD_DEPT);
+
+    openEditor(OrderConstants::TRANSFER_DEPT);
+    deptButton(4);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_CANT_TRANSFER_HQ_ADMIN));
+    dept(0);
+    clickBuilding(1);
+    const int32_t price = builder()->getRealCost();
+    EXPECT_EQ(text("COST TEXT"), money(price));
+    pressInBar("CONFIRM");
+    ASSERT_EQ(orderSet().getNumOrders(), 1);
+    EXPECT_EQ(building(1)->getNewDepts()[0], Company::MARKETING);
+    EXPECT_EQ(corp->getOutlay(), price);
+}
+
+// A virus sweep needs 200 computer points in its source; any target then enables CONFIRM.
+// Destroying a firewall costs all the source's points, shown as its cost, and "0" after a
+// rival's company was picked as source.
+TEST_F(TargetOrders, ComputerPointsOfTheSource) {
+    setUpCorporation(3);
+    const int32_t theirs = company(1, 15, 12, {Company::PRODUCT});
+    for (auto [points, accepted] : {std::pair{199, false}, std::pair{200, true}}) {
+        SCOPED_TRACE(points);
+        companies[0]->setHackingPts(points);
+        openEditor(OrderConstants::VIRUS_SCAN);
+        clickBuilding(0);
+        EXPECT_EQ(takeBoxes(), accepted ? none() : refused(OrderID::ERR_NOT_ENOUGH_CP));
+        dept(3);
+        if (accepted) {
+            clickBuilding(theirs);
+            EXPECT_TRUE(confirmable());
+        } else {
+            EXPECT_EQ(builder()->getModeIndex(), 0) << "no source company to go on from";
+        }
+        pressInBar("CANCEL");
+    }
+
+    companies[0]->setHackingPts(340);
+    openEditor(OrderConstants::DESTROY_FIREWALL);
+    EXPECT_EQ(text("COST TEXT"), money(340) + " CP");
+    EXPECT_EQ(text("BASE COST TEXT"), money(340) + " CP");
+    clickBuilding(theirs);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_PICK_YOUR_OWN_COMPANY));
+    EXPECT_EQ(text("COST TEXT"), money(0) + " CP");
+    EXPECT_EQ(text("BASE COST TEXT"), money(0) + " CP");
+    pressInBar("CANCEL");
+}
+
+// The target company's tests by kind, in their order: each row a company state and the
+// refusal it meets (or none).
+TEST_F(TargetOrders, TargetCompanyTests) {
+    setUpCorporation(12);
+    for (int32_t t : {Company::LEGAL, Company::ACQUISITIONS}) ASSERT_TRUE(companies[1]->addDept(t));
+    layer()->updateBuildings();
+    const int32_t theirs = company(1, 15, 12, {Company::PRODUCT});
+    Company* rival = companies[static_cast<size_t>(theirs)];
+    const int32_t seen = company(1, 12, 14, {Company::PRODUCT});
+    companies[static_cast<size_t>(seen)]->setVisibleTo(0);
+    struct Case {
+        int32_t order;
+        int32_t source;  // the branch holds the legal (1) and acquisitions (2) departments
+        int32_t slot;
+        int32_t target;
+        std::function<void()> arrange;
+        int32_t refusal;
+    };
+    const auto nothing = [] {};
+    const std::vector<Case> cases = {
+        {OrderConstants::DUE_DILIGENCE, 1, 2, 0, nothing, OrderID::ERR_PICK_ENEMY_COMPANY},
+        {OrderConstants::DUE_DILIGENCE, 1, 2, seen, nothing, OrderID::ERR_COMPANY_ALREADY_VISIBLE},
+        {OrderConstants::RESEARCH_LAWSUIT, 1, 1, theirs, [rival] { rival->setLegalScrutiny(true); },
+         OrderID::ERR_CANT_LEGAL_ATTACK_IF_SCRUTINY},
+        {OrderConstants::CLEAR_SCRUTINY, 1, 1, theirs, nothing, OrderID::ERR_PICK_YOUR_OWN_COMPANY},
+        {OrderConstants::CLEAR_SCRUTINY, 1, 1, 2, nothing, OrderID::ERR_NO_LEGAL_SCRUTINY},
+        {OrderConstants::SCOPE, 0, 3, theirs, [rival] { rival->setSecurePwds(true); },
+         OrderID::ERR_CANT_COMP_ATTACK_IF_SECURE_PW},
+        {OrderConstants::DESTROY_FIREWALL, 0, 3, theirs, nothing, OrderID::ERR_COMPANY_NOT_VISIBLE},
+        {OrderConstants::DESTROY_FIREWALL, 0, 3, seen, nothing, OrderID::ERR_NO_FIREWALL},
+        {OrderConstants::DUE_DILIGENCE, 1, 2, theirs, nothing, -1},
+        {OrderConstants::RELEASE_SOURCE, 0, 1, 0, nothing, OrderID::ERR_YOU_NEED_PRODUCT},
+        {OrderConstants::RELEASE_SOURCE, 0, 1, 2, [this] { companies[2]->setSourceReleased(true); },
+         OrderID::ERR_ALREADY_FREE},
+        {OrderConstants::LEGAL_SCRUTINY, 1, 1, theirs, nothing, OrderID::ERR_PICK_YOUR_OWN_COMPANY},
+        {OrderConstants::SECURE_PASSWORDS, 0, 3, 2, nothing, -1},
+        {OrderConstants::VIRUS_SCAN, 0, 3, theirs, nothing, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("order " + std::to_string(c.order) + " on company " + std::to_string(c.target));
+        rival->setLegalScrutiny(false);
+        rival->setSecurePwds(false);
+        c.arrange();
+        openEditor(c.order, c.source);
+        dept(c.slot);
+        ASSERT_EQ(takeBoxes(), none());
+        clickBuilding(c.target);
+        EXPECT_EQ(takeBoxes(), c.refusal < 0 ? none() : refused(c.refusal));
+        EXPECT_EQ(confirmable(), c.refusal < 0);
+        pressInBar("CANCEL");
+    }
+}
