@@ -14,6 +14,7 @@
 #include "vrk/ge/Firewall.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
+#include "vrk/ge/OrderCosts.h"
 #include "vrk/ge/OrderMaker.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
@@ -210,4 +211,126 @@ TEST_F(TargetOrders, TargetCompanyTests) {
         EXPECT_EQ(confirmable(), c.refusal < 0);
         pressInBar("CANCEL");
     }
+}
+
+// ---- The chance slider -------------------------------------------------------------------------
+
+// A firebomb on a company the player cannot see starts at 50 per cent; with 2,000 to spend
+// beyond its discounted base cost the slider offers 4 steps of 10 per cent and 500 each
+// (before the executive's criminal discount). Confirmed, the order carries and the
+// corporation pays the cost of the steps bought.
+TEST_F(TargetOrders, FirebombChanceForMoney) {
+    setUpCorporation(3);
+    ceo->setLevel(2);
+    ceo->addTrait(vrk::ge::TraitConstants::CONNECTED);
+    ASSERT_TRUE(companies[1]->addDept(Company::SECURITY));
+    const int32_t theirs = company(1, 15, 12, {Company::PRODUCT});
+    const auto criminal = [this](int32_t c) { return vrk::ge::resolve::CriminalOrders::modifyCost(c, ceo); };
+    const int32_t base = vrk::ge::OrderCosts::getBaseCost(OrderConstants::FIREBOMB);
+    corp->setCash(corp->getCash() - corp->howMuchCanISpend() + criminal(base) + 2000 + 499);
+
+    openEditor(OrderConstants::FIREBOMB, 1);
+    dept(0);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_YOU_NEED_SECURITY));
+    dept(1);
+    clickBuilding(0);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_PICK_ENEMY_COMPANY));
+    companies[static_cast<size_t>(theirs)]->setLockdown(true);
+    clickBuilding(theirs);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_CANT_SEC_ATTACK_IF_LOCKDOWN));
+    EXPECT_FALSE(confirmable());
+    companies[static_cast<size_t>(theirs)]->setLockdown(false);
+    clickBuilding(theirs);
+    EXPECT_EQ(takeBoxes(), none());
+    EXPECT_TRUE(confirmable());
+    auto slider = std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor()->getComponent("SLIDER"));
+    EXPECT_EQ(slider->getStartRange(), 0);
+    EXPECT_EQ(slider->getEndRange(), 4);
+    EXPECT_EQ(text("SECONDARY TEXT"), "50%");
+    builder()->setSliderValue(3);
+    EXPECT_EQ(text("SECONDARY TEXT"), "80%");
+    EXPECT_EQ(text("SPEND TEXT"), money(criminal(1500)));
+    EXPECT_EQ(text("COST TEXT"), money(criminal(base + 1500)));
+    pressInBar("CONFIRM");
+    ASSERT_EQ(orderSet().getNumOrders(), 1);
+    const int32_t cost = criminal(base + 1500);
+    EXPECT_EQ(orderSet().getOrderAt(0)->toString(),
+              OrderMaker::firebomb(ceo->getID(), companies[static_cast<size_t>(theirs)]->getID(),
+                                   companies[1]->getDeptAt(1)->getID(), cost)
+                  ->toString());
+    EXPECT_EQ(corp->getOutlay(), cost);
+}
+
+// Infiltration never offers a chance above 200 per cent, and refuses a company the player
+// sees already.
+TEST_F(TargetOrders, InfiltrationIsCapped) {
+    setUpCorporation(3);
+    ASSERT_TRUE(companies[1]->addDept(Company::SECURITY));
+    const int32_t theirs = company(1, 15, 12, {Company::PRODUCT});
+    const int32_t seen = company(1, 12, 14, {Company::PRODUCT});
+    companies[static_cast<size_t>(seen)]->setVisibleTo(0);
+    corp->setCash(10000000);
+    openEditor(OrderConstants::INFILTRATE_COMP, 1);
+    dept(1);
+    clickBuilding(seen);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_COMPANY_ALREADY_VISIBLE));
+    clickBuilding(theirs);
+    auto slider = std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor()->getComponent("SLIDER"));
+    EXPECT_EQ(slider->getEndRange(), 14);
+    EXPECT_EQ(text("SECONDARY TEXT"), "60%");
+    pressInBar("CANCEL");
+}
+
+// The chance builder given a kind it does not make makes no order and charges nothing.
+TEST_F(TargetOrders, NoChanceOrderNoOutlay) {
+    builderClassOf(OrderConstants::SABOTAGE, "PickSrcDeptDestCompanySlider");
+    setUpCorporation(3);
+    ASSERT_TRUE(companies[1]->addDept(Company::SECURITY));
+    const int32_t theirs = company(1, 15, 12, {Company::PRODUCT});
+    openEditor(OrderConstants::SABOTAGE, 1);
+    dept(1);
+    clickBuilding(theirs);
+    EXPECT_EQ(builder()->createOrder(), nullptr);
+    EXPECT_EQ(corp->getOutlay(), 0);
+    pressInBar("CANCEL");
+}
+
+// ---- Source department, target department ------------------------------------------------------
+
+// A purge needs a security department of the player's as target, and not the source
+// itself; poison pills spare product departments; lockouts take rivals' computer cores, of
+// a corporation's company only.
+TEST_F(TargetOrders, TargetDepartmentTests) {
+    setUpCorporation(6);
+    ASSERT_TRUE(companies[1]->addDept(Company::SECURITY));
+    ASSERT_TRUE(companies[1]->addDept(Company::ACQUISITIONS));
+    ASSERT_TRUE(companies[2]->addDept(Company::SECURITY));
+    const int32_t garage = startup(15, 12, {Company::COMPUTER_CORE});
+    layer()->updateBuildings();
+
+    openEditor(OrderConstants::PURGE, 1);
+    dept(1);
+    deptButton(1);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_CANT_PURGE_SAME));
+    EXPECT_FALSE(confirmable());
+    clickBuilding(2);
+    dept(1);
+    EXPECT_EQ(takeBoxes(), none());
+    EXPECT_TRUE(confirmable());
+    pressInBar("CANCEL");
+
+    openEditor(OrderConstants::POISON_PILL, 1);
+    dept(2);
+    dept(0);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_CANT_ON_PRODUCT));
+    dept(1);
+    EXPECT_TRUE(confirmable());
+    pressInBar("CANCEL");
+
+    openEditor(OrderConstants::LOCKOUT, 0);
+    EXPECT_EQ(text("COST TEXT"), money(500) + " CP");
+    dept(3);
+    clickBuilding(garage);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_CANT_LOCKOUT_STARTUP));
+    pressInBar("CANCEL");
 }
