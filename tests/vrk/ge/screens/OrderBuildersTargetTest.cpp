@@ -19,11 +19,15 @@
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/TraitConstants.h"
+#include "vrk/ge/gui/Board.h"
+#include "vrk/ge/gui/BoardTile.h"
 #include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/id/OrderID.h"
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/orders/GUIOrder.h"
 #include "vrk/ge/resolve/CriminalOrders.h"
+#include "vrk/ge/util/StrMgr.h"
+#include "platform/Collections.h"
 
 using namespace screenstest;
 using vrk::ge::OrderConstants;
@@ -66,6 +70,9 @@ protected:
         companies.push_back(c);
         return static_cast<int32_t>(companies.size()) - 1;
     }
+    // The board's squares, clickable ("BT:x:y").
+    void layTiles() { std::dynamic_pointer_cast<vrk::ge::gui::Board>(h.widget("BOARD"))->initTiles(); }
+    void square(int32_t x, int32_t y) { ASSERT_TRUE(h.click("BT:" + std::to_string(x) + ":" + std::to_string(y))); }
     void dept(int32_t slot) { pressInBar("DEPT " + std::to_string(slot)); }
     // A department button handed to the builder as the game screen hands it on, greyed or not.
     void deptButton(int32_t slot) {
@@ -333,4 +340,159 @@ TEST_F(TargetOrders, TargetDepartmentTests) {
     clickBuilding(garage);
     EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_CANT_LOCKOUT_STARTUP));
     pressInBar("CANCEL");
+}
+
+// ---- Company building and marketing ------------------------------------------------------------
+
+
+// A new company's square: one a confirmed order plans already (string 10), one with a
+// building or a building itself (string 9), one the network does not reach (281). A later
+// click replaces the square, a refused one leaves none. The order takes the department
+// picked on the pop-up's menu, plans the site and puts a placeholder on it.
+TEST_F(TargetOrders, NewCompanySquares) {
+    setUpCorporation(3);
+    const auto stringText = [](int32_t id) {
+        return std::vector<std::string>{vrk::ge::util::StrMgr::get(id).value_or("?")};
+    };
+    layTiles();
+    openEditor(OrderConstants::BUILD_NEW_COMPANY);
+    const int32_t price = vrk::ge::OrderCosts::modifyCost(7500, ceo);
+    EXPECT_EQ(text("COST TEXT"), money(price));
+    clickBuilding(1);
+    EXPECT_EQ(takeBoxes(), stringText(vrk::ge::id::StringID::ALREADY_BUILDING_THERE));
+    square(10, 8);
+    EXPECT_EQ(takeBoxes(), none());
+    EXPECT_TRUE(confirmable());
+    EXPECT_TRUE(editor()->getComponent("POPUP")->getAttribute(VComponent::VISIBLE));
+    square(12, 9);
+    EXPECT_EQ(takeBoxes(), stringText(vrk::ge::id::StringID::ALREADY_BUILDING_THERE));
+    EXPECT_FALSE(confirmable());
+    EXPECT_EQ(builder()->createOrder(), nullptr) << "no square left";
+    square(10, 8);
+    clickOwn("POPUP", "SINGLE ORDER");
+    auto menu = std::dynamic_pointer_cast<VContainer>(editor()->getComponent("DEPT MENU"));
+    auto entry = inTree(*menu, "3:DEPT MENU");
+    ASSERT_NE(entry, nullptr);
+    h.click(entry->getX() + entry->getWidth() / 2, entry->getY() + entry->getHeight() / 2);
+    const std::size_t before = layer()->getComponents().size();
+    EXPECT_TRUE(confirmable());
+    pressInBar("CONFIRM");
+    ASSERT_EQ(orderSet().getNumOrders(), 1);
+    EXPECT_EQ(orderSet().getOrderAt(0)->toString(),
+              OrderMaker::buildNewCompany(ceo->getID(), companies[0]->getID(), entry->getValue(), 10, 8)->toString());
+    EXPECT_TRUE(VCGame::alreadyBuildingThere(10, 8));
+    EXPECT_EQ(VCGame::mNewCompanyCount, 1);
+    EXPECT_EQ(corp->getOutlay(), price);
+    EXPECT_EQ(layer()->getComponents().size(), before + 1) << "the placeholder";
+
+    // The placeholder covers the square now: its tile handed to the builder all the same.
+    openEditor(OrderConstants::BUILD_NEW_COMPANY);
+    auto board = std::dynamic_pointer_cast<vrk::ge::gui::Board>(h.widget("BOARD"));
+    builder()->processOrderObject(board->getTile(10, 8).get());
+    EXPECT_EQ(takeBoxes(), stringText(vrk::ge::id::StringID::NEW_BUILDING_THERE));
+    EXPECT_FALSE(confirmable());
+    // No company of the player has a spoke free: no square can be reached.
+    for (Company* c : corp->getCompanies()) {
+        while (c->getNode()->canAddChild()) {
+            nodes.push_back(std::make_shared<vrk::ge::Node>());
+            ASSERT_TRUE(c->getNode()->addChild(nodes.back().get(), nullptr));
+        }
+    }
+    square(11, 11);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_CANT_PLACE_COMPANY));
+    EXPECT_FALSE(confirmable());
+    pressInBar("CANCEL");
+}
+
+// A move needs a marketing department (a wrong one goes back a step, and the next button
+// is tried again without a company click), a company of the player's not moving already,
+// and a square next to it: a diagonal neighbour goes on to the resolver's test, two
+// straight steps or a knight's move are refused.
+TEST_F(TargetOrders, RepositionCompany) {
+    setUpCorporation(3);
+    layTiles();
+    openEditor(OrderConstants::REPOSITION_COMP);
+    dept(1);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_YOU_NEED_MARKETING));
+    dept(0);
+    EXPECT_EQ(takeBoxes(), none());
+    building(2)->setMovedBuilding(Building::MOVED_SOURCE);
+    clickBuilding(2);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_ALREADY_MOVING_BUILDING));
+    clickBuilding(1);  // at (12, 9)
+    EXPECT_EQ(takeBoxes(), none());
+    for (auto [x, y] : {std::pair{14, 9}, std::pair{14, 10}}) {
+        square(x, y);
+        EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_ONLY_1_RADIUS)) << x << "," << y;
+        EXPECT_FALSE(confirmable());
+    }
+    square(13, 10);
+    const auto boxes = takeBoxes();
+    EXPECT_NE(boxes, refused(OrderID::ERR_ONLY_1_RADIUS));
+    EXPECT_EQ(confirmable(), boxes.empty());
+    if (boxes.empty()) {
+        pressInBar("CONFIRM");
+        ASSERT_EQ(orderSet().getNumOrders(), 1);
+        EXPECT_EQ(building(1)->getMovedBuilding(), Building::MOVED_SOURCE);
+        EXPECT_EQ(corp->getOutlay(), 0);
+    } else {
+        pressInBar("CANCEL");
+    }
+}
+
+// Corporate PR: at least one point even when the corporation is short of cash, never more
+// than ten; three points cost 1,500, 1,000 of them beyond the first.
+TEST_F(TargetOrders, CorporatePRPoints) {
+    setUpCorporation(3);
+    auto slider = [this] { return std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor()->getComponent("SLIDER")); };
+    corp->setCash(corp->getCash() - corp->howMuchCanISpend() + 999);
+    openEditor(OrderConstants::CORPORATE_PR);
+    dept(0);
+    EXPECT_EQ(slider()->getStartRange(), 1);
+    EXPECT_EQ(slider()->getEndRange(), 1);
+    EXPECT_EQ(text("SECONDARY TITLE"), vrk::ge::util::StrMgr::get(vrk::ge::id::StringID::RAISE_STOCK_VALUE).value_or("?"));
+    pressInBar("CANCEL");
+
+    corp->setCash(1000000);
+    openEditor(OrderConstants::CORPORATE_PR);
+    dept(0);
+    EXPECT_EQ(slider()->getEndRange(), 10);
+    builder()->setSliderValue(3);
+    EXPECT_EQ(text("SECONDARY TEXT"), "3%");
+    EXPECT_EQ(text("SPEND TEXT"), money(1000));
+    EXPECT_EQ(text("COST TEXT"), money(1500));
+    pressInBar("CONFIRM");
+    ASSERT_EQ(orderSet().getNumOrders(), 1);
+    EXPECT_EQ(orderSet().getOrderAt(0)->toString(),
+              OrderMaker::corporatePR(ceo->getID(), companies[0]->getID(), 3, companies[0]->getDeptAt(0)->getID())
+                  ->toString());
+    EXPECT_EQ(corp->getOutlay(), 1500);
+}
+
+// An ad campaign takes the marketing departments not used this round; with none left the
+// order carries an empty list and still costs its price.
+TEST_F(TargetOrders, AdCampaignDepartments) {
+    setUpCorporation(3);
+    ASSERT_TRUE(companies[2]->addDept(Company::MARKETING));
+    const auto campaign = [this](std::vector<int32_t> ids) {
+        auto depts = std::make_shared<platform::IntArray>();
+        depts->data() = std::move(ids);
+        return OrderMaker::adCampaign(ceo->getID(), companies[1]->getID(), depts)->toString();
+    };
+    openEditor(OrderConstants::AD_CAMPAIGN);
+    clickBuilding(1);
+    EXPECT_TRUE(confirmable());
+    EXPECT_EQ(builder()->createOrder()->toString(),
+              campaign({companies[2]->getDeptAt(1)->getID(), companies[0]->getDeptAt(0)->getID()}));
+    pressInBar("CANCEL");
+    corp->addToOutlay(-corp->getOutlay());
+
+    companies[0]->getDeptAt(0)->mUsed = true;
+    companies[2]->getDeptAt(1)->mUsed = true;
+    openEditor(OrderConstants::AD_CAMPAIGN);
+    clickBuilding(1);
+    pressInBar("CONFIRM");
+    ASSERT_EQ(orderSet().getNumOrders(), 1);
+    EXPECT_EQ(orderSet().getOrderAt(0)->toString(), campaign({}));
+    EXPECT_EQ(corp->getOutlay(), vrk::ge::OrderCosts::modifyCost(2500, ceo));
 }
