@@ -71,7 +71,7 @@ void PickSrcDeptDestCompany::pickSource(platform::Object* o) {
     if (pick == Pick::NONE) return;
     if (mOrderID == OrderConstants::DESTROY_FIREWALL) {
         mRealCost = pick == Pick::ACCEPTED ? mSourceBuilding->getHackingPts() : 0;
-        showBothCosts(money(mRealCost));
+        showBothCosts(pick == Pick::ACCEPTED ? money(mRealCost) : "0");
     } else if (mOrderID == OrderConstants::VIRUS_SCAN && pick == Pick::ACCEPTED &&
                mSourceBuilding->getHackingPts() < VIRUS_SCAN_POINTS) {
         showMessage(id::OrderID::ERR_NOT_ENOUGH_CP);

@@ -29,7 +29,7 @@ void PickSrcDeptDestDept::processOrderObject(platform::Object* o) {
         const Pick pick = pickOwnSource(o);
         if (pick != Pick::NONE && paysInPoints()) {
             mRealCost = pick == Pick::ACCEPTED ? mSourceBuilding->getHackingPts() : 0;
-            showBothCosts(money(mRealCost));
+            showBothCosts(pick == Pick::ACCEPTED ? money(mRealCost) : "0");
         }
         return;
     }

@@ -24,6 +24,7 @@
 #include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/id/OrderID.h"
 #include "vrk/ge/id/StringID.h"
+#include "vrk/ge/orders/AcquireCompany.h"
 #include "vrk/ge/orders/GUIOrder.h"
 #include "vrk/ge/resolve/CriminalOrders.h"
 #include "vrk/ge/util/StrMgr.h"
@@ -54,6 +55,7 @@ protected:
         } else {
             rivalExec = hire(seat, 1, true);
             c = companies.back();
+            c->getNode()->comp = c;
         }
         for (int32_t t : depts) EXPECT_TRUE(c->addDept(t)) << t;
         placeAt(c, x, y);
@@ -162,8 +164,8 @@ TEST_F(TargetOrders, ComputerPointsOfTheSource) {
     EXPECT_EQ(text("BASE COST TEXT"), money(340) + " CP");
     clickBuilding(theirs);
     EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_PICK_YOUR_OWN_COMPANY));
-    EXPECT_EQ(text("COST TEXT"), money(0) + " CP");
-    EXPECT_EQ(text("BASE COST TEXT"), money(0) + " CP");
+    EXPECT_EQ(text("COST TEXT"), "0 CP");
+    EXPECT_EQ(text("BASE COST TEXT"), "0 CP");
     pressInBar("CANCEL");
 }
 
@@ -495,4 +497,130 @@ TEST_F(TargetOrders, AdCampaignDepartments) {
     ASSERT_EQ(orderSet().getNumOrders(), 1);
     EXPECT_EQ(orderSet().getOrderAt(0)->toString(), campaign({}));
     EXPECT_EQ(corp->getOutlay(), vrk::ge::OrderCosts::modifyCost(2500, ceo));
+}
+
+// ---- Acquisitions ------------------------------------------------------------------------------
+
+// Buying back stock at a price of 12: steps of 1,200; at three steps 30 per cent, 2,400
+// beyond the first step and 3,600 in all. Short of cash, one step is all there is.
+TEST_F(TargetOrders, BuyBackStockSteps) {
+    setUpCorporation(4);
+    ASSERT_TRUE(companies[1]->addDept(Company::ACQUISITIONS));
+    auto slider = [this] { return std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor()->getComponent("SLIDER")); };
+    corp->setStockPrice(12);
+    corp->setCash(corp->getCash() - corp->howMuchCanISpend() + 2399);
+    openEditor(OrderConstants::BUY_BACK_STOCK, 1);
+    dept(1);
+    EXPECT_EQ(slider()->getStartRange(), 1);
+    EXPECT_EQ(slider()->getEndRange(), 1);
+    pressInBar("CANCEL");
+    corp->setCash(100000);
+    openEditor(OrderConstants::BUY_BACK_STOCK, 1);
+    EXPECT_EQ(text("COST TEXT"), money(1200));
+    dept(0);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_YOU_NEED_ACQUISITIONS));
+    dept(1);
+    EXPECT_EQ(slider()->getEndRange(), 10);
+    builder()->setSliderValue(3);
+    EXPECT_EQ(text("SECONDARY TEXT"), "30%");
+    EXPECT_EQ(text("SPEND TEXT"), money(2400));
+    EXPECT_EQ(text("COST TEXT"), money(3600));
+    pressInBar("CONFIRM");
+    ASSERT_EQ(orderSet().getNumOrders(), 1);
+    EXPECT_EQ(orderSet().getOrderAt(0)->toString(),
+              OrderMaker::buyBackStock(ceo->getID(), companies[1]->getID(), companies[1]->getDeptAt(1)->getID(), 3)
+                  ->toString());
+    EXPECT_EQ(corp->getOutlay(), 3600);
+}
+
+namespace {
+class Acquisitions : public TargetOrders {
+protected:
+    // The player's corporation with an acquisitions department in its first branch, and a
+    // rival's headquarters of two departments with a company of one below it.
+    void SetUp() override {
+        TargetOrders::SetUp();
+        setUpCorporation(6);
+        ASSERT_TRUE(companies[1]->addDept(Company::ACQUISITIONS));
+        theirs = company(1, 15, 12, {Company::PRODUCT, Company::MARKETING});
+        below = company(1, 16, 12, {Company::PRODUCT});
+        // hire() made the second a headquarters of its own: hang it under the first.
+        Company* child = companies[static_cast<size_t>(below)];
+        child->setHQ(false);
+        ASSERT_TRUE(companies[static_cast<size_t>(theirs)]->getNode()->addChild(child->getNode(), nullptr));
+        state().getCorp(1)->setStockPrice(7);
+        for (int32_t i : {theirs, below}) companies[static_cast<size_t>(i)]->setVisibleTo(0);
+    }
+    void bidFor(int32_t target) {
+        openEditor(OrderConstants::ACQUIRE_COMPANY, 1);
+        dept(1);
+        clickBuilding(target);
+    }
+    int32_t theirs = -1;
+    int32_t below = -1;
+};
+}  // namespace
+
+// The valuation: the stock price (1 for a startup) times the departments of the target's
+// network times 100, plus 3 per cent a level of each STALWART executive above it.
+TEST_F(Acquisitions, Valuation) {
+    Executive* boss = companies[static_cast<size_t>(theirs)]->getExecutive();
+    boss->setLevel(2);
+    boss->addTrait(vrk::ge::TraitConstants::STALWART);
+    const int32_t garage = startup(8, 14, {Company::PRODUCT, Company::LEGAL});
+    companies[static_cast<size_t>(garage)]->setVisibleTo(0);
+    struct Case {
+        int32_t target;
+        int32_t valuation;
+    };
+    for (const Case& c : {Case{garage, 1 * 2 * 100}, Case{theirs, 7 * 3 * 100 * 106 / 100},
+                          Case{below, 7 * 1 * 100 * 106 / 100}}) {
+        SCOPED_TRACE(c.target);
+        bidFor(c.target);
+        EXPECT_EQ(text("BASE COST TEXT"), money(c.valuation));
+        EXPECT_EQ(text("COST TEXT"), money(c.valuation));
+        takeBoxes();
+        pressInBar("CANCEL");
+    }
+}
+
+// The builder's own tests, in order: an enemy company, one the player sees, room for it and
+// its network among ten companies (with those planned this round), and cash for the
+// valuation, which may equal the spendable cash exactly.
+TEST_F(Acquisitions, Refusals) {
+    const int32_t hidden = company(1, 13, 14, {Company::PRODUCT});
+    bidFor(0);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_PICK_ENEMY_COMPANY));
+    clickBuilding(hidden);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_CANT_ACQUIRE_UNKNOWN));
+    EXPECT_FALSE(confirmable());
+    pressInBar("CANCEL");
+
+    const int32_t valuation = 7 * 3 * 100;
+    corp->setCash(corp->getCash() - corp->howMuchCanISpend() + valuation - 1);
+    bidFor(theirs);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_CANT_AFFORD_ACQUIRE));
+    pressInBar("CANCEL");
+    corp->setCash(corp->getCash() + 1);
+    bidFor(theirs);
+    const auto boxes = takeBoxes();
+    EXPECT_NE(boxes, refused(OrderID::ERR_CANT_AFFORD_ACQUIRE)) << "only a higher valuation is refused";
+    if (boxes.empty()) {
+        auto slider = std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor()->getComponent("SLIDER"));
+        EXPECT_EQ(slider->getStartRange(), 0);
+        EXPECT_EQ(slider->getEndRange(), 0);
+    }
+    pressInBar("CANCEL");
+
+    // Eight companies, one planned this round, the target and its child: eleven.
+    corp->setCash(1000000);
+    while (corp->getNumCompanies() < 8) company(0, 4 + corp->getNumCompanies(), 16, {Company::PRODUCT});
+    VCGame::mNewCompanyCount = 1;
+    bidFor(theirs);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_CANT_ACQUIRE_MORE_THAN_10));
+    pressInBar("CANCEL");
+    VCGame::mNewCompanyCount = 0;
+    bidFor(theirs);
+    EXPECT_NE(takeBoxes(), refused(OrderID::ERR_CANT_ACQUIRE_MORE_THAN_10));
+    pressInBar("CANCEL");
 }
