@@ -502,19 +502,28 @@ TEST_F(TargetOrders, AdCampaignDepartments) {
 // ---- Acquisitions ------------------------------------------------------------------------------
 
 // Buying back stock at a price of 12: steps of 1,200; at three steps 30 per cent, 2,400
-// beyond the first step and 3,600 in all. Short of cash, one step is all there is.
+// beyond the first step and 3,600 in all. Short of cash, or at a price that makes a step
+// worth nothing, one step is all there is.
 TEST_F(TargetOrders, BuyBackStockSteps) {
     setUpCorporation(4);
     ASSERT_TRUE(companies[1]->addDept(Company::ACQUISITIONS));
     auto slider = [this] { return std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor()->getComponent("SLIDER")); };
-    corp->setStockPrice(12);
-    corp->setCash(corp->getCash() - corp->howMuchCanISpend() + 2399);
-    openEditor(OrderConstants::BUY_BACK_STOCK, 1);
-    dept(1);
-    EXPECT_EQ(slider()->getStartRange(), 1);
-    EXPECT_EQ(slider()->getEndRange(), 1);
-    pressInBar("CANCEL");
+    struct Case {
+        int32_t price;
+        int32_t spendable;
+    };
+    for (const Case& c : {Case{12, 2399}, Case{0, 100000}}) {
+        SCOPED_TRACE(c.price);
+        corp->forceStockPrice(c.price);
+        corp->setCash(corp->getCash() - corp->howMuchCanISpend() + c.spendable);
+        openEditor(OrderConstants::BUY_BACK_STOCK, 1);
+        dept(1);
+        EXPECT_EQ(slider()->getStartRange(), 1);
+        EXPECT_EQ(slider()->getEndRange(), 1);
+        pressInBar("CANCEL");
+    }
     corp->setCash(100000);
+    corp->setStockPrice(12);
     openEditor(OrderConstants::BUY_BACK_STOCK, 1);
     EXPECT_EQ(text("COST TEXT"), money(1200));
     dept(0);
