@@ -22,13 +22,7 @@ void AcquireCompany::setupModes() {
 }
 
 void AcquireCompany::processOrderObject(gui::VButton& b) {
-    if (!enterSourceDeptStep()) return;
-    const int32_t slot = b.getValue();
-    if (sourceDeptType(slot) == Company::ACQUISITIONS) {
-        acceptSourceDept(b, slot);
-    } else {
-        refuseDept(id::OrderID::ERR_YOU_NEED_ACQUISITIONS);
-    }
+    if (enterSourceDeptStep()) pickSourceDept(b);
 }
 
 void AcquireCompany::processOrderObject(platform::Object* o) {
@@ -102,16 +96,13 @@ void AcquireCompany::updateSliderText(int32_t v) {
 
 std::shared_ptr<Order> AcquireCompany::doCreateOrder() {
     if (!mSourceCompany || !mDestCompany) return nullptr;
-    try {
+    return orderOrNull([this] {
         mRealCost = mCost + BID_STEP * std::max(0, mSliderValue);
         auto order = makeOrder(mRealCost);
         screens::VCGame::mNewCompanyCount += mChildrenCount + 1;
         if (mCorp) mCorp->addToOutlay(mRealCost);
         return order;
-    } catch (const std::exception& ex) {
-        util::Debug::out(tag(), std::string("doCreateOrder() ") + ex.what(), 0);
-        return nullptr;
-    }
+    });
 }
 
 }  // namespace vrk::ge::orders

@@ -1,15 +1,12 @@
 #include "vrk/ge/orders/BuyBackStock.h"
 
-#include <algorithm>
 #include <exception>
 
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/OrderCosts.h"
 #include "vrk/ge/OrderMaker.h"
-#include "vrk/ge/id/StringID.h"
 #include "vrk/ge/orders/OrderBuilders.h"
 #include "vrk/ge/util/Debug.h"
-#include "vrk/ge/util/StrMgr.h"
 
 namespace vrk::ge::orders {
 
@@ -39,37 +36,21 @@ void BuyBackStock::updateSliderText(int32_t v) {
 
 void BuyBackStock::processOrderObject(gui::VButton& b) {
     if (!enterSourceDeptStep()) return;
-    const int32_t slot = b.getValue();
-    if (sourceDeptType(slot) != Company::ACQUISITIONS) {
-        refuseDept(id::OrderID::ERR_YOU_NEED_ACQUISITIONS);
-        sendToEditor(QLZRules::CONFIRM_OFF);
-        return;
-    }
-    acceptSourceDept(b, slot);
-    try {
-        // A stock price that makes a step worth nothing leaves one step to buy.
+    // A stock price that makes a step worth nothing leaves one step to buy.
+    pickSourceDeptWithSteps(b, [this] {
         const int32_t spendable = mCorp ? mCorp->howMuchCanISpend() : 0;
-        const int32_t steps = mCashIncrement > 0 ? (spendable - mCashIncrement) / mCashIncrement : 1;
-        const int32_t top = std::clamp(steps, 1, MAX_STEPS);
-        setSliderValue(1);
-        showSlider(1, top, util::StrMgr::get(id::StringID::RAISE_STOCK_VALUE).value_or(""));
-    } catch (const std::exception& ex) {
-        util::Debug::out(tag(), std::string("processOrderObject() ") + ex.what(), 0);
-    }
-    sendToEditor(QLZRules::CONFIRM_ON);
+        return mCashIncrement > 0 ? (spendable - mCashIncrement) / mCashIncrement : 1;
+    });
 }
 
 std::shared_ptr<Order> BuyBackStock::doCreateOrder() {
-    try {
+    return orderOrNull([this] {
         const int32_t dept = deptId(mSourceCompany, mSourceDepts);
         auto order = OrderMaker::buyBackStock(execId(), mSourceCompany->getID(), dept, mSliderValue);
         mRealCost = mSliderValue * mCashIncrement;
         if (mCorp) mCorp->addToOutlay(mRealCost);
         return order;
-    } catch (const std::exception& ex) {
-        util::Debug::out(tag(), std::string("doCreateOrder() ") + ex.what(), 0);
-        return nullptr;
-    }
+    });
 }
 
 }  // namespace vrk::ge::orders

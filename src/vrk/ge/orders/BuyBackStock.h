@@ -13,7 +13,6 @@ class BuyBackStock : public DeptPicks<PickSrcDept> {
 public:
     PLATFORM_CLASS_NAME("vrk.ge.orders.BuyBackStock")
     static constexpr const char* CNAME = "BuyBackStock";
-    static constexpr int32_t MAX_STEPS = 10;
 
     using PickSrcDept::processOrderObject;
     // The base init, then the price of a step, shown as both costs.

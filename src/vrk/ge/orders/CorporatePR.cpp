@@ -1,15 +1,12 @@
 #include "vrk/ge/orders/CorporatePR.h"
 
-#include <algorithm>
 #include <exception>
 
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/OrderCosts.h"
 #include "vrk/ge/OrderMaker.h"
-#include "vrk/ge/id/StringID.h"
 #include "vrk/ge/orders/OrderBuilders.h"
 #include "vrk/ge/util/Debug.h"
-#include "vrk/ge/util/StrMgr.h"
 
 namespace vrk::ge::orders {
 
@@ -28,36 +25,20 @@ void CorporatePR::updateSliderText(int32_t v) {
 
 void CorporatePR::processOrderObject(gui::VButton& b) {
     if (!enterSourceDeptStep()) return;
-    const int32_t slot = b.getValue();
-    if (sourceDeptType(slot) != Company::MARKETING) {
-        refuseDept(id::OrderID::ERR_YOU_NEED_MARKETING);
-        sendToEditor(QLZRules::CONFIRM_OFF);
-        return;
-    }
-    acceptSourceDept(b, slot);
-    try {
+    pickSourceDeptWithSteps(b, [this] {
         const int32_t minimum = OrderCosts::modifyCost(COST_PER_POINT, mExecutive);
-        const int32_t spendable = mCorp ? mCorp->howMuchCanISpend() : 0;
-        const int32_t top = std::clamp((spendable - minimum) / COST_PER_POINT, 1, MAX_POINTS);
-        setSliderValue(1);
-        showSlider(1, top, util::StrMgr::get(id::StringID::RAISE_STOCK_VALUE).value_or(""));
-    } catch (const std::exception& ex) {
-        util::Debug::out(tag(), std::string("processOrderObject() ") + ex.what(), 0);
-    }
-    sendToEditor(QLZRules::CONFIRM_ON);
+        return ((mCorp ? mCorp->howMuchCanISpend() : 0) - minimum) / COST_PER_POINT;
+    });
 }
 
 std::shared_ptr<Order> CorporatePR::doCreateOrder() {
-    try {
+    return orderOrNull([this] {
         const int32_t dept = deptId(mSourceCompany, mSourceDepts);
         auto order = OrderMaker::corporatePR(execId(), mSourceCompany->getID(), mSliderValue, dept);
         mRealCost = OrderCosts::modifyCost(COST_PER_POINT * mSliderValue, mExecutive);
         if (mCorp) mCorp->addToOutlay(mRealCost);
         return order;
-    } catch (const std::exception& ex) {
-        util::Debug::out(tag(), std::string("doCreateOrder() ") + ex.what(), 0);
-        return nullptr;
-    }
+    });
 }
 
 }  // namespace vrk::ge::orders

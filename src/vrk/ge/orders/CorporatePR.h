@@ -14,7 +14,6 @@ public:
     PLATFORM_CLASS_NAME("vrk.ge.orders.CorporatePR")
     static constexpr const char* CNAME = "CorporatePR";
     static constexpr int32_t COST_PER_POINT = 500;
-    static constexpr int32_t MAX_POINTS = 10;
 
     using PickSrcDept::processOrderObject;
     // The points, the money beyond the first point and the whole cost at slider value v.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +19,9 @@
 #include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/id/IdIndex.h"
 #include "vrk/ge/id/OrderID.h"
+#include "vrk/ge/id/StringID.h"
+#include "vrk/ge/util/Debug.h"
+#include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/screens/VCGame.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/VRKRect.h"
@@ -71,6 +77,100 @@ protected:
         }
         screens::VCGame::addUndoBuilding(this->mSourceBuilding);
         B::disableButton(button);
+    }
+
+    // The department type a kind's source must be, with the text that refuses another;
+    // type -1 for a kind whose source may be any department; no value for a kind that none
+    // of these builders makes.
+    struct SourceNeed {
+        int32_t type;
+        int32_t refusal;
+    };
+    static std::optional<SourceNeed> sourceNeed(int32_t order) {
+        using id::OrderID;
+        switch (order) {
+            case OrderConstants::TRANSFER_DEPT:
+                return SourceNeed{-1, -1};
+            case OrderConstants::REPOSITION_COMP:
+            case OrderConstants::CORPORATE_PR:
+                return SourceNeed{Company::MARKETING, OrderID::ERR_YOU_NEED_MARKETING};
+            case OrderConstants::RELEASE_SOURCE:
+                return SourceNeed{Company::RES_AND_DEV, OrderID::ERR_YOU_NEED_RND};
+            case OrderConstants::DUE_DILIGENCE:
+            case OrderConstants::BUY_BACK_STOCK:
+            case OrderConstants::POISON_PILL:
+            case OrderConstants::ACQUIRE_COMPANY:
+                return SourceNeed{Company::ACQUISITIONS, OrderID::ERR_YOU_NEED_ACQUISITIONS};
+            case OrderConstants::RESEARCH_LAWSUIT:
+            case OrderConstants::LEGAL_SCRUTINY:
+            case OrderConstants::CLEAR_SCRUTINY:
+                return SourceNeed{Company::LEGAL, OrderID::ERR_YOU_NEED_LEGAL};
+            case OrderConstants::PURGE:
+            case OrderConstants::FIREBOMB:
+            case OrderConstants::INFILTRATE_COMP:
+                return SourceNeed{Company::SECURITY, OrderID::ERR_YOU_NEED_SECURITY};
+            case OrderConstants::SECURE_PASSWORDS:
+            case OrderConstants::VIRUS_SCAN:
+            case OrderConstants::SCOPE:
+            case OrderConstants::DATA_BOMB:
+            case OrderConstants::LOCKOUT:
+            case OrderConstants::DESTROY_FIREWALL:
+                return SourceNeed{Company::COMPUTER_CORE, OrderID::ERR_YOU_NEED_COMPUTER_CORE};
+            default:
+                return std::nullopt;
+        }
+    }
+    // The hacking orders mark their computer core under the computer-core rule.
+    static bool computerCoreRule(int32_t order) {
+        return sourceNeed(order) && sourceNeed(order)->type == Company::COMPUTER_CORE;
+    }
+
+    // The button at the source department step, tested against the kind's need: accepted
+    // (true) or refused. A kind none of these builders makes, or an empty slot, ignores
+    // the click (back to the company step without a text).
+    bool pickSourceDept(gui::VButton& button) {
+        const int32_t slot = button.getValue();
+        const int32_t type = sourceDeptType(slot);
+        const std::optional<SourceNeed> need = sourceNeed(this->mOrderID);
+        if (!need || type < 0) {
+            refuseDept(-1);
+            return false;
+        }
+        if (need->type >= 0 && type != need->type) {
+            refuseDept(need->refusal);
+            return false;
+        }
+        acceptSourceDept(button, slot, computerCoreRule(this->mOrderID));
+        return true;
+    }
+
+    // The same, followed by the slider of 1 to top() steps (at most 10) headed by the stock
+    // price's caption, and the outcome sent.
+    void pickSourceDeptWithSteps(gui::VButton& button, const std::function<int32_t()>& top) {
+        if (!pickSourceDept(button)) {
+            B::sendToEditor(QLZRules::CONFIRM_OFF);
+            return;
+        }
+        try {
+            B::setSliderValue(1);
+            showSlider(1, std::clamp(top(), 1, MAX_SLIDER_STEPS),
+                       util::StrMgr::get(id::StringID::RAISE_STOCK_VALUE).value_or(""));
+        } catch (const std::exception& ex) {
+            util::Debug::out(B::tag(), std::string("processOrderObject() ") + ex.what(), 0);
+        }
+        B::sendToEditor(QLZRules::CONFIRM_ON);
+    }
+    static constexpr int32_t MAX_SLIDER_STEPS = 10;
+
+    // The order that make() gives; a failure is logged and gives no order.
+    template <class F>
+    std::shared_ptr<Order> orderOrNull(F make) {
+        try {
+            return make();
+        } catch (const std::exception& ex) {
+            util::Debug::out(B::tag(), std::string("doCreateOrder() ") + ex.what(), 0);
+            return nullptr;
+        }
     }
 
     // A refused department: back by one step, with the text when there is one.

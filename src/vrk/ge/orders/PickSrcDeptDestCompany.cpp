@@ -13,20 +13,6 @@ namespace vrk::ge::orders {
 VRK_REGISTER_ORDER_BUILDER(PickSrcDeptDestCompany);
 
 namespace {
-// The hacking orders mark their computer core under the computer-core rule.
-bool computerCoreRule(int32_t order) {
-    switch (order) {
-        case OrderConstants::SECURE_PASSWORDS:
-        case OrderConstants::VIRUS_SCAN:
-        case OrderConstants::SCOPE:
-        case OrderConstants::DATA_BOMB:
-        case OrderConstants::LOCKOUT:
-        case OrderConstants::DESTROY_FIREWALL:
-            return true;
-        default:
-            return false;
-    }
-}
 constexpr int32_t SCRUTINY_COST = 100;
 constexpr int32_t VIRUS_SCAN_POINTS = 200;
 }  // namespace
@@ -83,46 +69,12 @@ void PickSrcDeptDestCompany::pickSource(platform::Object* o) {
 
 void PickSrcDeptDestCompany::processOrderObject(gui::VButton& b) {
     if (!enterSourceDeptStep()) return;
-    const int32_t slot = b.getValue();
-    const int32_t type = sourceDeptType(slot);
-    int32_t need = -1;  // the department type the kind needs, -1 for any
-    int32_t refusal = -1;
-    switch (mOrderID) {
-        case OrderConstants::TRANSFER_DEPT:
-            if (mSourceCompany->isHQ() && type == Company::ADMIN) refusal = id::OrderID::ERR_CANT_TRANSFER_HQ_ADMIN;
-            break;
-        case OrderConstants::RELEASE_SOURCE:
-            need = Company::RES_AND_DEV;
-            refusal = id::OrderID::ERR_YOU_NEED_RND;
-            break;
-        case OrderConstants::DUE_DILIGENCE:
-            need = Company::ACQUISITIONS;
-            refusal = id::OrderID::ERR_YOU_NEED_ACQUISITIONS;
-            break;
-        case OrderConstants::RESEARCH_LAWSUIT:
-        case OrderConstants::LEGAL_SCRUTINY:
-        case OrderConstants::CLEAR_SCRUTINY:
-            need = Company::LEGAL;
-            refusal = id::OrderID::ERR_YOU_NEED_LEGAL;
-            break;
-        case OrderConstants::SECURE_PASSWORDS:
-        case OrderConstants::VIRUS_SCAN:
-        case OrderConstants::SCOPE:
-        case OrderConstants::DESTROY_FIREWALL:
-            need = Company::COMPUTER_CORE;
-            refusal = id::OrderID::ERR_YOU_NEED_COMPUTER_CORE;
-            break;
-        default:
-            refuseDept(-1);  // a kind this builder does not make: the click is ignored
-            return;
+    if (mOrderID == OrderConstants::TRANSFER_DEPT && mSourceCompany->isHQ() &&
+        sourceDeptType(b.getValue()) == Company::ADMIN) {
+        refuseDept(id::OrderID::ERR_CANT_TRANSFER_HQ_ADMIN);
+        return;
     }
-    if (type < 0) {
-        refuseDept(-1);  // an empty slot
-    } else if (need >= 0 ? type != need : refusal >= 0) {
-        refuseDept(refusal);
-    } else {
-        acceptSourceDept(b, slot, computerCoreRule(mOrderID));
-    }
+    pickSourceDept(b);
 }
 
 void PickSrcDeptDestCompany::pickTarget(platform::Object* o) {
@@ -198,7 +150,7 @@ int32_t PickSrcDeptDestCompany::testTarget() {
 }
 
 std::shared_ptr<Order> PickSrcDeptDestCompany::doCreateOrder() {
-    try {
+    return orderOrNull([this]() -> std::shared_ptr<Order> {
         const int32_t dept = deptId(mSourceCompany, mSourceDepts);
         if (!mDestCompany) throw platform::NullPointerException("no target company");
         const int32_t exec = execId();
@@ -235,10 +187,7 @@ std::shared_ptr<Order> PickSrcDeptDestCompany::doCreateOrder() {
             default:
                 return nullptr;
         }
-    } catch (const std::exception& ex) {
-        util::Debug::out(tag(), std::string("doCreateOrder() ") + ex.what(), 0);
-        return nullptr;
-    }
+    });
 }
 
 }  // namespace vrk::ge::orders

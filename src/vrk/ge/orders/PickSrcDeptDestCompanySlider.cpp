@@ -108,7 +108,7 @@ void PickSrcDeptDestCompanySlider::processOrderObject(gui::VButton& b) {
 }
 
 std::shared_ptr<Order> PickSrcDeptDestCompanySlider::doCreateOrder() {
-    try {
+    return orderOrNull([this]() -> std::shared_ptr<Order> {
         const int32_t dept = deptId(mSourceCompany, mSourceDepts);
         if (!mDestCompany) throw platform::NullPointerException("no target company");
         mRealCost = resolve::CriminalOrders::modifyCost(mBaseCost + std::max(0, mSliderValue) * mCashIncrement,
@@ -126,10 +126,7 @@ std::shared_ptr<Order> PickSrcDeptDestCompanySlider::doCreateOrder() {
         }
         if (mCorp) mCorp->addToOutlay(mRealCost);
         return order;
-    } catch (const std::exception& ex) {
-        util::Debug::out(tag(), std::string("doCreateOrder() ") + ex.what(), 0);
-        return nullptr;
-    }
+    });
 }
 
 }  // namespace vrk::ge::orders

@@ -75,33 +75,7 @@ void PickSrcDeptDestDept::processOrderObject(gui::VButton& b) {
         pickTargetDept(b, slot);
         return;
     }
-    if (!enterSourceDeptStep()) return;
-    const int32_t type = sourceDeptType(slot);
-    int32_t need = -1;
-    int32_t refusal = -1;
-    switch (mOrderID) {
-        case OrderConstants::POISON_PILL:
-            need = Company::ACQUISITIONS;
-            refusal = id::OrderID::ERR_YOU_NEED_ACQUISITIONS;
-            break;
-        case OrderConstants::PURGE:
-            need = Company::SECURITY;
-            refusal = id::OrderID::ERR_YOU_NEED_SECURITY;
-            break;
-        case OrderConstants::DATA_BOMB:
-        case OrderConstants::LOCKOUT:
-            need = Company::COMPUTER_CORE;
-            refusal = id::OrderID::ERR_YOU_NEED_COMPUTER_CORE;
-            break;
-        default:
-            refuseDept(-1);  // a kind this builder does not make: the click is ignored
-            return;
-    }
-    if (type == need) {
-        acceptSourceDept(b, slot, paysInPoints());
-    } else {
-        refuseDept(refusal);
-    }
+    if (enterSourceDeptStep()) pickSourceDept(b);
 }
 
 int32_t PickSrcDeptDestDept::testTargetDept(int32_t slot) const {
@@ -151,7 +125,7 @@ void PickSrcDeptDestDept::pickTargetDept(gui::VButton& b, int32_t slot) {
 }
 
 std::shared_ptr<Order> PickSrcDeptDestDept::doCreateOrder() {
-    try {
+    return orderOrNull([this]() -> std::shared_ptr<Order> {
         const int32_t source = deptId(mSourceCompany, mSourceDepts);
         const int32_t target = deptId(mDestCompany, mDestDepts);
         const int32_t company = mDestCompany->getID();
@@ -171,10 +145,7 @@ std::shared_ptr<Order> PickSrcDeptDestDept::doCreateOrder() {
             default:
                 return nullptr;
         }
-    } catch (const std::exception& ex) {
-        util::Debug::out(tag(), std::string("doCreateOrder() ") + ex.what(), 0);
-        return nullptr;
-    }
+    });
 }
 
 }  // namespace vrk::ge::orders

@@ -85,13 +85,7 @@ std::shared_ptr<Order> RepositionCompany::makeOrder(int32_t x, int32_t y) const 
 }
 
 void RepositionCompany::processOrderObject(gui::VButton& b) {
-    if (!enterSourceDeptStep()) return;
-    const int32_t slot = b.getValue();
-    if (sourceDeptType(slot) == Company::MARKETING) {
-        acceptSourceDept(b, slot);
-    } else {
-        refuseDept(id::OrderID::ERR_YOU_NEED_MARKETING);
-    }
+    if (enterSourceDeptStep()) pickSourceDept(b);
 }
 
 std::shared_ptr<Order> RepositionCompany::doCreateOrder() {
