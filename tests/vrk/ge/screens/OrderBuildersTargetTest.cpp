@@ -429,17 +429,18 @@ TEST_F(TargetOrders, RepositionCompany) {
         EXPECT_FALSE(confirmable());
     }
     square(13, 10);
-    const auto boxes = takeBoxes();
-    EXPECT_NE(boxes, refused(OrderID::ERR_ONLY_1_RADIUS));
-    EXPECT_EQ(confirmable(), boxes.empty());
-    if (boxes.empty()) {
-        pressInBar("CONFIRM");
-        ASSERT_EQ(orderSet().getNumOrders(), 1);
-        EXPECT_EQ(building(1)->getMovedBuilding(), Building::MOVED_SOURCE);
-        EXPECT_EQ(corp->getOutlay(), 0);
-    } else {
-        pressInBar("CANCEL");
-    }
+    EXPECT_EQ(takeBoxes(), none());
+    EXPECT_TRUE(confirmable());
+    const std::size_t before = layer()->getComponents().size();
+    pressInBar("CONFIRM");
+    ASSERT_EQ(orderSet().getNumOrders(), 1);
+    EXPECT_EQ(building(1)->getMovedBuilding(), Building::MOVED_SOURCE);
+    ASSERT_EQ(layer()->getComponents().size(), before + 1);
+    auto there = std::dynamic_pointer_cast<Building>(layer()->getComponents().back());
+    ASSERT_NE(there, nullptr);
+    EXPECT_EQ(there->getMovedBuilding(), Building::MOVED_DESTINATION);
+    EXPECT_EQ(there->getCompany(), companies[1]);
+    EXPECT_EQ(corp->getOutlay(), 0);
 }
 
 // Corporate PR: at least one point even when the corporation is short of cash, never more
@@ -612,13 +613,11 @@ TEST_F(Acquisitions, Refusals) {
     pressInBar("CANCEL");
     corp->setCash(corp->getCash() + 1);
     bidFor(theirs);
-    const auto boxes = takeBoxes();
-    EXPECT_NE(boxes, refused(OrderID::ERR_CANT_AFFORD_ACQUIRE)) << "only a higher valuation is refused";
-    if (boxes.empty()) {
-        auto slider = std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor()->getComponent("SLIDER"));
-        EXPECT_EQ(slider->getStartRange(), 0);
-        EXPECT_EQ(slider->getEndRange(), 0);
-    }
+    EXPECT_EQ(takeBoxes(), none()) << "only a higher valuation is refused";
+    EXPECT_TRUE(confirmable());
+    auto slider = std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor()->getComponent("SLIDER"));
+    EXPECT_EQ(slider->getStartRange(), 0);
+    EXPECT_EQ(slider->getEndRange(), 0);
     pressInBar("CANCEL");
 
     // Eight companies, one planned this round, the target and its child: eleven.
@@ -631,5 +630,35 @@ TEST_F(Acquisitions, Refusals) {
     VCGame::mNewCompanyCount = 0;
     bidFor(theirs);
     EXPECT_NE(takeBoxes(), refused(OrderID::ERR_CANT_ACQUIRE_MORE_THAN_10));
+    pressInBar("CANCEL");
+}
+
+// A confirmed acquisition counts the target and its network among the round's new
+// companies: with eight companies, a second bid after one for a company with a child would
+// make eleven. The bid carries what the slider added.
+TEST_F(Acquisitions, ASecondAcquisitionCountsTheFirst) {
+    const int32_t garage = startup(8, 14, {Company::PRODUCT});
+    companies[static_cast<size_t>(garage)]->setVisibleTo(0);
+    ASSERT_TRUE(companies[0]->addDept(Company::ACQUISITIONS));
+    while (corp->getNumCompanies() < 8) company(0, 4 + corp->getNumCompanies(), 16, {Company::PRODUCT});
+    bidFor(theirs);
+    EXPECT_EQ(takeBoxes(), none());
+    builder()->setSliderValue(4);
+    const int32_t bid = 7 * 3 * 100 + 400;
+    EXPECT_EQ(text("COST TEXT"), money(bid));
+    pressInBar("CONFIRM");
+    ASSERT_EQ(orderSet().getNumOrders(), 1);
+    EXPECT_EQ(orderSet().getOrderAt(0)->toString(),
+              OrderMaker::acquireCompany(ceo->getID(), companies[1]->getID(), companies[1]->getDeptAt(1)->getID(),
+                                         companies[static_cast<size_t>(theirs)]->getID(), bid)
+                  ->toString());
+    EXPECT_EQ(VCGame::mNewCompanyCount, 2);
+    EXPECT_EQ(corp->getOutlay(), bid);
+
+    openEditor(OrderConstants::ACQUIRE_COMPANY, 0);
+    dept(5);
+    clickBuilding(garage);
+    EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_CANT_ACQUIRE_MORE_THAN_10));
+    EXPECT_FALSE(confirmable());
     pressInBar("CANCEL");
 }
