@@ -99,6 +99,10 @@ public:
     // eight by skin.
     static constexpr IdRange SCROLL_BAR_PIECES{"ImageID", ImageID::ARROW_UP_RED, 3 * kColorPlaces,
                                                "skinned scroll-bar arrows and thumbs"};
+    // "Order" table: the refusals of a failed resolver test, by its "errCode" (0 to 6).
+    static constexpr IdRange ORDER_ERROR_CODES{"OrderID", OrderID::ERR_CODE_CANT_AFFORD,
+                                               OrderID::ERR_CODE_CO_OPTED - OrderID::ERR_CODE_CANT_AFFORD + 1,
+                                               "refusals by resolver error code"};
     static constexpr IdRange MARKET_SQUARES{"ImageID", ImageID::MARKET_SQ_RED, kColorPlaces,
                                             "market squares by owner's skin"};
     static constexpr IdRange MARKET_SQUARES_PATTERNED{"ImageID", ImageID::MARKET_SQ2_RED, kColorPlaces,
@@ -156,7 +160,7 @@ public:
         ORDER_CATEGORY_NAMES, ORDER_NAMES, ORDER_HELPS, ORDER_CLASSES, ORDER_DESCRIPTIONS,
         EXECUTIVE_NAMES, EXECUTIVE_PORTRAITS, CORPORATION_NAMES, TRAIT_NAMES, TRAIT_DESCRIPTIONS,
         TRAIT_HELPS, HEADLINE_BODIES, SKIN_SOUNDS, BUILDINGS, SKIN_BARS, HEAD_BUTTONS, BOTTOM_BARS,
-        DEAL_PICKS, MODIFIER_HELPS, SCROLL_BAR_PIECES, MARKET_SQUARES,
+        DEAL_PICKS, MODIFIER_HELPS, SCROLL_BAR_PIECES, ORDER_ERROR_CODES, MARKET_SQUARES,
         MARKET_SQUARES_PATTERNED, DIALOG_FRAMES, NETWORK_LINES, DEPARTMENT_NAMES, CULTURE_NAMES, DEAL_ACTIONS,
         FORCE_TICKERS, FORCE_NAMES, DEPARTMENT_HELPS, COUNTER_HELPS, DEPARTURE_TEXTS, HISTORY_SENTENCES,
         SCENARIO_DESCRIPTIONS, SCENARIO_NAMES, HEADLINE_PICTURES, FORCE_SOUNDS, CORP_INFO_HELPS};
@@ -189,6 +193,11 @@ public:
     }
     static constexpr int32_t orderDescription(int32_t kind) {
         return ORDER_DESCRIPTIONS.first + orderKind(kind);
+    }
+
+    // "Order" table: the refusal of a failed resolver test with error code e (0-6).
+    static constexpr int32_t orderErrorCode(int32_t code) {
+        return ORDER_ERROR_CODES.first + check(code, 0, ORDER_ERROR_CODES.count - 1, "order error code");
     }
 
     // An executive of type t (0-15) with photo p (0-5): the last name in the "CEO" table
