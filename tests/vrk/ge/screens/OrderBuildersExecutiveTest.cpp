@@ -1,0 +1,307 @@
+// The builders of the orders that act on one executive: moving, training, swapping, stealing
+// and firing. Their department steps, the checks of the executive picked, the training and
+// offer sliders, and the order each makes and what it costs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameScreenFixture.h"
+#include "OrderEntryFixture.h"
+#include "vrk/ge/Dept.h"
+#include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/TraitConstants.h"
+#include "vrk/ge/Order.h"
+#include "vrk/ge/OrderConstants.h"
+#include "vrk/ge/OrderCosts.h"
+#include "vrk/ge/OrderMaker.h"
+#include "vrk/ge/gui/VSlider.h"
+#include "vrk/ge/id/OrderID.h"
+#include "vrk/ge/orders/GUIOrder.h"
+#include "vrk/ge/screens/SingleOrder.h"
+
+using namespace screenstest;
+using vrk::ge::OrderConstants;
+using vrk::ge::OrderCosts;
+using vrk::ge::OrderMaker;
+using vrk::ge::gui::Building;
+using vrk::ge::id::OrderID;
+
+namespace {
+
+// The board's companies of the fixture, by index into `companies`.
+enum : int32_t {
+    HQ = 0,      // the player's headquarters with the issuing executive; human resources added
+    BRANCH = 1,  // the player's, under the headquarters, with an empty administration department
+    ALONE = 2,   // the player's, with no executive above it
+    OWN = 3,     // the player's, with an executive of its own, administration and human resources
+    RIVAL = 4,   // the rival's headquarters with its level-3 executive
+};
+
+}  // namespace
+
+class ExecutiveBuilders : public OrderEntry {
+protected:
+    void SetUp() override {
+        OrderEntry::SetUp();
+        setUpCorporation(20);
+        ASSERT_TRUE(companies[HQ]->addDept(Company::HR));
+        ASSERT_TRUE(companies[BRANCH]->addDept(Company::ADMIN));
+        own = hire(0, 5);
+        for (int32_t t : {Company::ADMIN, Company::HR}) ASSERT_TRUE(companies[OWN]->addDept(t));
+        placeAt(companies[OWN], 4, 4);
+        rivalExec = hire(1, 3, true);
+        rivalExec->setLevel(3);
+        ASSERT_TRUE(companies[RIVAL]->addDept(Company::ADMIN));
+        placeAt(companies[RIVAL], 15, 12);
+        companies[RIVAL]->setVisibleTo(0);
+        for (int32_t i : {OWN, RIVAL}) layer()->addCompany(companies[static_cast<size_t>(i)]);
+    }
+    void TearDown() override {
+        VCGame::mUsedExecs.clear();
+        OrderEntry::TearDown();
+    }
+
+    vrk::ge::orders::GUIOrder& builder() { return *editor()->getBuilder(); }
+    // The slot of the company's first department of the type.
+    int32_t slotOf(int32_t company, int32_t type) {
+        for (int32_t s = 0; s < 16; ++s) {
+            if (companies[static_cast<size_t>(company)]->getDeptTypeAt(s) == type) return s;
+        }
+        ADD_FAILURE() << "no department of type " << type;
+        return -1;
+    }
+    void pressDept(int32_t company, int32_t type) { pressInBar("DEPT " + std::to_string(slotOf(company, type))); }
+    // The editor of the kind opened on a company, stepped up to its executive pick.
+    void openAtExecutive(int32_t order, int32_t on = HQ) {
+        game->setCurrentMFD("MFD BUILD INFO");
+        openEditor(order, on);
+        ASSERT_NE(editor()->getBuilder(), nullptr) << order;
+        switch (order) {
+            case OrderConstants::MOVE_EXEC:
+                clickBuilding(BRANCH);
+                pressDept(BRANCH, Company::ADMIN);
+                break;
+            case OrderConstants::STEAL_EXEC:
+                pressDept(on, Company::HR);
+                clickBuilding(BRANCH);
+                pressDept(BRANCH, Company::ADMIN);
+                break;
+            case OrderConstants::FIRE_EXEC:
+                pressDept(on, Company::HR);
+                break;
+            case OrderConstants::SWAP_EXECS:
+                pressDept(on, Company::ADMIN);
+                clickBuilding(BRANCH);  // the headquarters' executive as the first
+                break;
+            default:
+                pressDept(on, Company::ADMIN);
+        }
+        ASSERT_EQ(takeBoxes(), std::vector<std::string>{}) << order;
+    }
+    std::shared_ptr<vrk::ge::gui::VSlider> slider() {
+        return std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor()->getComponent("SLIDER"));
+    }
+    bool confirmOn() { return enabled("CONFIRM"); }
+    std::vector<std::string> refusal(int32_t id) { return {orderText(id)}; }
+    std::shared_ptr<vrk::ge::Order> confirm() {
+        const int32_t before = orderSet().getNumOrders();
+        pressInBar("CONFIRM");
+        for (int32_t i : {HQ, BRANCH, OWN}) {
+            for (int32_t s = 0; s < 16; ++s) building(i)->setDeptState(s, Building::DS_AVAILABLE);
+        }
+        state().resetDepts();
+        return orderSet().getNumOrders() > before ? orderSet().getOrderAt(before) : nullptr;
+    }
+    // Spendable cash of exactly `amount`.
+    void spendable(int32_t amount) { corp->setCash(amount - corp->getMaxDebt() + corp->getOutlay()); }
+    int32_t deptId(int32_t company, int32_t type) {
+        return companies[static_cast<size_t>(company)]->getDeptAt(slotOf(company, type))->getID();
+    }
+
+    Executive* own = nullptr;
+    Executive* rivalExec = nullptr;
+};
+
+// The checks of the executive picked: the headquarters' executive may not be moved or fired;
+// a kidnapped one is refused; the issuing executive cannot fire himself; one that an order of
+// the round already acts on is refused; stealing wants a rival's, the rest the player's own.
+TEST_F(ExecutiveBuilders, TheExecutiveChecks) {
+    struct Case {
+        int32_t order;
+        int32_t click;
+        int32_t refusal;  // -1: taken
+    };
+    const std::vector<Case> plain = {
+        {OrderConstants::MOVE_EXEC, HQ, OrderID::ERR_CANT_MOVE_CEO},
+        {OrderConstants::FIRE_EXEC, HQ, OrderID::ERR_CANT_FIRE_CEO},
+        {OrderConstants::MOVE_EXEC, OWN, -1},
+        {OrderConstants::FIRE_EXEC, OWN, -1},
+        {OrderConstants::EXEC_TRAINING, HQ, -1},
+        {OrderConstants::SWAP_EXECS, OWN, -1},
+        {OrderConstants::MOVE_EXEC, RIVAL, OrderID::ERR_PICK_YOUR_OWN_COMPANY},
+        {OrderConstants::EXEC_TRAINING, RIVAL, OrderID::ERR_PICK_YOUR_OWN_COMPANY},
+        {OrderConstants::STEAL_EXEC, OWN, OrderID::ERR_PICK_ENEMY_COMPANY},
+        {OrderConstants::STEAL_EXEC, RIVAL, -1},
+        // The first executive of the swap again.
+        {OrderConstants::SWAP_EXECS, BRANCH, OrderID::ERR_ONLY_ONE_PER_TURN},
+    };
+    for (const Case& c : plain) {
+        SCOPED_TRACE(std::to_string(c.order) + " at " + std::to_string(c.click));
+        openAtExecutive(c.order);
+        clickBuilding(c.click);
+        EXPECT_EQ(takeBoxes(), c.refusal < 0 ? std::vector<std::string>{} : refusal(c.refusal));
+        EXPECT_EQ(confirmOn(), c.refusal < 0);
+        pressInBar("CANCEL");
+    }
+    // The issuing executive of the editor opened on his own company.
+    openAtExecutive(OrderConstants::FIRE_EXEC, OWN);
+    clickBuilding(OWN);
+    EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_CANT_FIRE_YOURSELF));
+    pressInBar("CANCEL");
+
+    own->setKidnapped(true);
+    rivalExec->setKidnapped(true);
+    for (int32_t order : {OrderConstants::MOVE_EXEC, OrderConstants::EXEC_TRAINING, OrderConstants::FIRE_EXEC,
+                          OrderConstants::STEAL_EXEC}) {
+        SCOPED_TRACE(order);
+        openAtExecutive(order);
+        clickBuilding(order == OrderConstants::STEAL_EXEC ? RIVAL : OWN);
+        EXPECT_EQ(takeBoxes(), refusal(order == OrderConstants::MOVE_EXEC ? OrderID::ERR_CANT_MOVE_KIDNAPPED
+                                                                           : OrderID::ERR_CANT_STEAL_KIDNAPPED));
+        EXPECT_FALSE(confirmOn());
+        pressInBar("CANCEL");
+    }
+    own->setKidnapped(false);
+    rivalExec->setKidnapped(false);
+    VCGame::addUsedExec(own->getID());
+    VCGame::addUsedExec(rivalExec->getID());
+    for (int32_t order : {OrderConstants::MOVE_EXEC, OrderConstants::EXEC_TRAINING, OrderConstants::FIRE_EXEC,
+                          OrderConstants::SWAP_EXECS, OrderConstants::STEAL_EXEC}) {
+        SCOPED_TRACE(order);
+        openAtExecutive(order);
+        clickBuilding(order == OrderConstants::STEAL_EXEC ? RIVAL : OWN);
+        EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_ONLY_ONE_PER_TURN));
+        EXPECT_FALSE(confirmOn());
+        pressInBar("CANCEL");
+    }
+}
+
+// A department button on the start building takes the department without a building click;
+// one of the wrong type is refused and the builder stays on its company step.
+TEST_F(ExecutiveBuilders, TheDepartmentStep) {
+    struct Case {
+        int32_t order;
+        int32_t need;
+        int32_t refusal;
+    };
+    for (const Case& c : {Case{OrderConstants::EXEC_TRAINING, Company::ADMIN, OrderID::ERR_YOU_NEED_ADMIN},
+                          Case{OrderConstants::FIRE_EXEC, Company::HR, OrderID::ERR_YOU_NEED_HR}}) {
+        SCOPED_TRACE(c.order);
+        game->setCurrentMFD("MFD BUILD INFO");
+        openEditor(c.order);
+        pressDept(HQ, Company::MARKETING);
+        EXPECT_EQ(takeBoxes(), refusal(c.refusal));
+        EXPECT_EQ(builder().getModeIndex(), 0);
+        pressDept(HQ, c.need);
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+        EXPECT_EQ(builder().getModeIndex(), 2);
+        EXPECT_EQ(building(HQ)->getDeptState(slotOf(HQ, c.need)), Building::DS_MIGHT_BE_USED);
+        pressInBar("CANCEL");
+    }
+    // Moving to a company whose administration department already has an executive.
+    game->setCurrentMFD("MFD BUILD INFO");
+    openEditor(OrderConstants::MOVE_EXEC);
+    pressDept(HQ, Company::ADMIN);
+    EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_YOU_NEED_EMPTY_ADMIN));
+    EXPECT_EQ(builder().getModeIndex(), 0);
+}
+
+// The training slider starts at 10 and reaches 25 only from 1,250 to spare; the offer for a
+// level-3 executive has a base of 450 and runs to what is left in steps of 50.
+TEST_F(ExecutiveBuilders, TheSliders) {
+    const int32_t base = OrderCosts::modifyCost(OrderCosts::getBaseCost(OrderConstants::EXEC_TRAINING), ceo);
+    for (auto [spare, last] : {std::pair{499, 10}, std::pair{1249, 24}, std::pair{1250, 25}, std::pair{99999, 25}}) {
+        SCOPED_TRACE(spare);
+        spendable(base + spare);
+        openAtExecutive(OrderConstants::EXEC_TRAINING);
+        clickBuilding(OWN);
+        EXPECT_EQ(slider()->getStartRange(), 10);
+        EXPECT_EQ(slider()->getEndRange(), last);
+        EXPECT_EQ(slider()->getValue(), 10);
+        pressInBar("CANCEL");
+    }
+    spendable(1000);
+    openAtExecutive(OrderConstants::STEAL_EXEC);
+    clickBuilding(RIVAL);
+    EXPECT_EQ(builder().getBaseCost(), 450);
+    EXPECT_EQ(slider()->getStartRange(), 0);
+    EXPECT_EQ(slider()->getEndRange(), 11);
+    slider()->updateSliderValue(11);
+    EXPECT_EQ(text("SPEND TEXT"), VCGame::mDF.format(550));
+    EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(1000));
+}
+
+// Each of the five entered by clicks lands in the order set as the order factory makes it,
+// and the outlay grows by what the editor showed.
+TEST_F(ExecutiveBuilders, EveryOrderByMouse) {
+    ceo->setLevel(3);
+    ceo->addTrait(vrk::ge::TraitConstants::FRUGAL);
+    openAtExecutive(OrderConstants::EXEC_TRAINING);
+    clickBuilding(OWN);
+    slider()->updateSliderValue(14);
+    int32_t outlay = corp->getOutlay();
+    auto order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(), OrderMaker::execTraining(ceo->getID(), companies[OWN]->getID(), 14,
+                                                          deptId(HQ, Company::ADMIN), own->getID())
+                                     ->toString());
+    EXPECT_EQ(corp->getOutlay() - outlay, OrderCosts::modifyCost(700, ceo));
+    VCGame::mUsedExecs.clear();
+
+    openAtExecutive(OrderConstants::STEAL_EXEC);
+    clickBuilding(RIVAL);
+    slider()->updateSliderValue(4);
+    const int32_t charged = OrderCosts::modifyCost(450 + 200, ceo);
+    EXPECT_NE(charged, 650) << "the issuing executive's discount shows";
+    EXPECT_EQ(text("SPEND TEXT"), VCGame::mDF.format(OrderCosts::modifyCost(200, ceo)));
+    EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(charged));
+    outlay = corp->getOutlay();
+    order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(), OrderMaker::stealExec(ceo->getID(), companies[BRANCH]->getID(),
+                                                       deptId(HQ, Company::HR), rivalExec->getID(), charged)
+                                     ->toString());
+    EXPECT_EQ(corp->getOutlay() - outlay, charged);
+    VCGame::mUsedExecs.clear();
+
+    openAtExecutive(OrderConstants::SWAP_EXECS);
+    clickBuilding(OWN);
+    order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(), OrderMaker::swapExecs(ceo->getID(), companies[HQ]->getID(), companies[OWN]->getID(),
+                                                       deptId(HQ, Company::ADMIN))
+                                     ->toString());
+    EXPECT_TRUE(VCGame::isExecUsed(ceo->getID()));
+    EXPECT_TRUE(VCGame::isExecUsed(own->getID()));
+    VCGame::mUsedExecs.clear();
+
+    outlay = corp->getOutlay();
+    openAtExecutive(OrderConstants::MOVE_EXEC);
+    clickBuilding(OWN);
+    order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(), OrderMaker::moveExec(ceo->getID(), companies[OWN]->getID(),
+                                                      companies[BRANCH]->getID(), deptId(BRANCH, Company::ADMIN))
+                                     ->toString());
+    VCGame::mUsedExecs.clear();
+
+    openAtExecutive(OrderConstants::FIRE_EXEC);
+    clickBuilding(OWN);
+    order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(),
+              OrderMaker::fireExec(ceo->getID(), companies[OWN]->getID(), deptId(HQ, Company::HR))->toString());
+    EXPECT_EQ(corp->getOutlay(), outlay) << "moving and firing charge nothing";
+}
