@@ -305,3 +305,57 @@ TEST_F(ExecutiveBuilders, EveryOrderByMouse) {
               OrderMaker::fireExec(ceo->getID(), companies[OWN]->getID(), deptId(HQ, Company::HR))->toString());
     EXPECT_EQ(corp->getOutlay(), outlay) << "moving and firing charge nothing";
 }
+
+// The search slider: 500 for each prospect within what the corporation can spend, from 1 to
+// at most 10 and never past the executives the game can still create; with none left the
+// department is refused and CONFIRM stays off. The order charges what the editor showed.
+TEST_F(ExecutiveBuilders, FindingProspects) {
+    ASSERT_EQ(OrderCosts::getBaseCost(OrderConstants::FIND_PROSPECT), 500);
+    struct Case {
+        int32_t spend;
+        int32_t left;  // portraits left untaken
+        int32_t last;
+    };
+    const int32_t all = Executive::NUM_TYPES * Executive::NUM_PHOTOS;
+    for (const Case& c : {Case{3000, all, 5}, Case{10000, all, 10}, Case{0, all, 1}, Case{10000, 3, 3}}) {
+        SCOPED_TRACE(std::to_string(c.spend) + " left " + std::to_string(c.left));
+        Executive::initPhotos();
+        for (int32_t i = 0; i < all - c.left; ++i)
+            Executive::setPhotoTaken(i / Executive::NUM_PHOTOS, i % Executive::NUM_PHOTOS);
+        ASSERT_EQ(Executive::numExecsAvailable(), c.left);
+        spendable(c.spend);
+        game->setCurrentMFD("MFD BUILD INFO");
+        openEditor(OrderConstants::FIND_PROSPECT);
+        pressDept(HQ, Company::HR);
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+        EXPECT_TRUE(confirmOn());
+        EXPECT_EQ(slider()->getStartRange(), 1);
+        EXPECT_EQ(slider()->getEndRange(), c.last);
+        pressInBar("CANCEL");
+    }
+    Executive::initPhotos();
+    for (int32_t i = 0; i < all; ++i) Executive::setPhotoTaken(i / Executive::NUM_PHOTOS, i % Executive::NUM_PHOTOS);
+    game->setCurrentMFD("MFD BUILD INFO");
+    openEditor(OrderConstants::FIND_PROSPECT);
+    pressDept(HQ, Company::HR);
+    EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_NO_PROSPECTS_LEFT));
+    EXPECT_FALSE(confirmOn());
+    EXPECT_EQ(builder().getModeIndex(), 0);
+    pressInBar("CANCEL");
+
+    Executive::initPhotos();
+    spendable(100000);
+    ceo->setLevel(3);
+    ceo->addTrait(vrk::ge::TraitConstants::FRUGAL);
+    game->setCurrentMFD("MFD BUILD INFO");
+    openEditor(OrderConstants::FIND_PROSPECT);
+    pressDept(HQ, Company::HR);
+    slider()->updateSliderValue(3);
+    const std::string shown = text("COST TEXT");
+    const int32_t outlay = corp->getOutlay();
+    auto order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(),
+              OrderMaker::findProspect(ceo->getID(), companies[HQ]->getID(), 3, deptId(HQ, Company::HR))->toString());
+    EXPECT_EQ(VCGame::mDF.format(corp->getOutlay() - outlay), shown);
+}
