@@ -9,8 +9,12 @@
 
 #include "GameScreenFixture.h"
 #include "OrderEntryFixture.h"
+#include "vrk/ge/Calamities.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/HistoryObject.h"
+#include "platform/Collections.h"
+#include "vrk/ge/HistorySet.h"
+#include "vrk/ge/QLZState.h"
 #include "vrk/ge/TraitConstants.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
@@ -118,6 +122,12 @@ protected:
     void spendable(int32_t amount) { corp->setCash(amount - corp->getMaxDebt() + corp->getOutlay()); }
     int32_t deptId(int32_t company, int32_t type) {
         return companies[static_cast<size_t>(company)]->getDeptAt(slotOf(company, type))->getID();
+    }
+
+    // The last record of the round's executive summary.
+    std::shared_ptr<vrk::ge::HistoryObject> lastRecord() {
+        const auto entries = *corp->getExecutiveSummary()->getVector();
+        return entries.empty() ? nullptr : entries.back();
     }
 
     Executive* own = nullptr;
@@ -274,6 +284,8 @@ TEST_F(ExecutiveBuilders, EveryOrderByMouse) {
                                                        deptId(HQ, Company::HR), rivalExec->getID(), charged)
                                      ->toString());
     EXPECT_EQ(corp->getOutlay() - outlay, charged);
+    ASSERT_NE(lastRecord(), nullptr);
+    EXPECT_EQ(lastRecord()->mDestPlayer, 1) << "the corporation he leaves";
     VCGame::mUsedExecs.clear();
 
     openAtExecutive(OrderConstants::SWAP_EXECS);
@@ -358,4 +370,66 @@ TEST_F(ExecutiveBuilders, FindingProspects) {
     EXPECT_EQ(order->toString(),
               OrderMaker::findProspect(ceo->getID(), companies[HQ]->getID(), 3, deptId(HQ, Company::HR))->toString());
     EXPECT_EQ(VCGame::mDF.format(corp->getOutlay() - outlay), shown);
+}
+
+// The outside firm: a rival's company or the justice button leads to the legal-point slider
+// (10 a point, from 1 to at most 1000); the player's own company and a startup are refused.
+TEST_F(ExecutiveBuilders, HiringAnOutsideFirm) {
+    auto startup = Company::generateCompany();
+    startup->setOwner(vrk::ge::Corporation::STARTUP);
+    ASSERT_TRUE(startup->addDept(Company::PRODUCT));
+    startup->setVisibleTo(0);
+    placeAt(startup.get(), 5, 9);
+    layer()->addCompany(startup.get());
+    companies.push_back(startup.get());
+    const int32_t startupAt = static_cast<int32_t>(companies.size()) - 1;
+    for (auto [spend, last] : {std::pair{25, 2}, std::pair{0, 1}, std::pair{10000, 1000}, std::pair{99999, 1000}}) {
+        SCOPED_TRACE(spend);
+        spendable(spend);
+        openEditor(OrderConstants::HIRE_OUTSIDE_FIRM);
+        EXPECT_FALSE(editor()->getComponent("JUSTICE")->getAttribute(VComponent::VISIBLE));
+        for (int32_t refused : {static_cast<int32_t>(OWN), startupAt}) {
+            clickBuilding(refused);
+            EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_PICK_ENEMY_COMPANY)) << refused;
+            EXPECT_FALSE(confirmOn());
+        }
+        clickBuilding(RIVAL);
+        EXPECT_TRUE(confirmOn());
+        EXPECT_EQ(slider()->getStartRange(), 1);
+        EXPECT_EQ(slider()->getEndRange(), last);
+        pressInBar("CANCEL");
+    }
+    spendable(100000);
+    ceo->setLevel(3);
+    ceo->addTrait(vrk::ge::TraitConstants::FRUGAL);
+    openEditor(OrderConstants::HIRE_OUTSIDE_FIRM);
+    clickBuilding(RIVAL);
+    slider()->updateSliderValue(7);
+    EXPECT_EQ(text("SECONDARY TEXT"), "7 LP");
+    EXPECT_EQ(text("SPEND TEXT"), VCGame::mDF.format(OrderCosts::modifyCost(60, ceo)));
+    EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(OrderCosts::modifyCost(70, ceo)));
+    int32_t outlay = corp->getOutlay();
+    auto order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(), OrderMaker::hireOutsideFirm(ceo->getID(), companies[HQ]->getID(), 7, 1)->toString());
+    EXPECT_EQ(corp->getOutlay() - outlay, OrderCosts::modifyCost(70, ceo));
+    EXPECT_EQ(lastRecord()->mDestCompID, companies[RIVAL]->getID());
+
+    state().getCalamities()->mJusticeDept = true;
+    openEditor(OrderConstants::HIRE_OUTSIDE_FIRM);
+    ASSERT_TRUE(editor()->getComponent("JUSTICE")->getAttribute(VComponent::VISIBLE));
+    clickOwn("JUSTICE", "SINGLE ORDER");
+    EXPECT_TRUE(confirmOn());
+    EXPECT_FALSE(editor()->getComponent("JUSTICE")->getAttribute(VComponent::VISIBLE));
+    slider()->updateSliderValue(3);
+    outlay = corp->getOutlay();
+    order = confirm();
+    state().getCalamities()->mJusticeDept = false;
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(), OrderMaker::hireOutsideFirm(ceo->getID(), companies[HQ]->getID(), 3,
+                                                             vrk::ge::QLZState::JUSTICE_DEPT)
+                                     ->toString());
+    EXPECT_EQ(corp->getOutlay() - outlay, OrderCosts::modifyCost(30, ceo));
+    EXPECT_EQ(lastRecord()->mDestPlayer, vrk::ge::QLZState::JUSTICE_DEPT);
+    EXPECT_EQ(lastRecord()->mDestCompID, companies[HQ]->getID());
 }
