@@ -433,3 +433,52 @@ TEST_F(ExecutiveBuilders, HiringAnOutsideFirm) {
     EXPECT_EQ(lastRecord()->mDestPlayer, vrk::ge::QLZState::JUSTICE_DEPT);
     EXPECT_EQ(lastRecord()->mDestCompID, companies[HQ]->getID());
 }
+
+// Restructuring: the headquarters itself cannot move (268); a headquarters takes a fourth
+// company under it but not a fifth, and a full rival headquarters is refused for room before
+// ownership (272, not 232); a parent with room is tested by the rules.
+TEST_F(ExecutiveBuilders, Restructuring) {
+    // Companies of a corporation hung under a parent, off the board.
+    const auto hangUnder = [&](Company* parent, int32_t seat, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            auto* c = Mgr::getGameObjMgr()->getObjectAs<Company>(state().getCorp(seat)->addCompany());
+            c->setOwner(seat);
+            c->setCorp(state().getCorp(seat));
+            nodes.push_back(std::make_shared<vrk::ge::Node>());
+            c->setNode(nodes.back().get());
+            nodes.back()->comp = c;
+            ASSERT_TRUE(parent->getNode()->addChild(nodes.back().get(), nullptr));
+        }
+    };
+    hangUnder(companies[RIVAL], 1, 4);
+    hangUnder(companies[HQ], 0, 2);
+    // The company to restructure, in the network under the branch.
+    ASSERT_TRUE(companies[BRANCH]->getNode()->addChild(companies[OWN]->getNode(), nullptr));
+    ASSERT_EQ(companies[HQ]->getNumChildren(), 3);
+    openEditor(OrderConstants::RESTRUCTURE_CORP);
+    pressDept(HQ, Company::ADMIN);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+    clickBuilding(HQ);
+    EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_NOT_ON_HQ));
+    EXPECT_EQ(builder().getModeIndex(), 2);
+    clickBuilding(OWN);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+    EXPECT_EQ(builder().getModeIndex(), 3);
+    clickBuilding(RIVAL);
+    EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_ALREADY_4_CHILDREN));
+    EXPECT_FALSE(confirmOn());
+    // With three under it the headquarters has room; the rules then test the order, and
+    // without a line on the board from the new parent they refuse it with their own text.
+    clickBuilding(HQ);
+    EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_CODE_NETWORK));
+    EXPECT_FALSE(confirmOn());
+    pressInBar("CANCEL");
+
+    hangUnder(companies[HQ], 0, 1);
+    openEditor(OrderConstants::RESTRUCTURE_CORP);
+    pressDept(HQ, Company::ADMIN);
+    clickBuilding(OWN);
+    clickBuilding(HQ);
+    EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_ALREADY_4_CHILDREN));
+    EXPECT_FALSE(confirmOn());
+}
