@@ -44,6 +44,9 @@ TEST_F(OrderEntry, EveryOneSourceKindByMouse) {
         {OrderConstants::BUILD_COMP_CORE, 0, 8, 2, -1},
     };
     setUpCorporation(static_cast<int32_t>(kinds.size()) + 1);
+    // At the top level, so that no trait that changes prices comes with the experience the
+    // executive gains while his orders resolve.
+    ceo->setLevel(vrk::ge::Executive::MAX_LEVEL);
     clickBuilding(0);
     ASSERT_EQ(game->getSelectedCompany(), companies[0]);
     ASSERT_TRUE(enabled("ORDERS"));
