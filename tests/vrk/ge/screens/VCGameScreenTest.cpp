@@ -87,8 +87,7 @@ TEST_F(GameScreen, SecondShowOnlyRepeatsThePerShowSteps) {
     EXPECT_FALSE(enabled("ORDERS"));
     // The screens built later stand in the tree; the registry's screens are not there yet
     // and are each named once.
-    EXPECT_EQ(game->missingChildren(),
-              (std::set<std::string>{"HISTORY DIALOG", "QUALITY DIALOG", "GRAPH"}));
+    EXPECT_EQ(game->missingChildren(), (std::set<std::string>{"HISTORY DIALOG", "QUALITY DIALOG"}));
     EXPECT_NE(game->boundChild("BOARD"), nullptr);
 
     chatLine("THIS GAME");
