@@ -141,12 +141,16 @@ TEST_F(HistoryDialogs, CompanyHistoryShowsWhatTheLocalPlayerMaySee) {
     EXPECT_FALSE(shown(history));
 }
 
-// An executive's résumé lists every record, a lawsuit's outcome too, in his company's
-// owner's skin; a long one shows the scroll bar. With nothing in it the dialog shows no
+// An executive's résumé lists every record, those a company's history would leave out too
+// (a due diligence of another seat's), in his company's
+// owner's skin; a long one shows the scroll bar in that skin. With nothing in it the dialog shows no
 // line and no scroll bar.
 TEST_F(HistoryDialogs, ExecutiveResumeListsEveryRecord) {
     Company* target = companies[1];
-    for (int32_t i = 0; i < 30; ++i) own->addHistory(record(i % 2 ? OrderConstants::WIN_LAWSUIT : 0, 0, target, 1 + i));
+    for (int32_t i = 0; i < 30; ++i) {
+        own->addHistory(i % 2 ? record(OrderConstants::DUE_DILIGENCE, 1, target, 1 + i, -1)
+                              : record(OrderConstants::BUILD_PRODUCT, 0, target, 1 + i));
+    }
     pick(companies[0], "MFD EXEC");
     openHistory();
     ASSERT_TRUE(shown(history));
@@ -155,6 +159,7 @@ TEST_F(HistoryDialogs, ExecutiveResumeListsEveryRecord) {
     EXPECT_EQ(history->getSkinID(), state().getSkin(0));
     EXPECT_EQ(rows(history).size(), 30u);
     EXPECT_TRUE(sliderShown(history));
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/executive_resume.png"));
     close(history);
 
     companies[1]->setVisibleTo(0);
