@@ -73,6 +73,8 @@
 #include "vrk/ge/screens/ExecutiveSummary.h"
 #include "vrk/ge/screens/GameBottom.h"
 #include "vrk/ge/screens/HeadlinesScreen.h"
+#include "vrk/ge/screens/HistoryDialog.h"
+#include "vrk/ge/screens/QualityDialog.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/util/HashVector.h"
 
@@ -770,17 +772,26 @@ void VCGame::openHistory() {
     if (!mDialogMgr) return;
     QLZState* s = state();
     const auto skinOf = [s](int32_t owner) { return s && owner >= 0 ? s->getSkin(owner) : -1; };
-    // PENDING-WIRING: the history and quality dialogs are told the company, executive or
-    // square once they are built.
+    const auto history = [this](Company* company, Executive* executive) {
+        auto dialog = std::dynamic_pointer_cast<HistoryDialog>(boundChild("HISTORY DIALOG"));
+        if (!dialog) return false;
+        dialog->setCompany(company);
+        dialog->setExec(executive);
+        return true;
+    };
     if (dynamic_cast<gui::MFDBuildInfo*>(mCurrentMFD.get())) {
-        if (mSelectedCompany && mSelectedCompany->isVisibleTo(mPlayer)) {
+        if (mSelectedCompany && mSelectedCompany->isVisibleTo(mPlayer) && history(mSelectedCompany, nullptr)) {
             mDialogMgr->displayDialog(receiver(), "HISTORY DIALOG", skinOf(mSelectedCompany->getOwner()), 1);
         }
     } else if (dynamic_cast<gui::MFDExec*>(mCurrentMFD.get())) {
         const Company* company = mNearestExecutive ? mNearestExecutive->getCompany() : nullptr;
-        if (company) mDialogMgr->displayDialog(receiver(), "HISTORY DIALOG", skinOf(company->getOwner()), 1);
+        if (company && history(nullptr, mNearestExecutive)) {
+            mDialogMgr->displayDialog(receiver(), "HISTORY DIALOG", skinOf(company->getOwner()), 1);
+        }
     } else if (dynamic_cast<gui::MFDTile*>(mCurrentMFD.get())) {
-        if (mSelectedBoardTile) {
+        auto dialog = std::dynamic_pointer_cast<QualityDialog>(boundChild("QUALITY DIALOG"));
+        if (mSelectedBoardTile && dialog) {
+            dialog->setBoardTile(mSelectedBoardTile);
             mDialogMgr->displayDialog(receiver(), "QUALITY DIALOG", skinOf(mSelectedBoardTile->getOwner()), 1);
         }
     }

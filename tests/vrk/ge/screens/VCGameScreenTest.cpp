@@ -85,10 +85,8 @@ TEST_F(GameScreen, SecondShowOnlyRepeatsThePerShowSteps) {
     EXPECT_FALSE(visible("DIPLOMACY MP"));
     EXPECT_FALSE(visible("CHAT BUTTON"));
     EXPECT_FALSE(enabled("ORDERS"));
-    // The screens built later stand in the tree; the registry's screens are not there yet
-    // and are each named once.
-    EXPECT_EQ(game->missingChildren(),
-              (std::set<std::string>{"HISTORY DIALOG", "QUALITY DIALOG", "GRAPH"}));
+    // Every child the screen binds stands in the tree.
+    EXPECT_EQ(game->missingChildren(), std::set<std::string>{});
     EXPECT_NE(game->boundChild("BOARD"), nullptr);
 
     chatLine("THIS GAME");
