@@ -3,6 +3,7 @@
 // offer sliders, and the order each makes and what it costs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -704,4 +705,105 @@ TEST_F(ExecutiveBuilders, HiringRefusals) {
     // The order keeps the headquarters' personnel department: the other one is used.
     for (int32_t s = 0; s < 16; ++s) building(BRANCH)->setDeptState(s, Building::DS_AVAILABLE);
     tryDept({"each chosen this round", BRANCH, Company::ADMIN, OrderID::ERR_NO_PROSPECT_TO_HIRE}, OWN);
+}
+
+// Restructuring accepted: a company linked on the board under the branch goes under the
+// headquarters, which has room and a line to it. The rules take the order the builder made
+// and hang the company under its new parent.
+TEST_F(ExecutiveBuilders, RestructuringAccepted) {
+    vrk::ge::Market* board = state().getMarket();
+    ASSERT_NE(board, nullptr);
+    for (int32_t i : {HQ, BRANCH, OWN}) {
+        Company* c = companies[static_cast<size_t>(i)];
+        ASSERT_TRUE(board->addCompany(c->getX(), c->getY(), c, false)) << i;
+    }
+    // The company's line from the branch, laid on the board.
+    Company* moved = companies[OWN];
+    const auto line = board->getShortestPath(vrk::ge::util::VRKPoint(companies[BRANCH]->getX(), companies[BRANCH]->getY()),
+                                             vrk::ge::util::VRKPoint(moved->getX(), moved->getY()), 0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(board->connectTiles(line.get(), 0));
+    ASSERT_TRUE(companies[BRANCH]->getNode()->addChild(moved->getNode(), line.get()));
+
+    openEditor(OrderConstants::RESTRUCTURE_CORP);
+    pressDept(HQ, Company::ADMIN);
+    clickBuilding(OWN);
+    clickBuilding(HQ);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+    EXPECT_TRUE(confirmOn());
+    auto order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(), OrderMaker::restructureCorp(ceo->getID(), moved->getID(), companies[HQ]->getID(),
+                                                             deptId(HQ, Company::ADMIN))
+                                     ->toString());
+    state().resetOutlays();
+    state().resetDepts();
+    EXPECT_TRUE(vrk::ge::Order::testAndExecuteOrder(order, true)) << order->toString();
+    EXPECT_EQ(moved->getNode()->parent, companies[HQ]->getNode());
+    EXPECT_NE(companies[HQ]->getNode()->getPathTo(moved->getNode()), nullptr);
+}
+
+// The orders the builders make are ones the rules take: each entered by clicks, confirmed,
+// then resolved, costs the corporation what the editor showed and does what it says.
+TEST_F(ExecutiveBuilders, TheRulesTakeTheOrdersMade) {
+    corp->setCash(50000);
+    const int32_t level = own->getLevel();
+    const int32_t xp = own->getExperience();
+    struct Kind {
+        int32_t order;
+        std::function<void()> picks;
+        std::function<void()> done;
+    };
+    const Kind kinds[] = {
+        {OrderConstants::EXEC_TRAINING,
+         [&] {
+             openAtExecutive(OrderConstants::EXEC_TRAINING);
+             clickBuilding(OWN);
+             slider()->updateSliderValue(12);
+         },
+         [&] { EXPECT_TRUE(own->getLevel() > level || own->getExperience() > xp); }},
+        {OrderConstants::FIND_PROSPECT,
+         [&] {
+             game->setCurrentMFD("MFD BUILD INFO");
+             openEditor(OrderConstants::FIND_PROSPECT);
+             pressDept(HQ, Company::HR);
+             slider()->updateSliderValue(2);
+         },
+         [&] { EXPECT_EQ(state().getNumVisibleExecs(0), 2); }},
+        {OrderConstants::HIRE_OUTSIDE_FIRM,
+         [&] {
+             openEditor(OrderConstants::HIRE_OUTSIDE_FIRM);
+             clickBuilding(RIVAL);
+             slider()->updateSliderValue(5);
+         },
+         [&] { EXPECT_EQ(corp->getDefensePts(1), 5); }},
+        {OrderConstants::MOVE_EXEC,
+         [&] {
+             openAtExecutive(OrderConstants::MOVE_EXEC);
+             clickBuilding(OWN);
+         },
+         [&] { EXPECT_EQ(own->getCompany(), companies[BRANCH]); }},
+        {OrderConstants::FIRE_EXEC,
+         [&] {
+             openAtExecutive(OrderConstants::FIRE_EXEC);
+             clickBuilding(BRANCH);
+         },
+         [&] { EXPECT_EQ(companies[BRANCH]->getExecutive(), nullptr); }},
+    };
+    Executive::initPhotos();
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.order);
+        k.picks();
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+        const std::string shownCost = text("COST TEXT");
+        const auto order = confirm();
+        ASSERT_NE(order, nullptr);
+        state().resetOutlays();
+        state().resetDepts();
+        const int64_t cash = corp->getCash();
+        EXPECT_TRUE(vrk::ge::Order::testAndExecuteOrder(order, true)) << order->toString();
+        EXPECT_EQ(shownCost, VCGame::mDF.format(static_cast<int32_t>(cash - corp->getCash())));
+        k.done();
+        VCGame::mUsedExecs.clear();
+    }
 }
