@@ -166,6 +166,10 @@ protected:
         auto text = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(box ? box->getInternalComponent("TEXT") : nullptr);
         return text ? text->getText().value_or("") : "(none)";
     }
+    bool barShown(int32_t slot) {
+        auto box = std::dynamic_pointer_cast<vrk::ge::gui::VScrollableContainer>(inDialog("EXEC BOX " + std::to_string(slot)));
+        return box && box->getSlider1() && box->getSlider1()->getAttribute(VComponent::VISIBLE);
+    }
     bool dialogShown() { return hiring()->getAttribute(VComponent::VISIBLE); }
     bool on(const std::string& id) { return inDialog(id)->getAttribute(VComponent::ENABLED); }
     bool showing(const std::string& id) { return inDialog(id)->getAttribute(VComponent::VISIBLE); }
@@ -544,15 +548,17 @@ std::string traitLine(int32_t trait) {
 }  // namespace
 
 // The hiring dialog lists the round's prospects of the player three to a page: names, the
-// texts of their traits without their flaws (a prospect of flaws only shows an empty box),
-// and select buttons only where a prospect stands; the page after the fourth prospect's is
-// the first again. CONFIRM follows the selected slot.
+// texts of their traits without their flaws (a prospect of flaws only shows an empty box, a
+// long list a scroll bar), and select buttons only where a prospect stands; the page after
+// the fourth prospect's is the first again.
 TEST_F(ExecutiveBuilders, TheHiringDialogPages) {
     using T = vrk::ge::TraitConstants;
     Executive::initPhotos();
     const std::vector<Executive*> mine = {prospect({T::FRUGAL, T::NAUGHTY, T::SMART}, 2, 1),
                                           prospect({T::FRAUD, T::DEBAUCHED}, 1, 2), prospect({T::LAWYER}, 1, 3),
-                                          prospect({T::CHARMING}, 3, 4)};
+                                          prospect({T::CHARMING, T::SHADY, T::WHIZ_KID, T::CONNECTED,
+                                                     T::INITIATIVE, T::STALWART},
+                                                    3, 4)};
     prospect({T::SHADY}, 1, 5, 1);  // the rival's find
     corp->setName("Redline Systems");
     openRound(1);
@@ -576,10 +582,13 @@ TEST_F(ExecutiveBuilders, TheHiringDialogPages) {
     EXPECT_EQ(traitsShown(1), "");
     EXPECT_EQ(traitsShown(2), traitLine(T::LAWYER));
     EXPECT_TRUE(on("CONFIRM"));
+    EXPECT_FALSE(barShown(0));
 
     clickInDialog("MORE EXECS");
     EXPECT_EQ(nameShown(0), mine[3]->getName());
-    EXPECT_EQ(traitsShown(0), traitLine(T::CHARMING));
+    EXPECT_EQ(traitsShown(0), traitLine(T::CHARMING) + traitLine(T::SHADY) + traitLine(T::WHIZ_KID) +
+                                  traitLine(T::CONNECTED) + traitLine(T::INITIATIVE) + traitLine(T::STALWART));
+    EXPECT_TRUE(barShown(0)) << "a long list scrolls";
     EXPECT_TRUE(on("SELECT 0"));
     for (int32_t k : {1, 2}) {
         EXPECT_EQ(nameShown(k), "") << k;
