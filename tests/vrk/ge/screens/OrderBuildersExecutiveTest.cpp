@@ -786,6 +786,17 @@ TEST_F(ExecutiveBuilders, TheRulesTakeTheOrdersMade) {
              slider()->updateSliderValue(5);
          },
          [&] { EXPECT_EQ(corp->getDefensePts(1), 5); }},
+        {OrderConstants::HIRE_OUTSIDE_FIRM,
+         [&] {
+             state().getCalamities()->mJusticeDept = true;
+             openEditor(OrderConstants::HIRE_OUTSIDE_FIRM);
+             clickOwn("JUSTICE", "SINGLE ORDER");
+             slider()->updateSliderValue(3);
+         },
+         [&] {
+             EXPECT_EQ(corp->getDefensePts(vrk::ge::QLZState::JUSTICE_DEPT), 3);
+             state().getCalamities()->mJusticeDept = false;
+         }},
         {OrderConstants::MOVE_EXEC,
          [&] {
              openAtExecutive(OrderConstants::MOVE_EXEC);
