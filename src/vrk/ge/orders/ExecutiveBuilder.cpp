@@ -62,12 +62,8 @@ void ExecutiveBuilder::pickDept(gui::VButton& b, bool source) {
     if (source) {
         if (sourceDeptType(slot) != sourceType())
             refusal = sourceType() == Company::HR ? OrderID::ERR_YOU_NEED_HR : OrderID::ERR_YOU_NEED_ADMIN;
-    } else if (!mDestCompany || mDestCompany->getOwner() != mPlayer) {
-        refusal = OrderID::ERR_PICK_YOUR_OWN_COMPANY;
-    } else if (mDestCompany->getDeptTypeAt(slot) != Company::ADMIN) {
-        refusal = OrderID::ERR_YOU_NEED_ADMIN;
-    } else if (!mDestCompany->canPlaceExec()) {
-        refusal = OrderID::ERR_YOU_NEED_EMPTY_ADMIN;
+    } else {
+        refusal = destDeptRefusal(slot);
     }
     if (refusal >= 0) {
         refuseDept(refusal);
@@ -86,6 +82,14 @@ void ExecutiveBuilder::acceptDept(gui::VButton& b, int32_t slot, bool source) {
     const int32_t next = currentMode();
     if (next == PICK_SOURCE_EXEC || next == PICK_DEST_EXEC) setSelectMode(screens::VCGame::SELECT_EXECS);
     disableButton(b);
+    if (!source) destDeptAccepted();
+}
+
+int32_t ExecutiveBuilder::destDeptRefusal(int32_t slot) const {
+    if (!mDestCompany || mDestCompany->getOwner() != mPlayer) return OrderID::ERR_PICK_YOUR_OWN_COMPANY;
+    if (mDestCompany->getDeptTypeAt(slot) != Company::ADMIN) return OrderID::ERR_YOU_NEED_ADMIN;
+    if (!mDestCompany->canPlaceExec()) return OrderID::ERR_YOU_NEED_EMPTY_ADMIN;
+    return -1;
 }
 
 Executive*& ExecutiveBuilder::pickSlot() {

@@ -11,7 +11,7 @@ namespace vrk::ge::orders {
 // (owner, headquarters, kidnapped, the issuing executive, already acted on this round). An
 // executive step does not move on: another click replaces the pick and runs the checks
 // again. The members give their steps, the department type, which checks refuse, and what
-// an accepted executive sets up.
+// an accepted department or executive sets up.
 class ExecutiveBuilder : public DeptPicks<GUIOrder> {
 public:
     using GUIOrder::processOrderObject;
@@ -37,6 +37,12 @@ protected:
     virtual void acceptExecutive() {}
     // The refusal text of the executive picked in the current step, or -1.
     virtual int32_t executiveRefusal(const Executive* e) const;
+    // The refusal text of the destination department at the slot, or -1: the company must be
+    // the player's (232), the slot administration (240), and the company free to seat an
+    // executive (245), first failure first.
+    virtual int32_t destDeptRefusal(int32_t slot) const;
+    // What an accepted destination department sets off once it is marked.
+    virtual void destDeptAccepted() {}
 
     // The id of the picked source department of the source company; throws without one.
     int32_t sourceDeptId() const { return deptId(mSourceCompany, mSourceDepts); }

@@ -14,27 +14,19 @@
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
-#include "vrk/ge/Trait.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/event/UIEvent.h"
-#include "vrk/ge/gui/FramePiece.h"
-#include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/VButton.h"
-#include "vrk/ge/gui/VRKImage.h"
 #include "vrk/ge/gui/VScrollableContainer.h"
-#include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/gui/WidgetClasses.h"
-#include "vrk/ge/id/GameColor.h"
-#include "vrk/ge/id/GameColorID.h"
-#include "vrk/ge/id/IdIndex.h"
-#include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/id/ShellID.h"
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/net/NetworkMgr.h"
 #include "vrk/ge/screens/ContainerZero.h"
 #include "vrk/ge/screens/CorporationSetup.h"
+#include "vrk/ge/screens/ExecutiveSlots.h"
 #include "vrk/ge/screens/ScreenActions.h"
 #include "vrk/ge/screens/ShellScreens.h"
 #include "vrk/ge/util/Debug.h"
@@ -49,7 +41,6 @@ VRK_REGISTER_WIDGET(ExecutiveSetup);
 using event::GameEvent;
 using event::UIEvent;
 using gui::VComponent;
-using id::ImageID;
 using id::ShellID;
 using id::StringID;
 
@@ -59,11 +50,6 @@ std::string numbered(const char* prefix, int32_t i) { return prefix + std::to_st
 
 // The default table's text of the id ("" without it).
 std::string text(int32_t id) { return util::StrMgr::get(id).value_or(""); }
-
-gui::VRKImage* image(int32_t id) {
-    const gui::ImageMgr* images = Mgr::getImageMgr();
-    return images ? images->getImage(id) : nullptr;
-}
 
 }  // namespace
 
@@ -202,7 +188,8 @@ void ExecutiveSetup::cycleExec(int32_t i) {
         candidate->setPhotoIdx(p == Executive::NUM_PHOTOS - 1 ? 0 : p + 1);
         candidate->createName();
         setExecName(*candidate, i);
-        addUpdateRegion(PORTRAIT_X, PORTRAIT_Y + PORTRAIT_STEP * i, PORTRAIT_AREA_W, PORTRAIT_AREA_H);
+        using S = ExecutiveSlots;
+        addUpdateRegion(S::PORTRAIT_X, S::PORTRAIT_Y + S::STEP * i, S::PORTRAIT_AREA_W, S::PORTRAIT_AREA_H);
     }
     ScreenActions::pressOwnButton(*this, numbered("SELECT ", i), -1);
 }
@@ -291,14 +278,7 @@ void ExecutiveSetup::doVisibleSetup() {
     for (const char* id : {"MORE", "EXECS", "MORE EXECS", "CYCLE EXEC 0", "CYCLE EXEC 1", "CYCLE EXEC 2"})
         sendEventToChild(id, shown, VISIBLE);
     if (!mHasProceeded.load()) sendEventToChild("CANCEL", UIEvent::SET_ATTRIBUTE_OFF, ENABLED);
-    for (int32_t i = 0; i < NUM_CANDIDATES; ++i) {
-        auto box = std::dynamic_pointer_cast<gui::VScrollableContainer>(getComponent(numbered("EXEC BOX ", i)));
-        if (!box) continue;
-        box->setSlider1BorderColor(id::GameColor::get(id::GameColorID::SHELL_DARK_ORANGE));
-        box->updateSlider1Value(0);
-        // Only a box whose traits overflow it needs its scroll bar.
-        if (const auto& bar = box->getSlider1()) bar->setVisible(box->calcRanges());
-    }
+    ExecutiveSlots::prepareBoxes(*this);
 }
 
 void ExecutiveSetup::doVisibleCleanup() { mInitialized.store(false); }
@@ -336,23 +316,8 @@ void ExecutiveSetup::setExecName(const Executive& e, int32_t i) {
 }
 
 void ExecutiveSetup::setExecInfo(const Executive& e, int32_t i) {
-    const std::shared_ptr<util::StrTbl> traits = util::StrMgr::getTable(Executive::TRAITS_TABLE);
-    std::string info;
-    for (const auto& t : e.getTraits()) {
-        if (!t || t->isFlaw() || !traits) continue;
-        const int32_t n = t->getTraitNum();
-        info += "[" + traits->get(id::IdIndex::traitName(n)).value_or("") + "] " +
-                traits->get(id::IdIndex::traitDescription(n)).value_or("") + "<br>";
-    }
     setExecName(e, i);
-    auto box = std::dynamic_pointer_cast<gui::VScrollableContainer>(getComponent(numbered("EXEC BOX ", i)));
-    auto textBox = std::dynamic_pointer_cast<gui::VTextComponent>(box ? box->getInternalComponent("TEXT") : nullptr);
-    if (!textBox) return;
-    textBox->setTextSimple(info);
-    box->setSlider1Increment(textBox->getLineHeight());
-    const bool overflow = box->calcRanges();
-    if (const auto& bar = box->getSlider1()) bar->setVisible(overflow);
-    box->addUpdateRegion();
+    ExecutiveSlots::setTraitBox(*this, i, ExecutiveSlots::traitText(e, " "));
 }
 
 void ExecutiveSetup::setAISkins() {
@@ -388,16 +353,9 @@ void ExecutiveSetup::setAISkins() {
 
 void ExecutiveSetup::drawPostViewable(gui::VRK2D& g) {
     try {
-        using gui::FramePiece;
-        for (int32_t i = 0; i < NUM_CANDIDATES; ++i) {
-            FramePiece::draw(g, image(ImageID::EXEC_INFO_BAR), 98, 152 + PORTRAIT_STEP * i);
-            if (const auto& candidate = mExecutiveList[static_cast<size_t>(i)])
-                FramePiece::draw(g, image(id::IdIndex::EXECUTIVE_PORTRAITS.first + candidate->getImageIdx()), PORTRAIT_X,
-                                 PORTRAIT_Y + PORTRAIT_STEP * i);
-        }
-        FramePiece::draw(g, image(ImageID::EXEC_CONNECTORS), 649, 225);
-        FramePiece::draw(g, image(ImageID::SCENARIO_SMALL_SLOT), 649, 526);
-        FramePiece::draw(g, image(ImageID::SCENARIO_SMALL_SLOT), 649, 562);
+        ExecutiveSlots::Shown shown{};
+        for (size_t i = 0; i < shown.size(); ++i) shown[i] = mExecutiveList[i].get();
+        ExecutiveSlots::draw(g, shown);
         ScreenActions::drawScenarioTitle(*this, g);
     } catch (const std::exception& ex) {
         VRK_DEBUG(CNAME, 0, "drawPostViewable(): " + platform::describe(ex));

@@ -51,9 +51,6 @@ public:
     static constexpr int32_t MIN_NAME_UNITS = 3;
     // The longest corporation name, in 16-bit units (the field's length).
     static constexpr int32_t MAX_NAME_UNITS = 24;
-    // The portrait area of candidate i, repainted when its portrait changes.
-    static constexpr int32_t PORTRAIT_X = 107, PORTRAIT_Y = 162, PORTRAIT_STEP = 147, PORTRAIT_AREA_W = 141,
-                             PORTRAIT_AREA_H = 136;
 
     using Candidates = std::array<std::shared_ptr<Executive>, NUM_CANDIDATES>;
 

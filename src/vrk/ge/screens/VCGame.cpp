@@ -73,6 +73,7 @@
 #include "vrk/ge/screens/ExecutiveSummary.h"
 #include "vrk/ge/screens/GameBottom.h"
 #include "vrk/ge/screens/HeadlinesScreen.h"
+#include "vrk/ge/screens/HireProspectScreen.h"
 #include "vrk/ge/screens/HistoryDialog.h"
 #include "vrk/ge/screens/QualityDialog.h"
 #include "vrk/ge/OrderConstants.h"
@@ -468,8 +469,7 @@ void VCGame::startOrderSubmission() {
         sortAndFilterHeadlines();
         updateMarquee();
         checkLayerButtons();
-        // PENDING-WIRING: the hiring screen refreshes its executives for hire here once it is
-        // built.
+        refreshProspects();
         setEvidenceList();
         resetBoardForRound();
         sendToSelf("CHAT BUTTON", UIEvent::TURN_BLINK_OFF, 0);
@@ -585,6 +585,14 @@ void VCGame::leaveForMain() {
 
 void VCGame::showChild(std::string_view id, bool visible) {
     if (auto c = boundChild(id)) VContainer::sendVisible(*c, this, visible);
+}
+
+std::shared_ptr<HireProspectScreen> VCGame::hiringDialog() const {
+    return std::dynamic_pointer_cast<HireProspectScreen>(getComponent("HIRE PROSPECT"));
+}
+
+void VCGame::refreshProspects() {
+    if (auto dialog = hiringDialog()) dialog->setExecutiveList();
 }
 
 bool VCGame::childVisible(std::string_view id) const {
@@ -902,7 +910,10 @@ void VCGame::childGameEvent(event::GameEvent& e) {
             if (e.hasPayloadInt()) setSelectMode(e.getPayloadInt());
             break;
         case QLZRules::HIRE_PROSPECT:
-            showChild("HIRE PROSPECT", true);
+            if (auto dialog = hiringDialog()) {
+                bringToFront(dialog.get());
+                VContainer::sendVisible(*dialog, this, true);
+            }
             break;
         case QLZRules::NEW_EXEC:
             if (auto editor = boundChild("SINGLE ORDER")) editor->processEventFromParent(e);
@@ -1650,7 +1661,7 @@ void VCGame::rebuildAfterLoad() {
         mChildren["SINGLE ORDER"] = editor;
         editor->reset();
     }
-    // PENDING-WIRING: the hiring screen refreshes its executives for hire once it is built.
+    refreshProspects();
     for (const char* id : {"BOARD", "COMPANY LAYER"}) {
         if (auto c = getComponent(id)) c->setVisible(true);
     }

@@ -51,6 +51,8 @@ class VTextComponent;
 
 namespace vrk::ge::screens {
 
+class HireProspectScreen;
+
 // The game screen "GAME", shown for the whole running game: the hub through which the
 // board, the company layer, the ticker, the bottom bar, the order panels and the in-game
 // dialogs meet. It draws only its frame; the widgets it binds by ID draw the rest.
@@ -353,6 +355,10 @@ private:
     // VISIBLE_ON/OFF to a bound child (skipped when missing).
     void showChild(std::string_view id, bool visible);
     bool childVisible(std::string_view id) const;
+    // The hiring dialog "HIRE PROSPECT" of the own tree, or null.
+    std::shared_ptr<HireProspectScreen> hiringDialog() const;
+    // The hiring dialog's prospects of the round built anew.
+    void refreshProspects();
     void bindChildren();
     std::shared_ptr<gui::VComponent> lookUp(const ChildEntry& entry) const;
     // A UI event to the direct child of a container (skipped when either is missing).

@@ -19,6 +19,7 @@
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/screens/HireProspectScreen.h"
 #include "vrk/ge/screens/SingleOrder.h"
 #include "vrk/ge/util/VRKPoint.h"
 
@@ -191,4 +192,20 @@ TEST_F(GameShare, ALoadClosesTheOrderEditor) {
     EXPECT_FALSE(editor->getAttribute(VComponent::VISIBLE));
     EXPECT_EQ(editor->getBuilder(), nullptr);
     EXPECT_EQ(game->getOrderSet()->getNumOrders(), 1) << "the saved order set, nothing added";
+}
+
+// A load lists the prospects of the loaded game in the hiring dialog.
+TEST_F(GameShare, ALoadListsTheProspectsForHire) {
+    playSome();
+    auto hiring = std::dynamic_pointer_cast<vrk::ge::screens::HireProspectScreen>(inTree(*game, "HIRE PROSPECT"));
+    ASSERT_NE(hiring, nullptr);
+    execs.push_back(std::make_shared<Executive>());
+    Mgr::getGameObjMgr()->addObject(execs.back().get());
+    state().addExecToPool(execs.back().get());
+    execs.back()->setVisibleTo(0);
+    const Bytes bytes = save();
+    EXPECT_EQ(hiring->getNumExecs(), 0);
+    ASSERT_TRUE(load(bytes));
+    EXPECT_EQ(hiring->getNumExecs(), 1);
+    EXPECT_TRUE(hiring->hasProspectToChoose());
 }

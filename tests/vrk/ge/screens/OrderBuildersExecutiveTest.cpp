@@ -3,6 +3,7 @@
 // offer sliders, and the order each makes and what it costs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +21,14 @@
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/OrderCosts.h"
 #include "vrk/ge/OrderMaker.h"
+#include "vrk/ge/Market.h"
+#include "vrk/ge/gui/VButton.h"
+#include "vrk/ge/gui/VScrollableContainer.h"
 #include "vrk/ge/gui/VSlider.h"
+#include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/id/OrderID.h"
 #include "vrk/ge/orders/GUIOrder.h"
+#include "vrk/ge/screens/HireProspectScreen.h"
 #include "vrk/ge/screens/SingleOrder.h"
 
 using namespace screenstest;
@@ -31,6 +37,7 @@ using vrk::ge::OrderCosts;
 using vrk::ge::OrderMaker;
 using vrk::ge::gui::Building;
 using vrk::ge::id::OrderID;
+using vrk::ge::screens::HireProspectScreen;
 
 namespace {
 
@@ -128,6 +135,53 @@ protected:
     std::shared_ptr<vrk::ge::HistoryObject> lastRecord() {
         const auto entries = *corp->getExecutiveSummary()->getVector();
         return entries.empty() ? nullptr : entries.back();
+    }
+
+    // A prospect of the pool found by the seat (the player unless given), of the level, with
+    // the traits in order and the portrait of that photo.
+    Executive* prospect(std::vector<int32_t> traits, int32_t level = 1, int32_t photo = 0, int32_t foundBy = 0) {
+        execs.push_back(std::make_shared<Executive>());
+        Executive* e = execs.back().get();
+        Mgr::getGameObjMgr()->addObject(e);
+        e->setPhotoIdx(photo);
+        e->createName();
+        e->setLevel(level);
+        for (int32_t t : traits) e->addTrait(t);
+        state().addExecToPool(e);
+        e->setVisibleTo(foundBy);
+        return e;
+    }
+    std::shared_ptr<HireProspectScreen> hiring() {
+        return std::dynamic_pointer_cast<HireProspectScreen>(child("HIRE PROSPECT"));
+    }
+    std::shared_ptr<VComponent> inDialog(const std::string& id) { return inTree(*hiring(), id); }
+    // A click at the centre of a widget of the hiring dialog.
+    void clickInDialog(const std::string& id) { clickOwn(id, "HIRE PROSPECT"); }
+    std::string nameShown(int32_t slot) {
+        auto w = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(inDialog("EXEC NAME " + std::to_string(slot)));
+        return w ? w->getText().value_or("") : "(none)";
+    }
+    std::string traitsShown(int32_t slot) {
+        auto box = std::dynamic_pointer_cast<vrk::ge::gui::VScrollableContainer>(inDialog("EXEC BOX " + std::to_string(slot)));
+        auto text = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(box ? box->getInternalComponent("TEXT") : nullptr);
+        return text ? text->getText().value_or("") : "(none)";
+    }
+    bool barShown(int32_t slot) {
+        auto box = std::dynamic_pointer_cast<vrk::ge::gui::VScrollableContainer>(inDialog("EXEC BOX " + std::to_string(slot)));
+        return box && box->getSlider1() && box->getSlider1()->getAttribute(VComponent::VISIBLE);
+    }
+    bool dialogShown() { return hiring()->getAttribute(VComponent::VISIBLE); }
+    bool on(const std::string& id) { return inDialog(id)->getAttribute(VComponent::ENABLED); }
+    bool showing(const std::string& id) { return inDialog(id)->getAttribute(VComponent::VISIBLE); }
+    // The hiring order entered up to its administration department: the personnel department
+    // of the headquarters (or of the player's other company that has one), then the
+    // branch's empty administration department.
+    void enterHiring(int32_t from = HQ) {
+        game->setCurrentMFD("MFD BUILD INFO");
+        openEditor(OrderConstants::HIRE_PROSPECT, from);
+        pressDept(from, Company::HR);
+        clickBuilding(BRANCH);
+        pressDept(BRANCH, Company::ADMIN);
     }
 
     Executive* own = nullptr;
@@ -481,4 +535,295 @@ TEST_F(ExecutiveBuilders, Restructuring) {
     clickBuilding(HQ);
     EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_ALREADY_4_CHILDREN));
     EXPECT_FALSE(confirmOn());
+}
+
+namespace {
+
+// The hiring dialog's line of a trait: "[name]", two blanks, the description.
+std::string traitLine(int32_t trait) {
+    const auto traits = vrk::ge::util::StrMgr::getTable("Traits");
+    return "[" + traits->get(trait).value_or("?") + "]  " + traits->get(20 + trait).value_or("?") + "<br>";
+}
+
+}  // namespace
+
+// The hiring dialog lists the round's prospects of the player three to a page: names, the
+// texts of their traits without their flaws (a prospect of flaws only shows an empty box, a
+// long list a scroll bar), and select buttons only where a prospect stands; the page after
+// the fourth prospect's is the first again.
+TEST_F(ExecutiveBuilders, TheHiringDialogPages) {
+    using T = vrk::ge::TraitConstants;
+    Executive::initPhotos();
+    const std::vector<Executive*> mine = {prospect({T::FRUGAL, T::NAUGHTY, T::SMART}, 2, 1),
+                                          prospect({T::FRAUD, T::DEBAUCHED}, 1, 2), prospect({T::LAWYER}, 1, 3),
+                                          prospect({T::CHARMING, T::SHADY, T::WHIZ_KID, T::CONNECTED,
+                                                     T::INITIATIVE, T::STALWART},
+                                                    3, 4)};
+    prospect({T::SHADY}, 1, 5, 1);  // the rival's find
+    corp->setName("Redline Systems");
+    openRound(1);
+    ASSERT_EQ(hiring()->getNumExecs(), 4);
+    enterHiring();
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+    ASSERT_TRUE(dialogShown());
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/hire_prospect.png"));
+
+    EXPECT_TRUE(showing("MORE EXECS") && showing("MORE") && showing("EXECS"));
+    auto field = [&](const char* id) {
+        return std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(inDialog(id))->getText().value_or("");
+    };
+    EXPECT_EQ(field("CORP NAME"), "Redline Systems");
+    EXPECT_EQ(field("TICKER"), "RED");
+    for (int32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(nameShown(k), mine[static_cast<size_t>(k)]->getName()) << k;
+        EXPECT_TRUE(on("SELECT " + std::to_string(k))) << k;
+    }
+    EXPECT_EQ(traitsShown(0), traitLine(T::FRUGAL) + traitLine(T::SMART));
+    EXPECT_EQ(traitsShown(1), "");
+    EXPECT_EQ(traitsShown(2), traitLine(T::LAWYER));
+    EXPECT_TRUE(on("CONFIRM"));
+    EXPECT_FALSE(barShown(0));
+
+    clickInDialog("MORE EXECS");
+    EXPECT_EQ(nameShown(0), mine[3]->getName());
+    EXPECT_EQ(traitsShown(0), traitLine(T::CHARMING) + traitLine(T::SHADY) + traitLine(T::WHIZ_KID) +
+                                  traitLine(T::CONNECTED) + traitLine(T::INITIATIVE) + traitLine(T::STALWART));
+    EXPECT_TRUE(barShown(0)) << "a long list scrolls";
+    EXPECT_TRUE(on("SELECT 0"));
+    for (int32_t k : {1, 2}) {
+        EXPECT_EQ(nameShown(k), "") << k;
+        EXPECT_EQ(traitsShown(k), "") << k;
+        EXPECT_FALSE(on("SELECT " + std::to_string(k))) << k;
+    }
+    EXPECT_TRUE(on("CONFIRM"));
+    clickInDialog("MORE EXECS");
+    EXPECT_EQ(nameShown(0), mine[0]->getName());
+
+    // Three or fewer: no next page.
+    clickInDialog("CANCEL");
+    EXPECT_FALSE(dialogShown());
+    pressInBar("CANCEL");
+    state().removeExecFromPool(mine[3]);
+    hiring()->setExecutiveList();
+    enterHiring();
+    EXPECT_FALSE(showing("MORE EXECS") || showing("MORE") || showing("EXECS"));
+}
+
+// A prospect is hired through the dialog as the order factory makes the order; the round's
+// outlay takes its cost, 100 a level after the issuing executive's discount, which is what
+// the rules charge when they hire him. A second hiring of the round still lists him, but
+// his select button is off and CONFIRM with his slot selected is off too.
+TEST_F(ExecutiveBuilders, HiringAProspect) {
+    using T = vrk::ge::TraitConstants;
+    ceo->setLevel(3);
+    ceo->addTrait(T::FRUGAL);
+    Executive::initPhotos();
+    Executive* first = prospect({T::LOYAL}, 1, 1);
+    Executive* second = prospect({T::SALESMAN}, 4, 2);
+    openRound(1);
+    enterHiring();
+    ASSERT_TRUE(dialogShown());
+    EXPECT_FALSE(confirmOn()) << "the editor's CONFIRM waits for the dialog";
+    clickInDialog("SELECT 1");
+    EXPECT_TRUE(on("CONFIRM"));
+    const int32_t outlay = corp->getOutlay();
+    const int32_t before = orderSet().getNumOrders();
+    clickInDialog("CONFIRM");
+    EXPECT_FALSE(dialogShown());
+    EXPECT_FALSE(shown("SINGLE ORDER"));
+    ASSERT_EQ(orderSet().getNumOrders(), before + 1);
+    const auto order = orderSet().getOrderAt(before);
+    EXPECT_EQ(order->toString(), OrderMaker::hireProspect(ceo->getID(), companies[BRANCH]->getID(),
+                                                          deptId(HQ, Company::HR), second->getID())
+                                     ->toString());
+    const int32_t cost = OrderCosts::modifyCost(400, ceo);
+    EXPECT_NE(cost, 400);
+    EXPECT_EQ(corp->getOutlay() - outlay, cost);
+    ASSERT_NE(lastRecord(), nullptr);
+    EXPECT_EQ(lastRecord()->mDestExecID, second->getID());
+    EXPECT_EQ(lastRecord()->mCost, cost);
+
+    // The same round: the hired one is listed, but not to be chosen again.
+    // The headquarters' personnel department has its order: the other one hires.
+    for (int32_t s = 0; s < 16; ++s) building(BRANCH)->setDeptState(s, Building::DS_AVAILABLE);
+    enterHiring(OWN);
+    ASSERT_TRUE(dialogShown());
+    EXPECT_EQ(nameShown(1), second->getName());
+    EXPECT_TRUE(on("SELECT 0"));
+    EXPECT_FALSE(on("SELECT 1"));
+    clickInDialog("SELECT 0");
+    EXPECT_TRUE(on("CONFIRM"));
+    clickInDialog("CANCEL");
+    EXPECT_FALSE(dialogShown());
+    EXPECT_TRUE(shown("SINGLE ORDER")) << "only the editor's CANCEL abandons the order";
+    pressInBar("CANCEL");
+    EXPECT_EQ(orderSet().getNumOrders(), before + 1);
+
+    // The rules take the order as made and charge what the editor showed.
+    state().resetOutlays();
+    state().resetDepts();
+    const int64_t cash = corp->getCash();
+    EXPECT_TRUE(vrk::ge::Order::testAndExecuteOrder(order, true)) << order->toString();
+    EXPECT_EQ(cash - corp->getCash(), cost);
+    EXPECT_EQ(companies[BRANCH]->getExecutive(), second);
+    EXPECT_EQ(state().getExecFromPool(second->getID()), nullptr);
+    EXPECT_NE(state().getExecFromPool(first->getID()), nullptr);
+}
+
+// The administration department of a hiring order: a company that cannot seat an executive
+// is refused before the department's type is tested; with no prospect left to choose (none
+// found, or each chosen this round) the department is refused and no dialog opens.
+TEST_F(ExecutiveBuilders, HiringRefusals) {
+    using T = vrk::ge::TraitConstants;
+    Executive::initPhotos();
+    openRound(1);
+    struct Case {
+        const char* what;
+        int32_t company;
+        int32_t dept;
+        int32_t refusal;
+    };
+    const auto tryDept = [&](const Case& c, int32_t from = HQ) {
+        SCOPED_TRACE(c.what);
+        game->setCurrentMFD("MFD BUILD INFO");
+        openEditor(OrderConstants::HIRE_PROSPECT, from);
+        pressDept(from, Company::HR);
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+        // The source company is the destination until another building is clicked.
+        if (c.company != from) clickBuilding(c.company);
+        pressDept(c.company, c.dept);
+        EXPECT_EQ(takeBoxes(), refusal(c.refusal));
+        EXPECT_FALSE(dialogShown());
+        EXPECT_EQ(builder().getModeIndex(), 2);
+        pressInBar("CANCEL");
+    };
+    tryDept({"nobody found", BRANCH, Company::ADMIN, OrderID::ERR_NO_PROSPECT_TO_HIRE});
+    prospect({T::LOYAL});
+    hiring()->setExecutiveList();
+    for (const Case& c : {Case{"the headquarters has its executive", HQ, Company::ADMIN, OrderID::ERR_YOU_NEED_EMPTY_ADMIN},
+                          Case{"room is tested first", OWN, Company::HR, OrderID::ERR_YOU_NEED_EMPTY_ADMIN},
+                          Case{"not administration", BRANCH, Company::PRODUCT, OrderID::ERR_YOU_NEED_ADMIN},
+                          Case{"a rival's company", RIVAL, Company::ADMIN, OrderID::ERR_PICK_YOUR_OWN_COMPANY}}) {
+        tryDept(c);
+    }
+    enterHiring();
+    ASSERT_TRUE(dialogShown());
+    clickInDialog("CONFIRM");
+    ASSERT_FALSE(dialogShown());
+    ASSERT_EQ(orderSet().getNumOrders(), 1);
+    // The order keeps the headquarters' personnel department: the other one is used.
+    for (int32_t s = 0; s < 16; ++s) building(BRANCH)->setDeptState(s, Building::DS_AVAILABLE);
+    tryDept({"each chosen this round", BRANCH, Company::ADMIN, OrderID::ERR_NO_PROSPECT_TO_HIRE}, OWN);
+}
+
+// Restructuring accepted: a company linked on the board under the branch goes under the
+// headquarters, which has room and a line to it. The rules take the order the builder made
+// and hang the company under its new parent.
+TEST_F(ExecutiveBuilders, RestructuringAccepted) {
+    vrk::ge::Market* board = state().getMarket();
+    ASSERT_NE(board, nullptr);
+    for (int32_t i : {HQ, BRANCH, OWN}) {
+        Company* c = companies[static_cast<size_t>(i)];
+        ASSERT_TRUE(board->addCompany(c->getX(), c->getY(), c, false)) << i;
+    }
+    // The company's line from the branch, laid on the board.
+    Company* moved = companies[OWN];
+    const auto line = board->getShortestPath(vrk::ge::util::VRKPoint(companies[BRANCH]->getX(), companies[BRANCH]->getY()),
+                                             vrk::ge::util::VRKPoint(moved->getX(), moved->getY()), 0);
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(board->connectTiles(line.get(), 0));
+    ASSERT_TRUE(companies[BRANCH]->getNode()->addChild(moved->getNode(), line.get()));
+
+    openEditor(OrderConstants::RESTRUCTURE_CORP);
+    pressDept(HQ, Company::ADMIN);
+    clickBuilding(OWN);
+    clickBuilding(HQ);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+    EXPECT_TRUE(confirmOn());
+    auto order = confirm();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->toString(), OrderMaker::restructureCorp(ceo->getID(), moved->getID(), companies[HQ]->getID(),
+                                                             deptId(HQ, Company::ADMIN))
+                                     ->toString());
+    state().resetOutlays();
+    state().resetDepts();
+    EXPECT_TRUE(vrk::ge::Order::testAndExecuteOrder(order, true)) << order->toString();
+    EXPECT_EQ(moved->getNode()->parent, companies[HQ]->getNode());
+    EXPECT_NE(companies[HQ]->getNode()->getPathTo(moved->getNode()), nullptr);
+}
+
+// The orders the builders make are ones the rules take: each entered by clicks, confirmed,
+// then resolved, costs the corporation what the editor showed and does what it says.
+TEST_F(ExecutiveBuilders, TheRulesTakeTheOrdersMade) {
+    corp->setCash(50000);
+    const int32_t level = own->getLevel();
+    const int32_t xp = own->getExperience();
+    struct Kind {
+        int32_t order;
+        std::function<void()> picks;
+        std::function<void()> done;
+    };
+    const Kind kinds[] = {
+        {OrderConstants::EXEC_TRAINING,
+         [&] {
+             openAtExecutive(OrderConstants::EXEC_TRAINING);
+             clickBuilding(OWN);
+             slider()->updateSliderValue(12);
+         },
+         [&] { EXPECT_TRUE(own->getLevel() > level || own->getExperience() > xp); }},
+        {OrderConstants::FIND_PROSPECT,
+         [&] {
+             game->setCurrentMFD("MFD BUILD INFO");
+             openEditor(OrderConstants::FIND_PROSPECT);
+             pressDept(HQ, Company::HR);
+             slider()->updateSliderValue(2);
+         },
+         [&] { EXPECT_EQ(state().getNumVisibleExecs(0), 2); }},
+        {OrderConstants::HIRE_OUTSIDE_FIRM,
+         [&] {
+             openEditor(OrderConstants::HIRE_OUTSIDE_FIRM);
+             clickBuilding(RIVAL);
+             slider()->updateSliderValue(5);
+         },
+         [&] { EXPECT_EQ(corp->getDefensePts(1), 5); }},
+        {OrderConstants::HIRE_OUTSIDE_FIRM,
+         [&] {
+             state().getCalamities()->mJusticeDept = true;
+             openEditor(OrderConstants::HIRE_OUTSIDE_FIRM);
+             clickOwn("JUSTICE", "SINGLE ORDER");
+             slider()->updateSliderValue(3);
+         },
+         [&] {
+             EXPECT_EQ(corp->getDefensePts(vrk::ge::QLZState::JUSTICE_DEPT), 3);
+             state().getCalamities()->mJusticeDept = false;
+         }},
+        {OrderConstants::MOVE_EXEC,
+         [&] {
+             openAtExecutive(OrderConstants::MOVE_EXEC);
+             clickBuilding(OWN);
+         },
+         [&] { EXPECT_EQ(own->getCompany(), companies[BRANCH]); }},
+        {OrderConstants::FIRE_EXEC,
+         [&] {
+             openAtExecutive(OrderConstants::FIRE_EXEC);
+             clickBuilding(BRANCH);
+         },
+         [&] { EXPECT_EQ(companies[BRANCH]->getExecutive(), nullptr); }},
+    };
+    Executive::initPhotos();
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.order);
+        k.picks();
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+        const std::string shownCost = text("COST TEXT");
+        const auto order = confirm();
+        ASSERT_NE(order, nullptr);
+        state().resetOutlays();
+        state().resetDepts();
+        const int64_t cash = corp->getCash();
+        EXPECT_TRUE(vrk::ge::Order::testAndExecuteOrder(order, true)) << order->toString();
+        EXPECT_EQ(shownCost, VCGame::mDF.format(static_cast<int32_t>(cash - corp->getCash())));
+        k.done();
+        VCGame::mUsedExecs.clear();
+    }
 }
