@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 
+#include "kqm/veltra/comm/Constants.h"
 #include "kqm/veltra/comm/WorldObjectDescriptor.h"
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
@@ -12,6 +13,7 @@
 #include "platform/Time.h"
 #include "platform/Value.h"
 #include "vrk/ge/ClockMgr.h"
+#include "vrk/ge/net/GameInfoMgr.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/EventMgr.h"
@@ -132,6 +134,7 @@ std::string nameOf(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescripto
 NetworkMgr::NetworkMgr() = default;
 
 NetworkMgr::~NetworkMgr() {
+    stopGameInfoMgr();
     if (mEventMgr && mEventMgr == Mgr::getEventMgr()) {
         mEventMgr->removeSystemEventProcessor(static_cast<event::EventProcessor*>(this));
         mEventMgr->removeSystemEventProcessor(static_cast<event::EventConduit*>(this));
@@ -337,7 +340,7 @@ void NetworkMgr::analyzeSettings(const std::string& key) {
 void NetworkMgr::doGameStart() {
     std::lock_guard<std::mutex> lock(mMutex);
     mAllowLogin = false;
-    // PENDING-WIRING: the LAN game finder stops answering here once it exists.
+    if (mGameInfoMgr) mGameInfoMgr->suspend();
     if (!mServer) return;
     mRequests.push_back({Request::GAME_START, ""});
     mWake.notify_all();
@@ -624,10 +627,39 @@ bool NetworkMgr::startServer(Run& run) {
                              : "startServer(): no game server could be made");
         return false;
     }
-    // PENDING-WIRING: a LAN game (SERVER_LAN_LAUNCH) starts the LAN game finder here once it
-    // exists.
+    if (setting == SERVER_LAN_LAUNCH) startGameInfoMgr(true);
     log(0, "startServer(): hosting at " + local + std::string(DELIMITER) + std::to_string(port));
     return true;
+}
+
+void NetworkMgr::startGameInfoMgr(bool server) {
+    stopGameInfoMgr();
+    GameInfoMgr::Ports ports;
+    if (SessionMgr* s = mSessionMgr ? mSessionMgr : Mgr::getSessionMgr()) {
+        ports.findPort = s->getParameterInt("lan_find_port");
+        ports.infoPort = s->getParameterInt("lan_info_port");
+        ports.broadcastAddress = s->getParameterString("lan_broadcast_address").value_or(std::string(BROADCAST_ADDRESS));
+    }
+    ports.localHost = kqm::veltra::comm::Constants::LOCAL_HOST();
+    auto finder = std::make_unique<GameInfoMgr>();
+    finder->init(server, mEventMgr, ports, server ? nullptr : mClockMgr);
+    if (!server && mEventMgr) mEventMgr->addSystemEventProcessor(finder.get());
+    std::lock_guard<std::mutex> lock(mMutex);
+    mGameInfoMgr = std::move(finder);
+}
+
+// The finder is taken out under the lock and destroyed outside it: destroy joins its thread.
+void NetworkMgr::stopGameInfoMgr() {
+    std::unique_ptr<GameInfoMgr> finder;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        finder = std::move(mGameInfoMgr);
+    }
+    if (!finder) return;
+    if (mEventMgr && mEventMgr == Mgr::getEventMgr()) {
+        mEventMgr->removeSystemEventProcessor(static_cast<event::EventProcessor*>(finder.get()));
+    }
+    finder->destroy();
 }
 
 void NetworkMgr::leave(bool client, bool server) {
@@ -655,7 +687,10 @@ void NetworkMgr::leave(bool client, bool server) {
         guarded("leave()", [&] { c->removeFatalErrorListener(this); });
         guarded("leave()", [&] { c->disconnect(); });
     }
-    if (s) guarded("leave()", [&] { s->shutDown(); });
+    if (s) {
+        stopGameInfoMgr();
+        guarded("leave()", [&] { s->shutDown(); });
+    }
     if (c || s) queueChange({Change::CLEAR, "", std::nullopt});
 }
 

@@ -35,6 +35,8 @@ class EventMgr;
 
 namespace vrk::ge::net {
 
+class GameInfoMgr;
+
 // The game's network manager: toward the event manager a conduit that sends the serialized
 // external events through the game client, the owner of this machine's game client and
 // server (made by the installed RoleMaker), an observer of the session's network settings,
@@ -228,6 +230,10 @@ private:
     Joined startClient(const std::string& remote, Run& run, bool hosting);
     bool startServer(Run& run);
     void leave(bool client, bool server);
+    // Makes the LAN game finder in the role (the client role's takes the event manager's
+    // system events), or destroys it; its ports come from the session's LAN settings.
+    void startGameInfoMgr(bool server);
+    void stopGameInfoMgr();
     void send(ClientRole& client, const Outgoing& out);
     bool isCurrent(const Run& run) const;  // under mMutex
     void endThread(std::unique_lock<std::mutex>& lock);
@@ -275,6 +281,7 @@ private:
     int32_t mClientType = PLAYER;
     bool mClientChosen = false;
     std::shared_ptr<ServerRole> mServer;
+    std::unique_ptr<GameInfoMgr> mGameInfoMgr;
     int32_t mServerSetting = SERVER_DISABLED;
     bool mServerChosen = false;
     int32_t mLocalPort = VRK_JOIN;

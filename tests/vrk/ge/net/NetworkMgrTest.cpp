@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "NetFixture.h"
+#include "platform/DatagramSocket.h"
+#include "platform/Exceptions.h"
 #include "platform/Time.h"
 #include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/net/GameInfoMgr.h"
 #include "vrk/ge/net/PendingClientRecord.h"
 
 using vrk::ge::event::SystemEvent;
@@ -56,6 +60,33 @@ TEST_F(NetworkMgrThreadedTest, IsActiveExactlyWhileTheServerRuns) {
     EXPECT_TRUE(eventually([&] { return !network().isActive(); }));
     EXPECT_TRUE(eventually([&] { return maker->theServer()->down.load(); }));
     EXPECT_TRUE(eventually([&] { return maker->client(0)->with([&] { return maker->client(0)->disconnected; }); }));
+}
+
+// Whether a find datagram sent to the port gets an info datagram back at the asker's port.
+bool answered(int32_t findPort, platform::DatagramSocket& asker) {
+    const vrk::ge::net::GameInfoMgr::FindDatagram find = vrk::ge::net::GameInfoMgr::findDatagram();
+    asker.send(find, platform::InetAddress::loopback(), findPort);
+    std::array<uint8_t, 256> buffer{};
+    try {
+        return asker.receive(buffer).length == 256;
+    } catch (const platform::SocketTimeoutException&) {
+        return false;
+    }
+}
+
+TEST_F(NetworkMgrThreadedTest, ALanGameAnswersFindsUntilItStarts) {
+    platform::DatagramSocket probe(0, platform::InetAddress::loopback());
+    const int32_t findPort = probe.getLocalPort();
+    probe.close();
+    platform::DatagramSocket asker(0, platform::InetAddress::loopback());
+    asker.setReceiveTimeout(300);
+    session().putParameter("lan_find_port", findPort);
+    session().putParameter("lan_info_port", asker.getLocalPort());
+
+    setting("server", NetworkConstants::SERVER_LAN_LAUNCH);
+    EXPECT_TRUE(eventually([&] { return answered(findPort, asker); }));
+    network().doGameStart();
+    EXPECT_FALSE(answered(findPort, asker));
 }
 
 TEST_F(NetworkMgrThreadedTest, IsAvailableOnlyWithAnAddressOtherThanLoopback) {
