@@ -232,6 +232,8 @@ private:
     void leave(bool client, bool server);
     // Makes the LAN game finder in the role (the client role's takes the event manager's
     // system events), or destroys it; its ports come from the session's LAN settings.
+    // PENDING-WIRING: the client role's finder (startGameInfoMgr(false)) is made while the
+    // multiplayer join screen is shown, once that screen exists.
     void startGameInfoMgr(bool server);
     void stopGameInfoMgr();
     void send(ClientRole& client, const Outgoing& out);
