@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "kqm/veltra/client/ClientManagement.h"
 #include "kqm/veltra/client/EventReceiver.h"
@@ -25,8 +28,20 @@
 // Helpers for the tests of the command link's two ends over loopback.
 namespace test {
 
-// A TCP port that nothing listens on at the moment of asking.
+// A TCP port that nothing listens on at the moment of asking. It is taken below the kernel's
+// range of ephemeral ports, so that no outgoing connection of a test running beside this one
+// takes it before the caller binds it; each process starts its search elsewhere.
 inline int32_t freeTcpPort() {
+    constexpr int32_t FIRST = 20000, COUNT = 12000;
+    static std::atomic<int32_t> next{static_cast<int32_t>(::getpid()) * 97 % COUNT};
+    for (int32_t tries = 0; tries < COUNT; ++tries) {
+        const int32_t port = FIRST + next.fetch_add(1) % COUNT;
+        try {
+            platform::ServerSocket probe(port, 0);
+            return probe.getLocalPort();
+        } catch (const std::exception&) {
+        }
+    }
     platform::ServerSocket probe(0, 0, platform::InetAddress::loopback());
     return probe.getLocalPort();
 }

@@ -203,4 +203,9 @@ bool MFD::passToParent(event::VRKEvent& e) {
     return parent && parent->processEventFromChild(e);
 }
 
+std::shared_ptr<VComponent> MFD::componentAt(int32_t x, int32_t y) {
+    std::shared_ptr<VComponent> hit = VContainer::componentAt(x, y);
+    return hit.get() == this ? nullptr : hit;
+}
+
 }  // namespace vrk::ge::gui

@@ -53,6 +53,10 @@ public:
     static constexpr bool DB = true;
     static constexpr int32_t DEBUG_LEVEL = -1;
 
+    // The holder and its panels lie over the bottom bar's buttons: only their own children
+    // take a click, and a click on their empty area goes on to the bar beneath.
+    std::shared_ptr<VComponent> componentAt(int32_t x, int32_t y) override;
+
     // The three five-point polylines of the frame, in screen coordinates.
     static constexpr int32_t mBoxLinePoints = 5;
     static constexpr std::array<int32_t, 5> mBoxLineX = {438, 438, 500, 500, 441};

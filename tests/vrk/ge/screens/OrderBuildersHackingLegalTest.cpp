@@ -513,6 +513,9 @@ enum class Pays { COMPUTER_POINTS, LEGAL_POINTS, DEFENCE_POINTS, CASH, DEPARTMEN
 // round's reset of outlays and departments) takes what the editor's cost line showed.
 TEST_F(HackingLegalBuilders, EveryKindByMouse) {
     setUp(12);
+    // At the top level, so that no trait that changes prices comes with the experience the
+    // executive gains while his orders resolve.
+    ceo->setLevel(vrk::ge::Executive::MAX_LEVEL);
     ASSERT_TRUE(companies[0]->addDept(Company::LEGAL));  // slot 5
     for (int32_t t : {Company::COMPUTER_CORE, Company::COMPUTER_CORE, Company::LEGAL}) {
         ASSERT_TRUE(companies[1]->addDept(t));  // slots 1 to 3

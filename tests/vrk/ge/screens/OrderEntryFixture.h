@@ -144,6 +144,15 @@ protected:
         game->processEventFromChild(*e);
         e->destroy();
     }
+    // A bottom bar's button clicked with the mouse, through the bar to the game screen.
+    void clickInBar(const std::string& id) {
+        auto bar = std::dynamic_pointer_cast<VContainer>(game->boundChild("BOTTOM"));
+        ASSERT_NE(bar, nullptr);
+        auto w = inTree(*bar, id);
+        ASSERT_NE(w, nullptr) << id;
+        ASSERT_TRUE(w->getAttribute(VComponent::VISIBLE | VComponent::ENABLED)) << id;
+        h.click(w->getX() + w->getWidth() / 2, w->getY() + w->getHeight() / 2);
+    }
     void clickBuilding(int32_t i) { ASSERT_TRUE(h.click(*building(i)->getID())); }
     // A text of the editor.
     std::string text(const std::string& id) {

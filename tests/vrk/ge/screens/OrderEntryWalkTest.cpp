@@ -44,10 +44,13 @@ TEST_F(OrderEntry, EveryOneSourceKindByMouse) {
         {OrderConstants::BUILD_COMP_CORE, 0, 8, 2, -1},
     };
     setUpCorporation(static_cast<int32_t>(kinds.size()) + 1);
+    // At the top level, so that no trait that changes prices comes with the experience the
+    // executive gains while his orders resolve.
+    ceo->setLevel(vrk::ge::Executive::MAX_LEVEL);
     clickBuilding(0);
     ASSERT_EQ(game->getSelectedCompany(), companies[0]);
     ASSERT_TRUE(enabled("ORDERS"));
-    pressInBar("ORDERS");
+    clickInBar("ORDERS");
     ASSERT_TRUE(shown("ORDERS SCREEN"));
     struct Entered {
         std::shared_ptr<vrk::ge::Order> order;
@@ -69,7 +72,7 @@ TEST_F(OrderEntry, EveryOneSourceKindByMouse) {
         ASSERT_TRUE(shown("SINGLE ORDER"));
         Company* target = companies[static_cast<size_t>(k.target)];
         clickBuilding(k.target);
-        if (k.slot >= 0) pressInBar("DEPT " + std::to_string(k.slot));
+        if (k.slot >= 0) clickInBar("DEPT " + std::to_string(k.slot));
         ASSERT_TRUE(enabled("CONFIRM"));
         const std::string shownCost = text("COST TEXT");
         const int32_t before = static_cast<int32_t>(orderSet().getNumOrders());

@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "TextFixture.h"
 #include "support/Bytes.h"
+#include "support/Golden.h"
 #include "support/SerialFixture.h"
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/Player.h"
+#include "vrk/ge/gui/ResourceSources.h"
 
 using vrk::ge::HistoryObject;
 using vrk::ge::Order;
@@ -297,6 +302,64 @@ TEST_F(HistoryTextTest, FieldDump) {
     // An executive id that names a company is a failure of the dump.
     h.mDestExecID = static_cast<int16_t>(acme->getID());
     EXPECT_EQ(h.toString(), "<Exception in toString>");
+}
+
+// The project's own history sentences, put in the echoing table in place of their echoes:
+// each sentence shows every argument its record gives it, leaves no placeholder behind, and
+// keeps the crime's percent suffix at its end.
+TEST_F(HistoryTextTest, TheAuthoredSentencesShowEveryArgumentTheyAreGiven) {
+    using vrk::ge::id::StringID;
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < 400; ++i) texts.push_back(defaultText(i));
+    std::ifstream file(test::testsPath("../assets/resources/strings/history.txt"));
+    ASSERT_TRUE(file) << "the history sentences' source";
+    const std::regex entry(R"re(^([A-Z0-9_]+) +"(.*)"$)re");
+    int32_t authored = 0;
+    for (std::string line; std::getline(file, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, entry)) continue;
+        const int32_t id = vrk::ge::gui::ResourceSources::idOf("StringID", m[1].str());
+        if (id < StringID::HIST_EXEC_BUILD_DEPT || id > StringID::HIST_CORP_FOUNDED) continue;
+        texts[id] = m[2].str();
+        ++authored;
+    }
+    EXPECT_EQ(authored, StringID::HIST_CORP_FOUNDED - StringID::HIST_EXEC_BUILD_DEPT + 1);
+
+    // The echo "S<id>:<arg>:<arg>[ suffix]" of each record's sentence, then its text.
+    struct Told {
+        int32_t id, mode;
+        std::vector<std::string> args;
+        std::string suffix;
+    };
+    std::vector<Told> told;
+    const std::regex echo(R"(^S(\d+):([^:]*):([^ ]*)( \(.*\))?$)");
+    for (int32_t id = -1; id <= 80; ++id) {
+        for (int32_t mode : {HistoryObject::STRING_EXEC_RESUME, HistoryObject::STRING_COMPANY}) {
+            const std::string text = record(id).toString(mode);
+            std::smatch m;
+            if (!std::regex_match(text, m, echo)) continue;
+            Told t{id, mode, {}, m[4].str()};
+            for (int32_t a : {2, 3})
+                if (m[a] != "null" && m[a] != "%0" && m[a] != "%1") t.args.push_back(m[a].str());
+            told.push_back(t);
+        }
+    }
+    ASSERT_GT(told.size(), 60u);
+
+    auto def = std::make_shared<vrk::ge::util::StrTbl>("string");
+    for (const std::string& t : texts) def->add(t);
+    vrk::ge::util::StrMgr::addTable("string", def);
+    for (const Told& t : told) {
+        const std::string text = record(t.id).toString(t.mode);
+        SCOPED_TRACE(std::to_string(t.id) + " mode " + std::to_string(t.mode) + ": " + text);
+        EXPECT_FALSE(std::regex_match(text, echo));
+        for (const std::string& a : t.args) EXPECT_NE(text.find(a), std::string::npos) << a;
+        EXPECT_FALSE(std::regex_search(text, std::regex("%[0-9]")));
+        if (!t.suffix.empty()) {
+            ASSERT_GE(text.size(), t.suffix.size());
+            EXPECT_EQ(text.substr(text.size() - t.suffix.size()), t.suffix);
+        }
+    }
 }
 
 }  // namespace
