@@ -71,6 +71,8 @@ bool GameInfoMgr::init(bool amGameServer, event::EventProcessor* processor) {
 bool GameInfoMgr::init(bool amGameServer, event::EventProcessor* processor, const Ports& ports, ClockMgr* clock) {
     mPorts = ports;
     mAmGameServer = amGameServer;
+    mSessionMgr = Mgr::getSessionMgr();
+    mSerialMgr = Mgr::getSerialMgr();
     mEventProcessor = processor;
     if (!amGameServer && clock) {
         mClock = clock;
@@ -230,12 +232,10 @@ void GameInfoMgr::receiveRequest() {
 
 void GameInfoMgr::sendResponse(const platform::InetAddress& address) {
     try {
-        SessionMgr* session = Mgr::getSessionMgr();
-        io::SerialMgr* serial = Mgr::getSerialMgr();
-        if (!session || !serial) throw platform::IllegalStateException("no session");
-        const std::shared_ptr<GameDescriptor> record = session->getGameDescriptor();
+        if (!mSessionMgr || !mSerialMgr) throw platform::IllegalStateException("no session");
+        const std::shared_ptr<GameDescriptor> record = mSessionMgr->getGameDescriptor();
         if (!record) throw platform::IllegalStateException("no lobby record");
-        const std::optional<InfoDatagram> datagram = makeInfoDatagram(*serial, *record);
+        const std::optional<InfoDatagram> datagram = makeInfoDatagram(*mSerialMgr, *record);
         if (!datagram) throw platform::IllegalArgumentException("lobby record longer than the datagram");
         if (!mSendSocket) throw platform::IllegalStateException("no info socket");
         mSendSocket->send(*datagram, address, mPorts.infoPort);
@@ -254,9 +254,8 @@ void GameInfoMgr::receiveResponse() {
         if (!hasPrefix(std::span(buffer.data(), length))) return;
         const std::shared_ptr<InfoRequest> request = getRequestByAddress(got.address);
         if (!request) return;
-        io::SerialMgr* serial = Mgr::getSerialMgr();
-        if (!serial) throw platform::IllegalStateException("no serializer");
-        request->mGameDescriptor = readInfoDatagram(*serial, std::span(buffer.data(), length));
+        if (!mSerialMgr) throw platform::IllegalStateException("no serializer");
+        request->mGameDescriptor = readInfoDatagram(*mSerialMgr, std::span(buffer.data(), length));
         notifySuccess(*request);
     } catch (const platform::IOException& e) {
         if (!mRunning) return;

@@ -23,6 +23,7 @@
 namespace vrk::ge {
 class ClockMgr;
 class GameDescriptor;
+class SessionMgr;
 namespace io {
 class SerialMgr;
 }
@@ -91,11 +92,16 @@ public:
     // Sets up the role's sockets and starts the receiving thread; a socket that cannot be
     // had is logged and left absent (its role then sends or receives nothing). The client
     // role registers with the clock when it is given one (the first form: the game's clock
-    // and the default ports). Returns true.
+    // and the default ports). The session (whose lobby record the host sends) and the
+    // serializer are the registry's at this call: the receiving thread reads nothing of the
+    // registry, whose managers must outlive the finder's destroy. Returns true.
     bool init(bool amGameServer, event::EventProcessor* processor);
     bool init(bool amGameServer, event::EventProcessor* processor, const Ports& ports, ClockMgr* clock);
-    // Stops the thread, unregisters from the clock and closes the sockets.
+    // Stops the thread, unregisters from the clock and closes the sockets. A tick of the
+    // clock thread that runs meanwhile finds the sockets closed; the finder must not be
+    // freed under such a tick.
     void destroy();
+    bool isGameServer() const { return mAmGameServer; }
 
     bool processSystemEvent(const std::shared_ptr<event::SystemEvent>& e) override;
     bool processGameEvent(const std::shared_ptr<event::GameEvent>&) override { return false; }
@@ -134,6 +140,8 @@ private:
     bool mAmGameServer = false;
     event::EventProcessor* mEventProcessor = nullptr;
     ClockMgr* mClock = nullptr;
+    SessionMgr* mSessionMgr = nullptr;
+    io::SerialMgr* mSerialMgr = nullptr;
     // Server: the find socket receives, the info socket sends. Client: the other way round.
     std::unique_ptr<platform::DatagramSocket> mReceiveSocket;
     std::unique_ptr<platform::DatagramSocket> mSendSocket;

@@ -188,6 +188,8 @@ bool NetworkMgr::processSystemEvent(const std::shared_ptr<SystemEvent>& e) {
         case SystemEvent::CONNECT_START:
         case SystemEvent::CANCEL_CONNECT:
         case SystemEvent::CLIENT_QUIT: return EventConduitImpl::processSystemEvent(e);
+        case SystemEvent::LAN_SEARCH_START:
+        case SystemEvent::GAME_INFO_REQUEST: return findGames(e);
         default: return false;
     }
 }
@@ -231,12 +233,17 @@ bool NetworkMgr::flushSystemEvents() {
         guarded("flushSystemEvents()", [&] { e->destroy(); });
     }
     applyChanges();
-    std::lock_guard<std::mutex> lock(mMutex);
-    if ((mLeaveClient || mLeaveServer) && mNetworkThreadRun) {
-        mRequests.push_back({Request::LEAVE, "", mLeaveClient, mLeaveServer});
-        mWake.notify_all();
+    bool stopSearching = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if ((mLeaveClient || mLeaveServer) && mNetworkThreadRun) {
+            mRequests.push_back({Request::LEAVE, "", mLeaveClient, mLeaveServer});
+            mWake.notify_all();
+        }
+        stopSearching = mLeaveClient && mGameInfoMgr && !mGameInfoMgr->isGameServer();
+        mLeaveClient = mLeaveServer = false;
     }
-    mLeaveClient = mLeaveServer = false;
+    if (stopSearching) stopGameInfoMgr();
     return true;
 }
 
@@ -338,12 +345,20 @@ void NetworkMgr::analyzeSettings(const std::string& key) {
 }
 
 void NetworkMgr::doGameStart() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mAllowLogin = false;
-    if (mGameInfoMgr) mGameInfoMgr->suspend();
-    if (!mServer) return;
-    mRequests.push_back({Request::GAME_START, ""});
-    mWake.notify_all();
+    bool searching = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mAllowLogin = false;
+        if (mGameInfoMgr) {
+            mGameInfoMgr->suspend();
+            searching = !mGameInfoMgr->isGameServer();
+        }
+        if (mServer) {
+            mRequests.push_back({Request::GAME_START, ""});
+            mWake.notify_all();
+        }
+    }
+    if (searching) stopGameInfoMgr();
 }
 
 void NetworkMgr::doGameEnd() {
@@ -641,25 +656,39 @@ void NetworkMgr::startGameInfoMgr(bool server) {
         ports.broadcastAddress = s->getParameterString("lan_broadcast_address").value_or(std::string(BROADCAST_ADDRESS));
     }
     ports.localHost = kqm::veltra::comm::Constants::LOCAL_HOST();
-    auto finder = std::make_unique<GameInfoMgr>();
+    auto finder = std::make_shared<GameInfoMgr>();
     finder->init(server, mEventMgr, ports, server ? nullptr : mClockMgr);
-    if (!server && mEventMgr) mEventMgr->addSystemEventProcessor(finder.get());
     std::lock_guard<std::mutex> lock(mMutex);
     mGameInfoMgr = std::move(finder);
 }
 
 // The finder is taken out under the lock and destroyed outside it: destroy joins its thread.
 void NetworkMgr::stopGameInfoMgr() {
-    std::unique_ptr<GameInfoMgr> finder;
+    std::shared_ptr<GameInfoMgr> finder;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         finder = std::move(mGameInfoMgr);
+        mGameInfoMgr.reset();
     }
     if (!finder) return;
-    if (mEventMgr && mEventMgr == Mgr::getEventMgr()) {
-        mEventMgr->removeSystemEventProcessor(static_cast<event::EventProcessor*>(finder.get()));
-    }
     finder->destroy();
+    // The clock holds the finder by a plain pointer and does not wait for a tick under way.
+    if (mClockMgr && mClockMgr == Mgr::getClockMgr() && mClockMgr->isRunning()) mClockMgr->post([finder] {});
+}
+
+std::shared_ptr<GameInfoMgr> NetworkMgr::gameInfoMgr() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mGameInfoMgr;
+}
+
+bool NetworkMgr::findGames(const std::shared_ptr<SystemEvent>& e) {
+    std::shared_ptr<GameInfoMgr> finder = gameInfoMgr();
+    if (finder && finder->isGameServer()) return false;
+    if (!finder) {
+        startGameInfoMgr(false);
+        finder = gameInfoMgr();
+    }
+    return finder && finder->processSystemEvent(e);
 }
 
 void NetworkMgr::leave(bool client, bool server) {
@@ -1142,6 +1171,7 @@ void NetworkMgr::stopEverything() {
         }
     }
     if (server) guarded("reset()", [&] { server->shutDown(); });
+    stopGameInfoMgr();
     if (run) awaitEnd(thread, *run, mGarbage);
 }
 

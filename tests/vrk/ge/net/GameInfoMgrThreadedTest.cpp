@@ -57,7 +57,7 @@ int32_t freePort() {
     return probe.getLocalPort();
 }
 
-class GameInfoMgrTest : public NetFixture {
+class GameInfoMgrThreadedTest : public NetFixture {
 protected:
     void SetUp() override {
         NetFixture::SetUp();
@@ -85,7 +85,7 @@ protected:
     Reports reports;
 };
 
-TEST_F(GameInfoMgrTest, ASearchReportsEachHostsAnswersWithItsRecordThenEndsOnce) {
+TEST_F(GameInfoMgrThreadedTest, ASearchReportsEachHostsAnswersWithItsRecordThenEndsOnce) {
     GameInfoMgr a, b, joiner;
     a.init(true, nullptr, hostPorts("127.0.0.2"), nullptr);
     b.init(true, nullptr, hostPorts("127.0.0.3"), nullptr);
@@ -115,7 +115,7 @@ TEST_F(GameInfoMgrTest, ASearchReportsEachHostsAnswersWithItsRecordThenEndsOnce)
     b.destroy();
 }
 
-TEST_F(GameInfoMgrTest, RequestsKeepTheirOwnKindsAndAnInfoRequestIsAnsweredOnce) {
+TEST_F(GameInfoMgrThreadedTest, RequestsKeepTheirOwnKindsAndAnInfoRequestIsAnsweredOnce) {
     GameInfoMgr host, joiner;
     host.init(true, nullptr, hostPorts("127.0.0.2"), nullptr);
     joiner.init(false, &reports, ports, nullptr);
@@ -146,7 +146,7 @@ TEST_F(GameInfoMgrTest, RequestsKeepTheirOwnKindsAndAnInfoRequestIsAnsweredOnce)
     EXPECT_EQ(joiner.getMode(), GameInfoMgr::MODE_IDLE);
 }
 
-TEST_F(GameInfoMgrTest, HostAnswersOnlyTheExactFindDatagramWithinItsLimitAndNotWhileSuspended) {
+TEST_F(GameInfoMgrThreadedTest, HostAnswersOnlyTheExactFindDatagramWithinItsLimitAndNotWhileSuspended) {
     GameInfoMgr host;
     host.init(true, nullptr, hostPorts("127.0.0.2"), nullptr);
     platform::DatagramSocket asker(ports.infoPort, platform::InetAddress::loopback());
