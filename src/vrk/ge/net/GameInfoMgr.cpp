@@ -152,7 +152,9 @@ int32_t GameInfoMgr::getSendPort() const { return mSendSocket ? mSendSocket->get
 bool GameInfoMgr::processSystemEvent(const std::shared_ptr<event::SystemEvent>& e) {
     const int32_t id = e->getID();
     if (id != event::SystemEvent::LAN_SEARCH_START && id != event::SystemEvent::GAME_INFO_REQUEST) return false;
-    const int64_t now = platform::currentTimeMillis();
+    // A request's age is counted on the clock that ticks the finder, when it has one.
+    const int64_t clockTime = mClock ? mClock->getCurrentTimeMsec() : 0;
+    const int64_t now = clockTime > 0 ? clockTime : platform::currentTimeMillis();
     auto request = std::make_shared<InfoRequest>();
     if (id == event::SystemEvent::LAN_SEARCH_START) {
         request->mKind = MODE_LAN_BROADCAST;

@@ -103,6 +103,9 @@ public:
     void destroy();
     bool isGameServer() const { return mAmGameServer; }
 
+    // Takes LAN_SEARCH_START and GAME_INFO_REQUEST. A request goes stale SEARCH_TIME_MSEC
+    // after the time of the clock's last pass (the time animate is given), or of the wall
+    // clock when the finder has no clock or it has not run.
     bool processSystemEvent(const std::shared_ptr<event::SystemEvent>& e) override;
     bool processGameEvent(const std::shared_ptr<event::GameEvent>&) override { return false; }
     bool processChatEvent(const std::shared_ptr<event::ChatEvent>&) override { return false; }

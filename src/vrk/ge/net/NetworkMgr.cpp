@@ -650,9 +650,17 @@ bool NetworkMgr::startServer(Run& run) {
 void NetworkMgr::startGameInfoMgr(bool server) {
     stopGameInfoMgr();
     GameInfoMgr::Ports ports;
+    // A setting that is no port is refused for the default port.
+    const auto port = [](SessionMgr& s, const char* key, int32_t fallback) {
+        const int32_t value = s.getParameterInt(key);
+        if (value > 0 && value <= 65535) return value;
+        log(0, std::string("startGameInfoMgr(): ") + key + " " + std::to_string(value) + " is no port; " +
+                   std::to_string(fallback) + " is used");
+        return fallback;
+    };
     if (SessionMgr* s = mSessionMgr ? mSessionMgr : Mgr::getSessionMgr()) {
-        ports.findPort = s->getParameterInt("lan_find_port");
-        ports.infoPort = s->getParameterInt("lan_info_port");
+        ports.findPort = port(*s, "lan_find_port", VRK_FIND);
+        ports.infoPort = port(*s, "lan_info_port", VRK_INFO);
         ports.broadcastAddress = s->getParameterString("lan_broadcast_address").value_or(std::string(BROADCAST_ADDRESS));
     }
     ports.localHost = kqm::veltra::comm::Constants::LOCAL_HOST();

@@ -71,8 +71,9 @@ protected:
         p.localHost = *platform::InetAddress::parse(address);
         return p;
     }
-    // Ticks the joiner every 500 ms of its own time from now, giving answers a moment to
-    // arrive after each tick.
+    // Ticks the joiner every 500 ms of its own time from the last, giving answers a moment
+    // to arrive after each tick. A finder without a clock dates its requests by the wall
+    // clock: the test's time starts when they were taken.
     void tick(GameInfoMgr& joiner, int ticks) {
         for (int i = 0; i < ticks; ++i) {
             clock += GameInfoMgr::CHECK_INTERVAL_MSEC;
@@ -92,6 +93,7 @@ TEST_F(GameInfoMgrThreadedTest, ASearchReportsEachHostsAnswersWithItsRecordThenE
     joiner.init(false, &reports, ports, nullptr);
     ASSERT_TRUE(joiner.processSystemEvent(SystemEvent::create(SystemEvent::LAN_SEARCH_START)));
     EXPECT_EQ(joiner.getMode(), GameInfoMgr::MODE_LAN_BROADCAST);
+    clock = platform::currentTimeMillis();
     tick(joiner, 8);
     std::vector<Reports::Report> got = reports.take();
     int fromA = 0, fromB = 0;
@@ -126,6 +128,7 @@ TEST_F(GameInfoMgrThreadedTest, RequestsKeepTheirOwnKindsAndAnInfoRequestIsAnswe
     EXPECT_TRUE(joiner.processSystemEvent(SystemEvent::create(SystemEvent::GAME_INFO_REQUEST)));
     EXPECT_FALSE(joiner.processSystemEvent(SystemEvent::create(SystemEvent::LAN_SEARCH_SUCCEED)));
     EXPECT_EQ(joiner.pendingRequests(), 3u);
+    clock = platform::currentTimeMillis();
     tick(joiner, 1);
     std::vector<Reports::Report> got = reports.take();
     ASSERT_FALSE(got.empty());
