@@ -73,7 +73,7 @@ protected:
     }
     // Ticks the joiner every 500 ms of its own time from the last, giving answers a moment
     // to arrive after each tick. A finder without a clock dates its requests by the wall
-    // clock: the test's time starts when they were taken.
+    // clock: the test's time starts just before they are taken.
     void tick(GameInfoMgr& joiner, int ticks) {
         for (int i = 0; i < ticks; ++i) {
             clock += GameInfoMgr::CHECK_INTERVAL_MSEC;
@@ -91,9 +91,9 @@ TEST_F(GameInfoMgrThreadedTest, ASearchReportsEachHostsAnswersWithItsRecordThenE
     a.init(true, nullptr, hostPorts("127.0.0.2"), nullptr);
     b.init(true, nullptr, hostPorts("127.0.0.3"), nullptr);
     joiner.init(false, &reports, ports, nullptr);
+    clock = platform::currentTimeMillis();
     ASSERT_TRUE(joiner.processSystemEvent(SystemEvent::create(SystemEvent::LAN_SEARCH_START)));
     EXPECT_EQ(joiner.getMode(), GameInfoMgr::MODE_LAN_BROADCAST);
-    clock = platform::currentTimeMillis();
     tick(joiner, 8);
     std::vector<Reports::Report> got = reports.take();
     int fromA = 0, fromB = 0;
@@ -121,6 +121,7 @@ TEST_F(GameInfoMgrThreadedTest, RequestsKeepTheirOwnKindsAndAnInfoRequestIsAnswe
     GameInfoMgr host, joiner;
     host.init(true, nullptr, hostPorts("127.0.0.2"), nullptr);
     joiner.init(false, &reports, ports, nullptr);
+    clock = platform::currentTimeMillis();
     joiner.processSystemEvent(SystemEvent::create(SystemEvent::LAN_SEARCH_START));
     joiner.processSystemEvent(SystemEvent::create(SystemEvent::GAME_INFO_REQUEST, "127.0.0.2:2346"));
     joiner.processSystemEvent(SystemEvent::create(SystemEvent::GAME_INFO_REQUEST, "127.0.0.7:2346"));
@@ -128,7 +129,6 @@ TEST_F(GameInfoMgrThreadedTest, RequestsKeepTheirOwnKindsAndAnInfoRequestIsAnswe
     EXPECT_TRUE(joiner.processSystemEvent(SystemEvent::create(SystemEvent::GAME_INFO_REQUEST)));
     EXPECT_FALSE(joiner.processSystemEvent(SystemEvent::create(SystemEvent::LAN_SEARCH_SUCCEED)));
     EXPECT_EQ(joiner.pendingRequests(), 3u);
-    clock = platform::currentTimeMillis();
     tick(joiner, 1);
     std::vector<Reports::Report> got = reports.take();
     ASSERT_FALSE(got.empty());
