@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "NetFixture.h"
+#include "support/TestResolver.h"
 #include "platform/DatagramSocket.h"
 #include "platform/Exceptions.h"
 #include "platform/Time.h"
@@ -179,6 +180,39 @@ TEST_F(GameInfoMgrThreadedTest, HostAnswersOnlyTheExactFindDatagramWithinItsLimi
     EXPECT_EQ(answers(1, find), 0);
     host.resume();
     EXPECT_EQ(answers(50, find), 4);
+    // A lobby record too long for the datagram is not sent cut.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    session().putParameter("name", std::string(300, 'n'));
+    EXPECT_EQ(answers(1, find), 0);
+}
+
+
+// An info request by host name is answered: the name is resolved when the request is
+// taken, and the report keeps the asked text. An info datagram without the prefix is
+// dropped without a report.
+TEST_F(GameInfoMgrThreadedTest, AnInfoRequestByNameIsAnsweredAndForeignDatagramsAreDropped) {
+    auto resolver = std::make_shared<test::TestResolver>();
+    resolver->add("hostbox", *platform::InetAddress::parse("127.0.0.2"));
+    test::ScopedResolver scoped(resolver);
+    GameInfoMgr host, joiner;
+    host.init(true, nullptr, hostPorts("127.0.0.2"), nullptr);
+    joiner.init(false, &reports, ports, nullptr);
+    clock = platform::currentTimeMillis();
+    joiner.processSystemEvent(SystemEvent::create(SystemEvent::GAME_INFO_REQUEST, "hostbox:2346"));
+    tick(joiner, 2);
+    std::vector<Reports::Report> got = reports.take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, SystemEvent::GAME_INFO);
+    EXPECT_EQ(got[0].text, "hostbox:2346");
+    EXPECT_TRUE(got[0].record);
+
+    joiner.processSystemEvent(SystemEvent::create(SystemEvent::LAN_SEARCH_START));
+    platform::DatagramSocket forger(0, *platform::InetAddress::parse("127.0.0.3"));
+    std::array<uint8_t, GameInfoMgr::INFO_PACKET_LENGTH> foreign{};
+    foreign[0] = 0xC0;
+    forger.send(foreign, platform::InetAddress::loopback(), ports.infoPort);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(reports.take().empty());
 }
 
 }  // namespace
