@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "NetFixture.h"
+#include "support/LanHost.h"
 #include "support/TestResolver.h"
 #include "platform/DatagramSocket.h"
 #include "platform/Exceptions.h"
@@ -53,24 +54,14 @@ private:
     std::vector<Report> mReports;
 };
 
-int32_t freePort() {
-    platform::DatagramSocket probe(0, platform::InetAddress::loopback());
-    return probe.getLocalPort();
-}
-
 class GameInfoMgrThreadedTest : public NetFixture {
 protected:
     void SetUp() override {
         NetFixture::SetUp();
         session().putParameter("name", "Ada");
-        ports.findPort = freePort();
-        ports.infoPort = freePort();
+        ports.findPort = test::freeUdpPort();
+        ports.infoPort = test::freeUdpPort();
         ports.broadcastAddress = "127.255.255.255";
-    }
-    GameInfoMgr::Ports hostPorts(const char* address) {
-        GameInfoMgr::Ports p = ports;
-        p.localHost = *platform::InetAddress::parse(address);
-        return p;
     }
     // Ticks the joiner every 500 ms of its own time from the last, giving answers a moment
     // to arrive after each tick. A finder without a clock dates its requests by the wall
@@ -88,9 +79,8 @@ protected:
 };
 
 TEST_F(GameInfoMgrThreadedTest, ASearchReportsEachHostsAnswersWithItsRecordThenEndsOnce) {
-    GameInfoMgr a, b, joiner;
-    a.init(true, nullptr, hostPorts("127.0.0.2"), nullptr);
-    b.init(true, nullptr, hostPorts("127.0.0.3"), nullptr);
+    test::LanHost a("127.0.0.2", ports.findPort, ports.infoPort), b("127.0.0.3", ports.findPort, ports.infoPort);
+    GameInfoMgr joiner;
     joiner.init(false, &reports, ports, nullptr);
     clock = platform::currentTimeMillis();
     ASSERT_TRUE(joiner.processSystemEvent(SystemEvent::create(SystemEvent::LAN_SEARCH_START)));
@@ -114,13 +104,11 @@ TEST_F(GameInfoMgrThreadedTest, ASearchReportsEachHostsAnswersWithItsRecordThenE
     EXPECT_EQ(got.back().id, SystemEvent::LAN_SEARCH_SUCCEED);
     EXPECT_EQ(joiner.getMode(), GameInfoMgr::MODE_IDLE);
     joiner.destroy();
-    a.destroy();
-    b.destroy();
 }
 
 TEST_F(GameInfoMgrThreadedTest, RequestsKeepTheirOwnKindsAndAnInfoRequestIsAnsweredOnce) {
-    GameInfoMgr host, joiner;
-    host.init(true, nullptr, hostPorts("127.0.0.2"), nullptr);
+    test::LanHost host("127.0.0.2", ports.findPort, ports.infoPort);
+    GameInfoMgr joiner;
     joiner.init(false, &reports, ports, nullptr);
     clock = platform::currentTimeMillis();
     joiner.processSystemEvent(SystemEvent::create(SystemEvent::LAN_SEARCH_START));
@@ -151,8 +139,8 @@ TEST_F(GameInfoMgrThreadedTest, RequestsKeepTheirOwnKindsAndAnInfoRequestIsAnswe
 }
 
 TEST_F(GameInfoMgrThreadedTest, HostAnswersOnlyTheExactFindDatagramWithinItsLimitAndNotWhileSuspended) {
-    GameInfoMgr host;
-    host.init(true, nullptr, hostPorts("127.0.0.2"), nullptr);
+    test::LanHost lan("127.0.0.2", ports.findPort, ports.infoPort);
+    GameInfoMgr& host = lan.finder();
     platform::DatagramSocket asker(ports.infoPort, platform::InetAddress::loopback());
     asker.setReceiveTimeout(100);
     const GameInfoMgr::FindDatagram find = GameInfoMgr::findDatagram();
@@ -194,8 +182,8 @@ TEST_F(GameInfoMgrThreadedTest, AnInfoRequestByNameIsAnsweredAndForeignDatagrams
     auto resolver = std::make_shared<test::TestResolver>();
     resolver->add("hostbox", *platform::InetAddress::parse("127.0.0.2"));
     test::ScopedResolver scoped(resolver);
-    GameInfoMgr host, joiner;
-    host.init(true, nullptr, hostPorts("127.0.0.2"), nullptr);
+    test::LanHost host("127.0.0.2", ports.findPort, ports.infoPort);
+    GameInfoMgr joiner;
     joiner.init(false, &reports, ports, nullptr);
     clock = platform::currentTimeMillis();
     joiner.processSystemEvent(SystemEvent::create(SystemEvent::GAME_INFO_REQUEST, "hostbox:2346"));

@@ -13,9 +13,9 @@
 
 #include "NetFixture.h"
 #include "kqm/veltra/comm/Constants.h"
-#include "platform/DatagramSocket.h"
 #include "platform/InetAddress.h"
 #include "platform/Time.h"
+#include "support/LanHost.h"
 #include "support/TempFolder.h"
 #include "support/TestProcess.h"
 #include "vrk/ge/GameDescriptor.h"
@@ -63,17 +63,11 @@ TEST(LanHostProcess, DISABLED_Host) {
     vrk::ge::Mgr::getSessionMgr()->putParameter("scenario", 3);
     vrk::ge::Mgr::init();
     {
-        GameInfoMgr host;
-        GameInfoMgr::Ports ports;
-        ports.findPort = config.findPort;
-        ports.infoPort = config.infoPort;
-        ports.localHost = *platform::InetAddress::parse(HOST_ADDRESS);
-        host.init(true, nullptr, ports, nullptr);
+        test::LanHost host(HOST_ADDRESS, config.findPort, config.infoPort);
         std::ofstream(config.folder + "/ready") << "ready\n";
         const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!exists(config.folder + "/stop") && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        host.destroy();
     }
     vrk::ge::Mgr::destroy();
 }
@@ -87,12 +81,8 @@ TEST_F(LanFinderThreadedTest, AJoinerFindsAHostInAnotherProcess) {
     kqm::veltra::comm::Constants::setLocalHost(platform::InetAddress::loopback());
     test::TempFolder folder{"lan_host"};
     HostConfig config;
-    {
-        platform::DatagramSocket find(0, platform::InetAddress::loopback());
-        platform::DatagramSocket info(0, platform::InetAddress::loopback());
-        config.findPort = find.getLocalPort();
-        config.infoPort = info.getLocalPort();
-    }
+    config.findPort = test::freeUdpPort();
+    config.infoPort = test::freeUdpPort();
     config.folder = folder.file("");
     session().putParameter("lan_find_port", config.findPort);
     session().putParameter("lan_info_port", config.infoPort);

@@ -15,6 +15,7 @@
 #include "platform/DatagramSocket.h"
 #include "platform/Exceptions.h"
 #include "platform/Time.h"
+#include "support/LanHost.h"
 #include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/net/GameInfoMgr.h"
 #include "vrk/ge/net/PendingClientRecord.h"
@@ -41,6 +42,8 @@ protected:
         }));
         return maker->client(0);
     }
+    // This machine hosts a LAN game whose finder answers the asker at once; its find port.
+    int32_t hostLanGame(platform::DatagramSocket& asker);
     // Ticks until a system event of that id was delivered.
     bool delivered(int32_t id) {
         return eventually([&] {
@@ -66,11 +69,6 @@ TEST_F(NetworkMgrThreadedTest, IsActiveExactlyWhileTheServerRuns) {
     EXPECT_TRUE(eventually([&] { return maker->client(0)->with([&] { return maker->client(0)->disconnected; }); }));
 }
 
-int32_t freeUdpPort() {
-    platform::DatagramSocket probe(0, platform::InetAddress::loopback());
-    return probe.getLocalPort();
-}
-
 // Whether a find datagram sent to the port gets an info datagram back at the asker's port.
 bool answered(int32_t findPort, platform::DatagramSocket& asker) {
     const vrk::ge::net::GameInfoMgr::FindDatagram find = vrk::ge::net::GameInfoMgr::findDatagram();
@@ -83,15 +81,19 @@ bool answered(int32_t findPort, platform::DatagramSocket& asker) {
     }
 }
 
-TEST_F(NetworkMgrThreadedTest, ALanGameAnswersFindsUntilItStarts) {
-    const int32_t findPort = freeUdpPort();
-    platform::DatagramSocket asker(0, platform::InetAddress::loopback());
+int32_t NetworkMgrThreadedTest::hostLanGame(platform::DatagramSocket& asker) {
+    const int32_t findPort = test::freeUdpPort();
     asker.setReceiveTimeout(300);
     session().putParameter("lan_find_port", findPort);
     session().putParameter("lan_info_port", asker.getLocalPort());
-
     setting("server", NetworkConstants::SERVER_LAN_LAUNCH);
     EXPECT_TRUE(eventually([&] { return answered(findPort, asker); }));
+    return findPort;
+}
+
+TEST_F(NetworkMgrThreadedTest, ALanGameAnswersFindsUntilItStarts) {
+    platform::DatagramSocket asker(0, platform::InetAddress::loopback());
+    const int32_t findPort = hostLanGame(asker);
     network().doGameStart();
     EXPECT_FALSE(answered(findPort, asker));
 }
@@ -111,16 +113,11 @@ bool portFree(int32_t port) {
 // event manager; the finder (and its info port) lasts until the joiner leaves.
 TEST_F(NetworkMgrThreadedTest, AJoinersSearchFindsALanHostAndItsFinderGoesWhenItLeaves) {
     kqm::veltra::comm::Constants::setLocalHost(platform::InetAddress::loopback());
-    const int32_t findPort = freeUdpPort(), infoPort = freeUdpPort();
+    const int32_t findPort = test::freeUdpPort(), infoPort = test::freeUdpPort();
     session().putParameter("lan_find_port", findPort);
     session().putParameter("lan_info_port", infoPort);
     session().putParameter("lan_broadcast_address", "127.255.255.255");
-    vrk::ge::net::GameInfoMgr host;
-    vrk::ge::net::GameInfoMgr::Ports ports;
-    ports.findPort = findPort;
-    ports.infoPort = infoPort;
-    ports.localHost = *platform::InetAddress::parse("127.0.0.2");
-    host.init(true, nullptr, ports, nullptr);
+    test::LanHost host("127.0.0.2", findPort, infoPort);
 
     auto search = SystemEvent::create(SystemEvent::LAN_SEARCH_START);
     events().processSystemEvent(search);
@@ -145,20 +142,14 @@ TEST_F(NetworkMgrThreadedTest, AJoinersSearchFindsALanHostAndItsFinderGoesWhenIt
     network().doClientQuit();
     tick();
     EXPECT_TRUE(portFree(infoPort));
-    host.destroy();
     kqm::veltra::comm::Constants::setLocalHost(std::nullopt);
 }
 
 // A hosting machine's finder goes on answering when a search is asked of it: no joiner's
 // finder takes its place.
 TEST_F(NetworkMgrThreadedTest, AHostKeepsItsFinderWhenASearchIsAsked) {
-    const int32_t findPort = freeUdpPort();
     platform::DatagramSocket asker(0, platform::InetAddress::loopback());
-    asker.setReceiveTimeout(300);
-    session().putParameter("lan_find_port", findPort);
-    session().putParameter("lan_info_port", asker.getLocalPort());
-    setting("server", NetworkConstants::SERVER_LAN_LAUNCH);
-    ASSERT_TRUE(eventually([&] { return answered(findPort, asker); }));
+    const int32_t findPort = hostLanGame(asker);
     post(SystemEvent::LAN_SEARCH_START, "");
     EXPECT_TRUE(answered(findPort, asker));
 }

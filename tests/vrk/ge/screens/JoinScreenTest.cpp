@@ -12,9 +12,9 @@
 
 #include "ShellScreenTest.h"
 #include "kqm/veltra/comm/Constants.h"
-#include "platform/DatagramSocket.h"
 #include "platform/Value.h"
 #include "support/Eventually.h"
+#include "support/LanHost.h"
 #include "support/RecordingVRK2D.h"
 #include "vrk/ge/GameDescriptor.h"
 #include "vrk/ge/Mgr.h"
@@ -25,7 +25,6 @@
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/id/ShellID.h"
 #include "vrk/ge/id/StringID.h"
-#include "vrk/ge/net/GameInfoMgr.h"
 #include "vrk/ge/net/NetworkMgr.h"
 #include "vrk/ge/screens/JoinMulti.h"
 #include "vrk/ge/screens/ShellScreens.h"
@@ -75,11 +74,6 @@ public:
     void doVisibleSetup() override { ++shown; }
 };
 
-int32_t freeUdpPort() {
-    platform::DatagramSocket probe(0, platform::InetAddress::loopback());
-    return probe.getLocalPort();
-}
-
 std::shared_ptr<GameDescriptor> record(const std::string& name, int32_t scenario) {
     auto r = std::make_shared<GameDescriptor>();
     r->mName = name;
@@ -98,8 +92,8 @@ std::string shell(int32_t id) { return vrk::ge::util::StrMgr::getTable("Shell")-
 // finder on free loopback ports and no network roles (every connection fails at once).
 // Free ports for the LAN finder, taken before the game starts with them.
 struct LanPorts {
-    const int32_t findPort = freeUdpPort();
-    const int32_t infoPort = freeUdpPort();
+    const int32_t findPort = test::freeUdpPort();
+    const int32_t infoPort = test::freeUdpPort();
 };
 
 class JoinScreenTest : protected LanPorts, public shelltest::ShellScreenTest {
@@ -308,12 +302,7 @@ class JoinScreenThreadedTest : public JoinScreenTest {};
 
 TEST_F(JoinScreenThreadedTest, FindLocalListsAHostOnTheLocalNetwork) {
     Mgr::getSessionMgr()->putParameter("scenario", 4);
-    vrk::ge::net::GameInfoMgr host;
-    vrk::ge::net::GameInfoMgr::Ports ports;
-    ports.findPort = findPort;
-    ports.infoPort = infoPort;
-    ports.localHost = *platform::InetAddress::parse("127.0.0.2");
-    host.init(true, nullptr, ports, nullptr);
+    test::LanHost host("127.0.0.2", findPort, infoPort);
 
     clickOn("JOIN GAME", "FIND LOCAL");
     // Each pass waits a moment of real time for the answers to the finds it sent.
@@ -330,7 +319,6 @@ TEST_F(JoinScreenThreadedTest, FindLocalListsAHostOnTheLocalNetwork) {
     for (int i = 0; i < 60 && status() != shell(ShellID::ERR_SEARCHING_FOR_LAN_SUCCEED); ++i) h.runPass(100);
     EXPECT_EQ(status(), shell(ShellID::ERR_SEARCHING_FOR_LAN_SUCCEED));
     EXPECT_EQ(join().getNumberFound(), 1);
-    host.destroy();
 }
 
 }  // namespace
