@@ -33,6 +33,9 @@
 //      own texts are made without harm.
 //  15  a chat line: the rest as the text of a line, and as a chat event a peer sent, the next
 //      byte picking the seat its connection proves; what the chat boxes would show of each.
+//  16  a LAN finder datagram: the rest as a find datagram (it matches only when it is
+//      exactly the finder's own) and as an info datagram, whose lobby record reads only from
+//      the bytes given and, read, makes an info datagram that reads back alike.
 // Other first bytes are not used yet. Every read either yields its value or fails with a
 // platform exception; no read leaves the bytes it was given, and what reads whole writes
 // back and reads back alike. (A string may grow when written back: a zero byte reads as
@@ -89,6 +92,7 @@
 #include "platform/Strings.h"
 #include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/GameDescriptor.h"
+#include "vrk/ge/net/GameInfoMgr.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/event/ChatEvent.h"
 #include "vrk/ge/event/EventConduitImpl.h"
@@ -570,13 +574,19 @@ void receivedEvent(std::span<const uint8_t> data) {
     check(rig.backlog.waitingEvents("10.0.0.2:2346") == 0);
 }
 
-void lobbyRecord(std::span<const uint8_t> data) {
-    if (data.empty()) return;
+// The game's serializer of branches 9 and 16, made at its first use.
+vrk::ge::io::SerialMgr& serializer() {
     static vrk::ge::io::SerialMgr& serial = []() -> vrk::ge::io::SerialMgr& {
         static vrk::ge::io::SerialMgr mgr;
         mgr.init();
         return mgr;
     }();
+    return serial;
+}
+
+void lobbyRecord(std::span<const uint8_t> data) {
+    if (data.empty()) return;
+    vrk::ge::io::SerialMgr& serial = serializer();
     static const int32_t codes[] = {vrk::ge::io::VRKSerialTypes::GAMEDESCRIPTOR,
                                     vrk::ge::io::VRKSerialTypes::GAMEDESCRIPTOR_ARRAY,
                                     vrk::ge::io::VRKSerialTypes::CLIENTDESCRIPTOR,
@@ -592,6 +602,23 @@ void lobbyRecord(std::span<const uint8_t> data) {
     const platform::Value again = serial.readFromByteArray(*once);
     check(!again.isNull());
     check(serial.writeToByteArray(again) == once);
+}
+
+void lanDatagram(std::span<const uint8_t> data) {
+    vrk::ge::io::SerialMgr& serial = serializer();
+    using vrk::ge::net::GameInfoMgr;
+    const GameInfoMgr::FindDatagram find = GameInfoMgr::findDatagram();
+    const bool same = data.size() == find.size() && std::equal(data.begin(), data.end(), find.begin());
+    check((GameInfoMgr::findMismatch(data) == -1) == same);
+    // Only the given bytes are read: a copy in a buffer of their own size.
+    const std::vector<uint8_t> bytes(data.begin(), data.end());
+    const std::shared_ptr<vrk::ge::GameDescriptor> record = GameInfoMgr::readInfoDatagram(serial, bytes);
+    if (!record) return;
+    const std::optional<GameInfoMgr::InfoDatagram> again = GameInfoMgr::makeInfoDatagram(serial, *record);
+    if (!again) return;
+    const std::shared_ptr<vrk::ge::GameDescriptor> back = GameInfoMgr::readInfoDatagram(serial, *again);
+    check(back != nullptr);
+    check(GameInfoMgr::makeInfoDatagram(serial, *back) == again);
 }
 
 // The deal offer editor of branch 14 with the widgets of the two rows' terms.
@@ -820,6 +847,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 12: motionDatagram(rest); break;
         case 14: dealTerms(rest); break;
         case 15: chatLine(rest); break;
+        case 16: lanDatagram(rest); break;
         default: break;
     }
     return 0;

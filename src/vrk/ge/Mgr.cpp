@@ -511,6 +511,9 @@ void Mgr::destroy() {
         mResetListeners.clear();
         mIsShutdown = false;
     }
+    // The network's threads next (the roles, the manager's thread, the LAN game finder's
+    // receiving thread): they read managers that are dropped below.
+    if (mNetworkMgr) mNetworkMgr->shutdown();
     // The screens first, while the world they show and the display they draw on are still
     // there: a building that goes stops observing its company and leaves the display's frame
     // listeners. Then the rest in the reverse order of their making.

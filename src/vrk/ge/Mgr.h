@@ -167,8 +167,8 @@ public:
     static void sleep(int32_t millis);
 
     // Tears the registry down without ending the process, for tests and for a failed
-    // start-up: stops the clock and waits for its thread, empties both listener lists, drops
-    // every manager (the screens and the display first, while the world they show is still
+    // start-up: stops the clock and waits for its thread, empties both listener lists, stops
+    // the network manager's threads, drops every manager (the screens and the display first, while the world they show is still
     // there) and forgets the application object. create may follow.
     static void destroy();
 

@@ -137,6 +137,9 @@ void SessionMgr::putDefaults() {
     integer("local_port", 2346);
     text("remote_ip_address", "");
     integer("remote_port", 2346);
+    integer("lan_find_port", 2347);
+    integer("lan_info_port", 2348);
+    text("lan_broadcast_address", "255.255.255.255");
     boolean("debug_to_file", true);
     text("debug_out_file", "log/zorvane.log");
     boolean("debug_window", false);

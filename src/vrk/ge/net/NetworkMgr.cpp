@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 
+#include "kqm/veltra/comm/Constants.h"
 #include "kqm/veltra/comm/WorldObjectDescriptor.h"
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
@@ -12,6 +13,7 @@
 #include "platform/Time.h"
 #include "platform/Value.h"
 #include "vrk/ge/ClockMgr.h"
+#include "vrk/ge/net/GameInfoMgr.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/EventMgr.h"
@@ -132,6 +134,7 @@ std::string nameOf(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescripto
 NetworkMgr::NetworkMgr() = default;
 
 NetworkMgr::~NetworkMgr() {
+    stopGameInfoMgr();
     if (mEventMgr && mEventMgr == Mgr::getEventMgr()) {
         mEventMgr->removeSystemEventProcessor(static_cast<event::EventProcessor*>(this));
         mEventMgr->removeSystemEventProcessor(static_cast<event::EventConduit*>(this));
@@ -185,6 +188,8 @@ bool NetworkMgr::processSystemEvent(const std::shared_ptr<SystemEvent>& e) {
         case SystemEvent::CONNECT_START:
         case SystemEvent::CANCEL_CONNECT:
         case SystemEvent::CLIENT_QUIT: return EventConduitImpl::processSystemEvent(e);
+        case SystemEvent::LAN_SEARCH_START:
+        case SystemEvent::GAME_INFO_REQUEST: return findGames(e);
         default: return false;
     }
 }
@@ -228,12 +233,17 @@ bool NetworkMgr::flushSystemEvents() {
         guarded("flushSystemEvents()", [&] { e->destroy(); });
     }
     applyChanges();
-    std::lock_guard<std::mutex> lock(mMutex);
-    if ((mLeaveClient || mLeaveServer) && mNetworkThreadRun) {
-        mRequests.push_back({Request::LEAVE, "", mLeaveClient, mLeaveServer});
-        mWake.notify_all();
+    bool stopSearching = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if ((mLeaveClient || mLeaveServer) && mNetworkThreadRun) {
+            mRequests.push_back({Request::LEAVE, "", mLeaveClient, mLeaveServer});
+            mWake.notify_all();
+        }
+        stopSearching = mLeaveClient && mGameInfoMgr && !mGameInfoMgr->isGameServer();
+        mLeaveClient = mLeaveServer = false;
     }
-    mLeaveClient = mLeaveServer = false;
+    if (stopSearching) stopGameInfoMgr();
     return true;
 }
 
@@ -335,12 +345,20 @@ void NetworkMgr::analyzeSettings(const std::string& key) {
 }
 
 void NetworkMgr::doGameStart() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mAllowLogin = false;
-    // PENDING-WIRING: the LAN game finder stops answering here once it exists.
-    if (!mServer) return;
-    mRequests.push_back({Request::GAME_START, ""});
-    mWake.notify_all();
+    bool searching = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mAllowLogin = false;
+        if (mGameInfoMgr) {
+            mGameInfoMgr->suspend();
+            searching = !mGameInfoMgr->isGameServer();
+        }
+        if (mServer) {
+            mRequests.push_back({Request::GAME_START, ""});
+            mWake.notify_all();
+        }
+    }
+    if (searching) stopGameInfoMgr();
 }
 
 void NetworkMgr::doGameEnd() {
@@ -624,10 +642,61 @@ bool NetworkMgr::startServer(Run& run) {
                              : "startServer(): no game server could be made");
         return false;
     }
-    // PENDING-WIRING: a LAN game (SERVER_LAN_LAUNCH) starts the LAN game finder here once it
-    // exists.
+    if (setting == SERVER_LAN_LAUNCH) startGameInfoMgr(true);
     log(0, "startServer(): hosting at " + local + std::string(DELIMITER) + std::to_string(port));
     return true;
+}
+
+void NetworkMgr::startGameInfoMgr(bool server) {
+    stopGameInfoMgr();
+    GameInfoMgr::Ports ports;
+    // A setting that is no port is refused for the default port.
+    const auto port = [](SessionMgr& s, const char* key, int32_t fallback) {
+        const int32_t value = s.getParameterInt(key);
+        if (value > 0 && value <= 65535) return value;
+        log(0, std::string("startGameInfoMgr(): ") + key + " " + std::to_string(value) + " is no port; " +
+                   std::to_string(fallback) + " is used");
+        return fallback;
+    };
+    if (SessionMgr* s = mSessionMgr ? mSessionMgr : Mgr::getSessionMgr()) {
+        ports.findPort = port(*s, "lan_find_port", VRK_FIND);
+        ports.infoPort = port(*s, "lan_info_port", VRK_INFO);
+        ports.broadcastAddress = s->getParameterString("lan_broadcast_address").value_or(std::string(BROADCAST_ADDRESS));
+    }
+    ports.localHost = kqm::veltra::comm::Constants::LOCAL_HOST();
+    auto finder = std::make_shared<GameInfoMgr>();
+    finder->init(server, mEventMgr, ports, server ? nullptr : mClockMgr);
+    std::lock_guard<std::mutex> lock(mMutex);
+    mGameInfoMgr = std::move(finder);
+}
+
+// The finder is taken out under the lock and destroyed outside it: destroy joins its thread.
+void NetworkMgr::stopGameInfoMgr() {
+    std::shared_ptr<GameInfoMgr> finder;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        finder = std::move(mGameInfoMgr);
+        mGameInfoMgr.reset();
+    }
+    if (!finder) return;
+    finder->destroy();
+    // The clock holds the finder by a plain pointer and does not wait for a tick under way.
+    if (mClockMgr && mClockMgr == Mgr::getClockMgr() && mClockMgr->isRunning()) mClockMgr->post([finder] {});
+}
+
+std::shared_ptr<GameInfoMgr> NetworkMgr::gameInfoMgr() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mGameInfoMgr;
+}
+
+bool NetworkMgr::findGames(const std::shared_ptr<SystemEvent>& e) {
+    std::shared_ptr<GameInfoMgr> finder = gameInfoMgr();
+    if (finder && finder->isGameServer()) return false;
+    if (!finder) {
+        startGameInfoMgr(false);
+        finder = gameInfoMgr();
+    }
+    return finder && finder->processSystemEvent(e);
 }
 
 void NetworkMgr::leave(bool client, bool server) {
@@ -655,7 +724,10 @@ void NetworkMgr::leave(bool client, bool server) {
         guarded("leave()", [&] { c->removeFatalErrorListener(this); });
         guarded("leave()", [&] { c->disconnect(); });
     }
-    if (s) guarded("leave()", [&] { s->shutDown(); });
+    if (s) {
+        stopGameInfoMgr();
+        guarded("leave()", [&] { s->shutDown(); });
+    }
     if (c || s) queueChange({Change::CLEAR, "", std::nullopt});
 }
 
@@ -1107,6 +1179,7 @@ void NetworkMgr::stopEverything() {
         }
     }
     if (server) guarded("reset()", [&] { server->shutDown(); });
+    stopGameInfoMgr();
     if (run) awaitEnd(thread, *run, mGarbage);
 }
 

@@ -35,6 +35,8 @@ class EventMgr;
 
 namespace vrk::ge::net {
 
+class GameInfoMgr;
+
 // The game's network manager: toward the event manager a conduit that sends the serialized
 // external events through the game client, the owner of this machine's game client and
 // server (made by the installed RoleMaker), an observer of the session's network settings,
@@ -111,8 +113,10 @@ public:
     bool isActive() override;
 
     // ---- Toward the event manager -------------------------------------------------------
-    // Keeps a share of CONNECT_START, CANCEL_CONNECT and CLIENT_QUIT for the next flush;
-    // false for every other event.
+    // Keeps a share of CONNECT_START, CANCEL_CONNECT and CLIENT_QUIT for the next flush.
+    // Hands LAN_SEARCH_START and GAME_INFO_REQUEST to the LAN game finder in the client
+    // role, made for the first of them (a hosting machine's finder searches nothing); its
+    // answer. False for every other event.
     using EventConduitImpl::processSystemEvent;
     bool processSystemEvent(const std::shared_ptr<event::SystemEvent>& e) override;
     // Keep nothing; false.
@@ -150,7 +154,8 @@ public:
     // makes the creator leave; "client" back at waiting or disabled makes a joined machine
     // leave.
     void analyzeSettings(const std::string& key);
-    // The game starts: joining closes (the server's gameStart). The game ends.
+    // The game starts: joining closes (the server's gameStart), the host's LAN game finder
+    // stops answering and a joiner's is destroyed. The game ends.
     void doGameStart();
     void doGameEnd();
 
@@ -195,10 +200,11 @@ public:
     void doClientQuit();
     void doCreatorQuit();
     void doQuit();
-    // Back to the state after init: no client, server or thread, empty tables and queues.
-    // A connect under way is abandoned. Waits at most THREAD_JOIN_MILLIS for the thread.
+    // Back to the state after init: no client, server, LAN game finder or thread, empty
+    // tables and queues. A connect under way is abandoned. Waits at most THREAD_JOIN_MILLIS
+    // for the thread.
     void reset() override;
-    // Stops the roles and the thread (waiting as reset does).
+    // Stops the roles, the LAN game finder and the thread (waiting as reset does).
     void shutdown() override;
     // Logs the manager's state (never the credentials).
     void dump();
@@ -228,6 +234,16 @@ private:
     Joined startClient(const std::string& remote, Run& run, bool hosting);
     bool startServer(Run& run);
     void leave(bool client, bool server);
+    // Makes the LAN game finder in the role, in place of any other, or destroys it; its
+    // ports come from the session's LAN settings and its reports go to the event manager.
+    // The host's is made when it hosts a LAN game; a joiner's when the join screen asks for
+    // the first search or game record, and it lasts until this machine leaves as a client,
+    // hosts, resets or the game starts. A finder is freed on the clock thread when the clock
+    // runs, so that no tick of it is under way then.
+    void startGameInfoMgr(bool server);
+    void stopGameInfoMgr();
+    std::shared_ptr<GameInfoMgr> gameInfoMgr() const;
+    bool findGames(const std::shared_ptr<event::SystemEvent>& e);
     void send(ClientRole& client, const Outgoing& out);
     bool isCurrent(const Run& run) const;  // under mMutex
     void endThread(std::unique_lock<std::mutex>& lock);
@@ -275,6 +291,7 @@ private:
     int32_t mClientType = PLAYER;
     bool mClientChosen = false;
     std::shared_ptr<ServerRole> mServer;
+    std::shared_ptr<GameInfoMgr> mGameInfoMgr;
     int32_t mServerSetting = SERVER_DISABLED;
     bool mServerChosen = false;
     int32_t mLocalPort = VRK_JOIN;

@@ -66,13 +66,16 @@ const Player* provenSender(const event::ChatEvent& e) {
 
 bool ChatLine::send(const std::string& typed, int32_t skin) {
     const std::string line = platform::str::trim(typed);
-    if (line.empty()) return false;
+    return !line.empty() && sendLine(line, skin);
+}
+
+bool ChatLine::sendLine(const std::string& text, std::optional<int32_t> skin) {
     const SessionMgr* session = Mgr::getSessionMgr();
     const std::string name = session ? session->getParameterString("name").value_or("") : "";
     event::EventMgr* events = Mgr::getEventMgr();
     if (!events) return false;
-    const std::shared_ptr<event::ChatEvent> e = event::ChatEvent::create(event::ChatEvent::NO_OP, "[" + name + "] " + line);
-    e->setPayload(skin);
+    const std::shared_ptr<event::ChatEvent> e = event::ChatEvent::create(event::ChatEvent::NO_OP, "[" + name + "] " + text);
+    if (skin) e->setPayload(*skin);
     const bool sent = events->processChatEvent(e);
     e->destroy();
     return sent;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ struct ChatLine {
     // "] " + it goes to the event manager as a chat event with the skin as int payload.
     // False (nothing sent) for a blank text or when the event manager refused it.
     static bool send(const std::string& typed, int32_t skin);
+    // The text as it stands, after "[" + the session's "name" + "] ", as a chat event to the
+    // event manager, with the skin as int payload when one is given. False when the event
+    // manager refused it or there is none.
+    static bool sendLine(const std::string& text, std::optional<int32_t> skin);
 
     // The text of the line to show for the event (see the class comment).
     static std::string text(const event::ChatEvent& e);

@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "NetFixture.h"
+#include "kqm/veltra/comm/Constants.h"
+#include "platform/DatagramSocket.h"
+#include "platform/Exceptions.h"
 #include "platform/Time.h"
+#include "support/LanHost.h"
 #include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/net/GameInfoMgr.h"
 #include "vrk/ge/net/PendingClientRecord.h"
 
 using vrk::ge::event::SystemEvent;
@@ -33,6 +42,8 @@ protected:
         }));
         return maker->client(0);
     }
+    // This machine hosts a LAN game whose finder answers the asker at once; its find port.
+    int32_t hostLanGame(platform::DatagramSocket& asker);
     // Ticks until a system event of that id was delivered.
     bool delivered(int32_t id) {
         return eventually([&] {
@@ -56,6 +67,91 @@ TEST_F(NetworkMgrThreadedTest, IsActiveExactlyWhileTheServerRuns) {
     EXPECT_TRUE(eventually([&] { return !network().isActive(); }));
     EXPECT_TRUE(eventually([&] { return maker->theServer()->down.load(); }));
     EXPECT_TRUE(eventually([&] { return maker->client(0)->with([&] { return maker->client(0)->disconnected; }); }));
+}
+
+// Whether a find datagram sent to the port gets an info datagram back at the asker's port.
+bool answered(int32_t findPort, platform::DatagramSocket& asker) {
+    const vrk::ge::net::GameInfoMgr::FindDatagram find = vrk::ge::net::GameInfoMgr::findDatagram();
+    asker.send(find, platform::InetAddress::loopback(), findPort);
+    std::array<uint8_t, 256> buffer{};
+    try {
+        return asker.receive(buffer).length == 256;
+    } catch (const platform::SocketTimeoutException&) {
+        return false;
+    }
+}
+
+int32_t NetworkMgrThreadedTest::hostLanGame(platform::DatagramSocket& asker) {
+    const int32_t findPort = test::freeUdpPort();
+    asker.setReceiveTimeout(300);
+    session().putParameter("lan_find_port", findPort);
+    session().putParameter("lan_info_port", asker.getLocalPort());
+    setting("server", NetworkConstants::SERVER_LAN_LAUNCH);
+    EXPECT_TRUE(eventually([&] { return answered(findPort, asker); }));
+    return findPort;
+}
+
+TEST_F(NetworkMgrThreadedTest, ALanGameAnswersFindsUntilItStarts) {
+    platform::DatagramSocket asker(0, platform::InetAddress::loopback());
+    const int32_t findPort = hostLanGame(asker);
+    network().doGameStart();
+    EXPECT_FALSE(answered(findPort, asker));
+}
+
+// Whether a socket could take the port of the loopback address now.
+bool portFree(int32_t port) {
+    try {
+        platform::DatagramSocket probe(port, platform::InetAddress::loopback());
+        return true;
+    } catch (const platform::SocketException&) {
+        return false;
+    }
+}
+
+// The join screen's FIND LOCAL: the first LAN_SEARCH_START makes the joiner's finder, which
+// broadcasts on the clock's ticks and reports the host's answers and the search's end to the
+// event manager; the finder (and its info port) lasts until the joiner leaves.
+TEST_F(NetworkMgrThreadedTest, AJoinersSearchFindsALanHostAndItsFinderGoesWhenItLeaves) {
+    kqm::veltra::comm::Constants::setLocalHost(platform::InetAddress::loopback());
+    const int32_t findPort = test::freeUdpPort(), infoPort = test::freeUdpPort();
+    session().putParameter("lan_find_port", findPort);
+    session().putParameter("lan_info_port", infoPort);
+    session().putParameter("lan_broadcast_address", "127.255.255.255");
+    test::LanHost host("127.0.0.2", findPort, infoPort);
+
+    auto search = SystemEvent::create(SystemEvent::LAN_SEARCH_START);
+    events().processSystemEvent(search);
+    search->destroy();
+    int64_t now = platform::currentTimeMillis();
+    for (int i = 0; i < 10; ++i) {
+        vrk::ge::Mgr::getClockMgr()->runPass(now += vrk::ge::net::GameInfoMgr::CHECK_INTERVAL_MSEC);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    tick();
+    {
+        std::lock_guard<std::mutex> lock(recorder.mLock);
+        const auto first = std::find(recorder.ids.begin(), recorder.ids.end(), SystemEvent::GAME_INFO);
+        ASSERT_NE(first, recorder.ids.end());
+        const size_t i = static_cast<size_t>(first - recorder.ids.begin());
+        EXPECT_EQ(recorder.strings[i], "127.0.0.2:2348");
+        EXPECT_FALSE(recorder.objects[i].empty()) << "the answer without the host's lobby record";
+        EXPECT_EQ(std::count(recorder.ids.begin(), recorder.ids.end(), SystemEvent::LAN_SEARCH_SUCCEED), 1);
+        EXPECT_EQ(recorder.ids.back(), SystemEvent::LAN_SEARCH_SUCCEED);
+    }
+    EXPECT_FALSE(portFree(infoPort)) << "the finder is gone before the joiner left";
+    network().doClientQuit();
+    tick();
+    EXPECT_TRUE(portFree(infoPort));
+    kqm::veltra::comm::Constants::setLocalHost(std::nullopt);
+}
+
+// A hosting machine's finder goes on answering when a search is asked of it: no joiner's
+// finder takes its place.
+TEST_F(NetworkMgrThreadedTest, AHostKeepsItsFinderWhenASearchIsAsked) {
+    platform::DatagramSocket asker(0, platform::InetAddress::loopback());
+    const int32_t findPort = hostLanGame(asker);
+    post(SystemEvent::LAN_SEARCH_START, "");
+    EXPECT_TRUE(answered(findPort, asker));
 }
 
 TEST_F(NetworkMgrThreadedTest, IsAvailableOnlyWithAnAddressOtherThanLoopback) {

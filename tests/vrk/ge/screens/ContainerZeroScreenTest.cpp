@@ -212,10 +212,10 @@ TEST_F(ContainerZeroScreenTest, DialogManagerStaysOnTop) {
     const auto children = h.root()->getChildren();
     std::vector<std::string> order;
     for (int32_t i = 0; i < children->count; ++i) order.push_back(children->drawnAt(i)->getID().value_or("?"));
-    EXPECT_EQ(order, (std::vector<std::string>{"MAIN", "SCENARIO", "CAMPAIGN", "CORPORATION SETUP", "EXECUTIVE SETUP",
-                                               "LOAD SAVE", "OPTIONS", "CREDITS", "MANUAL", "TUTORIAL PAGE", "GAME",
-                                               "OTHER", "TIMER", "PLAYER 0", "PLAYER 1", "PLAYER 2", "PLAYER 3",
-                                               "PLAYER 4", "PLAYER 5", "DIALOG MGR"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"MAIN", "SCENARIO", "JOIN GAME", "CAMPAIGN", "CORPORATION SETUP",
+                                               "EXECUTIVE SETUP", "LOAD SAVE", "OPTIONS", "CREDITS", "MANUAL",
+                                               "TUTORIAL PAGE", "GAME", "OTHER", "TIMER", "PLAYER 0", "PLAYER 1",
+                                               "PLAYER 2", "PLAYER 3", "PLAYER 4", "PLAYER 5", "DIALOG MGR"}));
 }
 
 // In a single-player game the squares stay out of it; the timer works all the same.

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+namespace test {
+
+// This test program run again in a process of its own for one test (a DISABLED_ test that
+// runs only so), with one variable added to its environment (any variable of that name is
+// replaced) and its standard output and error written to the log file. The process is
+// killed when the object goes before it ended.
+class TestProcess {
+public:
+    TestProcess(const std::string& test, const std::string& variable, const std::string& value,
+                const std::string& logFile);
+    ~TestProcess();
+    TestProcess(const TestProcess&) = delete;
+    TestProcess& operator=(const TestProcess&) = delete;
+
+    // The exit status (128 + the signal for a killed process), or -1 when the process did
+    // not end within the limit.
+    int wait(std::chrono::seconds limit);
+    void kill();
+    bool started() const { return mPid > 0; }
+
+private:
+    pid_t mPid = -1;
+    bool mDone = false;
+    int mStatus = -1;
+};
+
+}  // namespace test
