@@ -1,11 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <random>
@@ -23,10 +17,9 @@
 #include "support/CommandLinkFixtures.h"
 #include "support/Golden.h"
 #include "support/NetPeer.h"
+#include "support/SelfProcess.h"
 #include "support/TempFolder.h"
 #include "vrk/ge/net/NetworkConstants.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,56 +29,10 @@ constexpr const char* CONFIG_VARIABLE = "TARVEL_NET_PEER";
 
 // One machine of the game, in a process of its own: this test program run again for the
 // case below, with the machine's configuration in the environment.
-class PeerProcess {
+class PeerProcess : public test::SelfProcess {
 public:
-    PeerProcess(const test::NetPeerConfig& config, const std::string& logFile) {
-        const std::string variable = std::string(CONFIG_VARIABLE) + "=" + config.toText();
-        std::vector<std::string> env{variable};
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind(CONFIG_VARIABLE, 0) != 0) env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = "/proc/self/exe";
-        std::string filter = "--gtest_filter=PeerProcess.DISABLED_Machine";
-        std::string disabled = "--gtest_also_run_disabled_tests";
-        char* argv[] = {program.data(), filter.data(), disabled.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) mPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~PeerProcess() {
-        if (mPid > 0 && !mDone) {
-            ::kill(mPid, SIGKILL);
-            wait(std::chrono::seconds(10));
-        }
-    }
-    // The exit status, or -1 when the process did not end in time.
-    int wait(std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (mPid > 0 && !mDone) {
-            int status = 0;
-            const pid_t ended = ::waitpid(mPid, &status, WNOHANG);
-            if (ended == mPid) {
-                mDone = true;
-                mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (std::chrono::steady_clock::now() > end) return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return mStatus;
-    }
-    void kill() { ::kill(mPid, SIGKILL); }
-    bool started() const { return mPid > 0; }
-
-private:
-    pid_t mPid = -1;
-    bool mDone = false;
-    int mStatus = -1;
+    PeerProcess(const test::NetPeerConfig& config, const std::string& logFile)
+        : SelfProcess(CONFIG_VARIABLE, config.toText(), "PeerProcess.DISABLED_Machine", logFile) {}
 };
 
 // The last lines of a file, for a failure's message.

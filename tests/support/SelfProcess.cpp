@@ -1,0 +1,64 @@
+#include "support/SelfProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace test {
+
+SelfProcess::SelfProcess(const std::string& variable, const std::string& value, const std::string& testFilter,
+                         const std::string& logFile) {
+    const std::string assignment = variable + "=" + value;
+    std::vector<std::string> env{assignment};
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind(variable + "=", 0) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=" + testFilter;
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {program.data(), filter.data(), disabled.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) mPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+SelfProcess::~SelfProcess() {
+    if (mPid > 0 && !mDone) {
+        ::kill(mPid, SIGKILL);
+        wait(std::chrono::seconds(10));
+    }
+}
+
+int SelfProcess::wait(std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (mPid > 0 && !mDone) {
+        int status = 0;
+        const pid_t ended = ::waitpid(mPid, &status, WNOHANG);
+        if (ended == mPid) {
+            mDone = true;
+            mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() > end) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return mStatus;
+}
+
+void SelfProcess::kill() {
+    if (mPid > 0 && !mDone) ::kill(mPid, SIGKILL);
+}
+
+}  // namespace test
