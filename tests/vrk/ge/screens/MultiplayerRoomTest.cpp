@@ -345,6 +345,16 @@ TEST_F(RoomTest, StartLeavesTheRoom) {
               (std::vector<int32_t>{GameEvent::CREATE_GAME, GameEvent::START_GAME}));
 }
 
+// QUIT on the host cancels the game being set up and returns to the main menu.
+TEST_F(RoomTest, QuitReturnsToTheMenu) {
+    host();
+    ASSERT_TRUE(clickOn("MULTIPLAYER", "QUIT"));
+    h.run(vrk::ge::event::EventMgr::HEARTBEAT_INTERVAL + test::ScreenHarness::PASS_MILLIS);
+    EXPECT_EQ(h.visibleScreen(), "MAIN");
+    EXPECT_FALSE(shown("MULTIPLAYER"));
+    EXPECT_EQ(spy.only({QLZRules::CANCEL_GAME}).size(), 1u);
+}
+
 TEST_F(RoomTest, GameStartedLeavesAClientsRoom) {
     joined();
     auto started = GameEvent::create(GameEvent::GAME_STARTED, 2);
