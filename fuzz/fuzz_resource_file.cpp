@@ -15,8 +15,8 @@
 // shown and picked from; every scrolling field takes a run of keys (its indices stay inside
 // its text). Every information panel read is set up and drawn without a game screen, and
 // each of its children's help and choice events is handed to it. Every front-end screen
-// read (the main menu, the scenario and campaign screens, the load and save, options and
-// credits screens and the manual and tutorial pages) is shown, drawn and handed a
+// read (the main menu, the scenario and campaign screens, the pre-game room, the load and
+// save, options and credits screens and the manual and tutorial pages) is shown, drawn and handed a
 // selection of each of its children but QUIT (which ends the program), without a clock, a
 // game or an event manager. Every game screen read is shown, drawn, put through its
 // selection, layer, panel and ticker steps and hidden; its orders screen and order editor
@@ -67,6 +67,7 @@
 #include "vrk/ge/screens/CorporationSetup.h"
 #include "vrk/ge/screens/ExecutiveSetup.h"
 #include "vrk/ge/screens/LoadSaveGame.h"
+#include "vrk/ge/screens/Multiplayer.h"
 #include "vrk/ge/screens/VCCampaign.h"
 #include "vrk/ge/screens/VCCredits.h"
 #include "vrk/ge/QLZRules.h"
@@ -411,7 +412,8 @@ void walk(const std::shared_ptr<VComponent>& w) {
         dynamic_cast<vrk::ge::screens::VCCampaign*>(w.get()) || dynamic_cast<vrk::ge::screens::LoadSaveGame*>(w.get()) ||
         dynamic_cast<vrk::ge::screens::VCOptions*>(w.get()) || dynamic_cast<vrk::ge::screens::VCCredits*>(w.get()) ||
         dynamic_cast<vrk::ge::screens::VCManual*>(w.get()) || dynamic_cast<vrk::ge::screens::VCTutorial*>(w.get()) ||
-        dynamic_cast<vrk::ge::screens::ExecutiveSetup*>(w.get()) || dynamic_cast<vrk::ge::screens::CorporationSetup*>(w.get()))
+        dynamic_cast<vrk::ge::screens::ExecutiveSetup*>(w.get()) ||
+        dynamic_cast<vrk::ge::screens::CorporationSetup*>(w.get()) || dynamic_cast<vrk::ge::screens::Multiplayer*>(w.get()))
         exerciseShellScreen(dynamic_cast<vrk::ge::gui::VContainer&>(*w));
     if (auto* game = dynamic_cast<vrk::ge::screens::VCGame*>(w.get())) exercise(*game);
     if (auto* o = dynamic_cast<vrk::ge::screens::OrdersScreen*>(w.get())) exercise(*o);

@@ -16,12 +16,12 @@
 
 namespace vrk::ge::screens {
 
-std::vector<int32_t> RoomSkins::preferences(const platform::Value& list) {
+std::optional<std::vector<int32_t>> RoomSkins::preferences(const platform::Value& list) {
     std::vector<int32_t> read;
     const auto take = [&](int32_t skin) {
         if (skin >= 0 && skin < PLAYER_SKINS) read.push_back(skin);
     };
-    if (!list.is(platform::Value::Kind::Object)) return read;
+    if (!list.is(platform::Value::Kind::Object)) return std::nullopt;
     if (const auto ints = list.tryAs<platform::IntArray>()) {
         for (int32_t i = 0; i < ints->length() && i < PREFERENCES; ++i) take((*ints)[i]);
     } else if (const auto values = list.tryAs<platform::Vector>()) {
@@ -29,21 +29,32 @@ std::vector<int32_t> RoomSkins::preferences(const platform::Value& list) {
             const platform::Value& v = values->get(i);
             if (v.is(platform::Value::Kind::Int)) take(v.asInt());
         }
+    } else {
+        return std::nullopt;
     }
     return read;
+}
+
+std::optional<int32_t> RoomSkins::choose(const std::optional<std::vector<int32_t>>& prefs,
+                                         const std::function<bool(int32_t)>& taken) {
+    std::vector<int32_t> order;
+    if (prefs) {
+        order = *prefs;
+    } else {
+        for (int32_t skin = 0; skin < PLAYER_SKINS; ++skin) order.push_back(skin);
+    }
+    for (const int32_t skin : order)
+        if (!taken(skin)) return skin;
+    return std::nullopt;
 }
 
 std::optional<int32_t> RoomSkins::book(const event::GameEvent& getSkin) {
     auto* state = dynamic_cast<QLZState*>(Mgr::getGameState());
     if (!state) return std::nullopt;
     const std::string name = getSkin.getPayloadString().value_or("");
-    std::optional<int32_t> chosen;
-    for (const int32_t skin : preferences(getSkin.hasPayload() ? getSkin.getPayload(0) : platform::Value())) {
-        if (!state->isSkinTaken(skin)) {
-            chosen = skin;
-            break;
-        }
-    }
+    const std::optional<int32_t> chosen =
+        choose(preferences(getSkin.hasPayload() ? getSkin.getPayload(0) : platform::Value()),
+               [state](int32_t skin) { return state->isSkinTaken(skin); });
     if (!chosen) return std::nullopt;
     state->setSkinTaken(*chosen, name);
     try {

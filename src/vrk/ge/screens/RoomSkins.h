@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,8 +19,9 @@ namespace vrk::ge::screens {
 // booked is booked for the player and announced to the network.
 //
 // The preference list comes from the network: at most PREFERENCES entries are read, and
-// entries that are no player skin (0..5) are skipped. Static only; called on the clock
-// thread, where the game state's skins are changed.
+// entries that are no player skin (0..5) are skipped. A GET_SKIN without a list (the
+// joiner's credentials carry none) tries the skins in their own order. Static only; called
+// on the clock thread, where the game state's skins are changed.
 class RoomSkins {
 public:
     static constexpr const char* CNAME = "RoomSkins";
@@ -28,13 +30,17 @@ public:
 
     RoomSkins() = delete;
 
-    // The skins of a preference list (an int array or a vector of ints), in order; empty for
+    // The skins of a preference list (an int array or a vector of ints), in order; none for
     // anything else.
-    static std::vector<int32_t> preferences(const platform::Value& list);
+    static std::optional<std::vector<int32_t>> preferences(const platform::Value& list);
+    // The first skin of the preferences that `taken` says is free; with no preferences, the
+    // first free skin of all; none when every one tried is taken.
+    static std::optional<int32_t> choose(const std::optional<std::vector<int32_t>>& prefs,
+                                         const std::function<bool(int32_t)>& taken);
     // GET_SKIN (string: the player's universal name; object: the preference list): the skin
     // booked for the player, after SET_SKIN with the name and the skin went out as an output
     // event to the network only (a failure to send is logged); none, with nothing booked
-    // or sent, when every preferred skin is taken or there is no game state.
+    // or sent, when every skin tried is taken or there is no game state.
     static std::optional<int32_t> book(const event::GameEvent& getSkin);
 };
 

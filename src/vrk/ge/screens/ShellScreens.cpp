@@ -35,14 +35,16 @@ namespace vrk::ge::screens {
 
 namespace {
 
-// The radio groups of the set-up screens: the buttons' ID prefix and their setting.
+// The radio groups of the set-up screens: the buttons' ID prefix, their setting and the
+// number of choices (the computer players may also be none).
 struct Choice {
     const char* prefix;
     const char* setting;
+    int32_t choices;
 };
-constexpr Choice DIFFICULTY{"DIFFICULTY", "difficulty"};
-constexpr Choice AI{"AI", "ai_setting"};
-constexpr Choice GAME_LENGTH{"GL", "game_length"};
+constexpr Choice DIFFICULTY{"DIFFICULTY", "difficulty", ShellScreens::CHOICES};
+constexpr Choice AI{"AI", "ai_setting", ShellScreens::AI_CHOICES};
+constexpr Choice GAME_LENGTH{"GL", "game_length", ShellScreens::CHOICES};
 constexpr std::array<Choice, 3> CHOICE_GROUPS{DIFFICULTY, AI, GAME_LENGTH};
 
 std::string choiceID(const Choice& c, int32_t value) { return std::string(c.prefix) + " " + std::to_string(value); }
@@ -124,7 +126,7 @@ void ShellScreens::clearSetUpFlags(bool executiveToo) {
 bool ShellScreens::storeChoice(std::string_view id, int32_t value) {
     for (const Choice& c : CHOICE_GROUPS) {
         if (!id.starts_with(c.prefix)) continue;
-        if (value < 0 || value >= CHOICES) {
+        if (value < 0 || value >= c.choices) {
             VRK_DEBUG(CNAME, 0, "storeChoice(): " + std::string(id) + " has no choice " + std::to_string(value));
             return false;
         }

@@ -37,6 +37,8 @@ public:
     static constexpr int32_t LAST_SCENARIO = 6;
     // The choices of each radio group ("DIFFICULTY 0" .. "DIFFICULTY 2", "AI 0".., "GL 0"..).
     static constexpr int32_t CHOICES = 3;
+    // The computer players' group has a fourth choice, none ("AI 3"), where a screen offers it.
+    static constexpr int32_t AI_CHOICES = 4;
 
     ShellScreens() = delete;
 
@@ -77,7 +79,7 @@ public:
     static void select(gui::VContainer& screen, const std::string& id);
     // For the buttons "DIFFICULTY n", "AI n" and "GL n": their setting ("difficulty",
     // "ai_setting", "game_length") = the button's value, and true. False for another ID, and
-    // for a value outside 0..2 (nothing stored).
+    // for a value outside the group's choices (nothing stored).
     static bool storeChoice(std::string_view id, int32_t value);
     // Marks the current choice of each group named, from its setting.
     static void selectChoices(gui::VContainer& screen, bool gameLength);

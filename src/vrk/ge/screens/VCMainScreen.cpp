@@ -58,12 +58,10 @@ VCMainScreen::Selection VCMainScreen::selectionOf(std::string_view id) {
         {Match::EXACT, "SCENARIO", Action::SINGLE_PLAYER, "SCENARIO"},
         {Match::EXACT, "CAMPAIGN", Action::SINGLE_PLAYER, "CAMPAIGN"},
         {Match::EXACT, "LOAD GAME", Action::LOAD, "LOAD SAVE"},
-        // PENDING-WIRING: the multiplayer choices open the join screen and the pre-game room
-        // once those screens exist; until then they only reset.
-        {Match::EXACT, "MULTIPLAYER", Action::NONE, ""},
-        {Match::SUFFIX, "JOIN", Action::NONE, ""},
-        {Match::SUFFIX, "CREATE", Action::NONE, ""},
-        {Match::SUFFIX, "M PLAYER", Action::NONE, ""},
+        {Match::EXACT, "MULTIPLAYER", Action::NETWORK_CHOICES, ""},
+        {Match::SUFFIX, "JOIN", Action::JOIN, "JOIN GAME"},
+        {Match::SUFFIX, "CREATE", Action::HOST, "MULTIPLAYER"},
+        {Match::SUFFIX, "M PLAYER", Action::NETWORK_CHOICES, ""},
         {Match::EXACT, "TUTORIAL", Action::DIALOG, "TUT"},
         {Match::EXACT, "OPTIONS", Action::SWITCH, "OPTIONS"},
         {Match::EXACT, "CREDITS", Action::SWITCH, "CREDITS"},
@@ -130,13 +128,34 @@ bool VCMainScreen::isSelectionPending() const {
 }
 
 void VCMainScreen::run(const Selection& s) {
-    if (s.action == Action::SINGLE_PLAYER) {
-        if (net::NetworkMgr* network = Mgr::getNetworkMgr()) network->reset();
-        util::Debug::reset();
-        if (SessionMgr* session = Mgr::getSessionMgr()) session->putParameter("single_player", true);
+    SessionMgr* session = Mgr::getSessionMgr();
+    net::NetworkMgr* network = Mgr::getNetworkMgr();
+    switch (s.action) {
+        case Action::SINGLE_PLAYER:
+            if (network) network->reset();
+            util::Debug::reset();
+            if (session) session->putParameter("single_player", true);
+            break;
+        case Action::JOIN:
+        case Action::HOST:
+            // A network game of this machine's own: nothing of an earlier one survives.
+            if (network) network->reset();
+            if (session) {
+                session->putParameter("single_player", false);
+                session->setIsCreator(s.action == Action::HOST);
+            }
+            break;
+        default:
+            break;
     }
     ShellScreens::clearSetUpFlags(true);
     resetGameStuff();
+    if (s.action == Action::HOST && session) {
+        session->setGameValid(true);
+        // The network manager starts the server and this machine's own player, whose entry in
+        // the client table arrives as its CLIENT_CONNECT: the room lists it then.
+        session->putParameter("server", net::NetworkConstants::SERVER_LAUNCH);
+    }
     act(s);
 }
 
@@ -147,11 +166,16 @@ void VCMainScreen::act(const Selection& s) {
         switch (s.action) {
             case Action::NONE:
                 break;
+            case Action::NETWORK_CHOICES:
+                showNetworkChoices();
+                break;
             case Action::LOAD:
                 // The load and save screen opens to load.
                 if (auto screen = resources ? resources->getResource(s.target) : nullptr) screen->setState(0);
                 [[fallthrough]];
             case Action::SINGLE_PLAYER:
+            case Action::JOIN:
+            case Action::HOST:
             case Action::SWITCH:
                 ShellScreens::switchTo(*this, s.target);
                 break;
@@ -167,6 +191,16 @@ void VCMainScreen::act(const Selection& s) {
         }
     } catch (const std::exception& e) {
         VRK_DEBUG(CNAME, 0, "processEventFromChild(): " + s.target + ": " + platform::describe(e));
+    }
+}
+
+void VCMainScreen::showNetworkChoices() {
+    for (const auto& child : getComponents()) {
+        const std::string id = child->getID().value_or("");
+        if (id.ends_with("JOIN") || id.ends_with("CREATE")) {
+            child->setVisible(true);
+            child->addUpdateRegion();
+        }
     }
 }
 

@@ -14,9 +14,13 @@ namespace vrk::ge::screens {
 // buttons are recognised by their IDs, in this order, the first match winning: "SCENARIO"
 // and "CAMPAIGN" (a single-player game: the network and the debug log are reset and
 // "single_player" set, then their screen), "LOAD GAME" (the screen "LOAD SAVE" to load),
-// "MULTIPLAYER" and the IDs ending in "JOIN", "CREATE" and "M PLAYER" (the multiplayer
-// choices), "TUTORIAL" (the dialog "TUT"), "OPTIONS", "CREDITS" (their screens) and "QUIT"
-// (the program ends at once).
+// "MULTIPLAYER" and the IDs ending in "M PLAYER" (the menu's buttons ending in "JOIN" and
+// "CREATE" are shown), the IDs ending in "JOIN" (a network game joined: the network reset,
+// "single_player" false, this machine no creator; the screen "JOIN GAME") and "CREATE" (this
+// machine hosts: the same reset, the creator and game-valid flags, "server" at launch, so
+// that the network manager serves and joins this machine's own player; the room
+// "MULTIPLAYER"), "TUTORIAL" (the dialog "TUT"), "OPTIONS", "CREDITS" (their screens) and
+// "QUIT" (the program ends at once).
 //
 // Every other selection while the menu is shown, whatever its ID, clears what is left of a
 // previous game before anything else happens: the set-up screens' per-game flags and
@@ -73,6 +77,9 @@ private:
         SWITCH,          // the target
         LOAD,            // the target, set to load
         DIALOG,          // the dialog of the target's ID
+        NETWORK_CHOICES, // the menu's own JOIN and CREATE buttons shown
+        JOIN,            // the network reset, a network game joined: the target
+        HOST,            // the network reset, this machine hosts: the target
     };
     struct Selection {
         Action action = Action::NONE;
@@ -82,6 +89,7 @@ private:
     // The reset and the action, on the clock thread.
     void run(const Selection& s);
     void act(const Selection& s);
+    void showNetworkChoices();
 
     mutable std::mutex mPendingLock;  // guards mPending only
     std::optional<Selection> mPending;

@@ -213,7 +213,7 @@ TEST_F(ContainerZeroScreenTest, DialogManagerStaysOnTop) {
     std::vector<std::string> order;
     for (int32_t i = 0; i < children->count; ++i) order.push_back(children->drawnAt(i)->getID().value_or("?"));
     EXPECT_EQ(order, (std::vector<std::string>{"MAIN", "SCENARIO", "JOIN GAME", "CAMPAIGN", "CORPORATION SETUP",
-                                               "EXECUTIVE SETUP", "LOAD SAVE", "OPTIONS", "CREDITS", "MANUAL",
+                                               "EXECUTIVE SETUP", "MULTIPLAYER", "LOAD SAVE", "OPTIONS", "CREDITS", "MANUAL",
                                                "TUTORIAL PAGE", "GAME", "OTHER", "TIMER", "PLAYER 0", "PLAYER 1",
                                                "PLAYER 2", "PLAYER 3", "PLAYER 4", "PLAYER 5", "DIALOG MGR"}));
 }

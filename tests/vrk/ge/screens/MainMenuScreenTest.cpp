@@ -138,9 +138,8 @@ TEST_F(MainMenuScreenTest, OptionsDropsThePreviousWorldBeforeTheScreenShows) {
     EXPECT_EQ(options->getCameFrom().get(), static_cast<vrk::ge::gui::ProcessEventInterface*>(&menu()));
 }
 
-// A button whose ID names nothing, a target that the resource file lacks and the
-// multiplayer choices still wired to nothing: each resets the previous game and leaves the
-// menu shown.
+// A button whose ID names nothing and MULTIPLAYER (which only shows the menu's network
+// choices): each resets the previous game and leaves the menu shown.
 TEST_F(MainMenuScreenTest, WithoutATargetTheMenuResetsAndStays) {
     auto nothing = std::make_shared<VComponent>();
     ASSERT_TRUE(nothing->init());

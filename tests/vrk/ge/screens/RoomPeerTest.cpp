@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/InetAddress.h"
+#include "support/CommandLinkFixtures.h"
+#include "support/ScreenHarness.h"
+#include "support/TestProcess.h"
+#include "support/TempFolder.h"
+#include "support/TestResolver.h"
+#include "vrk/ge/Mgr.h"
+#include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/event/EventMgr.h"
+#include "vrk/ge/event/EventProcessor.h"
+#include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/InternalContainer.h"
+#include "vrk/ge/gui/ResourceMgr.h"
+#include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/gui/VDynamicScroll.h"
+#include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/screens/Multiplayer.h"
+#include "vrk/ge/screens/ShellScreens.h"
+#include "vrk/ge/util/HashVector.h"
+
+namespace {
+
+using vrk::ge::Mgr;
+using vrk::ge::event::SystemEvent;
+using vrk::ge::gui::VComponent;
+
+constexpr const char* ROOM_VARIABLE = "TARVEL_ROOM_PEER";
+constexpr const char* HOST_ADDRESS = "127.0.0.1";
+constexpr const char* JOINER_ADDRESS = "127.0.0.2";
+constexpr auto STEP_LIMIT = std::chrono::seconds(60);
+
+// One machine of the room test: the host or the joiner, the host's port and the folder where
+// both write their progress.
+struct RoomMachine {
+    bool host = false;
+    int32_t port = 0;
+    std::string folder;
+
+    std::string toText() const { return (host ? "1 " : "0 ") + std::to_string(port) + " " + folder; }
+    static std::optional<RoomMachine> fromText(const std::string& text) {
+        std::istringstream in(text);
+        RoomMachine m;
+        int flag = 0;
+        if (!(in >> flag >> m.port >> m.folder)) return std::nullopt;
+        m.host = flag != 0;
+        return m;
+    }
+    std::string notes(bool ofHost) const { return folder + (ofHost ? "/host.notes" : "/joiner.notes"); }
+};
+
+bool hasLine(const std::string& file, const std::string& line) {
+    std::ifstream in(file);
+    for (std::string l; std::getline(in, l);)
+        if (l == line) return true;
+    return false;
+}
+
+// Notes that CONNECT_SUCCEED arrived, as the join screen hears it.
+class ConnectWatch : public vrk::ge::event::EventProcessor {
+public:
+    bool connected = false;
+    bool processSystemEvent(const std::shared_ptr<SystemEvent>& e) override {
+        if (e->getID() == SystemEvent::CONNECT_SUCCEED) connected = true;
+        return false;
+    }
+    bool processGameEvent(const std::shared_ptr<vrk::ge::event::GameEvent>&) override { return false; }
+    bool processChatEvent(const std::shared_ptr<vrk::ge::event::ChatEvent>&) override { return false; }
+    bool processUIEvent(const std::shared_ptr<vrk::ge::event::UIEvent>&) override { return false; }
+    bool flushEvents() override { return true; }
+};
+
+// A machine's script: the harness driven in passes of fake time, each followed by a short
+// real pause, so that the network's own threads move on between them.
+class Script {
+public:
+    Script(const RoomMachine& m, test::ScreenHarness& h) : mMachine(m), h(h) {}
+
+    bool until(const std::function<bool()>& done, const char* what) {
+        const auto end = std::chrono::steady_clock::now() + STEP_LIMIT;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << (mMachine.host ? "host" : "joiner") << ": no " << what << " in time";
+                return false;
+            }
+            h.runPass();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    void note(const std::string& line) {
+        std::ofstream out(mMachine.notes(mMachine.host), std::ios::app);
+        out << line << "\n" << std::flush;
+    }
+    bool otherNoted(const std::string& line) { return hasLine(mMachine.notes(!mMachine.host), line); }
+    bool awaitOther(const std::string& line) {
+        return until([&] { return otherNoted(line); }, line.c_str());
+    }
+
+    std::shared_ptr<vrk::ge::gui::VContainer> room() const {
+        return std::dynamic_pointer_cast<vrk::ge::gui::VContainer>(Mgr::getResourceMgr()->getResource("MULTIPLAYER"));
+    }
+    std::shared_ptr<VComponent> child(const std::string& id) const { return room()->getComponent(id); }
+    bool roomShown() const { return room()->getAttribute(VComponent::VISIBLE); }
+    static int32_t players() {
+        auto& session = *Mgr::getSessionMgr();
+        std::lock_guard<std::recursive_mutex> tables(session.getClientTableLock());
+        return session.getClientTable()->size();
+    }
+    int32_t chatLines() const {
+        auto list = std::dynamic_pointer_cast<vrk::ge::gui::VDynamicScroll>(child("CHAT"));
+        return list ? list->getInternalContainer()->getComponentCount() : 0;
+    }
+    bool chosen(const std::string& id) const {
+        const auto button = child(id);
+        return vrk::ge::gui::DisplayBuffer::getSelectedObject(button->getSelectedObjectIndex()) == button;
+    }
+    void click(const std::string& screenId, const std::string& id) {
+        auto screen = std::dynamic_pointer_cast<vrk::ge::gui::VContainer>(Mgr::getResourceMgr()->getResource(screenId));
+        const auto w = screen->getComponent(id);
+        ASSERT_TRUE(w) << id;
+        h.click(w->getX() + w->getWidth() / 2, w->getY() + w->getHeight() / 2);
+        h.run(200);
+    }
+    // The frame to compare, taken while the entry's caret is off, as a player sees it every
+    // other blink: the blink's phase depends on how long the network took.
+    ::testing::AssertionResult matchesGolden(const std::string& path) {
+        const auto entry = child("CHAT ENTRY");
+        const int32_t x = entry->getX() + 2, y = entry->getY() + entry->getHeight() / 2;
+        for (int i = 0; i < 40; ++i) {
+            const platform::Picture before = h.frame();
+            h.runPass();
+            const platform::Picture after = h.frame();
+            // Steady: no fade under way, and the caret off.
+            if (before.pixels() == after.pixels() && after.getPixel(x, y) == 0xFF000000u) break;
+        }
+        return h.matchesGolden(path);
+    }
+    void say(const std::string& text) {
+        h.type(text);
+        h.key(SDLK_RETURN);
+        h.runPass();
+    }
+
+private:
+    const RoomMachine& mMachine;
+    test::ScreenHarness& h;
+};
+
+void playHost(const RoomMachine& m, test::ScreenHarness& h) {
+    Script s(m, h);
+    s.click("MAIN", "MULTIPLAYER");
+    s.click("MAIN", "MP CREATE");
+    ASSERT_TRUE(s.until([&] { return s.roomShown() && s.players() == 1; }, "room of its own"));
+    s.note("hosting");
+    ASSERT_TRUE(s.until([&] { return s.players() == 2 && s.child("START")->getAttribute(VComponent::ENABLED); },
+                        "second player"));
+    ASSERT_TRUE(s.awaitOther("in room"));
+    s.say("Welcome to the market");
+    ASSERT_TRUE(s.until([&] { return s.chatLines() == 2; }, "answer"));
+    s.click("MULTIPLAYER", "SCENARIO 3");
+    s.click("MULTIPLAYER", "DIFFICULTY 2");
+    s.note("set");
+    ASSERT_TRUE(s.awaitOther("mirrored"));
+    EXPECT_TRUE(s.matchesGolden("vrk/ge/screens/golden/room_peer_host.png"));
+    s.click("MULTIPLAYER", "START");
+    ASSERT_TRUE(s.until([&] { return h.visibleScreen() == "EXECUTIVE SETUP"; }, "executive set-up"));
+    s.note("started");
+    // The joiner's game goes on from the host's events: the host serves until it is there.
+    s.awaitOther("started");
+}
+
+void playJoiner(const RoomMachine& m, test::ScreenHarness& h) {
+    Script s(m, h);
+    ConnectWatch watch;
+    Mgr::getEventMgr()->addSystemEventProcessor(&watch);
+    ASSERT_TRUE(s.awaitOther("hosting"));
+    s.click("MAIN", "MULTIPLAYER");
+    s.click("MAIN", "MP JOIN");
+    // What the join screen's JOIN sends for the address typed.
+    auto connect = SystemEvent::create(SystemEvent::CONNECT_START, std::string(HOST_ADDRESS) + ":" + std::to_string(m.port));
+    Mgr::getEventMgr()->processSystemEvent(connect);
+    connect->destroy();
+    ASSERT_TRUE(s.until([&] { return watch.connected; }, "CONNECT_SUCCEED"));
+    // The join screen shows the room on CONNECT_SUCCEED; without it the test does.
+    if (!s.roomShown()) {
+        const std::string from = h.visibleScreen();
+        auto screen = std::dynamic_pointer_cast<vrk::ge::gui::VContainer>(Mgr::getResourceMgr()->getResource(from));
+        ASSERT_TRUE(screen) << from;
+        ASSERT_TRUE(vrk::ge::screens::ShellScreens::switchTo(*screen, "MULTIPLAYER"));
+    }
+    auto& room = dynamic_cast<vrk::ge::screens::Multiplayer&>(*s.room());
+    ASSERT_TRUE(s.until([&] { return s.roomShown() && s.players() == 2; }, "room with the host"));
+    EXPECT_EQ(room.getSkinID(), 1);
+    EXPECT_FALSE(room.isGod());
+    s.note("in room");
+    ASSERT_TRUE(s.until([&] { return s.chatLines() == 1; }, "host's line"));
+    s.say("Glad to be here");
+    ASSERT_TRUE(s.awaitOther("set"));
+    ASSERT_TRUE(s.until(
+        [&] {
+            auto& session = *Mgr::getSessionMgr();
+            return session.getParameterInt("scenario") == 4 && session.getParameterInt("difficulty") == 2 &&
+                   s.chosen("SCENARIO 3") && s.chosen("DIFFICULTY 2") && s.chatLines() == 2;
+        },
+        "host's settings"));
+    s.note("mirrored");
+    // The joiner learns of itself and of the host in either order; the list shows the
+    // client table's order.
+    const bool ownFirst = [] {
+        auto& session = *Mgr::getSessionMgr();
+        std::lock_guard<std::recursive_mutex> tables(session.getClientTableLock());
+        return session.getClientTable()->getKeyAt(0) == platform::Value(session.getMyUniversalName());
+    }();
+    EXPECT_TRUE(s.matchesGolden(ownFirst ? "vrk/ge/screens/golden/room_peer_joiner.png"
+                                         : "vrk/ge/screens/golden/room_peer_joiner_host_first.png"));
+    ASSERT_TRUE(s.until([&] { return h.visibleScreen() == "EXECUTIVE SETUP"; }, "executive set-up"));
+    s.note("started");
+    Mgr::getEventMgr()->removeSystemEventProcessor(&watch);
+}
+
+// One machine of the test below, in a process of its own (disabled: only run so).
+TEST(RoomPeer, DISABLED_Machine) {
+    const char* text = std::getenv(ROOM_VARIABLE);
+    ASSERT_NE(text, nullptr);
+    const std::optional<RoomMachine> m = RoomMachine::fromText(text);
+    ASSERT_TRUE(m.has_value()) << text;
+    const char* address = m->host ? HOST_ADDRESS : JOINER_ADDRESS;
+    auto resolver = std::make_shared<test::TestResolver>();
+    resolver->setLocalHost(platform::LocalHost{"peer", *platform::InetAddress::parse(address)});
+    test::ScopedResolver scoped(resolver);
+    const std::string port = std::to_string(m->port);
+    test::ScreenHarness h({"-name", m->host ? "Hal" : "Joe", "-local_ip_address", address, "-local_port", port,
+                           "-remote_port", port});
+    ASSERT_TRUE(h.startedUp()) << h.failure();
+    h.run(500);
+    if (m->host)
+        playHost(*m, h);
+    else
+        playJoiner(*m, h);
+}
+
+// A machine's failures (each with the lines after it) and its log's last lines.
+std::string failuresOf(const std::string& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find("Failure") != std::string::npos)
+            for (size_t j = i; j < lines.size() && j < i + 6; ++j) text += lines[j] + "\n";
+    text += "... the network's lines:\n";
+    std::vector<std::string> network;
+    for (const std::string& line : lines)
+        if (line.find("NetworkMgr:") != std::string::npos || line.find("Client:") != std::string::npos)
+            network.push_back(line);
+    for (size_t i = network.size() > 30 ? network.size() - 30 : 0; i < network.size(); ++i) text += network[i] + "\n";
+    text += "... the last lines:\n";
+    for (size_t i = lines.size() > 30 ? lines.size() - 30 : 0; i < lines.size(); ++i) text += lines[i] + "\n";
+    return text;
+}
+
+// A host and a joiner, each a process of its own with the whole game on the game's network
+// layer over loopback: the host hosts from the main menu, the player joins, the two chat, the
+// host chooses Strike It Rich and hard and the joiner's room shows both, and START brings both
+// machines to the executive set-up.
+TEST(RoomPeerTest, HostAndJoinerMeetChatAndStart) {
+    test::TempFolder folder("room_peer");
+    RoomMachine host{true, test::freeTcpPort(), folder.file(".")};
+    RoomMachine joiner{false, host.port, host.folder};
+    test::TestProcess hostProcess("RoomPeer.DISABLED_Machine", ROOM_VARIABLE, host.toText(), folder.file("host.log"));
+    test::TestProcess joinerProcess("RoomPeer.DISABLED_Machine", ROOM_VARIABLE, joiner.toText(),
+                                    folder.file("joiner.log"));
+    ASSERT_TRUE(hostProcess.started());
+    ASSERT_TRUE(joinerProcess.started());
+    EXPECT_EQ(joinerProcess.wait(std::chrono::seconds(240)), 0) << failuresOf(folder.file("joiner.log"));
+    EXPECT_EQ(hostProcess.wait(std::chrono::seconds(60)), 0) << failuresOf(folder.file("host.log"));
+}
+
+}  // namespace
