@@ -67,6 +67,7 @@ void LawsuitDialog::fillList() {
         mScroll = std::dynamic_pointer_cast<gui::VScrollableContainer>(getComponent("LAWSUIT DIALOG:LIST"));
         if (!mScroll) throw platform::NullPointerException("no LAWSUIT DIALOG:LIST");
         mScroll->removeAllScrollableComponents();
+        mScroll->setSlider1Increment(ROW_HEIGHT);
         mScroll->updateSlider1Value(0);
         mSkinID = getValue();
         if (const Corporation* corp = getCorp()) {

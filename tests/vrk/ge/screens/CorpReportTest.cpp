@@ -282,9 +282,16 @@ TEST_F(CorpReportTest, LawsuitsListTheSuitsInTrial) {
     EXPECT_TRUE(reportShown());
 }
 
-// More suits than the list shows: every one a row, numbered in the table's order, and the
-// scroll bar shows.
+// No suit in trial: an empty list without a scroll bar. More suits than the list shows:
+// every one a row, numbered in the table's order, and the scroll bar shows.
 TEST_F(CorpReportTest, ManySuitsScroll) {
+    openReportOn(0);
+    clickIn(report(), "LAWSUITS");
+    EXPECT_TRUE(rows().empty());
+    EXPECT_FALSE(suitList()->getSlider1()->getAttribute(VComponent::VISIBLE));
+    clickIn(suits(), "LAWSUIT DIALOG:CLOSE");
+    clickIn(report(), "CANCEL");
+
     std::vector<std::shared_ptr<Company>> held;
     std::vector<Company*> targets;
     for (int32_t i = 0; i < 20; ++i) {
