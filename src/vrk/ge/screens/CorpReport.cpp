@@ -64,13 +64,13 @@ std::string settingText(const std::array<int32_t, N>& texts, int32_t setting) {
                                                             : std::string();
 }
 
-// A label in SHELL_TEXT at (x, y) and its value in the colour right after it.
+// A label in SHELL_TEXT at (x, y) and its value in WHITE right after it.
 void drawLabelled(gui::VRK2D& g, gui::VRKFont* font, const std::string& label, const std::string& value, int32_t x,
-                  int32_t y, int32_t valueColor) {
+                  int32_t y) {
     g.setFont(font);
     g.setColor(MFD::color(GameColorID::SHELL_TEXT));
     g.drawString(label, x, y);
-    g.setColor(MFD::color(valueColor));
+    g.setColor(MFD::color(GameColorID::WHITE));
     g.drawString(value, x + MFD::widthOf(font, label), y);
 }
 
@@ -178,7 +178,8 @@ void CorpReport::close() {
 void CorpReport::openLawsuits() {
     if (!mCompany || !mCorp || mCorp->getIndex() != ScreenActions::myPlayerIndex()) return;
     const gui::ResourceMgr* resources = Mgr::getResourceMgr();
-    auto dialogs = std::dynamic_pointer_cast<gui::DialogMgr>(resources ? resources->getResource("DIALOG MGR") : nullptr);
+    auto dialogs =
+        std::dynamic_pointer_cast<gui::DialogMgr>(resources ? resources->getResource("DIALOG MGR") : nullptr);
     auto suits = std::dynamic_pointer_cast<LawsuitDialog>(dialogs ? dialogs->getComponent("LAWSUIT DIALOG") : nullptr);
     if (!suits) {
         util::Debug::out(CNAME, "no LAWSUIT DIALOG in the dialog manager", 0);
@@ -240,11 +241,11 @@ void CorpReport::drawPostViewable(gui::VRK2D& g) {
         const int32_t difficulty = session ? session->getParameterInt("difficulty") : -1;
         const int32_t computer = session ? session->getParameterInt("ai_setting") : -1;
         const std::string debt = mCorp ? VCGame::mDF.format(mCorp->getMaxDebt()) : std::string();
-        drawLabelled(g, small, MFD::text(StringID::DEBT_LEVEL), debt, 17, top + 72, GameColorID::WHITE);
+        drawLabelled(g, small, MFD::text(StringID::DEBT_LEVEL), debt, 17, top + 72);
         drawLabelled(g, small, MFD::text(StringID::DIFFICULTY2), settingText(DIFFICULTIES, difficulty), 17,
-                     top + 87, GameColorID::WHITE);
+                     top + 87);
         drawLabelled(g, small, MFD::text(StringID::AI_SETTING2), settingText(COMPUTER_SETTINGS, computer), 17,
-                     top + 102, GameColorID::WHITE);
+                     top + 102);
 
         if (mQLZState) drawCorpInfo(g, getX() + 220, top + 42, *mQLZState, mCorp);
     } catch (const std::exception& ex) {
@@ -262,7 +263,8 @@ void CorpReport::drawCorpInfo(gui::VRK2D& g, int32_t x, int32_t y, const QLZStat
     g.drawString(MFD::text(StringID::THIS_TURN), x, y + 40);
     g.drawString(MFD::text(StringID::RANKING), x, y + 60);
     const auto column = [x](int32_t c) { return x + FIRST_COLUMN + COLUMN_WIDTH * c; };
-    for (int32_t c = 0; c < QLZState::REPORT_COLUMNS; ++c) drawCentred(g, label, MFD::text(COLUMN_TITLES[static_cast<size_t>(c)]), column(c), y);
+    for (int32_t c = 0; c < QLZState::REPORT_COLUMNS; ++c)
+        drawCentred(g, label, MFD::text(COLUMN_TITLES[static_cast<size_t>(c)]), column(c), y);
 
     const QLZState::CorporateReport report = state.corporateReport(corp->getIndex());
     const std::string players = std::to_string(state.getActivePlayerCount());

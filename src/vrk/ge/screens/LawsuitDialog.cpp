@@ -75,7 +75,8 @@ void LawsuitDialog::fillList() {
             for (const std::shared_ptr<Lawsuit>& suit : corp->getSuitsInTrial()) {
                 auto entry = std::make_shared<LawsuitComponent>(suit);
                 if (!entry->getCompany()) {
-                    VRK_DEBUG(CNAME, 1, "fillList(): the company of a suit has gone: " + std::to_string(suit->mTargetCompany));
+                    VRK_DEBUG(CNAME, 1,
+                              "fillList(): the company of a suit has gone: " + std::to_string(suit->mTargetCompany));
                     continue;
                 }
                 entry->init();

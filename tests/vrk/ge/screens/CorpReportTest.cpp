@@ -162,7 +162,8 @@ TEST_F(CorpReportTest, FollowsTheSelectionUntilCancelled) {
 TEST_F(CorpReportTest, AStartupIsNotReported) {
     clickBuilding(4);
     h.run(100);
-    ASSERT_TRUE(inTree(*std::dynamic_pointer_cast<VContainer>(child("BOTTOM")), "CORP REPORT")->getAttribute(VComponent::VISIBLE));
+    auto bar = std::dynamic_pointer_cast<VContainer>(child("BOTTOM"));
+    ASSERT_TRUE(inTree(*bar, "CORP REPORT")->getAttribute(VComponent::VISIBLE));
     clickInBar("CORP REPORT");
     h.run(100);
     EXPECT_FALSE(reportShown());
