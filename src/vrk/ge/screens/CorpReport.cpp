@@ -129,6 +129,9 @@ void CorpReport::doVisibleSetup() {
 void CorpReport::doVisibleCleanup() {
     VCGame::mPlayBuildingTileSound = true;
     playTheme(false);
+    // Hidden by the game screen too (its own hiding, the round's end): a later building
+    // click must not open the report again.
+    if (mGame && mGame->getSelectMode() == VCGame::SELECT_CORP_REPORT) mGame->setSelectMode(VCGame::SELECT_NORMAL);
 }
 
 void CorpReport::playTheme(bool play) {

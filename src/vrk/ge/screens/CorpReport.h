@@ -77,7 +77,8 @@ public:
     // LAWSUITS for the local corporation only, and plays the theme (stopping the one of an
     // earlier showing). A failure is logged and keeps what was read.
     void doVisibleSetup() override;
-    // Un-mutes the board and stops the theme.
+    // Un-mutes the board, stops the theme and, when the game screen is still in the
+    // report's select mode, makes it normal.
     void doVisibleCleanup() override;
 
     // The figures table with its reference point (x, y): the row labels at x, the six

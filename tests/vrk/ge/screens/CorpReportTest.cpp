@@ -158,6 +158,20 @@ TEST_F(CorpReportTest, FollowsTheSelectionUntilCancelled) {
     EXPECT_FALSE(ordersScreen()->getAttribute(VComponent::VISIBLE)) << "the bar's CANCEL was not pressed";
 }
 
+// Hidden with the game screen (the options, say), the report leaves the mode normal: back
+// on the board, a building click only selects.
+TEST_F(CorpReportTest, HiddenWithTheGameScreenItLeavesTheModeNormal) {
+    openReportOn(0);
+    hide();
+    EXPECT_FALSE(reportShown());
+    EXPECT_EQ(game->getSelectMode(), VCGame::SELECT_NORMAL);
+    show();
+    clickBuilding(3);
+    h.run(100);
+    EXPECT_EQ(game->getSelectedCompany(), rival);
+    EXPECT_FALSE(reportShown());
+}
+
 // A startup has no corporation: its executive's report button opens nothing.
 TEST_F(CorpReportTest, AStartupIsNotReported) {
     clickBuilding(4);
