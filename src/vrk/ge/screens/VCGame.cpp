@@ -70,6 +70,7 @@
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/screens/BiddingScreen.h"
+#include "vrk/ge/screens/CorpReport.h"
 #include "vrk/ge/screens/ExecutiveSummary.h"
 #include "vrk/ge/screens/GameBottom.h"
 #include "vrk/ge/screens/HeadlinesScreen.h"
@@ -697,7 +698,7 @@ void VCGame::select(UIEvent& e, VComponent* source, const std::string& id, bool 
     } else if (id == "ORDERS") {
         if (!placing) showChild("ORDERS SCREEN", true);
     } else if (id == "CORP REPORT") {
-        if (!placing) {
+        if (!placing && CorpReport::reports(mSelectedCompany)) {
             setSelectMode(SELECT_CORP_REPORT);
             if (auto report = boundChild("CORP REPORT")) bringToFront(report.get());
             showChild("CORP REPORT", true);
@@ -849,8 +850,8 @@ void VCGame::buildingClicked(event::VRKEvent& e, VComponent* source, bool placin
             forwardToEditor(e);
             break;
         case SELECT_CORP_REPORT:
-            if (mSelectedCompany && mSelectedCompany->getOwner() != 6) {
-                // PENDING-WIRING: the corporation report is told the company once it is built.
+            // Shown again, the report reads the new selection.
+            if (CorpReport::reports(mSelectedCompany)) {
                 showChild("CORP REPORT", true);
                 if (auto report = boundChild("CORP REPORT")) report->addUpdateRegion();
             }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameScreenFixture.h"
+#include "vrk/ge/gui/CompanyLayer.h"
 #include "InputSpy.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/QLZPhases.h"
@@ -127,6 +128,14 @@ TEST_F(GameInput, ForwardingAndHiddenScreen) {
     EXPECT_FALSE(shown("CORP REPORT") || shown("CHAT"));
     show();
     phase(QLZPhases::ORDER_SUBMISSION);
+    // Without a company selected there is no corporation to report on.
+    selectFrom("CORP REPORT");
+    EXPECT_FALSE(shown("CORP REPORT"));
+    hire(0, 1, true);
+    auto building = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game->boundChild("COMPANY LAYER"))
+                        ->addCompany(companies.back());
+    game->setSelectedBuilding(building);
+    game->setCompanyAndExec(building, false);
     selectFrom("CORP REPORT");
     EXPECT_EQ(game->getSelectMode(), VCGame::SELECT_CORP_REPORT);
     EXPECT_TRUE(shown("CORP REPORT"));

@@ -41,7 +41,8 @@ class HistoryGraph : public GameScreen {
 protected:
     void SetUp() override {
         GameScreen::SetUp();
-        graph = std::dynamic_pointer_cast<Graph>(h.widget("GRAPH"));
+        // The game screen's own child: the corporation report holds a GRAPH button too.
+        graph = std::dynamic_pointer_cast<Graph>(game->getComponent("GRAPH"));
         ASSERT_NE(graph, nullptr);
         seats = Mgr::getPlayerMgr()->getNumPlayers();
         show();
