@@ -106,7 +106,9 @@ std::shared_ptr<Order> AcquireCompany::doCreateOrder() {
     return orderOrNull([this] {
         mRealCost = mCost + BID_STEP * std::max(0, mSliderValue);
         auto order = makeOrder(mRealCost);
-        screens::VCGame::mNewCompanyCount += mChildrenCount + 1;
+        const int32_t planned = mChildrenCount + 1;
+        screens::VCGame::mNewCompanyCount += planned;
+        addTakeBack([planned] { screens::VCGame::mNewCompanyCount -= planned; });
         if (mCorp) mCorp->addToOutlay(charge(mRealCost));
         return order;
     });

@@ -76,6 +76,7 @@ std::shared_ptr<Order> GUIOrder::createOrder() {
     util::Debug::out(tag(), "createOrder() IN", 2);
     mHistory.reset();
     mTold.clear();
+    mTakeBack.clear();
     std::shared_ptr<Order> order = doCreateOrder();
     if (!order) {
         util::Debug::out(tag(), "createOrder() no order for id " + std::to_string(mOrderID), 1);
@@ -102,6 +103,14 @@ std::shared_ptr<Order> GUIOrder::createOrder() {
     }
     util::Debug::out(tag(), "createOrder() OUT", 2);
     return order;
+}
+
+void GUIOrder::takeBackBuilding(const std::shared_ptr<gui::Building>& placeholder) {
+    if (!placeholder) return;
+    addTakeBack([weak = std::weak_ptr<gui::Building>(placeholder)] {
+        const std::shared_ptr<gui::Building> b = weak.lock();
+        if (std::shared_ptr<gui::VContainer> layer = b ? b->getParent() : nullptr) layer->remove(b.get());
+    });
 }
 
 void GUIOrder::tell(Company* c, const std::shared_ptr<HistoryObject>& hist) {

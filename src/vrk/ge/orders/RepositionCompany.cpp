@@ -99,9 +99,13 @@ std::shared_ptr<Order> RepositionCompany::doCreateOrder() {
         return nullptr;
     }
     mDestBuilding->setMovedBuilding(gui::Building::MOVED_SOURCE);
+    addTakeBack([moved = std::weak_ptr<gui::Building>(mDestBuilding)] {
+        if (auto b = moved.lock()) b->setMovedBuilding(gui::Building::MOVED_NONE);
+    });
     if (auto* layer = dynamic_cast<gui::CompanyLayer*>(mDestBuilding->getParent().get())) {
         if (std::shared_ptr<gui::Building> there = layer->createBuilding(x, y, mDestCompany)) {
             there->setMovedBuilding(gui::Building::MOVED_DESTINATION);
+            takeBackBuilding(there);
         }
     }
     return order;

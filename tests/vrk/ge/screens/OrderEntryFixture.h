@@ -12,6 +12,7 @@
 #include "GameScreenFixture.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
+#include "vrk/ge/HistorySet.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/QLZPhases.h"
@@ -144,6 +145,12 @@ protected:
     // "DEPT n", with the editor or the orders screen open over the bar.
     void pressInBar(const std::string& id) { clickInBar(id); }
     void clickBuilding(int32_t i) { ASSERT_TRUE(h.click(*building(i)->getID())); }
+    // The latest order of the round taken back, as the turn summary takes it back.
+    void takeBackLastOrder() {
+        const auto entries = *corp->getExecutiveSummary()->getVector();
+        ASSERT_FALSE(entries.empty());
+        game->removeOrder(entries.back());
+    }
     // A text of the editor.
     std::string text(const std::string& id) {
         auto w = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(editor()->getComponent(id));
