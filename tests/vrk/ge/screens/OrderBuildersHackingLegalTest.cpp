@@ -170,6 +170,18 @@ TEST_F(HackingLegalBuilders, FirewallModifiers) {
     EXPECT_EQ(corp->getOutlay(), 0) << "computer points, not cash";
 }
 
+// What the player sees protecting a company: the three firewall buttons with their glyph,
+// the damage shield chosen, the virus shield out of reach of 260 points.
+TEST_F(HackingLegalBuilders, FirewallPicture) {
+    setUp();
+    companies[0]->setHackingPts(260);
+    openEditor(OrderConstants::FIREWALL);
+    pressInBar("DEPT 3");
+    clickBuilding(1);
+    clickInEditor("FIREWALL1");
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/order_firewall.png"));
+}
+
 // A network firewall takes every free computer core, 100 points each, and shows what it
 // records: three cores, one used this round by another order, make 200.
 TEST_F(HackingLegalBuilders, NetworkFirewallCountsFreeCores) {
