@@ -109,6 +109,7 @@ protected:
             case OrderConstants::FIREBOMB:
             case OrderConstants::INFILTRATE_COMP:
                 return SourceNeed{Company::SECURITY, OrderID::ERR_YOU_NEED_SECURITY};
+            case OrderConstants::FIREWALL:
             case OrderConstants::SECURE_PASSWORDS:
             case OrderConstants::VIRUS_SCAN:
             case OrderConstants::SCOPE:

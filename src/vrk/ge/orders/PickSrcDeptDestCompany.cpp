@@ -93,6 +93,7 @@ void PickSrcDeptDestCompany::pickTarget(platform::Object* o) {
     mDestCompany = b->getCompany();
     const int32_t refusal = testTarget();
     if (refusal < 0) {
+        targetAccepted();
         sendToEditor(QLZRules::CONFIRM_ON);
         return;
     }
