@@ -105,6 +105,22 @@ std::shared_ptr<Order> GUIOrder::createOrder() {
     return order;
 }
 
+bool GUIOrder::answerTargetDept(gui::VButton& b, int32_t refusal) {
+    if (refusal >= 0) {
+        --mModeIndex;
+        showMessage(refusal);
+        sendToEditor(QLZRules::CONFIRM_OFF);
+        return false;
+    }
+    const int32_t slot = b.getValue();
+    ++mModeIndex;
+    mDestDepts.push_back(slot);
+    mDestBuilding->setDeptState(slot, gui::Building::DS_MIGHT_BE_USED);
+    screens::VCGame::addUndoBuilding(mDestBuilding);
+    disableButton(b);
+    return true;
+}
+
 void GUIOrder::takeBackBuilding(const std::shared_ptr<gui::Building>& placeholder) {
     if (!placeholder) return;
     addTakeBack([weak = std::weak_ptr<gui::Building>(placeholder)] {

@@ -131,6 +131,12 @@ protected:
     int32_t currentMode() const;
     // The building of a picked object (a company's building), or null.
     static std::shared_ptr<gui::Building> buildingOf(platform::Object* o);
+    // The target department on the button at the target company (mDestBuilding), answered
+    // by its refusal text (-1 for none). Refused: the step goes back by one, the text shows
+    // and CONFIRM goes off. Accepted: the step moves on, the slot is kept and marked as
+    // might-be-used for the editor's undo, and the button greyed; CONFIRM is the caller's.
+    // True when accepted.
+    bool answerTargetDept(gui::VButton& b, int32_t refusal);
     // A step for the take-back of the order being made (see takeTakeBackSteps).
     void addTakeBack(std::function<void()> step) { mTakeBack.push_back(std::move(step)); }
     // The take-back step of a placeholder building the order put on the board: it leaves its
