@@ -1,6 +1,6 @@
 // The hacking and legal order builders, driven through the order editor as the player
-// drives them: the board's buildings and squares by mouse, the bottom bar's department
-// buttons as the bar hands them on, the editor's modifier buttons by mouse.
+// drives them, by mouse: the board's buildings and squares, the bottom bar's department
+// buttons and the editor's modifier buttons.
 #include <gtest/gtest.h>
 
 #include <functional>
