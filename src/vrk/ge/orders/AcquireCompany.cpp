@@ -8,6 +8,7 @@
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/TraitConstants.h"
 #include "vrk/ge/orders/OrderBuilders.h"
+#include "vrk/ge/resolve/RegularOrders.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge::orders {
@@ -70,7 +71,8 @@ int32_t AcquireCompany::valueTarget() {
     mCost = getStockPrice(mDestCompany) * mDestCompany->getNumNetworkDepts() * BID_STEP;
     const int32_t stalwart = Executive::traitInNetwork(TraitConstants::STALWART, mDestCompany->getNode());
     mCost += mCost * stalwart / 100;
-    showBothCosts(money(mCost));
+    setBaseCostText(money(mCost));
+    setTotalCostText(money(charge(mCost)));
     mRealCost = mCost;
     if (mDestCompany->getOwner() == mPlayer) return OrderID::ERR_PICK_ENEMY_COMPANY;
     if (!mDestCompany->isVisibleTo(mPlayer)) return OrderID::ERR_CANT_ACQUIRE_UNKNOWN;
@@ -85,10 +87,15 @@ std::shared_ptr<Order> AcquireCompany::makeOrder(int32_t bid) const {
                                       mDestCompany->getID(), bid);
 }
 
+int32_t AcquireCompany::charge(int32_t bid) const {
+    return mExecutive && mSourceCompany ? resolve::RegularOrders::acquisitionCost(*mExecutive, *mSourceCompany, bid)
+                                        : bid;
+}
+
 void AcquireCompany::updateSliderText(int32_t v) {
     try {
         sendToEditor(QLZRules::SET_SPEND_TEXT, money(BID_STEP * v));
-        setTotalCostText(money(BID_STEP * v + mCost));
+        setTotalCostText(money(charge(BID_STEP * v + mCost)));
     } catch (const std::exception& ex) {
         util::Debug::out(tag(), std::string("updateSliderText() ") + ex.what(), 0);
     }
@@ -99,8 +106,10 @@ std::shared_ptr<Order> AcquireCompany::doCreateOrder() {
     return orderOrNull([this] {
         mRealCost = mCost + BID_STEP * std::max(0, mSliderValue);
         auto order = makeOrder(mRealCost);
-        screens::VCGame::mNewCompanyCount += mChildrenCount + 1;
-        if (mCorp) mCorp->addToOutlay(mRealCost);
+        const int32_t planned = mChildrenCount + 1;
+        screens::VCGame::mNewCompanyCount += planned;
+        addTakeBack([planned] { screens::VCGame::mNewCompanyCount -= planned; });
+        if (mCorp) mCorp->addToOutlay(charge(mRealCost));
         return order;
     });
 }

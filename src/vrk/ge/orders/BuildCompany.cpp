@@ -84,7 +84,7 @@ std::shared_ptr<Order> BuildCompany::doCreateOrder() {
     screens::VCGame::addNewCompanyLocation(x, y);
     if (mCorp) mCorp->addToOutlay(mRealCost);
     if (auto* layer = dynamic_cast<gui::CompanyLayer*>(mSourceBuilding ? mSourceBuilding->getParent().get() : nullptr)) {
-        layer->createBuilding(x, y, nullptr);
+        takeBackBuilding(layer->createBuilding(x, y, nullptr));
     }
     return order;
 }

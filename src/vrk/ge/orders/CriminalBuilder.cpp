@@ -118,17 +118,7 @@ void CriminalBuilder::pickTargetDept(gui::VButton& b) {
     } else {
         refusal = deptRefusal(type);
     }
-    if (refusal >= 0) {
-        --mModeIndex;
-        showMessage(refusal);
-        sendToEditor(QLZRules::CONFIRM_OFF);
-        return;
-    }
-    ++mModeIndex;
-    mDestDepts.push_back(slot);
-    mDestBuilding->setDeptState(slot, gui::Building::DS_MIGHT_BE_USED);
-    screens::VCGame::addUndoBuilding(mDestBuilding);
-    disableButton(b);
+    if (!answerTargetDept(b, refusal)) return;
     setUpSlider();
     sendToEditor(QLZRules::CONFIRM_ON);
 }

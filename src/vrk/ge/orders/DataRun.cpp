@@ -68,17 +68,7 @@ void DataRun::processOrderObject(gui::VButton& b) {
     } else if (!canTarget(mDestCompany->getDeptTypeAt(slot))) {
         refusal = id::OrderID::ERR_DATA_RUN_ONLY_ON;
     }
-    if (refusal >= 0) {
-        --mModeIndex;
-        showMessage(refusal);
-        sendToEditor(QLZRules::CONFIRM_OFF);
-        return;
-    }
-    ++mModeIndex;
-    mDestDepts.push_back(slot);
-    mDestBuilding->setDeptState(slot, gui::Building::DS_MIGHT_BE_USED);
-    screens::VCGame::addUndoBuilding(mDestBuilding);
-    disableButton(b);
+    if (!answerTargetDept(b, refusal)) return;
     targetAccepted();
     sendToEditor(QLZRules::CONFIRM_ON);
 }

@@ -53,6 +53,29 @@ protected:
         return Pick::REFUSED;
     }
 
+    // A building at the step that picks the player's company an order concerns (the company
+    // a move or a restructuring takes): it becomes the target. Refused when it is not the
+    // player's (232), or by the kind's own test of the building (its refusal text, -1 when it
+    // holds), with the text shown and the target cleared; accepted, the step moves on with
+    // its instructions. True when accepted.
+    bool pickOwnTarget(const std::shared_ptr<gui::Building>& b,
+                       const std::function<int32_t(const gui::Building&)>& kindRefusal) {
+        this->mDestBuilding = b;
+        this->mDestCompany = b->getCompany();
+        const int32_t refusal = !this->mDestCompany || this->mDestCompany->getOwner() != this->mPlayer
+                                    ? id::OrderID::ERR_PICK_YOUR_OWN_COMPANY
+                                    : kindRefusal(*b);
+        if (refusal >= 0) {
+            B::showMessage(refusal);
+            this->mDestBuilding = nullptr;
+            this->mDestCompany = nullptr;
+            return false;
+        }
+        ++this->mModeIndex;
+        B::updateInstructions();
+        return true;
+    }
+
     // A department button: at the company step it moves on when a source company is set.
     // True when the builder now awaits the source department.
     bool enterSourceDeptStep() {
@@ -109,6 +132,7 @@ protected:
             case OrderConstants::FIREBOMB:
             case OrderConstants::INFILTRATE_COMP:
                 return SourceNeed{Company::SECURITY, OrderID::ERR_YOU_NEED_SECURITY};
+            case OrderConstants::FIREWALL:
             case OrderConstants::SECURE_PASSWORDS:
             case OrderConstants::VIRUS_SCAN:
             case OrderConstants::SCOPE:

@@ -19,14 +19,9 @@ VRK_REGISTER_ORDER_BUILDER(Firewall);
 
 void Firewall::init(gui::VComponent* parent, const std::shared_ptr<gui::Building>& building, int32_t orderId,
                     Executive* exec) {
-    OwnDeptOrder::init(parent, building, orderId, exec);
+    PickSrcDeptDestCompany::init(parent, building, orderId, exec);
     mAdjustedCost = mBaseCost;
     mModifiers = {};
-}
-
-void Firewall::setupModes() {
-    mMode = {PICK_SOURCE_COMPANY, PICK_SOURCE_DEPT, PICK_DEST_COMPANY};
-    mRealCost = mBaseCost;
 }
 
 void Firewall::componentsUpdated(const Modifiers& modifiers) {
@@ -54,40 +49,21 @@ void Firewall::componentsUpdated(const Modifiers& modifiers) {
         damage->setAttribute(gui::VComponent::ENABLED,
                              mModifiers[DAMAGE] || points >= mAdjustedCost + DAMAGE_SHIELD_COST);
     }
-    setBaseCostText(money(mAdjustedCost));
-    setTotalCostText(money(mAdjustedCost));
+    showBothCosts(money(mAdjustedCost));
     virus->addUpdateRegion();
     damage->addUpdateRegion();
 }
 
-void Firewall::processOrderObject(platform::Object* o) {
-    const int32_t mode = currentMode();
-    if (mode != PICK_SOURCE_COMPANY && mode != PICK_DEST_COMPANY) return;
-    std::shared_ptr<gui::Building> b = buildingOf(o);
-    int32_t outcome = QLZRules::CONFIRM_OFF;
-    if (b && mode == PICK_SOURCE_COMPANY) {
-        pickOwnSource(b);
-    } else if (b) {
-        mDestBuilding = b;
-        mDestCompany = b->getCompany();
-        const bool own = mDestCompany && mDestCompany->getOwner() == mPlayer;
-        if (keepTarget(own ? -1 : id::OrderID::ERR_PICK_YOUR_OWN_COMPANY)) {
-            outcome = QLZRules::CONFIRM_ON;
-            updateInstructions();
-            // The editor shows its buttons released again: so are the modifiers.
-            mAdjustedCost = mBaseCost;
-            mModifiers = {};
-            setBaseCostText(money(mAdjustedCost));
-            setTotalCostText(money(mAdjustedCost));
-            sendLogged(QLZRules::FIREWALL_BUTTONS_ON, mSourceBuilding ? mSourceBuilding->getHackingPts() : 0,
-                       "processOrderObject() ");
-        }
+void Firewall::targetAccepted() {
+    updateInstructions();
+    mAdjustedCost = mBaseCost;
+    mModifiers = {};
+    showBothCosts(money(mAdjustedCost));
+    try {
+        sendToEditor(QLZRules::FIREWALL_BUTTONS_ON, mSourceBuilding ? mSourceBuilding->getHackingPts() : 0);
+    } catch (const std::exception& ex) {
+        util::Debug::out(tag(), std::string("targetAccepted() ") + ex.what(), 0);
     }
-    sendToEditor(outcome);
-}
-
-void Firewall::processOrderObject(gui::VButton& b) {
-    pickSourceDept(b, Company::COMPUTER_CORE, id::OrderID::ERR_YOU_NEED_COMPUTER_CORE);
 }
 
 std::shared_ptr<HistoryObject> Firewall::doCreateHistory(const std::shared_ptr<Order>& order) {
@@ -99,11 +75,13 @@ std::shared_ptr<HistoryObject> Firewall::doCreateHistory(const std::shared_ptr<O
 }
 
 std::shared_ptr<Order> Firewall::doCreateOrder() {
-    const int32_t core = sourceDeptId();
-    if (!mDestCompany || core < 0) return nullptr;
-    mRealCost = mAdjustedCost;
-    return OrderMaker::firewall(execId(), mDestCompany->getID(), core, mModifiers[FALSE], mModifiers[VIRUS],
-                                mModifiers[DAMAGE]);
+    return orderOrNull([this]() -> std::shared_ptr<Order> {
+        const int32_t core = deptId(mSourceCompany, mSourceDepts);
+        if (!mDestCompany) return nullptr;
+        mRealCost = mAdjustedCost;
+        return OrderMaker::firewall(execId(), mDestCompany->getID(), core, mModifiers[FALSE], mModifiers[VIRUS],
+                                    mModifiers[DAMAGE]);
+    });
 }
 
 }  // namespace vrk::ge::orders

@@ -76,6 +76,7 @@ std::shared_ptr<Order> GUIOrder::createOrder() {
     util::Debug::out(tag(), "createOrder() IN", 2);
     mHistory.reset();
     mTold.clear();
+    mTakeBack.clear();
     std::shared_ptr<Order> order = doCreateOrder();
     if (!order) {
         util::Debug::out(tag(), "createOrder() no order for id " + std::to_string(mOrderID), 1);
@@ -102,6 +103,30 @@ std::shared_ptr<Order> GUIOrder::createOrder() {
     }
     util::Debug::out(tag(), "createOrder() OUT", 2);
     return order;
+}
+
+bool GUIOrder::answerTargetDept(gui::VButton& b, int32_t refusal) {
+    if (refusal >= 0) {
+        --mModeIndex;
+        showMessage(refusal);
+        sendToEditor(QLZRules::CONFIRM_OFF);
+        return false;
+    }
+    const int32_t slot = b.getValue();
+    ++mModeIndex;
+    mDestDepts.push_back(slot);
+    mDestBuilding->setDeptState(slot, gui::Building::DS_MIGHT_BE_USED);
+    screens::VCGame::addUndoBuilding(mDestBuilding);
+    disableButton(b);
+    return true;
+}
+
+void GUIOrder::takeBackBuilding(const std::shared_ptr<gui::Building>& placeholder) {
+    if (!placeholder) return;
+    addTakeBack([weak = std::weak_ptr<gui::Building>(placeholder)] {
+        const std::shared_ptr<gui::Building> b = weak.lock();
+        if (std::shared_ptr<gui::VContainer> layer = b ? b->getParent() : nullptr) layer->remove(b.get());
+    });
 }
 
 void GUIOrder::tell(Company* c, const std::shared_ptr<HistoryObject>& hist) {

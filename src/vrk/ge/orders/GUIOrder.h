@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Object.h"
@@ -103,6 +105,10 @@ public:
     // give-back of a refused or taken-back order.
     const std::shared_ptr<HistoryObject>& getHistory() const { return mHistory; }
     const std::vector<Company*>& getToldCompanies() const { return mTold; }
+    // The steps that undo what the last createOrder changed outside the order (a
+    // placeholder building, moved marks, the round's new-company count), handed over once:
+    // the editor runs them, last first, when the order is refused or taken back.
+    std::vector<std::function<void()>> takeTakeBackSteps() { return std::exchange(mTakeBack, {}); }
     int32_t getModeIndex() const { return mModeIndex; }
     int32_t getRealCost() const { return mRealCost; }
     int32_t getBaseCost() const { return mBaseCost; }
@@ -125,6 +131,17 @@ protected:
     int32_t currentMode() const;
     // The building of a picked object (a company's building), or null.
     static std::shared_ptr<gui::Building> buildingOf(platform::Object* o);
+    // The target department on the button at the target company (mDestBuilding), answered
+    // by its refusal text (-1 for none). Refused: the step goes back by one, the text shows
+    // and CONFIRM goes off. Accepted: the step moves on, the slot is kept and marked as
+    // might-be-used for the editor's undo, and the button greyed; CONFIRM is the caller's.
+    // True when accepted.
+    bool answerTargetDept(gui::VButton& b, int32_t refusal);
+    // A step for the take-back of the order being made (see takeTakeBackSteps).
+    void addTakeBack(std::function<void()> step) { mTakeBack.push_back(std::move(step)); }
+    // The take-back step of a placeholder building the order put on the board: it leaves its
+    // layer, if both are still there.
+    void takeBackBuilding(const std::shared_ptr<gui::Building>& placeholder);
 
     Corporation* mCorp = nullptr;
     std::shared_ptr<gui::Building> mSourceBuilding;
@@ -155,6 +172,7 @@ private:
 
     std::shared_ptr<HistoryObject> mHistory;
     std::vector<Company*> mTold;
+    std::vector<std::function<void()>> mTakeBack;
 };
 
 }  // namespace vrk::ge::orders

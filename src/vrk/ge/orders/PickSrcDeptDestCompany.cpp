@@ -6,6 +6,7 @@
 #include "vrk/ge/OrderCosts.h"
 #include "vrk/ge/OrderMaker.h"
 #include "vrk/ge/orders/OrderBuilders.h"
+#include "vrk/ge/resolve/LegalOrders.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge::orders {
@@ -13,7 +14,6 @@ namespace vrk::ge::orders {
 VRK_REGISTER_ORDER_BUILDER(PickSrcDeptDestCompany);
 
 namespace {
-constexpr int32_t SCRUTINY_COST = 100;
 constexpr int32_t VIRUS_SCAN_POINTS = 200;
 }  // namespace
 
@@ -25,9 +25,15 @@ void PickSrcDeptDestCompany::setupModes() {
             mRealCost = mSourceBuilding->getHackingPts();
             showBothCosts(money(mRealCost));
             break;
+        // The legal points the rules take: a scrutiny's department pays them each round it
+        // keeps the company under scrutiny; clearing one stands the department down and takes
+        // the scrutinized company's round as well, both at once.
         case OrderConstants::LEGAL_SCRUTINY:
+            mRealCost = Company::legalPtsDept();
+            showBothCosts(money(mRealCost));
+            break;
         case OrderConstants::CLEAR_SCRUTINY:
-            mRealCost = SCRUTINY_COST;
+            mRealCost = resolve::LegalOrders::STAND_DOWN_PTS + Company::legalPtsDept();
             showBothCosts(money(mRealCost));
             break;
         case OrderConstants::TRANSFER_DEPT:
@@ -87,6 +93,7 @@ void PickSrcDeptDestCompany::pickTarget(platform::Object* o) {
     mDestCompany = b->getCompany();
     const int32_t refusal = testTarget();
     if (refusal < 0) {
+        targetAccepted();
         sendToEditor(QLZRules::CONFIRM_ON);
         return;
     }

@@ -18,8 +18,8 @@ public:
 
     using GUIOrder::processOrderObject;
     // The three steps and the kind's cost line: the source's computer points for
-    // DESTROY_FIREWALL, 100 legal points for the scrutiny orders, the executive's price of a
-    // transfer.
+    // DESTROY_FIREWALL, the legal points a scrutiny's department pays a round, both
+    // departments' points for clearing one, the executive's price of a transfer.
     void setupModes() override;
     // A building at the source company step (the source) or at the target step (the target).
     void processOrderObject(platform::Object* o) override;
@@ -31,6 +31,8 @@ public:
 protected:
     // The target company tested by the kind: the refusal text, or -1 when it holds.
     virtual int32_t testTarget();
+    // A target accepted, just before CONFIRM_ON: what a builder on these steps adds.
+    virtual void targetAccepted() {}
     void pickSource(platform::Object* o);
     void pickTarget(platform::Object* o);
 };

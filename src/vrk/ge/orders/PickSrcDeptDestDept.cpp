@@ -109,19 +109,7 @@ void PickSrcDeptDestDept::pickTargetDept(gui::VButton& b, int32_t slot) {
         sendToEditor(QLZRules::CONFIRM_OFF);
         return;
     }
-    const int32_t refusal = testTargetDept(slot);
-    if (refusal >= 0) {
-        --mModeIndex;
-        showMessage(refusal);
-        sendToEditor(QLZRules::CONFIRM_OFF);
-        return;
-    }
-    ++mModeIndex;
-    mDestDepts.push_back(slot);
-    mDestBuilding->setDeptState(slot, gui::Building::DS_MIGHT_BE_USED);
-    screens::VCGame::addUndoBuilding(mDestBuilding);
-    disableButton(b);
-    sendToEditor(QLZRules::CONFIRM_ON);
+    if (answerTargetDept(b, testTargetDept(slot))) sendToEditor(QLZRules::CONFIRM_ON);
 }
 
 std::shared_ptr<Order> PickSrcDeptDestDept::doCreateOrder() {

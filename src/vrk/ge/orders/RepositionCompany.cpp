@@ -32,22 +32,10 @@ void RepositionCompany::processOrderObject(platform::Object* o) {
         pickOwnSource(o);
     } else if (mode == PICK_DEST_COMPANY) {
         if (std::shared_ptr<gui::Building> b = buildingOf(o)) {
-            mDestBuilding = b;
-            mDestCompany = b->getCompany();
-            int32_t refusal = -1;
-            if (!mDestCompany || mDestCompany->getOwner() != mPlayer) {
-                refusal = id::OrderID::ERR_PICK_YOUR_OWN_COMPANY;
-            } else if (b->getMovedBuilding() == gui::Building::MOVED_SOURCE) {
-                refusal = id::OrderID::ERR_ALREADY_MOVING_BUILDING;
-            }
-            if (refusal >= 0) {
-                showMessage(refusal);
-                mDestBuilding = nullptr;
-                mDestCompany = nullptr;
-            } else {
-                ++mModeIndex;
-                updateInstructions();
-            }
+            pickOwnTarget(b, [](const gui::Building& moved) {
+                return moved.getMovedBuilding() == gui::Building::MOVED_SOURCE ? id::OrderID::ERR_ALREADY_MOVING_BUILDING
+                                                                                : -1;
+            });
         }
     } else {
         mDestBoardTiles.clear();
@@ -99,9 +87,13 @@ std::shared_ptr<Order> RepositionCompany::doCreateOrder() {
         return nullptr;
     }
     mDestBuilding->setMovedBuilding(gui::Building::MOVED_SOURCE);
+    addTakeBack([moved = std::weak_ptr<gui::Building>(mDestBuilding)] {
+        if (auto b = moved.lock()) b->setMovedBuilding(gui::Building::MOVED_NONE);
+    });
     if (auto* layer = dynamic_cast<gui::CompanyLayer*>(mDestBuilding->getParent().get())) {
         if (std::shared_ptr<gui::Building> there = layer->createBuilding(x, y, mDestCompany)) {
             there->setMovedBuilding(gui::Building::MOVED_DESTINATION);
+            takeBackBuilding(there);
         }
     }
     return order;

@@ -42,22 +42,9 @@ void RestructureCorp::processOrderObject(gui::VButton& b) {
 }
 
 void RestructureCorp::pickCompany(const std::shared_ptr<gui::Building>& b) {
-    mDestBuilding = b;
-    mDestCompany = b->getCompany();
-    int32_t refusal = -1;
-    if (!mDestCompany || mDestCompany->getOwner() != mPlayer) {
-        refusal = id::OrderID::ERR_PICK_YOUR_OWN_COMPANY;
-    } else if (mDestCompany->isHQ()) {
-        refusal = id::OrderID::ERR_NOT_ON_HQ;
-    }
-    if (refusal >= 0) {
-        showMessage(refusal);
-        mDestBuilding = nullptr;
-        mDestCompany = nullptr;
-    } else {
-        ++mModeIndex;
-        updateInstructions();
-    }
+    pickOwnTarget(b, [](const gui::Building& company) {
+        return company.getCompany()->isHQ() ? id::OrderID::ERR_NOT_ON_HQ : -1;
+    });
     sendToEditor(QLZRules::CONFIRM_OFF);
 }
 

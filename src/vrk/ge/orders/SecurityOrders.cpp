@@ -18,6 +18,13 @@ VRK_REGISTER_ORDER_BUILDER(SecurityOrders);
 void SecurityOrders::setupModes() {
     mMode = {PICK_SOURCE_COMPANY, PICK_SOURCE_DEPT, PICK_DEST_COMPANY};
     mRealCost = resolve::CriminalOrders::modifyCost(mBaseCost, mExecutive);
+    // The rules record a case's price in its history but never charge it: the editor shows
+    // and reserves what the order takes.
+    if (mOrderID == OrderConstants::CASE) {
+        mRealCost = 0;
+        setBaseCostText(money(0));
+        setTotalCostText(money(0));
+    }
 }
 
 void SecurityOrders::pickTarget(platform::Object* o) {

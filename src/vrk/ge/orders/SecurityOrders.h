@@ -13,9 +13,10 @@ public:
     PLATFORM_CLASS_NAME("vrk.ge.orders.SecurityOrders")
     static constexpr const char* CNAME = "SecurityOrders";
 
-    // Company, security department, target company; the cost is the discounted catalogue's.
+    // Company, security department, target company; the cost is the discounted catalogue's,
+    // but nothing for CASE, which the rules never charge.
     void setupModes() override;
-    // LOCKDOWN adds nothing to the outlay, the others their cost.
+    // LOCKDOWN and CASE add nothing to the outlay, the others their cost.
     std::shared_ptr<Order> doCreateOrder() override;
 
 protected:

@@ -346,9 +346,7 @@ Acquisition acquisitionOf(const std::shared_ptr<Order>& order, Company& target, 
     const int32_t bid = param(*order, "bid");
     look.get<Dept>(param(*order, "deptId"), "Dept");
     Dept* dept = unusedAcquisitions(o);
-    const int32_t zorvane = Executive::traitInNetwork(TraitConstants::ZORVANE, own.getNode());
-    const double adjusted = (1.0 + 0.01 * zorvane) * static_cast<double>(bid);
-    const int32_t cost = OrderCosts::modifyCost(platform::num::f2i(static_cast<float>(adjusted)), &exec);
+    const int32_t cost = RegularOrders::acquisitionCost(exec, own, bid);
     const bool forbidden = exec.getCoOptedTo() == target.getOwner() || target.getOwner() == corp.getIndex();
     return {o, target, corp.getIndex(), bid, minimumPrice(target), cost, dept, forbidden};
 }
@@ -509,6 +507,12 @@ void takeOver(const Acquisition& a, Node& parent, const std::shared_ptr<Path>& r
 }
 
 }  // namespace
+
+int32_t RegularOrders::acquisitionCost(const Executive& exec, const Company& acquirer, int32_t bid) {
+    const int32_t zorvane = Executive::traitInNetwork(TraitConstants::ZORVANE, acquirer.getNode());
+    const double adjusted = (1.0 + 0.01 * zorvane) * static_cast<double>(bid);
+    return OrderCosts::modifyCost(platform::num::f2i(static_cast<float>(adjusted)), &exec);
+}
 
 bool RegularOrders::acquireCompany(const std::shared_ptr<Order>& order, bool execute) {
     Lookup look;

@@ -93,6 +93,9 @@ public:
     // the bid, lowered by the acquirer's ZORVANE executives, then modifyCost. Neither takes
     // a company of the acquirer's own corporation, nor a bid of 0 or less, nor acts for an
     // executive co-opted by the target's owner.
+    // What the takeover charges for a bid: lowered by the ZORVANE executives above the
+    // acquiring company, then modifyCost with the executive. The order editor shows it.
+    static int32_t acquisitionCost(const Executive& exec, const Company& acquirer, int32_t bid);
     static constexpr const char* VALID_PATH = "Valid network path";
     static constexpr const char* UNDER_TEN = "Number of companies < 10";
 

@@ -612,6 +612,7 @@ int32_t SingleOrder::confirmOrder() {
             takings.giveBack.push_back([c, hist] { c->notifyRemoveHistory(hist); });
         }
     }
+    for (auto& step : mGUIOrder->takeTakeBackSteps()) takings.giveBack.push_back(std::move(step));
     if (!mGame) return VCGame::ADD_ORDER_NOTHING;
     const int32_t r = mGame->addOrder(order, std::move(takings));
     if (r != VCGame::ADD_ORDER_REFUSED) return r;

@@ -36,7 +36,7 @@ const TableShape kShapes[] = {
     {"StringID", 331, 0, 330, 0},   {"ShellID", 142, 0, 141, 0},
     {"DialogsID", 95, 0, 94, 0},    {"TraitsID", 60, 0, 59, 0},
     {"CEOID", 97, 0, 96, 0},        {"CorpID", 90, 0, 89, 0},
-    {"OrderID", 385, 0, 372, 12},   {"ImageID", 483, 1, 479, 4},
+    {"OrderID", 385, 0, 372, 12},   {"ImageID", 486, 1, 482, 4},
     {"SoundID", 112, 0, 111, 0},    {"FontID", 14, 0, 13, 0},
     {"GameColorID", 40, 0, 36, 3},  {"ArtID", 1, 0, 0, 0},
 };

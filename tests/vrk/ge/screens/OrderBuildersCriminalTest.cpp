@@ -308,12 +308,14 @@ TEST_F(CriminalBuilders, CompanyOrders) {
         clickBuilding(c.taken);
         EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
         ASSERT_TRUE(confirmOn());
-        EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(CriminalOrders::modifyCost(builder().getBaseCost(), ceo)));
+        // A case is never charged: it shows and reserves nothing.
+        const bool free = c.order == OrderConstants::CASE || c.order == OrderConstants::LOCKDOWN;
+        const int32_t cost = free ? 0 : CriminalOrders::modifyCost(builder().getBaseCost(), ceo);
+        EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(cost));
         const int32_t outlay = corp->getOutlay();
-        const int32_t cost = builder().getRealCost();
         auto order = confirm();
         ASSERT_NE(order, nullptr);
-        EXPECT_EQ(corp->getOutlay() - outlay, c.order == OrderConstants::LOCKDOWN ? 0 : cost);
+        EXPECT_EQ(corp->getOutlay() - outlay, cost);
         EXPECT_EQ(order->mTargetCompId, companies[static_cast<size_t>(c.taken)]->getID());
     }
     rival->setLockdown(true);
@@ -702,8 +704,7 @@ TEST_F(CriminalBuilders, EveryCrimeByMouse) {
         EXPECT_TRUE(vrk::ge::Order::testAndExecuteOrder(en.order, true));
         const std::string charged =
             vrk::ge::screens::SingleOrder::modifyCostText(VCGame::mDF.format(had - corp->getCash()), en.kind);
-        // Casing only records its cost in its history record.
-        EXPECT_EQ(charged, en.kind == OrderConstants::CASE ? VCGame::mDF.format(0) : en.shownCost);
+        EXPECT_EQ(charged, en.shownCost);
     }
 }
 

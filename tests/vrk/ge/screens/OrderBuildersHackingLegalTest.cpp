@@ -1,6 +1,6 @@
 // The hacking and legal order builders, driven through the order editor as the player
-// drives them: the board's buildings and squares by mouse, the bottom bar's department
-// buttons as the bar hands them on, the editor's modifier buttons by mouse.
+// drives them, by mouse: the board's buildings and squares, the bottom bar's department
+// buttons and the editor's modifier buttons.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -168,6 +168,18 @@ TEST_F(HackingLegalBuilders, FirewallModifiers) {
     EXPECT_FALSE(lastRecord()->mBoolean2);
     EXPECT_TRUE(lastRecord()->mBoolean3);
     EXPECT_EQ(corp->getOutlay(), 0) << "computer points, not cash";
+}
+
+// What the player sees protecting a company: the three firewall buttons with their glyph,
+// the damage shield chosen, the virus shield out of reach of 260 points.
+TEST_F(HackingLegalBuilders, FirewallPicture) {
+    setUp();
+    companies[0]->setHackingPts(260);
+    openEditor(OrderConstants::FIREWALL);
+    pressInBar("DEPT 3");
+    clickBuilding(1);
+    clickInEditor("FIREWALL1");
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/order_firewall.png"));
 }
 
 // A network firewall takes every free computer core, 100 points each, and shows what it

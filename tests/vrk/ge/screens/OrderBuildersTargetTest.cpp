@@ -386,6 +386,17 @@ TEST_F(TargetOrders, NewCompanySquares) {
     EXPECT_EQ(VCGame::mNewCompanyCount, 1);
     EXPECT_EQ(corp->getOutlay(), price);
     EXPECT_EQ(layer()->getComponents().size(), before + 1) << "the placeholder";
+    // Taken back, the order leaves the square, the count, the cash and the board as they were.
+    takeBackLastOrder();
+    EXPECT_EQ(orderSet().getNumOrders(), 0);
+    EXPECT_FALSE(VCGame::alreadyBuildingThere(10, 8));
+    EXPECT_EQ(VCGame::mNewCompanyCount, 0);
+    EXPECT_EQ(corp->getOutlay(), 0);
+    EXPECT_EQ(layer()->getComponents().size(), before) << "the placeholder taken away";
+    openEditor(OrderConstants::BUILD_NEW_COMPANY);
+    square(10, 8);
+    pressInBar("CONFIRM");
+    ASSERT_EQ(orderSet().getNumOrders(), 1);
 
     // The placeholder covers the square now: its tile handed to the builder all the same.
     openEditor(OrderConstants::BUILD_NEW_COMPANY);
@@ -441,6 +452,18 @@ TEST_F(TargetOrders, RepositionCompany) {
     EXPECT_EQ(there->getMovedBuilding(), Building::MOVED_DESTINATION);
     EXPECT_EQ(there->getCompany(), companies[1]);
     EXPECT_EQ(corp->getOutlay(), 0);
+    // Taken back: the company stays, unmarked, and its ghost at the square goes; it may be
+    // moved again.
+    takeBackLastOrder();
+    EXPECT_EQ(orderSet().getNumOrders(), 0);
+    EXPECT_EQ(building(1)->getMovedBuilding(), Building::MOVED_NONE);
+    EXPECT_EQ(layer()->getComponents().size(), before);
+    for (const auto& c : layer()->getComponents()) EXPECT_NE(c, there);
+    openEditor(OrderConstants::REPOSITION_COMP);
+    dept(0);
+    clickBuilding(1);
+    EXPECT_EQ(takeBoxes(), none());
+    pressInBar("CANCEL");
 }
 
 // Corporate PR: at least one point even when the corporation is short of cash, never more
@@ -660,5 +683,16 @@ TEST_F(Acquisitions, ASecondAcquisitionCountsTheFirst) {
     clickBuilding(garage);
     EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_CANT_ACQUIRE_MORE_THAN_10));
     EXPECT_FALSE(confirmable());
+    pressInBar("CANCEL");
+
+    // The first bid taken back no longer counts: the second target may be bid for.
+    takeBackLastOrder();
+    EXPECT_EQ(VCGame::mNewCompanyCount, 0);
+    EXPECT_EQ(corp->getOutlay(), 0);
+    openEditor(OrderConstants::ACQUIRE_COMPANY, 0);
+    dept(5);
+    clickBuilding(garage);
+    EXPECT_EQ(takeBoxes(), none());
+    EXPECT_TRUE(confirmable());
     pressInBar("CANCEL");
 }

@@ -1,7 +1,6 @@
 // The orders with a target, of company building and marketing, and of acquisitions entered
 // by mouse through the game screen's real event path (the board's buildings and squares,
-// the orders screen, the order editor and its builder; the bottom bar's buttons as the bar
-// hands them on): each lands in the order set as the order factory makes it for the same
+// the orders screen, the order editor and its builder, the bottom bar's buttons): each lands in the order set as the order factory makes it for the same
 // picks, and resolved costs the corporation what the editor showed.
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "GameScreenFixture.h"
 #include "OrderEntryFixture.h"
 #include "platform/Collections.h"
+#include "vrk/ge/Calamities.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Firewall.h"
 #include "vrk/ge/Order.h"
@@ -22,7 +22,9 @@
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/gui/Board.h"
+#include "vrk/ge/TraitConstants.h"
 #include "vrk/ge/orders/GUIOrder.h"
+#include "vrk/ge/resolve/RegularOrders.h"
 
 using namespace screenstest;
 using vrk::ge::OrderConstants;
@@ -96,10 +98,11 @@ struct Kind {
     int32_t category;
     std::vector<std::string> clicks;  // "B n" a building, "D n" a department, "T x y" a square
     std::function<OrderPtr(TargetWalk&, int32_t exec, int32_t shownCost)> expected;
-    // False where the resolution does not take the cost line's amount at once: a bid is paid
-    // at its auction, secured passwords and a scrutiny are paid round by round, and clearing
-    // a scrutiny takes the legal department's stand-down points.
-    bool paidWhenResolved = true;
+    // When the cost line's amount is taken: at once; by the standing duty of the source
+    // company's department in each round's corporate operations (a scrutiny's legal points
+    // taken, secured passwords' computer points counted as spent), nothing at once; or by
+    // the takeover when the bid is accepted, nothing at once.
+    enum class Paid { AT_ONCE, EACH_ROUND, AT_TAKEOVER } paid = Paid::AT_ONCE;
 };
 
 }  // namespace
@@ -141,17 +144,16 @@ const std::vector<Kind>& kinds() {
                                  w.company(W::SEEN)->getNumNetworkDepts() * 100;
              return OrderMaker::acquireCompany(e, w.id(W::BRANCH), w.dept(W::BRANCH, 2), w.id(W::SEEN), bid);
          },
-         false},
+         Kind::Paid::AT_TAKEOVER},
         {"ResearchLawsuit", OrderConstants::RESEARCH_LAWSUIT, OrderConstants::LEGAL, {"B 1", "D 1", "B 3"},
          [](W& w, int32_t e, int32_t) {
              return OrderMaker::researchLawsuit(e, w.id(W::BRANCH), w.dept(W::BRANCH, 1), w.id(W::SEEN));
          }},
         {"LegalScrutiny", OrderConstants::LEGAL_SCRUTINY, OrderConstants::LEGAL, {"B 1", "D 1", "B 2"},
          [](W& w, int32_t e, int32_t) { return OrderMaker::legalScrutiny(e, w.id(W::LONE), w.dept(W::BRANCH, 1)); },
-         false},
+         Kind::Paid::EACH_ROUND},
         {"ClearScrutiny", OrderConstants::CLEAR_SCRUTINY, OrderConstants::LEGAL, {"B 1", "D 1", "B 2"},
-         [](W& w, int32_t e, int32_t) { return OrderMaker::clearScrutiny(e, w.id(W::LONE), w.dept(W::BRANCH, 1)); },
-         false},
+         [](W& w, int32_t e, int32_t) { return OrderMaker::clearScrutiny(e, w.id(W::LONE), w.dept(W::BRANCH, 1)); }},
         {"Purge", OrderConstants::PURGE, OrderConstants::CRIMINAL, {"B 1", "D 3", "B 1", "D 4"},
          [](W& w, int32_t e, int32_t) {
              return OrderMaker::purge(e, w.id(W::BRANCH), w.dept(W::BRANCH, 3), w.dept(W::BRANCH, 4));
@@ -164,7 +166,7 @@ const std::vector<Kind>& kinds() {
          }},
         {"SecurePasswords", OrderConstants::SECURE_PASSWORDS, OrderConstants::HACKING, {"D 3", "B 0"},
          [](W& w, int32_t e, int32_t) { return OrderMaker::securePasswords(e, w.id(W::HQ), w.dept(W::HQ, 3)); },
-         false},
+         Kind::Paid::EACH_ROUND},
         {"VirusScan", OrderConstants::VIRUS_SCAN, OrderConstants::HACKING, {"D 3", "B 2"},
          [](W& w, int32_t e, int32_t) { return OrderMaker::virusSweep(e, w.id(W::LONE), w.dept(W::HQ, 3)); }},
         {"Scope", OrderConstants::SCOPE, OrderConstants::HACKING, {"D 3", "B 4"},
@@ -193,6 +195,11 @@ TEST_P(EachKind, ByMouse) {
     const Kind& k = GetParam();
     build();
     if (k.order == OrderConstants::CLEAR_SCRUTINY) company(LONE)->setLegalScrutiny(true);
+    // A raider above the acquiring company lowers what a takeover charges for the bid.
+    if (k.order == OrderConstants::ACQUIRE_COMPANY) {
+        ceo->setLevel(vrk::ge::Executive::MAX_LEVEL);
+        ceo->addTrait(vrk::ge::TraitConstants::ZORVANE);
+    }
     clickBuilding(HQ);
     pressInBar("ORDERS");
     ASSERT_TRUE(shown("ORDERS SCREEN"));
@@ -225,6 +232,8 @@ TEST_P(EachKind, ByMouse) {
     }
     ASSERT_TRUE(enabled("CONFIRM"));
     const std::string shownCost = text("COST TEXT");
+    // The raider's discount shows: the bid at the valuation costs less than it.
+    if (k.order == OrderConstants::ACQUIRE_COMPANY) EXPECT_NE(shownCost, text("BASE COST TEXT"));
     pressInBar("CONFIRM");
     ASSERT_FALSE(shown("SINGLE ORDER"));
     ASSERT_EQ(orderSet().getNumOrders(), 1);
@@ -238,13 +247,34 @@ TEST_P(EachKind, ByMouse) {
     state().resetDepts();
     const std::string unit = vrk::ge::screens::SingleOrder::modifyCostText("", k.order);
     const auto resource = [&] {
+        if (k.paid == Kind::Paid::EACH_ROUND && unit == " CP") return -state().getCalamities()->mCPsSpent;
         if (unit == " CP") return company(HQ)->getHackingPts();
         if (unit == " LP") return corp->getTotalLegalPts();
         return corp->getCash();
     };
+    const auto expectTaken = [&](int32_t had) {
+        EXPECT_EQ(shownCost, vrk::ge::screens::SingleOrder::modifyCostText(VCGame::mDF.format(had - resource()), k.order));
+    };
     const int32_t had = resource();
     EXPECT_TRUE(vrk::ge::Order::testAndExecuteOrder(made, true)) << made->toString();
-    if (k.paidWhenResolved) EXPECT_EQ(shownCost, vrk::ge::screens::SingleOrder::modifyCostText(VCGame::mDF.format(had - resource()), k.order));
+    switch (k.paid) {
+        case Kind::Paid::AT_ONCE:
+            expectTaken(had);
+            break;
+        case Kind::Paid::EACH_ROUND: {
+            EXPECT_EQ(resource(), had);
+            Company* source = company(k.order == OrderConstants::LEGAL_SCRUTINY ? BRANCH : HQ);
+            source->flagReset();
+            source->corpOperations();
+            expectTaken(had);
+            break;
+        }
+        case Kind::Paid::AT_TAKEOVER:
+            EXPECT_EQ(resource(), had);
+            EXPECT_TRUE(vrk::ge::resolve::RegularOrders::acquireExecute(made, true));
+            expectTaken(had);
+            break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TargetOrders, EachKind, ::testing::ValuesIn(kinds()),

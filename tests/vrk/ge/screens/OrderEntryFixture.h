@@ -12,6 +12,7 @@
 #include "GameScreenFixture.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
+#include "vrk/ge/HistorySet.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/QLZPhases.h"
@@ -131,19 +132,6 @@ protected:
         ASSERT_NE(w, nullptr) << id;
         h.click(w->getX() + w->getWidth() / 2, w->getY() + w->getHeight() / 2);
     }
-    // A bottom bar's button (ORDERS, CONFIRM, CANCEL, a panel's "DEPT n") pressed: its
-    // selection handed to the game screen as the bar hands its children's clicks on.
-    // PENDING-WIRING: a click once the bottom bar's own class forwards them.
-    void pressInBar(const std::string& id) {
-        auto bar = std::dynamic_pointer_cast<VContainer>(game->boundChild("BOTTOM"));
-        ASSERT_NE(bar, nullptr);
-        auto w = inTree(*bar, id);
-        ASSERT_NE(w, nullptr) << id;
-        ASSERT_TRUE(w->getAttribute(VComponent::VISIBLE | VComponent::ENABLED)) << id;
-        auto e = vrk::ge::event::UIEvent::create(w.get(), vrk::ge::event::UIEvent::COMPONENT_SELECT);
-        game->processEventFromChild(*e);
-        e->destroy();
-    }
     // A bottom bar's button clicked with the mouse, through the bar to the game screen.
     void clickInBar(const std::string& id) {
         auto bar = std::dynamic_pointer_cast<VContainer>(game->boundChild("BOTTOM"));
@@ -153,7 +141,16 @@ protected:
         ASSERT_TRUE(w->getAttribute(VComponent::VISIBLE | VComponent::ENABLED)) << id;
         h.click(w->getX() + w->getWidth() / 2, w->getY() + w->getHeight() / 2);
     }
+    // The builders' tests' name for the same click on ORDERS, CONFIRM, CANCEL or a panel's
+    // "DEPT n", with the editor or the orders screen open over the bar.
+    void pressInBar(const std::string& id) { clickInBar(id); }
     void clickBuilding(int32_t i) { ASSERT_TRUE(h.click(*building(i)->getID())); }
+    // The latest order of the round taken back, as the turn summary takes it back.
+    void takeBackLastOrder() {
+        const auto entries = *corp->getExecutiveSummary()->getVector();
+        ASSERT_FALSE(entries.empty());
+        game->removeOrder(entries.back());
+    }
     // A text of the editor.
     std::string text(const std::string& id) {
         auto w = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(editor()->getComponent(id));

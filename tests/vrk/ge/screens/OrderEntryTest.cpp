@@ -282,6 +282,24 @@ TEST_F(OrderEntryScreens, CancelRevertsEveryMark) {
     EXPECT_EQ(ceo->getNumOrders(), 3);
 }
 
+// Whichever information panel stands beside the open editor, with every label of the
+// executive panels filled, the mouse reaches the bar's CONFIRM and CANCEL.
+TEST_F(OrderEntryScreens, ThePanelsLeaveTheBarButtonsToTheMouse) {
+    setUpCorporation(2);
+    for (int32_t t = 0; t < 7; ++t) ceo->addTrait(t);
+    openEditor(OrderConstants::DOWNSIZE_DEPT);
+    auto bar = std::dynamic_pointer_cast<VContainer>(game->boundChild("BOTTOM"));
+    for (const char* panel : {"MFD BUILD INFO", "MFD SELECT DEPT", "MFD EXEC ORDER", "MFD TILE", "MFD EXEC"}) {
+        game->setCurrentMFD(panel);
+        for (const char* id : {"CONFIRM", "CANCEL"}) {
+            auto button = inTree(*bar, id);
+            auto hit = h.root()->componentAt(button->getX() + button->getWidth() / 2,
+                                             button->getY() + button->getHeight() / 2);
+            EXPECT_EQ(hit, button) << panel << " over " << id;
+        }
+    }
+}
+
 // The last order of the last executive with orders opens the turn summary, not the orders
 // screen.
 TEST_F(OrderEntryScreens, TheLastOrderOpensTheTurnSummary) {

@@ -1,6 +1,6 @@
 // Orders entered by mouse through the game screen's real event path: the board's buildings,
-// the orders screen, the order editor and its builder; the bottom bar's buttons (ORDERS,
-// CONFIRM and the panel's department buttons) reach the game screen as the bar hands them on.
+// the orders screen, the order editor and its builder, and the bottom bar's buttons (ORDERS,
+// CONFIRM and the panel's department buttons) with the editor open over the bar.
 #include <gtest/gtest.h>
 
 #include <memory>
