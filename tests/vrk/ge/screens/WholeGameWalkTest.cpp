@@ -1,0 +1,244 @@
+// A whole single-player game played by hand, from the main menu to the game-over screen:
+// companies placed with the mouse, orders entered through the orders screen and the order
+// editor, the rounds submitted through the turn summary, the automatic save and the
+// headlines of each round, and the game saved and loaded through the escape menu and the
+// load and save screen on the way, all as real input through the display.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameWalkFixture.h"
+#include "vrk/ge/Executive.h"
+#include "vrk/ge/OrderConstants.h"
+#include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/gui/Building.h"
+#include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/gui/VMessageBox.h"
+#include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/screens/OrdersScreen.h"
+
+namespace {
+
+using vrk::ge::Mgr;
+using vrk::ge::QLZPhases;
+using vrk::ge::gui::VComponent;
+using vrk::ge::gui::VContainer;
+using vrk::ge::screens::LoadSaveGame;
+using walktest::Bytes;
+namespace fs = std::filesystem;
+
+class WholeGameWalk : public walktest::GameWalkTest {
+protected:
+    WholeGameWalk() : walktest::GameWalkTest({"-autosave", "true"}) {}
+
+    bool open(const std::string& id) {
+        const auto w = h.widget(id);
+        return w && w->getAttribute(VComponent::VISIBLE);
+    }
+    static std::shared_ptr<VComponent> inTree(const VContainer& c, const std::string& id) {
+        for (const auto& w : c.getComponents()) {
+            if (w->getID() == std::optional<std::string>(id)) return w;
+            if (auto* inner = dynamic_cast<const VContainer*>(w.get()))
+                if (auto found = inTree(*inner, id)) return found;
+        }
+        return nullptr;
+    }
+    // A click on the widget of that ID inside the named child of the game screen (several
+    // panels have a CANCEL or a CLOSE).
+    bool clickWithin(const std::string& holder, const std::string& id) {
+        const auto c = std::dynamic_pointer_cast<VContainer>(h.widget(holder));
+        const auto w = c ? inTree(*c, id) : nullptr;
+        if (!w || !w->getAttribute(VComponent::VISIBLE | VComponent::ENABLED)) {
+            ADD_FAILURE() << "no " << id << " to click in " << holder;
+            return false;
+        }
+        h.click(w->getX() + w->getWidth() / 2, w->getY() + w->getHeight() / 2);
+        h.run(100);
+        return true;
+    }
+    // What opens over the board at the start of a round from the second: the automatic save
+    // (saved or skipped), then the headlines, which hand over to the last round's results.
+    void readTheNews(bool autosave) {
+        ASSERT_TRUE(open("AUTO SAVE")) << "round " << round();
+        ASSERT_TRUE(h.click(autosave ? "AUTO SAVE:OK" : "AUTO SAVE:CANCEL"));
+        h.run(100);
+        ASSERT_FALSE(open("AUTO SAVE"));
+        ASSERT_TRUE(open("HEADLINES"));
+        ASSERT_TRUE(clickWithin("HEADLINES", "CLOSE"));
+        if (open("EXEC SUMMARY")) ASSERT_TRUE(h.click("EXEC SUMMARY:CLOSE"));
+        h.run(100);
+    }
+    // The turn summary opened from the board, and its SUBMIT.
+    void submitThroughTheSummary() {
+        ASSERT_TRUE(h.click("SUMMARY"));
+        h.run(100);
+        ASSERT_TRUE(open("EXEC SUMMARY"));
+        ASSERT_TRUE(h.click("EXEC SUMMARY:SUBMIT"));
+        h.run(200);
+    }
+    // An order of the corporate category for the headquarters' executive: a department of
+    // the kind built in the company, picked on the board, confirmed in the bottom bar.
+    void buildADepartment(int32_t index, const vrk::ge::Company* in) {
+        const auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game()->getComponent("COMPANY LAYER"));
+        const auto hq = layer->getCEOBuilding(me());
+        ASSERT_NE(hq, nullptr);
+        ASSERT_TRUE(h.click(*hq->getID()));
+        h.run(100);
+        ASSERT_TRUE(clickWithin("BOTTOM", "ORDERS"));
+        ASSERT_TRUE(open("ORDERS SCREEN"));
+        ASSERT_TRUE(clickWithin("ORDERS SCREEN", "CAT_0"));
+        ASSERT_TRUE(clickWithin("ORDERS SCREEN", "ORDER_CORPORATE_" + std::to_string(index)));
+        ASSERT_TRUE(open("SINGLE ORDER"));
+        const auto target = layer->getBuilding(in);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(h.click(*target->getID()));
+        h.run(100);
+        const int32_t before = game()->getOrderSet()->getNumOrders();
+        ASSERT_TRUE(clickWithin("BOTTOM", "CONFIRM"));
+        EXPECT_EQ(game()->getOrderSet()->getNumOrders(), before + 1);
+        EXPECT_FALSE(open("SINGLE ORDER"));
+    }
+    // Escape, then the menu's entry.
+    void fromTheEscapeMenu(const std::string& entry) {
+        h.key(SDLK_ESCAPE);
+        h.run(100);
+        ASSERT_TRUE(open("ESCAPE MENU"));
+        ASSERT_TRUE(h.widget("ESCAPE MENU:" + entry)->getAttribute(VComponent::ENABLED)) << entry;
+        ASSERT_TRUE(h.click("ESCAPE MENU:" + entry));
+        h.run(100);
+        ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
+    }
+    // The load and save screen's slot of the file, then START.
+    void startOnSlot(const std::string& file) {
+        std::shared_ptr<VComponent> slot;
+        for (int32_t i = 0; i < 20 && !slot; ++i) {
+            const auto s = h.widget("SLOT" + std::to_string(i));
+            if (s && s->getHelpText() == std::optional<std::string>(file)) slot = s;
+        }
+        ASSERT_NE(slot, nullptr) << file;
+        h.click(slot->getX() + slot->getWidth() / 2, slot->getY() + slot->getHeight() / 2);
+        h.run(100);
+        ASSERT_TRUE(clickWithin("LOAD SAVE", "START"));
+        h.run(200);
+    }
+    // The open message box's OK; false when none is open.
+    bool closeMessageBox() {
+        const auto dialogs = std::dynamic_pointer_cast<VContainer>(h.widget("DIALOG MGR"));
+        for (const auto& c : dialogs->getComponents()) {
+            auto* box = dynamic_cast<vrk::ge::gui::VMessageBox*>(c.get());
+            if (!box || !box->getAttribute(VComponent::VISIBLE)) continue;
+            for (const auto& b : box->getComponents()) {
+                if (b->getID().value_or("").ends_with(":OK*")) {
+                    h.click(b->getX() + b->getWidth() / 2, b->getY() + b->getHeight() / 2);
+                    h.run(100);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // The bidding screen's next step: the bid sent, or the results passed.
+    void bid() {
+        const auto bidding = std::dynamic_pointer_cast<VContainer>(h.widget("BIDDING"));
+        if (!bidding || !bidding->getAttribute(VComponent::VISIBLE)) return;
+        for (const char* id : {"SUBMIT", "PROCEED"}) {
+            const auto w = inTree(*bidding, id);
+            if (w && w->getAttribute(VComponent::VISIBLE | VComponent::ENABLED)) {
+                h.click(w->getX() + w->getWidth() / 2, w->getY() + w->getHeight() / 2);
+                ++mBids;
+                return;
+            }
+        }
+    }
+    int32_t mBids = 0;
+    std::string slotFile(int32_t n) { return (fs::path(LoadSaveGame::saveFolder()) / LoadSaveGame::numberedName("save_", n)).string(); }
+};
+
+TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
+    toPlacement();
+    ASSERT_EQ(phase(), QLZPhases::INITIAL_PLACEMENT);
+    const std::vector<vrk::ge::Company*> companies = mine();
+    ASSERT_GE(companies.size(), 2u);
+    placeByClick();
+    placeByClick();
+    placeTheRestByTheTimer();
+    runUntil([&] { return phase() == QLZPhases::ORDER_SUBMISSION; });
+    ASSERT_EQ(round(), 1);
+    h.snapshot("game");
+
+    // Round 1: a marketing department in the second company, then the round submitted
+    // through the turn summary.
+    buildADepartment(1, companies[1]);
+    submitThroughTheSummary();
+    EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), 1);
+    toTheNextRound();
+    ASSERT_EQ(round(), 2);
+
+    // Round 2: the automatic save, the news; then the game saved through the escape menu
+    // once the computer seats have submitted.
+    const std::string autosave = LoadSaveGame::getNextAutoSaveName(2);
+    readTheNews(true);
+    EXPECT_TRUE(fs::exists(autosave));
+    runUntil([&] { return VCGame::mAllowLoadSave; });
+    ASSERT_TRUE(VCGame::mAllowLoadSave);
+    fromTheEscapeMenu("SAVE");
+    ASSERT_TRUE(clickWithin("LOAD SAVE", "ENTRY"));
+    h.type("Walk, round 2");
+    startOnSlot(slotFile(0));
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    const Bytes saved = platform::readFile(slotFile(0), Mgr::MAX_SAVED_GAME_BYTES);
+    ASSERT_FALSE(saved.empty());
+
+    // A file cut short loads nothing: the running game stays as it was.
+    const Bytes cut(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(saved.size() / 2));
+    platform::writeFileReplacing(slotFile(1), cut.data(), cut.size());
+    const Bytes before = world();
+    fromTheEscapeMenu("LOAD");
+    startOnSlot(slotFile(1));
+    EXPECT_EQ(world(), before);
+    ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
+    ASSERT_TRUE(closeMessageBox()) << "the failure is shown";
+
+    // The whole file loads and shows the game; saved again it is the same bytes.
+    startOnSlot(slotFile(0));
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    EXPECT_TRUE(VCGame::mSaveGame);
+    EXPECT_EQ(phase(), QLZPhases::ORDER_SUBMISSION);
+    fromTheEscapeMenu("SAVE");
+    ASSERT_TRUE(clickWithin("LOAD SAVE", "ENTRY"));
+    h.type("Walk, round 2");
+    startOnSlot(slotFile(2));
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    EXPECT_EQ(platform::readFile(slotFile(2), Mgr::MAX_SAVED_GAME_BYTES), saved);
+
+    // The loaded game plays on to its last round: each round's automatic save skipped and
+    // its news read, the auctions bid on, the round submitted through the turn summary.
+    submitThroughTheSummary();
+    const int32_t limit = Mgr::getPhaseMgr()->getNumRounds();
+    int32_t lastRoundPlayed = 2;
+    for (int32_t passes = 0; passes < 5000 && !open("GAME OVER"); ++passes) {
+        h.run(100);
+        const int32_t p = phase();
+        if (p == QLZPhases::BID_IDEA || p == QLZPhases::BID_COMPANY || p == QLZPhases::IDEA_RESULTS) {
+            if (mBids == 0) h.snapshot("bidding");
+            bid();
+        } else if (p == QLZPhases::ORDER_SUBMISSION && !game()->hasPlayerSubmitted(me()) && open("AUTO SAVE")) {
+            ASSERT_EQ(round(), lastRoundPlayed + 1);
+            lastRoundPlayed = round();
+            readTheNews(false);
+            submitThroughTheSummary();
+        }
+    }
+    EXPECT_EQ(lastRoundPlayed, limit);
+    EXPECT_GT(mBids, 0);
+    EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), limit) << "one submission a round";
+    ASSERT_TRUE(open("GAME OVER"));
+    h.snapshot("game_over");
+}
+
+}  // namespace
