@@ -6,13 +6,15 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GameWalkFixture.h"
+#include "vrk/ge/Dept.h"
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/SessionMgr.h"
@@ -30,6 +32,8 @@ using vrk::ge::gui::VComponent;
 using vrk::ge::gui::VContainer;
 using vrk::ge::screens::LoadSaveGame;
 using walktest::Bytes;
+using vrk::ge::screens::ScreenActions;
+using vrk::ge::screens::VCGame;
 namespace fs = std::filesystem;
 
 class WholeGameWalk : public walktest::GameWalkTest {
@@ -65,10 +69,12 @@ protected:
     // (saved or skipped), then the headlines, which hand over to the last round's results.
     void readTheNews(bool autosave) {
         ASSERT_TRUE(open("AUTO SAVE")) << "round " << round();
+        if (round() == 2) h.snapshot("autosave");
         ASSERT_TRUE(h.click(autosave ? "AUTO SAVE:OK" : "AUTO SAVE:CANCEL"));
         h.run(100);
         ASSERT_FALSE(open("AUTO SAVE"));
         ASSERT_TRUE(open("HEADLINES"));
+        if (round() == 2) h.snapshot("headlines");
         ASSERT_TRUE(clickWithin("HEADLINES", "CLOSE"));
         if (open("EXEC SUMMARY")) ASSERT_TRUE(h.click("EXEC SUMMARY:CLOSE"));
         h.run(100);
@@ -78,6 +84,7 @@ protected:
         ASSERT_TRUE(h.click("SUMMARY"));
         h.run(100);
         ASSERT_TRUE(open("EXEC SUMMARY"));
+        if (round() == 1) h.snapshot("turn_summary");
         ASSERT_TRUE(h.click("EXEC SUMMARY:SUBMIT"));
         h.run(200);
     }
@@ -92,16 +99,98 @@ protected:
         ASSERT_TRUE(clickWithin("BOTTOM", "ORDERS"));
         ASSERT_TRUE(open("ORDERS SCREEN"));
         ASSERT_TRUE(clickWithin("ORDERS SCREEN", "CAT_0"));
+        h.snapshot("orders_screen");
         ASSERT_TRUE(clickWithin("ORDERS SCREEN", "ORDER_CORPORATE_" + std::to_string(index)));
         ASSERT_TRUE(open("SINGLE ORDER"));
         const auto target = layer->getBuilding(in);
         ASSERT_NE(target, nullptr);
         ASSERT_TRUE(h.click(*target->getID()));
         h.run(100);
+        h.snapshot("order_editor");
         const int32_t before = game()->getOrderSet()->getNumOrders();
         ASSERT_TRUE(clickWithin("BOTTOM", "CONFIRM"));
         EXPECT_EQ(game()->getOrderSet()->getNumOrders(), before + 1);
         EXPECT_FALSE(open("SINGLE ORDER"));
+    }
+    std::shared_ptr<VComponent> own(const std::string& holder, const std::string& id) {
+        const auto c = std::dynamic_pointer_cast<VContainer>(h.widget(holder));
+        const auto w = c ? inTree(*c, id) : nullptr;
+        return w && w->getAttribute(VComponent::VISIBLE | VComponent::ENABLED) ? w : nullptr;
+    }
+    void clickOn(const std::shared_ptr<VComponent>& w) {
+        h.click(w->getX() + w->getWidth() / 2, w->getY() + w->getHeight() / 2);
+        h.run(100);
+    }
+    // The orders screen of the headquarters' executive; false when he has no orders left.
+    bool openOrders() {
+        const auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game()->getComponent("COMPANY LAYER"));
+        const auto hq = layer ? layer->getCEOBuilding(me()) : nullptr;
+        if (!hq) return false;
+        h.click(*hq->getID());
+        h.run(100);
+        const auto orders = own("BOTTOM", "ORDERS");
+        if (!orders) return false;
+        clickOn(orders);
+        return open("ORDERS SCREEN");
+    }
+    // An order of the category given with the mouse as a player finds one: each order of the
+    // category that the orders screen enables is opened in the editor, and the picks are
+    // tried in turn (each of the player's buildings, then each department of the bar after
+    // it; a refusal's message box closed) until CONFIRM is enabled. True when the order set
+    // took an order; the editor is cancelled for an order that no pick completes.
+    bool giveOrderOf(int32_t category) {
+        const auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game()->getComponent("COMPANY LAYER"));
+        const std::string word = vrk::ge::screens::OrdersScreen::WORDS[static_cast<size_t>(category)];
+        for (int32_t i = 0; i < 20; ++i) {
+            if (!openOrders()) return false;
+            const auto cat = own("ORDERS SCREEN", "CAT_" + std::to_string(category));
+            if (!cat) break;
+            clickOn(cat);
+            const auto button = own("ORDERS SCREEN", "ORDER_" + word + std::to_string(i));
+            if (!button) continue;
+            clickOn(button);
+            if (!open("SINGLE ORDER")) continue;
+            if (tryPicks(game()->getOrderSet()->getNumOrders(), 0)) return true;
+            if (const auto cancel = own("BOTTOM", "CANCEL")) clickOn(cancel);
+            if (open("ORDERS SCREEN")) {
+                if (const auto back = own("ORDERS SCREEN", "CANCEL")) clickOn(back);
+            }
+        }
+        if (open("ORDERS SCREEN")) {
+            if (const auto back = own("ORDERS SCREEN", "CANCEL")) clickOn(back);
+        }
+        return false;
+    }
+    // Whether CONFIRM, once enabled, added the order.
+    bool confirmed(int32_t before) {
+        const auto confirm = own("BOTTOM", "CONFIRM");
+        if (!confirm) return false;
+        clickOn(confirm);
+        return game()->getOrderSet()->getNumOrders() > before;
+    }
+    // The picks of an open editor, a building then a department, up to two of each.
+    bool tryPicks(int32_t before, int32_t depth) {
+        if (depth == 4 || !open("SINGLE ORDER")) return false;
+        const auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game()->getComponent("COMPANY LAYER"));
+        if (depth % 2 == 0) {
+            for (vrk::ge::Company* c : mine()) {
+                const auto b = layer->getBuilding(c);
+                if (!b || !open("SINGLE ORDER")) continue;
+                h.click(*b->getID());
+                h.run(100);
+                closeMessageBox();
+                if (confirmed(before) || tryPicks(before, depth + 1)) return true;
+            }
+            return false;
+        }
+        for (int32_t slot = 0; slot < 6; ++slot) {
+            const auto dept = own("BOTTOM", "DEPT " + std::to_string(slot));
+            if (!dept || !open("SINGLE ORDER")) continue;
+            clickOn(dept);
+            closeMessageBox();
+            if (confirmed(before) || tryPicks(before, depth + 1)) return true;
+        }
+        return false;
     }
     // Escape, then the menu's entry.
     void fromTheEscapeMenu(const std::string& entry) {
@@ -109,9 +198,11 @@ protected:
         h.run(100);
         ASSERT_TRUE(open("ESCAPE MENU"));
         ASSERT_TRUE(h.widget("ESCAPE MENU:" + entry)->getAttribute(VComponent::ENABLED)) << entry;
+        h.snapshot("escape_menu");
         ASSERT_TRUE(h.click("ESCAPE MENU:" + entry));
         h.run(100);
         ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
+        h.snapshot("load_save_" + entry);
     }
     // The load and save screen's slot of the file, then START.
     void startOnSlot(const std::string& file) {
@@ -221,6 +312,8 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
     submitThroughTheSummary();
     const int32_t limit = Mgr::getPhaseMgr()->getNumRounds();
     int32_t lastRoundPlayed = 2;
+    std::array<bool, 9> given{};
+    given[0] = true;
     for (int32_t passes = 0; passes < 5000 && !open("GAME OVER"); ++passes) {
         h.run(100);
         const int32_t p = phase();
@@ -231,9 +324,15 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
             ASSERT_EQ(round(), lastRoundPlayed + 1);
             lastRoundPlayed = round();
             readTheNews(false);
+            for (int32_t c = 0; c < 9; ++c) {
+                if (!given[static_cast<size_t>(c)] && giveOrderOf(c)) given[static_cast<size_t>(c)] = true;
+            }
             submitThroughTheSummary();
         }
     }
+    // The corporate, marketing, administration, criminal and hacking orders: the walk's
+    // corporation never holds the departments that the other four categories need.
+    EXPECT_GE(std::count(given.begin(), given.end(), true), 5);
     EXPECT_EQ(lastRoundPlayed, limit);
     EXPECT_GT(mBids, 0);
     EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), limit) << "one submission a round";
