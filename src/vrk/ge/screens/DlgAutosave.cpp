@@ -28,11 +28,6 @@ void DlgAutosave::doVisibleSetup() {
     mProgressBar->setColor(id::GameColor::get(id::GameColorID::SHELL_TEXT));
 }
 
-void DlgAutosave::close() {
-    sendVisible(*this, this, false);
-    addUpdateRegion();
-}
-
 void DlgAutosave::showProgress(int32_t bytes) {
     if (!mProgressBar) return;
     const int32_t step = (bytes / LoadSaveGame::WRITE_STEP) % BAR_STEPS + 1;
@@ -50,7 +45,7 @@ void DlgAutosave::save() {
         ShellScreens::showMessage(*this, id::StringID::SAVE_FAILED);
         return;
     }
-    close();
+    hide();
 }
 
 bool DlgAutosave::processEventFromChild(event::VRKEvent& e) {
@@ -65,7 +60,7 @@ bool DlgAutosave::processEventFromChild(event::VRKEvent& e) {
     if (!source) return false;
     const std::string id = source->getID().value_or("");
     if (id.ends_with("OK")) save();
-    else if (id.ends_with("CANCEL")) close();
+    else if (id.ends_with("CANCEL")) hide();
     return false;
 }
 

@@ -38,7 +38,6 @@ public:
     gui::VComponent* getProgressBar() const { return mProgressBar.get(); }
 
 private:
-    void close();
     void save();
     void showProgress(int32_t bytes);
 

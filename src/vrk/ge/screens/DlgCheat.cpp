@@ -91,12 +91,6 @@ void DlgCheat::set(const std::string& key, const std::string& value) {
     if (SessionMgr* session = Mgr::getSessionMgr()) session->putParameter(key, value);
 }
 
-void DlgCheat::close(event::VRKEvent& select) {
-    sendVisible(*this, this, false);
-    addUpdateRegion();
-    if (const auto cameFrom = getCameFrom()) cameFrom->processEventFromChild(select);
-}
-
 bool DlgCheat::processEventFromChild(event::VRKEvent& e) {
     if (VDialog::processEventFromChild(e)) return true;
     const gui::VComponent* source = ShellScreens::selectedChild(*this, e);

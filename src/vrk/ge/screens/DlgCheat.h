@@ -49,7 +49,6 @@ private:
     void setComputerPoints(int32_t points);
     void viewAll();
     void set(const std::string& key, const std::string& value);
-    void close(event::VRKEvent& select);
 
     std::shared_ptr<gui::VTextComponent> mCheatText;
     std::shared_ptr<gui::VTextComponent> mValueText;

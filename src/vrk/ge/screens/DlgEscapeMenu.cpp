@@ -53,24 +53,19 @@ void DlgEscapeMenu::doVisibleSetup() {
     if (sound && audio && audio->setCurrentAudible(sound)) audio->playAudible(sound, 1);
 }
 
-void DlgEscapeMenu::close() {
-    sendVisible(*this, this, false);
-    addUpdateRegion();
-}
-
 bool DlgEscapeMenu::processEventFromChild(event::VRKEvent& e) {
     if (VDialog::processEventFromChild(e)) return true;
     const gui::VComponent* source = ShellScreens::selectedChild(*this, e);
     if (!source) return false;
     const std::string id = source->getID().value_or("");
     if (id.ends_with("QUIT")) {
-        close();
+        hide();
         ScreenActions::sendIntGameEvent(QLZRules::CANCEL_GAME, std::nullopt);
         if (const auto cameFrom = getCameFrom()) cameFrom->processEventFromChild(e);
     } else if (id.ends_with("CANCEL")) {
-        close();
+        hide();
     } else if (id.ends_with("PREF") || id.ends_with("LOAD") || id.ends_with("SAVE")) {
-        close();
+        hide();
         const gui::ResourceMgr* resources = Mgr::getResourceMgr();
         if (const auto game = resources ? resources->getResource("GAME") : nullptr) game->processEventFromChild(e);
     }

@@ -31,9 +31,6 @@ public:
     void drawPostViewable(gui::VRK2D& g) override;
     void doVisibleSetup() override;
     void doVisibleCleanup() override {}
-
-private:
-    void close();
 };
 
 }  // namespace vrk::ge::screens
