@@ -138,10 +138,10 @@ protected:
     // tried in turn (each of the player's buildings, then each department of the bar after
     // it; a refusal's message box closed) until CONFIRM is enabled. True when the order set
     // took an order; the editor is cancelled for an order that no pick completes.
-    bool giveOrderOf(int32_t category) {
-        const auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game()->getComponent("COMPANY LAYER"));
+    // Only the orders of the category from first to last are tried.
+    bool giveOrderOf(int32_t category, int32_t first = 0, int32_t last = 19) {
         const std::string word = vrk::ge::screens::OrdersScreen::WORDS[static_cast<size_t>(category)];
-        for (int32_t i = 0; i < 20; ++i) {
+        for (int32_t i = first; i <= last; ++i) {
             if (!openOrders()) return false;
             const auto cat = own("ORDERS SCREEN", "CAT_" + std::to_string(category));
             if (!cat) break;
@@ -327,15 +327,24 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
             for (int32_t c = 0; c < 9; ++c) {
                 if (!given[static_cast<size_t>(c)] && giveOrderOf(c)) given[static_cast<size_t>(c)] = true;
             }
+            // A category without its department: the corporate order that builds one (the
+            // corporate orders' index of each department kind).
+            for (const auto& [category, build] : {std::pair{2, 2}, {4, 4}, {5, 5}, {6, 6}}) {
+                if (!given[static_cast<size_t>(category)]) giveOrderOf(0, build, build);
+            }
             submitThroughTheSummary();
         }
     }
-    // The corporate, marketing, administration, criminal and hacking orders: the walk's
-    // corporation never holds the departments that the other four categories need.
+    // Seven categories in this walk: all but the acquisition and legal orders, whose picks
+    // are rival companies and lawsuits, beyond the player's own buildings tried here. At
+    // least the five open from the first round (corporate, marketing, administration,
+    // criminal, hacking).
+    for (int32_t c : {0, 1, 3, 7, 8}) EXPECT_TRUE(given[static_cast<size_t>(c)]) << "category " << c;
     EXPECT_GE(std::count(given.begin(), given.end(), true), 5);
-    EXPECT_EQ(lastRoundPlayed, limit);
+    // The game ends at its last round or earlier, when a corporation wins outright.
+    EXPECT_LE(lastRoundPlayed, limit);
     EXPECT_GT(mBids, 0);
-    EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), limit) << "one submission a round";
+    EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), lastRoundPlayed) << "one submission a round";
     ASSERT_TRUE(open("GAME OVER"));
     h.snapshot("game_over");
 }
