@@ -1,8 +1,9 @@
 // A whole single-player game played by hand, from the main menu to the game-over screen:
 // companies placed with the mouse, orders entered through the orders screen and the order
-// editor, the rounds submitted through the turn summary, the automatic save and the
-// headlines of each round, and the game saved and loaded through the escape menu and the
-// load and save screen on the way, all as real input through the display.
+// editor, a deal offered to a computer seat, the auctions bid on, the rounds submitted
+// through the turn summary, the automatic save and the headlines of each round, and the
+// game saved and loaded through the escape menu and the load and save screen on the way,
+// all as real input through the display.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,11 +18,13 @@
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/OrderConstants.h"
+#include "vrk/ge/Proposal.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/gui/Building.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VMessageBox.h"
 #include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/screens/DealList.h"
 #include "vrk/ge/screens/OrdersScreen.h"
 
 namespace {
@@ -192,6 +195,45 @@ protected:
         }
         return false;
     }
+    // The popup's entry of that value in the panel's menu, picked by clicks.
+    void pick(const std::string& panel, const std::string& popup, const std::string& menu, int32_t value) {
+        ASSERT_TRUE(clickWithin(panel, popup));
+        const auto holder = std::dynamic_pointer_cast<VContainer>(h.widget(panel));
+        const auto m = std::dynamic_pointer_cast<VContainer>(inTree(*holder, menu));
+        ASSERT_NE(m, nullptr) << menu;
+        for (const auto& e : m->getComponents()) {
+            if (e->getValue() == value) {
+                clickOn(e);
+                return;
+            }
+        }
+        FAIL() << "no " << value << " in " << menu;
+    }
+    // The player offers a computer seat cash for a promise not to be sued, on the deal list
+    // and the offer editor; the seat's answer comes back through the rules.
+    void makeADeal() {
+        int32_t seat = -1;
+        for (int32_t s = 0; s < Mgr::getPlayerMgr()->getNumPlayers() && seat < 0; ++s)
+            if (s != me() && Mgr::getPlayerMgr()->isAI(s)) seat = s;
+        ASSERT_GE(seat, 0);
+        ASSERT_TRUE(h.click("DIPLOMACY"));
+        h.run(100);
+        ASSERT_TRUE(open("DEAL LIST"));
+        pick("DEAL LIST", "PLAYER POPUP", vrk::ge::screens::DealList::MENU_ID, seat);
+        ASSERT_TRUE(clickWithin("DEAL LIST", "CONFIRM"));
+        ASSERT_TRUE(open("DEAL OFFER"));
+        pick("DEAL OFFER", "I ACTION POPUP", "ACTION MENU", vrk::ge::Proposal::TRANSFER_CASH);
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(clickWithin("DEAL OFFER", "I NUMBER NEXT"));
+        pick("DEAL OFFER", "I TARGET POPUP", "PLAYER MENU", seat);
+        pick("DEAL OFFER", "YOU ACTION POPUP", "ACTION MENU", vrk::ge::Proposal::LEGAL_ATTACK);
+        ASSERT_TRUE(clickWithin("DEAL OFFER", "YOU AGREE"));
+        pick("DEAL OFFER", "YOU TARGET POPUP", "PLAYER MENU", me());
+        h.snapshot("deal_offer");
+        ASSERT_TRUE(clickWithin("DEAL OFFER", "CONFIRM"));
+        const size_t before = ScreenActions::state().getAllContracts().size();
+        runUntil([&] { return ScreenActions::state().getAllContracts().size() > before; }, 5000);
+        EXPECT_GT(ScreenActions::state().getAllContracts().size(), before) << "the seat took the deal";
+    }
     // Escape, then the menu's entry.
     void fromTheEscapeMenu(const std::string& entry) {
         h.key(SDLK_ESCAPE);
@@ -324,6 +366,7 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
             ASSERT_EQ(round(), lastRoundPlayed + 1);
             lastRoundPlayed = round();
             readTheNews(false);
+            if (round() == 3) makeADeal();
             for (int32_t c = 0; c < 9; ++c) {
                 if (!given[static_cast<size_t>(c)] && giveOrderOf(c)) given[static_cast<size_t>(c)] = true;
             }
