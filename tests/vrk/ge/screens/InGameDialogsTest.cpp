@@ -137,6 +137,28 @@ TEST_F(InGameDialogs, PrefOpensTheOptions) {
     EXPECT_EQ(h.visibleScreen(), "OPTIONS");
 }
 
+// F2 and F3 open the load and save screen in the game screen's place, to save and to load,
+// only while the game offers it; its CANCEL comes back to the game.
+TEST_F(InGameDialogs, F2AndF3OpenTheLoadAndSaveScreenWhenOffered) {
+    show();
+    Mgr::getPhaseMgr()->setPhase(QLZPhases::ORDER_SUBMISSION);
+    h.key(SDLK_F2);
+    h.frame();
+    EXPECT_EQ(h.visibleScreen(), "GAME") << "not offered before the computer seats submitted";
+    VCGame::mAllowLoadSave = true;
+    auto screen = std::dynamic_pointer_cast<LoadSaveGame>(h.widget("LOAD SAVE"));
+    for (const auto& [key, loading] : {std::pair{SDLK_F2, false}, std::pair{SDLK_F3, true}}) {
+        h.key(key);
+        h.frame();
+        ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
+        EXPECT_EQ(screen->isLoadMode(), loading);
+        const auto cancel = screen->getComponent("CANCEL");
+        h.click(cancel->getX() + cancel->getWidth() / 2, cancel->getY() + cancel->getHeight() / 2);
+        h.frame();
+        EXPECT_EQ(h.visibleScreen(), "GAME");
+    }
+}
+
 class MultiplayerDialogs : public InGameDialogs {
 protected:
     MultiplayerDialogs() : InGameDialogs({"-single_player", "false", "-name", "Ann"}) {}
