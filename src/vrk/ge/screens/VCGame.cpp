@@ -762,13 +762,13 @@ bool VCGame::openCheatDialog() {
     return true;
 }
 
-void VCGame::openOptions() { openInPlace("OPTIONS", 0); }
+void VCGame::openOptions() { openInPlace("OPTIONS", std::nullopt); }
 
-void VCGame::openInPlace(std::string_view id, int32_t state) {
+void VCGame::openInPlace(std::string_view id, std::optional<int32_t> state) {
     auto screen = boundChild(id);
     if (!screen || screen->getAttribute(Attributes::VISIBLE)) return;
     VContainer::sendVisible(*this, this, false);
-    screen->setState(state);
+    if (state) screen->setState(*state);
     screen->setCameFrom(receiver());
     if (auto parent = screen->getParent()) parent->bringToFront(screen.get());
     VContainer::sendVisible(*screen, this, true);

@@ -335,8 +335,9 @@ private:
     void forwardToEditor(event::VRKEvent& e);
     void openHistory();
     void openOptions();
-    // Hides this screen and shows the bound screen of that ID in its state, coming back here.
-    void openInPlace(std::string_view id, int32_t state);
+    // Hides this screen and shows the bound screen of that ID (in the state, when given),
+    // coming back here.
+    void openInPlace(std::string_view id, std::optional<int32_t> state);
     void toggleChat();
     // The one hook of the in-game save and load (menu entries and F2/F3).
     void saveOrLoadInGame(bool save);
