@@ -47,14 +47,6 @@ protected:
         const auto w = h.widget(id);
         return w && w->getAttribute(VComponent::VISIBLE);
     }
-    static std::shared_ptr<VComponent> inTree(const VContainer& c, const std::string& id) {
-        for (const auto& w : c.getComponents()) {
-            if (w->getID() == std::optional<std::string>(id)) return w;
-            if (auto* inner = dynamic_cast<const VContainer*>(w.get()))
-                if (auto found = inTree(*inner, id)) return found;
-        }
-        return nullptr;
-    }
     // A click on the widget of that ID inside the named child of the game screen (several
     // panels have a CANCEL or a CLOSE).
     bool clickWithin(const std::string& holder, const std::string& id) {
