@@ -60,7 +60,7 @@ ScreenHarness::ScreenHarness(std::vector<std::string> extra) {
     if (!mFailure.empty()) ADD_FAILURE() << mFailure;
     std::vector<std::string> args = {"-path",          mFolder.file(""), "-full_screen",   "false",
                                      "-sound_enabled", "false",          "-music_enabled", "false",
-                                     "-debug_to_file", "false"};
+                                     "-debug_to_file", "false",        "-autosave",     "false"};
     args.insert(args.end(), extra.begin(), extra.end());
     mApp = std::make_unique<vrk::ge::Main>();
     try {

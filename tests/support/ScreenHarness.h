@@ -32,7 +32,8 @@ namespace test {
 // registry, the configuration, the debug log off the disk, the main window, the resource
 // file, the root "CONTAINER 0" and the opening VISIBLE_ON to "MAIN") on the test's thread
 // under SDL's memory-only video driver (dummy: a window surface that nobody sees),
-// windowed at 800 x 600, with sound off. The program
+// windowed at 800 x 600, with sound off and without the automatic save's dialog at each
+// round ({"-autosave", "true"} brings it back). The program
 // folder is a fresh temporary folder that holds links to the build folder's resource file
 // "tarvel.res", its pictures, fonts and sounds (art/, sound/) and its shipped system.cfg, so
 // every test sees the game as built and nothing of a player's own preferences; a test adds

@@ -103,6 +103,8 @@ public:
     // Screen shots tried past the counter before F12 gives up.
     static constexpr int32_t MAX_SCREEN_SHOT_TRIES = 10000;
     static constexpr const char* UNABLE_TO_RUN = "Sorry, unable to run on this system!";
+    // The developer functions (the game screen's cheat key) are switched on.
+    static constexpr bool ALLOW_CHEAT = false;
     // Toolkit key codes the display buffer keeps for itself.
     static constexpr int32_t KEY_ESCAPE = 27;
     static constexpr int32_t KEY_F5 = 116;

@@ -8,6 +8,7 @@
 #include "vrk/ge/gui/FramePiece.h"
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/gui/VRKImage.h"
 #include "vrk/ge/gui/VScrollableContainer.h"
 #include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/gui/VTextComponent.h"

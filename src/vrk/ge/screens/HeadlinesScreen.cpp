@@ -117,7 +117,8 @@ int32_t HeadlinesScreen::soundFor(int32_t kind, int32_t skin) {
 }
 
 std::string HeadlinesScreen::roundLine(int32_t round, int32_t limit) {
-    if (limit == -1 || limit == QLZState::INFINITE) {
+    // A game without a round limit has none of 0 or below, or the endless limit.
+    if (limit <= 0 || limit == QLZState::INFINITE) {
         return util::StrMgr::get(id::StringID::TURN_BLAH, std::to_string(round)).value_or("");
     }
     return util::StrMgr::get(id::StringID::TURN_BLAH_OF_BLAH, std::to_string(round), std::to_string(limit))
@@ -217,8 +218,12 @@ void HeadlinesScreen::fillList() {
         entry->setTextColor(MFD::color(skinOfCorp(headline->mSrcCorpIdx)));
         entry->setID("HL" + std::to_string(i));
         entry->setInsets(0, 0, 0, 2);
-        entry->setSize(MFD::widthOf(font, title) + 2, 16);
-        entry->setStyle(gui::VTextComponent::NO_BACKGROUND);
+        // A title wider than the list (less its scroll bar) wraps onto further lines.
+        const int32_t width = MFD::widthOf(font, title) + 2;
+        const int32_t room = mList->getWidth() - LIST_SCROLL_BAR;
+        entry->setSize(std::min(width, room), LIST_LINE);
+        entry->setStyle(gui::VTextComponent::NO_BACKGROUND |
+                        (width > room ? gui::VTextComponent::ADJUST_HEIGHT_TO_TEXT : 0));
         entry->setValue(static_cast<int32_t>(i));
         mList->listboxAdd(entry);
         entry->setText(title);

@@ -46,6 +46,8 @@ public:
     static constexpr const char* CNAME = "HeadlinesScreen";
     static constexpr bool DB = false;
     static constexpr int32_t DEBUG_LEVEL = 0;
+    // The list's lines, and the room its scroll bar takes on the right.
+    static constexpr int32_t LIST_LINE = 16, LIST_SCROLL_BAR = 16;
 
     using gui::SkinContainer::init;
     // The skinned container's init, the "Shell" table; not set up, no headlines, not

@@ -502,6 +502,10 @@ void VCGame::startOrderSubmission() {
                 if (auto* screen = dynamic_cast<HeadlinesScreen*>(headlines.get())) screen->setAutomatic(true);
                 showChild("HEADLINES", true);
             }
+            const SessionMgr* session = Mgr::getSessionMgr();
+            if (singlePlayer() && session && session->getParameterBoolean("autosave") && mDialogMgr) {
+                mDialogMgr->displayDialog(receiver(), "AUTO SAVE");
+            }
         }
     } catch (const std::exception& ex) {
         util::Debug::out(CNAME, std::string("ORDER_SUBMISSION ") + ex.what(), 1);
@@ -752,19 +756,33 @@ void VCGame::forwardToEditor(event::VRKEvent& e) {
     if (auto editor = boundChild("SINGLE ORDER")) editor->processEventFromChild(e);
 }
 
-void VCGame::saveOrLoadInGame(bool save) {
-    // PENDING-WIRING: the in-game save and load (offered while mAllowLoadSave holds) are
-    // filled in with the load and save screen.
-    util::Debug::out(CNAME, save ? "in-game save not offered yet" : "in-game load not offered yet", 1);
+bool VCGame::offersLoadSave() const {
+    return mAllowLoadSave && mPlayBuildingTileSound && singlePlayer() &&
+           currentPhase() == QLZPhases::ORDER_SUBMISSION && getAttribute(Attributes::VISIBLE);
 }
 
-void VCGame::openOptions() {
-    auto options = boundChild("OPTIONS");
-    if (!options || options->getAttribute(Attributes::VISIBLE)) return;
+void VCGame::saveOrLoadInGame(bool save) {
+    // The load and save screen writes or reads the whole game with this screen's share; a
+    // load that fails leaves the running game as it was, and the screen comes back here.
+    if (offersLoadSave()) openInPlace("LOAD SAVE", save ? 1 : 0);
+}
+
+bool VCGame::openCheatDialog() {
+    if (!singlePlayer() || !mDialogMgr) return false;
+    mDialogMgr->displayDialog(receiver(), "CHEAT");
+    return true;
+}
+
+void VCGame::openOptions() { openInPlace("OPTIONS", std::nullopt); }
+
+void VCGame::openInPlace(std::string_view id, std::optional<int32_t> state) {
+    auto screen = boundChild(id);
+    if (!screen || screen->getAttribute(Attributes::VISIBLE)) return;
     VContainer::sendVisible(*this, this, false);
-    options->setCameFrom(receiver());
-    if (auto parent = options->getParent()) parent->bringToFront(options.get());
-    VContainer::sendVisible(*options, this, true);
+    if (state) screen->setState(*state);
+    screen->setCameFrom(receiver());
+    if (auto parent = screen->getParent()) parent->bringToFront(screen.get());
+    VContainer::sendVisible(*screen, this, true);
 }
 
 void VCGame::toggleChat() {
@@ -942,6 +960,9 @@ void VCGame::keyReleased(const platform::KeyEvent& e) {
         case platform::KeyEvent::VK_F1 + 1:
         case platform::KeyEvent::VK_F1 + 2:
             saveOrLoadInGame(e.getKeyCode() == platform::KeyEvent::VK_F1 + 1);
+            break;
+        case KEY_CHEAT:
+            if (gui::DisplayBuffer::ALLOW_CHEAT) openCheatDialog();
             break;
         case platform::KeyEvent::VK_F1 + 3:
             if (single) {

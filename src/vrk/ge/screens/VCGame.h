@@ -158,10 +158,20 @@ public:
     // help, F2/F3 the in-game save and load, F4 the options (single player).
     void keyReleased(const platform::KeyEvent& e) override;
     static constexpr int32_t KEY_C = 67;
+    // F7: the developer's key that opens the cheat dialog while DisplayBuffer::ALLOW_CHEAT.
+    static constexpr int32_t KEY_CHEAT = 118;
     // The local player's companies still unplaced go on squares drawn with the game's dice:
     // each company tries each square at most once; one that no square takes is logged and
     // skipped. The end of the placement is announced once, after the last company.
     void placeRemainingCompanies();
+
+    // The in-game save and load (the escape menu's SAVE and LOAD, F2 and F3) are offered:
+    // the order submission of a single-player game, while mAllowLoadSave holds, no overlay
+    // is open and the screen shows. Both open the load and save screen in its place.
+    bool offersLoadSave() const;
+    // The cheat dialog "CHEAT" opened for this screen; refused (false) in a networked game,
+    // where a cheat on one machine would part the machines.
+    bool openCheatDialog();
 
     // ---- Round bookkeeping -----------------------------------------------------------------
     virtual int32_t addOrder(const std::shared_ptr<Order>& order, OrderTakings takings = {});
@@ -327,6 +337,9 @@ private:
     void forwardToEditor(event::VRKEvent& e);
     void openHistory();
     void openOptions();
+    // Hides this screen and shows the bound screen of that ID (in the state, when given),
+    // coming back here.
+    void openInPlace(std::string_view id, std::optional<int32_t> state);
     void toggleChat();
     // The one hook of the in-game save and load (menu entries and F2/F3).
     void saveOrLoadInGame(bool save);

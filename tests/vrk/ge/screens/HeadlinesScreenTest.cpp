@@ -172,6 +172,7 @@ TEST_F(Headlines, RoundLine) {
     };
     EXPECT_EQ(HeadlinesScreen::roundLine(3, -1), entry(StringID::TURN_BLAH, "3"));
     EXPECT_EQ(HeadlinesScreen::roundLine(3, QLZState::INFINITE), entry(StringID::TURN_BLAH, "3"));
+    EXPECT_EQ(HeadlinesScreen::roundLine(3, 0), entry(StringID::TURN_BLAH, "3")) << "a game that set no limit";
     EXPECT_EQ(HeadlinesScreen::roundLine(3, 40), entry(StringID::TURN_BLAH_OF_BLAH, "3", "40"));
 }
 

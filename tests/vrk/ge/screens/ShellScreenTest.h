@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,15 @@ protected:
     void choose(const std::string& screenId, const std::string& id) {
         ASSERT_TRUE(clickOn(screenId, id));
         h.run(vrk::ge::event::EventMgr::HEARTBEAT_INTERVAL + test::ScreenHarness::PASS_MILLIS);
+    }
+    // The widget of that ID anywhere inside the container (several screens have a CANCEL).
+    static std::shared_ptr<vrk::ge::gui::VComponent> inTree(const vrk::ge::gui::VContainer& c, const std::string& id) {
+        for (const auto& w : c.getComponents()) {
+            if (w->getID() == std::optional<std::string>(id)) return w;
+            if (auto* inner = dynamic_cast<const vrk::ge::gui::VContainer*>(w.get()))
+                if (auto found = inTree(*inner, id)) return found;
+        }
+        return nullptr;
     }
     // Whether the screen, else the widget, of that ID is shown.
     bool shown(const std::string& id) const {

@@ -1,0 +1,387 @@
+// A whole single-player game played by hand, from the main menu to the game-over screen:
+// companies placed with the mouse, orders entered through the orders screen and the order
+// editor, a deal offered to a computer seat, the auctions bid on, the rounds submitted
+// through the turn summary, the automatic save and the headlines of each round, and the
+// game saved and loaded through the escape menu and the load and save screen on the way,
+// all as real input through the display.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameWalkFixture.h"
+#include "vrk/ge/Dept.h"
+#include "vrk/ge/Executive.h"
+#include "vrk/ge/OrderConstants.h"
+#include "vrk/ge/Proposal.h"
+#include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/gui/Building.h"
+#include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/gui/VMessageBox.h"
+#include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/screens/DealList.h"
+#include "vrk/ge/screens/OrdersScreen.h"
+
+namespace {
+
+using vrk::ge::Mgr;
+using vrk::ge::QLZPhases;
+using vrk::ge::gui::VComponent;
+using vrk::ge::gui::VContainer;
+using vrk::ge::screens::LoadSaveGame;
+using walktest::Bytes;
+using vrk::ge::screens::ScreenActions;
+using vrk::ge::screens::VCGame;
+namespace fs = std::filesystem;
+
+class WholeGameWalk : public walktest::GameWalkTest {
+protected:
+    WholeGameWalk() : walktest::GameWalkTest({"-autosave", "true"}) {}
+
+    bool open(const std::string& id) {
+        const auto w = h.widget(id);
+        return w && w->getAttribute(VComponent::VISIBLE);
+    }
+    // A click on the widget of that ID inside the named child of the game screen (several
+    // panels have a CANCEL or a CLOSE).
+    bool clickWithin(const std::string& holder, const std::string& id) {
+        const auto c = std::dynamic_pointer_cast<VContainer>(h.widget(holder));
+        const auto w = c ? inTree(*c, id) : nullptr;
+        if (!w || !w->getAttribute(VComponent::VISIBLE | VComponent::ENABLED)) {
+            ADD_FAILURE() << "no " << id << " to click in " << holder;
+            return false;
+        }
+        h.click(w->getX() + w->getWidth() / 2, w->getY() + w->getHeight() / 2);
+        h.run(100);
+        return true;
+    }
+    // What opens over the board at the start of a round from the second: the automatic save
+    // (saved or skipped), then the headlines, which hand over to the last round's results.
+    void readTheNews(bool autosave) {
+        ASSERT_TRUE(open("AUTO SAVE")) << "round " << round();
+        if (round() == 2) h.snapshot("autosave");
+        ASSERT_TRUE(h.click(autosave ? "AUTO SAVE:OK" : "AUTO SAVE:CANCEL"));
+        h.run(100);
+        ASSERT_FALSE(open("AUTO SAVE"));
+        ASSERT_TRUE(open("HEADLINES"));
+        if (round() == 2) h.snapshot("headlines");
+        ASSERT_TRUE(clickWithin("HEADLINES", "CLOSE"));
+        if (open("EXEC SUMMARY")) ASSERT_TRUE(h.click("EXEC SUMMARY:CLOSE"));
+        h.run(100);
+    }
+    // The turn summary opened from the board, and its SUBMIT.
+    void submitThroughTheSummary() {
+        ASSERT_TRUE(h.click("SUMMARY"));
+        h.run(100);
+        ASSERT_TRUE(open("EXEC SUMMARY"));
+        if (round() == 1) h.snapshot("turn_summary");
+        ASSERT_TRUE(h.click("EXEC SUMMARY:SUBMIT"));
+        h.run(200);
+    }
+    // An order of the corporate category for the headquarters' executive: a department of
+    // the kind built in the company, picked on the board, confirmed in the bottom bar.
+    void buildADepartment(int32_t index, const vrk::ge::Company* in) {
+        const auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game()->getComponent("COMPANY LAYER"));
+        const auto hq = layer->getCEOBuilding(me());
+        ASSERT_NE(hq, nullptr);
+        ASSERT_TRUE(h.click(*hq->getID()));
+        h.run(100);
+        ASSERT_TRUE(clickWithin("BOTTOM", "ORDERS"));
+        ASSERT_TRUE(open("ORDERS SCREEN"));
+        ASSERT_TRUE(clickWithin("ORDERS SCREEN", "CAT_0"));
+        h.snapshot("orders_screen");
+        ASSERT_TRUE(clickWithin("ORDERS SCREEN", "ORDER_CORPORATE_" + std::to_string(index)));
+        ASSERT_TRUE(open("SINGLE ORDER"));
+        const auto target = layer->getBuilding(in);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(h.click(*target->getID()));
+        h.run(100);
+        h.snapshot("order_editor");
+        const int32_t before = game()->getOrderSet()->getNumOrders();
+        ASSERT_TRUE(clickWithin("BOTTOM", "CONFIRM"));
+        EXPECT_EQ(game()->getOrderSet()->getNumOrders(), before + 1);
+        EXPECT_FALSE(open("SINGLE ORDER"));
+    }
+    std::shared_ptr<VComponent> own(const std::string& holder, const std::string& id) {
+        const auto c = std::dynamic_pointer_cast<VContainer>(h.widget(holder));
+        const auto w = c ? inTree(*c, id) : nullptr;
+        return w && w->getAttribute(VComponent::VISIBLE | VComponent::ENABLED) ? w : nullptr;
+    }
+    void clickOn(const std::shared_ptr<VComponent>& w) {
+        h.click(w->getX() + w->getWidth() / 2, w->getY() + w->getHeight() / 2);
+        h.run(100);
+    }
+    // The orders screen of the headquarters' executive; false when he has no orders left.
+    bool openOrders() {
+        const auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game()->getComponent("COMPANY LAYER"));
+        const auto hq = layer ? layer->getCEOBuilding(me()) : nullptr;
+        if (!hq) return false;
+        h.click(*hq->getID());
+        h.run(100);
+        const auto orders = own("BOTTOM", "ORDERS");
+        if (!orders) return false;
+        clickOn(orders);
+        return open("ORDERS SCREEN");
+    }
+    // An order of the category given with the mouse as a player finds one: each order of the
+    // category that the orders screen enables is opened in the editor, and the picks are
+    // tried in turn (each of the player's buildings, then each department of the bar after
+    // it; a refusal's message box closed) until CONFIRM is enabled. True when the order set
+    // took an order; the editor is cancelled for an order that no pick completes.
+    // Only the orders of the category from first to last are tried.
+    bool giveOrderOf(int32_t category, int32_t first = 0, int32_t last = 19) {
+        const std::string word = vrk::ge::screens::OrdersScreen::WORDS[static_cast<size_t>(category)];
+        for (int32_t i = first; i <= last; ++i) {
+            if (!openOrders()) return false;
+            const auto cat = own("ORDERS SCREEN", "CAT_" + std::to_string(category));
+            if (!cat) break;
+            clickOn(cat);
+            const auto button = own("ORDERS SCREEN", "ORDER_" + word + std::to_string(i));
+            if (!button) continue;
+            clickOn(button);
+            if (!open("SINGLE ORDER")) continue;
+            if (tryPicks(game()->getOrderSet()->getNumOrders(), 0)) return true;
+            if (const auto cancel = own("BOTTOM", "CANCEL")) clickOn(cancel);
+            if (open("ORDERS SCREEN")) {
+                if (const auto back = own("ORDERS SCREEN", "CANCEL")) clickOn(back);
+            }
+        }
+        if (open("ORDERS SCREEN")) {
+            if (const auto back = own("ORDERS SCREEN", "CANCEL")) clickOn(back);
+        }
+        return false;
+    }
+    // Whether CONFIRM, once enabled, added the order.
+    bool confirmed(int32_t before) {
+        const auto confirm = own("BOTTOM", "CONFIRM");
+        if (!confirm) return false;
+        clickOn(confirm);
+        return game()->getOrderSet()->getNumOrders() > before;
+    }
+    // The picks of an open editor, a building then a department, up to two of each.
+    bool tryPicks(int32_t before, int32_t depth) {
+        if (depth == 4 || !open("SINGLE ORDER")) return false;
+        const auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game()->getComponent("COMPANY LAYER"));
+        if (depth % 2 == 0) {
+            for (vrk::ge::Company* c : mine()) {
+                const auto b = layer->getBuilding(c);
+                if (!b || !open("SINGLE ORDER")) continue;
+                h.click(*b->getID());
+                h.run(100);
+                closeMessageBox();
+                if (confirmed(before) || tryPicks(before, depth + 1)) return true;
+            }
+            return false;
+        }
+        for (int32_t slot = 0; slot < 6; ++slot) {
+            const auto dept = own("BOTTOM", "DEPT " + std::to_string(slot));
+            if (!dept || !open("SINGLE ORDER")) continue;
+            clickOn(dept);
+            closeMessageBox();
+            if (confirmed(before) || tryPicks(before, depth + 1)) return true;
+        }
+        return false;
+    }
+    // The popup's entry of that value in the panel's menu, picked by clicks.
+    void pick(const std::string& panel, const std::string& popup, const std::string& menu, int32_t value) {
+        ASSERT_TRUE(clickWithin(panel, popup));
+        const auto holder = std::dynamic_pointer_cast<VContainer>(h.widget(panel));
+        const auto m = std::dynamic_pointer_cast<VContainer>(inTree(*holder, menu));
+        ASSERT_NE(m, nullptr) << menu;
+        for (const auto& e : m->getComponents()) {
+            if (e->getValue() == value) {
+                clickOn(e);
+                return;
+            }
+        }
+        FAIL() << "no " << value << " in " << menu;
+    }
+    // The player offers a computer seat cash for a promise not to be sued, on the deal list
+    // and the offer editor; the seat's answer comes back through the rules.
+    void makeADeal() {
+        int32_t seat = -1;
+        for (int32_t s = 0; s < Mgr::getPlayerMgr()->getNumPlayers() && seat < 0; ++s)
+            if (s != me() && Mgr::getPlayerMgr()->isAI(s)) seat = s;
+        ASSERT_GE(seat, 0);
+        ASSERT_TRUE(h.click("DIPLOMACY"));
+        h.run(100);
+        ASSERT_TRUE(open("DEAL LIST"));
+        pick("DEAL LIST", "PLAYER POPUP", vrk::ge::screens::DealList::MENU_ID, seat);
+        ASSERT_TRUE(clickWithin("DEAL LIST", "CONFIRM"));
+        ASSERT_TRUE(open("DEAL OFFER"));
+        pick("DEAL OFFER", "I ACTION POPUP", "ACTION MENU", vrk::ge::Proposal::TRANSFER_CASH);
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(clickWithin("DEAL OFFER", "I NUMBER NEXT"));
+        pick("DEAL OFFER", "I TARGET POPUP", "PLAYER MENU", seat);
+        pick("DEAL OFFER", "YOU ACTION POPUP", "ACTION MENU", vrk::ge::Proposal::LEGAL_ATTACK);
+        ASSERT_TRUE(clickWithin("DEAL OFFER", "YOU AGREE"));
+        pick("DEAL OFFER", "YOU TARGET POPUP", "PLAYER MENU", me());
+        h.snapshot("deal_offer");
+        ASSERT_TRUE(clickWithin("DEAL OFFER", "CONFIRM"));
+        const size_t before = ScreenActions::state().getAllContracts().size();
+        runUntil([&] { return ScreenActions::state().getAllContracts().size() > before; }, 5000);
+        EXPECT_GT(ScreenActions::state().getAllContracts().size(), before) << "the seat took the deal";
+    }
+    // Escape, then the menu's entry.
+    void fromTheEscapeMenu(const std::string& entry) {
+        h.key(SDLK_ESCAPE);
+        h.run(100);
+        ASSERT_TRUE(open("ESCAPE MENU"));
+        ASSERT_TRUE(h.widget("ESCAPE MENU:" + entry)->getAttribute(VComponent::ENABLED)) << entry;
+        h.snapshot("escape_menu");
+        ASSERT_TRUE(h.click("ESCAPE MENU:" + entry));
+        h.run(100);
+        ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
+        h.snapshot("load_save_" + entry);
+    }
+    // The load and save screen's slot of the file, then START.
+    void startOnSlot(const std::string& file) {
+        std::shared_ptr<VComponent> slot;
+        for (int32_t i = 0; i < 20 && !slot; ++i) {
+            const auto s = h.widget("SLOT" + std::to_string(i));
+            if (s && s->getHelpText() == std::optional<std::string>(file)) slot = s;
+        }
+        ASSERT_NE(slot, nullptr) << file;
+        h.click(slot->getX() + slot->getWidth() / 2, slot->getY() + slot->getHeight() / 2);
+        h.run(100);
+        ASSERT_TRUE(clickWithin("LOAD SAVE", "START"));
+        h.run(200);
+    }
+    // The open message box's OK; false when none is open.
+    bool closeMessageBox() {
+        const auto dialogs = std::dynamic_pointer_cast<VContainer>(h.widget("DIALOG MGR"));
+        for (const auto& c : dialogs->getComponents()) {
+            auto* box = dynamic_cast<vrk::ge::gui::VMessageBox*>(c.get());
+            if (!box || !box->getAttribute(VComponent::VISIBLE)) continue;
+            for (const auto& b : box->getComponents()) {
+                if (b->getID().value_or("").ends_with(":OK*")) {
+                    h.click(b->getX() + b->getWidth() / 2, b->getY() + b->getHeight() / 2);
+                    h.run(100);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // The bidding screen's next step: the bid sent, or the results passed.
+    void bid() {
+        const auto bidding = std::dynamic_pointer_cast<VContainer>(h.widget("BIDDING"));
+        if (!bidding || !bidding->getAttribute(VComponent::VISIBLE)) return;
+        for (const char* id : {"SUBMIT", "PROCEED"}) {
+            const auto w = inTree(*bidding, id);
+            if (w && w->getAttribute(VComponent::VISIBLE | VComponent::ENABLED)) {
+                h.click(w->getX() + w->getWidth() / 2, w->getY() + w->getHeight() / 2);
+                ++mBids;
+                return;
+            }
+        }
+    }
+    int32_t mBids = 0;
+    std::string slotFile(int32_t n) { return (fs::path(LoadSaveGame::saveFolder()) / LoadSaveGame::numberedName("save_", n)).string(); }
+};
+
+TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
+    toPlacement();
+    ASSERT_EQ(phase(), QLZPhases::INITIAL_PLACEMENT);
+    const std::vector<vrk::ge::Company*> companies = mine();
+    ASSERT_GE(companies.size(), 2u);
+    placeByClick();
+    placeByClick();
+    placeTheRestByTheTimer();
+    runUntil([&] { return phase() == QLZPhases::ORDER_SUBMISSION; });
+    ASSERT_EQ(round(), 1);
+    h.snapshot("game");
+
+    // Round 1: a marketing department in the second company, then the round submitted
+    // through the turn summary.
+    buildADepartment(1, companies[1]);
+    submitThroughTheSummary();
+    EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), 1);
+    toTheNextRound();
+    ASSERT_EQ(round(), 2);
+
+    // Round 2: the automatic save, the news; then the game saved through the escape menu
+    // once the computer seats have submitted.
+    const std::string autosave = LoadSaveGame::getNextAutoSaveName(2);
+    readTheNews(true);
+    EXPECT_TRUE(fs::exists(autosave));
+    runUntil([&] { return VCGame::mAllowLoadSave; });
+    ASSERT_TRUE(VCGame::mAllowLoadSave);
+    fromTheEscapeMenu("SAVE");
+    ASSERT_TRUE(clickWithin("LOAD SAVE", "ENTRY"));
+    h.type("Walk, round 2");
+    startOnSlot(slotFile(0));
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    const Bytes saved = platform::readFile(slotFile(0), Mgr::MAX_SAVED_GAME_BYTES);
+    ASSERT_FALSE(saved.empty());
+
+    // A file cut short loads nothing: the running game stays as it was.
+    const Bytes cut(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(saved.size() / 2));
+    platform::writeFileReplacing(slotFile(1), cut.data(), cut.size());
+    const Bytes before = world();
+    fromTheEscapeMenu("LOAD");
+    startOnSlot(slotFile(1));
+    EXPECT_EQ(world(), before);
+    ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
+    ASSERT_TRUE(closeMessageBox()) << "the failure is shown";
+
+    // The whole file loads and shows the game; saved again it is the same bytes.
+    startOnSlot(slotFile(0));
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    EXPECT_TRUE(VCGame::mSaveGame);
+    EXPECT_EQ(phase(), QLZPhases::ORDER_SUBMISSION);
+    fromTheEscapeMenu("SAVE");
+    ASSERT_TRUE(clickWithin("LOAD SAVE", "ENTRY"));
+    h.type("Walk, round 2");
+    startOnSlot(slotFile(2));
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    EXPECT_EQ(platform::readFile(slotFile(2), Mgr::MAX_SAVED_GAME_BYTES), saved);
+
+    // The loaded game plays on to its last round: each round's automatic save skipped and
+    // its news read, the auctions bid on, the round submitted through the turn summary.
+    submitThroughTheSummary();
+    const int32_t limit = Mgr::getPhaseMgr()->getNumRounds();
+    int32_t lastRoundPlayed = 2;
+    std::array<bool, 9> given{};
+    given[0] = true;
+    for (int32_t passes = 0; passes < 5000 && !open("GAME OVER"); ++passes) {
+        h.run(100);
+        const int32_t p = phase();
+        if (p == QLZPhases::BID_IDEA || p == QLZPhases::BID_COMPANY || p == QLZPhases::IDEA_RESULTS) {
+            if (mBids == 0) h.snapshot("bidding");
+            bid();
+        } else if (p == QLZPhases::ORDER_SUBMISSION && !game()->hasPlayerSubmitted(me()) && open("AUTO SAVE")) {
+            ASSERT_EQ(round(), lastRoundPlayed + 1);
+            lastRoundPlayed = round();
+            readTheNews(false);
+            if (round() == 3) makeADeal();
+            for (int32_t c = 0; c < 9; ++c) {
+                if (!given[static_cast<size_t>(c)] && giveOrderOf(c)) given[static_cast<size_t>(c)] = true;
+            }
+            // A category without its department: the corporate order that builds one (the
+            // corporate orders' index of each department kind).
+            for (const auto& [category, build] : {std::pair{2, 2}, {4, 4}, {5, 5}, {6, 6}}) {
+                if (!given[static_cast<size_t>(category)]) giveOrderOf(0, build, build);
+            }
+            submitThroughTheSummary();
+        }
+    }
+    // Seven categories in this walk: all but the acquisition and legal orders, whose picks
+    // are rival companies and lawsuits, beyond the player's own buildings tried here. At
+    // least the five open from the first round (corporate, marketing, administration,
+    // criminal, hacking).
+    for (int32_t c : {0, 1, 3, 7, 8}) EXPECT_TRUE(given[static_cast<size_t>(c)]) << "category " << c;
+    EXPECT_GE(std::count(given.begin(), given.end(), true), 5);
+    // The game ends at its last round or earlier, when a corporation wins outright.
+    EXPECT_LE(lastRoundPlayed, limit);
+    EXPECT_GT(mBids, 0);
+    EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), lastRoundPlayed) << "one submission a round";
+    ASSERT_TRUE(open("GAME OVER"));
+    h.snapshot("game_over");
+}
+
+}  // namespace
