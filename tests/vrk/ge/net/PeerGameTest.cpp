@@ -22,6 +22,7 @@
 #include "platform/InetAddress.h"
 #include "platform/TcpSocket.h"
 #include "support/CommandLinkFixtures.h"
+#include "support/Eventually.h"
 #include "support/Golden.h"
 #include "support/NetPeer.h"
 #include "support/TempFolder.h"
@@ -372,7 +373,9 @@ TEST_F(PeerGameTest, PlayersLeaveWhenTheHostIsKilled) {
     const auto killedAt = std::chrono::steady_clock::now();
     EXPECT_NE(machines[0]->wait(std::chrono::seconds(10)), 0);
     for (size_t i : {1, 2}) {
-        EXPECT_TRUE(awaitLines(events(i), 3, std::chrono::seconds(vrk::ge::net::NetworkConstants::TIMEOUT_SECONDS)))
+        // "main" follows the departure's line.
+        EXPECT_TRUE(test::eventually([&] { return hasLine(events(i), "main"); },
+                                     std::chrono::seconds(vrk::ge::net::NetworkConstants::TIMEOUT_SECONDS)))
             << kAddresses[i] << ":\n" << tailOf(log(i));
         EXPECT_TRUE(hasLine(events(i), "disconnect 3 " + name(0))) << kAddresses[i];
         EXPECT_TRUE(hasLine(events(i), "main")) << kAddresses[i];
