@@ -1016,6 +1016,15 @@ std::vector<SeedMaker> seedMakers() {
          [] { return fromHost(event::GameEvent::create(QLZRules::START_TIMER, Mgr::getPlayerMgr()->getMyPlayer()->mUniversalName)); },
          Side::CLIENT},
         {"host_to_client_set_skin", Stage::ORDERS, [] { return fromHost(event::GameEvent::create(QLZRules::SET_SKIN, 3)); }, Side::CLIENT},
+        // The host drops a lost player (seat 1); a peer's word to drop the host is refused.
+        {"host_to_client_drop_player", Stage::ORDERS,
+         [] {
+             auto e = event::GameEvent::create(QLZRules::DROP_PLAYER, 1);
+             e->setPayload(std::string("10.0.0.1:2346"));
+             return fromHost(e);
+         },
+         Side::CLIENT},
+        {"drop_player_from_peer", Stage::ORDERS, [] { return engineEvent(QLZRules::DROP_PLAYER, HOST_SEAT); }},
         {"host_to_client_session_settings", Stage::ORDERS,
          [] {
              auto values = util::HashVector::create();

@@ -32,6 +32,7 @@
 #include "vrk/ge/ai/AISetup.h"
 #include "vrk/ge/ai/AISetupSource.h"
 #include "vrk/ge/event/EventMgr.h"
+#include "vrk/ge/event/ChatEvent.h"
 #include "vrk/ge/event/EventProcessor.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/event/SystemEvent.h"
@@ -39,6 +40,7 @@
 #include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/net/NetworkConstants.h"
 #include "vrk/ge/net/NetworkMgr.h"
+#include "vrk/ge/screens/ChatLine.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/Dice.h"
 #include "vrk/ge/util/HashVector.h"
@@ -118,10 +120,11 @@ std::vector<int32_t> ownUdpPorts() {
 }
 
 // Records the players' departures that this machine's network layer posts, as the root
-// screen would see them.
-class DepartureWatch : public vrk::ge::event::EventProcessor {
+// screen would see them, the players that its rules drop, as the game screen would, and the
+// chat lines that reach it, as its chat panel would show them.
+class EventWatch : public vrk::ge::event::EventProcessor {
 public:
-    explicit DepartureWatch(std::ofstream& out) : mOut(out) {}
+    explicit EventWatch(std::ofstream& out) : mOut(out) {}
     bool processSystemEvent(const std::shared_ptr<SystemEvent>& e) override {
         if (e->getID() != SystemEvent::CLIENT_DISCONNECT) return false;
         const int32_t reason = e->getPayloadInt();
@@ -129,8 +132,16 @@ public:
         if (reason == SystemEvent::CREATOR_VOLUNTARY || reason == SystemEvent::CREATOR_ERROR) mCreatorLost = true;
         return true;
     }
-    bool processGameEvent(const std::shared_ptr<GameEvent>&) override { return false; }
-    bool processChatEvent(const std::shared_ptr<vrk::ge::event::ChatEvent>&) override { return false; }
+    // The rules' word to the screens that a player left the game.
+    bool processGameEvent(const std::shared_ptr<GameEvent>& e) override {
+        if (e->getID() == GameEvent::PLAYER_DISCONNECT)
+            mOut << "dropped " << e->getPayloadString().value_or("") << "\n" << std::flush;
+        return false;
+    }
+    bool processChatEvent(const std::shared_ptr<vrk::ge::event::ChatEvent>& e) override {
+        mOut << "chat " << vrk::ge::screens::ChatLine::text(*e) << "\n" << std::flush;
+        return false;
+    }
     bool processUIEvent(const std::shared_ptr<vrk::ge::event::UIEvent>&) override { return false; }
     bool flushEvents() override { return true; }
     bool creatorLost() const { return mCreatorLost; }
@@ -144,11 +155,20 @@ private:
 class Peer {
 public:
     explicit Peer(const NetPeerConfig& config)
-        : mConfig(config), mDigests(config.digestFile, std::ios::trunc), mEvents(config.digestFile + ".events", std::ios::trunc) {
+        : mConfig(config),
+          mDigests(config.digestFile, std::ios::trunc),
+          mParts(config.digestFile + ".parts", std::ios::trunc),
+          mEvents(config.digestFile + ".events", std::ios::trunc) {
         Mgr::getEventMgr()->addSystemEventProcessor(&mWatch);
+        Mgr::getEventMgr()->addOutputGameEventProcessor(&mWatch);
+        Mgr::getEventMgr()->addChatEventProcessor(&mWatch);
     }
     ~Peer() {
-        if (auto* events = Mgr::getEventMgr()) events->removeSystemEventProcessor(&mWatch);
+        if (auto* events = Mgr::getEventMgr()) {
+            events->removeSystemEventProcessor(&mWatch);
+            events->removeOutputGameEventProcessor(&mWatch);
+            events->removeChatEventProcessor(&mWatch);
+        }
     }
 
     int run() {
@@ -228,11 +248,23 @@ private:
     void noteRound() {
         const int32_t round = phases().getCurrentRound();
         if (round == mRound || phases().getCurrentPhase() != vrk::ge::QLZPhases::ORDER_SUBMISSION) return;
-        if (mRound > 0) {
-            mDigests << hexOf(worldDigest()) << "\n" << std::flush;
-            ++mDigestCount;
-        }
+        if (mRound > 0) writeDigest();
+        // A player says hello to the others once the game is under way, as its chat panel
+        // would send it.
+        if (mRound == 0 && !mConfig.host) vrk::ge::screens::ChatLine::send("hello from " + mConfig.address, 0);
         mRound = round;
+    }
+
+    // The world's digest as one line, and its parts, one line each ("<round> <label>: <hex>").
+    void writeDigest() {
+        Bytes digest;
+        for (const WorldPart& part : worldParts()) {
+            mParts << mRound << " " << part.label << ": " << hexOf(part.bytes) << "\n";
+            digest.insert(digest.end(), part.bytes.begin(), part.bytes.end());
+        }
+        mParts << std::flush;
+        mDigests << hexOf(digest) << "\n" << std::flush;
+        ++mDigestCount;
     }
 
     bool finished() const {
@@ -255,8 +287,9 @@ private:
 
     const NetPeerConfig mConfig;
     std::ofstream mDigests;
+    std::ofstream mParts;
     std::ofstream mEvents;
-    DepartureWatch mWatch{mEvents};
+    EventWatch mWatch{mEvents};
     bool mPortsNoted = false;
     std::unique_ptr<ScriptedSeat> mSeat;
     bool mStarted = false;

@@ -15,14 +15,19 @@ namespace test {
 // The host serves on config.port and starts the game once config.players players (its own
 // included) are in; a client joins it with CONNECT_START. From the second round on, each
 // machine appends its world's digest (worldDigest) to config.digestFile, one line of hex per
-// round, when it begins a round's order submission. A machine stops after config.rounds
-// digests or when its game ends; the host then waits until its players have left.
+// round, when it begins a round's order submission, and the digest's parts (worldParts) to
+// config.digestFile + ".parts", a line "<round> <label>: <hex>" for each. A machine stops
+// after config.rounds digests or when its game ends; the host then waits until its players
+// have left.
 //
 // Beside the digests, config.digestFile + ".events" gets a line "udp" with the UDP ports of
 // the machine once it is connected, a line "disconnect <reason> <universal name>" for each
-// departure its network layer posts, "main" when a client lost its host and left, as the
-// root screen makes it return to the main screen, and "rolls <replayed> <drawn>" with the
-// process's ReplayedDice counts when it has played its rounds.
+// departure its network layer posts, "dropped <universal name>|<name>" for each player its
+// rules drop from the game (PLAYER_DISCONNECT), "chat <line>" for each chat line that reaches
+// it as its chat panel would show it (a player sends "hello from <address>" when the first
+// round begins), "main" when a client lost its host and left, as the root screen makes it
+// return to the main screen, and "rolls <replayed> <drawn>" with the process's ReplayedDice
+// counts when it has played its rounds.
 struct NetPeerConfig {
     bool host = false;
     std::string address;  // this machine's loopback address

@@ -53,39 +53,58 @@ void writeShared(vrk::ge::Corporation& corp, vrk::ge::io::VRKDataOutputStream& o
 
 }  // namespace
 
-Bytes worldDigest() {
-    return asShared([] {
+std::vector<WorldPart> worldParts() {
+    std::vector<WorldPart> parts;
+    asShared([&parts] {
         vrk::ge::GameObjMgr& registry = *Mgr::getGameObjMgr();
         const vrk::ge::PlayerMgr& players = *Mgr::getPlayerMgr();
-        vrk::ge::io::UnsyncByteArrayOutputStream sink;
-        vrk::ge::io::VRKDataOutputStream out(sink);
+        // Each part is written on a stream of its own.
+        const auto part = [&parts](std::string label, const std::function<void(vrk::ge::io::VRKDataOutputStream&)>& write) {
+            vrk::ge::io::UnsyncByteArrayOutputStream sink;
+            vrk::ge::io::VRKDataOutputStream out(sink);
+            write(out);
+            parts.push_back({std::move(label), sink.toByteArray()});
+        };
         // As a save does: every object's links as ids for the length of the digest.
         registry.saveObjectLinks();
-        out.writeInt(registry.getSharedIDCounter());
+        part("id counter", [&](auto& out) { out.writeInt(registry.getSharedIDCounter()); });
         for (const int32_t id : registry.getIDs()) {
             vrk::ge::GameObjectImpl* object = registry.getObject(id);
             if (!object || dynamic_cast<vrk::ge::Player*>(object) || object == &players) continue;
-            out.writeInt(id);
-            out.writeUTF(object->className());
-            if (auto* corp = dynamic_cast<vrk::ge::Corporation*>(object)) {
-                writeShared(*corp, out);
-            } else {
-                object->write(out);
-            }
+            part("object " + std::to_string(id) + " " + object->className(), [&](auto& out) {
+                out.writeInt(id);
+                out.writeUTF(object->className());
+                if (auto* corp = dynamic_cast<vrk::ge::Corporation*>(object)) {
+                    writeShared(*corp, out);
+                } else {
+                    object->write(out);
+                }
+            });
         }
         registry.clearObjectLinks();
-        for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
-            const vrk::ge::Player* p = players.getPlayer(seat);
-            out.writeBoolean(p != nullptr);
-            if (!p) continue;
-            out.writeInt(p->mIndex);
-            out.writeInt(p->mScore);
-            out.writeBoolean(p->mIsAI);
-            out.writeBoolean(p->mIsZombie);
-        }
-        Mgr::getSerialMgr()->writeToStream(out, platform::Value(Mgr::share(Mgr::getPhaseMgr())));
-        return sink.toByteArray();
+        part("seats", [&](auto& out) {
+            for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
+                const vrk::ge::Player* p = players.getPlayer(seat);
+                out.writeBoolean(p != nullptr);
+                if (!p) continue;
+                out.writeInt(p->mIndex);
+                out.writeInt(p->mScore);
+                out.writeBoolean(p->mIsAI);
+                out.writeBoolean(p->mIsZombie);
+            }
+        });
+        part("phases", [&](auto& out) {
+            Mgr::getSerialMgr()->writeToStream(out, platform::Value(Mgr::share(Mgr::getPhaseMgr())));
+        });
+        return Bytes();
     });
+    return parts;
+}
+
+Bytes worldDigest() {
+    Bytes bytes;
+    for (const WorldPart& part : worldParts()) bytes.insert(bytes.end(), part.bytes.begin(), part.bytes.end());
+    return bytes;
 }
 
 }  // namespace test

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace test {
@@ -25,5 +26,14 @@ Bytes asShared(const std::function<Bytes()>& record);
 // composing machine only and that no rule or computer player reads (each machine's save
 // keeps its own).
 Bytes worldDigest();
+
+// The digest's parts, in its order: each with a label that names it ("object <id> <class>",
+// "id counter", "seats", "phases") and its bytes; worldDigest is their bytes end to end. They
+// tell where two machines' worlds first part.
+struct WorldPart {
+    std::string label;
+    Bytes bytes;
+};
+std::vector<WorldPart> worldParts();
 
 }  // namespace test

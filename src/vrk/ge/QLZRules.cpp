@@ -169,6 +169,7 @@ const QLZRules::Route* QLZRules::findRoute(int32_t id) {
         {SESS_MGR_CONNECT, "sessMgrConnect", &QLZRules::sessMgrConnect, true},
         {PLAYER_SUBMIT, "echoEvent", &QLZRules::echoEvent, true},
         {AIS_DONE, "echoEvent", &QLZRules::echoEvent, true},
+        {DROP_PLAYER, "dropPlayer", &QLZRules::dropPlayer, true},
         {DIPLOMACY, "diplomacy", &QLZRules::diplomacy, false},
         {SEND_INFO, "sendInfo", &QLZRules::sendInfo, false},
     };
@@ -251,6 +252,7 @@ std::string QLZRules::eventName(int32_t id) {
         case SKIN_UPDATE: return "Skin Update";
         case DIPLOMACY: return "Diplomacy";
         case SEND_INFO: return "SendInfo";
+        case DROP_PLAYER: return "DropPlayer";
         case SHOW_TIMER: return "ShowTimer";
         case HIDE_TIMER: return "HideTimer";
         case GET_MARKET: return "GetMarket";
@@ -1256,15 +1258,39 @@ bool QLZRules::clientDisconnect(const std::optional<std::string>& name) {
         state().freeSkin(name);
         return true;
     }
-    const std::shared_ptr<util::HashVector>& clients = s.getClientTable();
-    const int32_t index = name && clients ? clients->indexOfKey(Value(*name)) : -1;
-    Player* player = index >= 0 && index < QLZState::MAX_PLAYERS ? players().getPlayer(index) : nullptr;
-    if (!player) {
-        log(DEBUG_LEVEL, "clientDisconnect(): " + name.value_or("<no name>") + " holds no seat; nothing changes");
-        return true;
+    const int32_t index = seatNamed(name);
+    if (index < 0) return true;
+    Player& player = *players().getPlayer(index);
+    player.mIsDisconnected = true;
+    // Each machine's network layer tells it of the departure at its own moment; the player
+    // leaves the game where the host drops it, in the order of the host's events.
+    if (!isHost() || !dropSeat(index)) return true;
+    try {
+        std::shared_ptr<event::GameEvent> drop = event::GameEvent::create(DROP_PLAYER, index);
+        drop->setPayload(player.mUniversalName);
+        drop->setExternal();
+        drop->setOutput();
+        drop->setBroadcast();
+        send(drop);
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception in QLZRules.clientDisconnect()" + platform::describe(ex));
     }
+    return true;
+}
+
+int32_t QLZRules::seatNamed(const std::optional<std::string>& name) {
+    const std::shared_ptr<util::HashVector>& clients = session().getClientTable();
+    const int32_t index = name && clients ? clients->indexOfKey(Value(*name)) : -1;
+    if (index >= 0 && index < QLZState::MAX_PLAYERS && players().getPlayer(index)) return index;
+    log(DEBUG_LEVEL, "clientDisconnect(): " + name.value_or("<no name>") + " holds no seat; nothing changes");
+    return -1;
+}
+
+bool QLZRules::dropSeat(int32_t index) {
+    Player* player = players().getPlayer(index);
+    if (!player) return false;
     player->mIsDisconnected = true;
-    if (player->mIsZombie) return true;
+    if (player->mIsZombie) return false;
     if (mPhaseMgr && mPhaseMgr->getCurrentPhase() == QLZPhases::INITIAL_PLACEMENT && isHost())
         placeLeavingCompanies(index);
     if (bool* complete = completeFlag(index)) *complete = true;
@@ -1280,6 +1306,15 @@ bool QLZRules::clientDisconnect(const std::optional<std::string>& name) {
     } catch (const std::exception& ex) {
         log(DEBUG_LEVEL, "Exception in QLZRules.clientDisconnect()" + platform::describe(ex));
     }
+    return true;
+}
+
+bool QLZRules::dropPlayer(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    const int32_t seat = e->hasPayloadInt() ? e->getPayloadInt() : -1;
+    if (!checkConditions("dropPlayer",
+                         {{"A seat of the game", seat >= 0 && seat < QLZState::MAX_PLAYERS && players().getPlayer(seat)}}))
+        return false;
+    if (execute && !isHost()) dropSeat(seat);
     return true;
 }
 
@@ -1349,7 +1384,8 @@ bool QLZRules::restartGame(int32_t round) {
         if (*complete) {
             VRK_DEBUG("", 0, "Player #" + std::to_string(seat) + " is still here");
         } else if (const Player* player = players().getPlayer(seat)) {
-            clientDisconnect(player->mUniversalName);
+            // Every machine re-forms the game at this point and drops the absent itself.
+            if (const int32_t index = seatNamed(player->mUniversalName); index >= 0) dropSeat(index);
         }
     }
     mPhaseMgr->nextPhase();

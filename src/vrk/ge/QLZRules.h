@@ -71,7 +71,7 @@ public:
                              END_PLACEMENT_PHASE = 204, NEW_STARTUP = 205, END_STARTUP_PHASE = 206, GET_SKIN = 207,
                              SET_SKIN = 208, SHATTER_CORP = 209, MULTIPLAYER = 210, SKIN_UPDATE = 211,
                              BOUNDARY = 212, IDEA_BIDS = 213, SESS_MGR_CONNECT = 214, PLAYER_SUBMIT = 215,
-                             AIS_DONE = 216;
+                             AIS_DONE = 216, DROP_PLAYER = 217;
     // Between players.
     static constexpr int32_t DIPLOMACY = 300, SEND_INFO = 302;
     // Updates for the screens.
@@ -155,11 +155,11 @@ public:
     bool clientReconnect(const std::shared_ptr<event::SystemEvent>& e, bool execute) override;
     // CLIENT_DISCONNECT. Before the start the name's skin becomes free. After it the player
     // at the name's position in the client table (a position outside the seats, or one
-    // without a player, changes nothing) is marked disconnected; unless already a zombie it
-    // no longer holds up the current phase, becomes a zombie and loses its deals, and the
-    // screens hear PLAYER_DISCONNECT ("<universal name>|<name>"). On the host in
-    // INITIAL_PLACEMENT its companies still off the board are placed first
-    // (placeLeavingCompanies). True.
+    // without a player, changes nothing) is marked disconnected. On the host it is then
+    // dropped (dropSeat), and DROP_PLAYER tells the other machines to drop it too: every
+    // machine learns of a departure at its own moment, but drops the player where the host
+    // did in the order of the host's events, so that the worlds stay alike. A client's own
+    // notice only marks the player. True.
     bool clientDisconnect(const std::optional<std::string>& name) override;
     // RECREATE_START: GAME_REFORMING, this machine's player present. False, nothing done, once
     // the game is over (or there is none).
@@ -276,6 +276,14 @@ protected:
     // tried at most once per company. A company that no square takes stays off the board,
     // logged.
     void placeLeavingCompanies(int32_t seat);
+    // The seat that the name holds in the client table (a seat with a player), or -1, logged.
+    int32_t seatNamed(const std::optional<std::string>& name);
+    // A lost player leaves the game: marked disconnected; unless already a zombie it no
+    // longer holds up the current phase, becomes a zombie and loses its deals, and the
+    // screens hear PLAYER_DISCONNECT ("<universal name>|<name>"). On the host in
+    // INITIAL_PLACEMENT its companies still off the board are placed first
+    // (placeLeavingCompanies). False when the seat holds no player or a zombie already.
+    bool dropSeat(int32_t seat);
     // A game is under way: there is one, and it is not over.
     bool isGameUnderWay() const;
     // This machine's player no longer holds up the current phase.
@@ -294,6 +302,9 @@ protected:
     bool sessMgrConnect(const std::shared_ptr<event::GameEvent>& e, bool execute);
     // CANCEL_GAME, from this machine's own player: back to set-up, a fresh game next time.
     bool cancelGame(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // DROP_PLAYER (the seat as int payload, its universal name as string payload): a client
+    // drops the seat at this point of the host's events (dropSeat); the host has already.
+    bool dropPlayer(const std::shared_ptr<event::GameEvent>& e, bool execute);
     // TURN_RESULTS: a client closes the round after the host's results.
     bool turnResults(const std::shared_ptr<event::GameEvent>& e, bool execute);
     bool sendInfo(const std::shared_ptr<event::GameEvent>& e, bool execute);

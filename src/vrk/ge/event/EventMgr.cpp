@@ -108,7 +108,12 @@ bool EventMgr::handOver(const std::shared_ptr<K>& e, EventQueue<K>& queue,
     try {
         if (!e) throw platform::NullPointerException(std::string("no ") + K::CNAME);
         // The share taken here is the manager's; the dispatch releases it.
-        if (e->isReceiver(IMMEDIATE_SEND)) return (this->*flushSingle)(e->share());
+        if (e->isReceiver(IMMEDIATE_SEND)) {
+            // Not ahead of the events of its kind handed over before it: the other machines
+            // must get the host's events in the order in which the host applied them.
+            while (std::shared_ptr<K> earlier = queue.dequeue()) (this->*flushSingle)(earlier);
+            return (this->*flushSingle)(e->share());
+        }
         queue.enqueue(e->share());
         return true;
     } catch (const platform::NullPointerException& ex) {

@@ -27,7 +27,9 @@ namespace vrk::ge::event {
 // every registered processor's flushEvents is called, the last registered first.
 //
 // An event marked for immediate send is dispatched, conduits included, on the producer's
-// thread before the hand-over returns. On the creator every system and game event handed
+// thread before the hand-over returns, after the events of its kind still queued: an
+// immediate event skips the wait for the tick, never the events handed over before it,
+// which the other machines must get first (lockstep). On the creator every system and game event handed
 // over raises the process-wide creator event number by one.
 //
 // Failures: a processor or conduit that throws is logged and passed over; the rest are

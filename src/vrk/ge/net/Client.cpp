@@ -48,6 +48,16 @@ namespace {
 const char* const kReceiverNames[] = {"SystemEvent", "GameEvent", "ChatEvent"};
 const char* const kSendNames[] = {"sendSystemEvent()", "sendGameEvent()", "sendChatEvent()"};
 
+// Whether a group that receiversOf made names a peer that the server can forward to.
+bool reachesSomebody(const std::shared_ptr<kqm::veltra::comm::Group>& group) {
+    const auto* receivers = dynamic_cast<const kqm::veltra::comm::GroupEventReceiver*>(group.get());
+    const auto* members = receivers ? dynamic_cast<const kqm::veltra::comm::GroupMultipoint*>(receivers->receivers().get()) : nullptr;
+    if (!members) return false;
+    for (const auto& member : members->members())
+        if (member.second && member.second->peerNumber() >= 0) return true;
+    return false;
+}
+
 }  // namespace
 
 // The client's registration with the clock: it holds the client weakly, so that a tick in
@@ -477,7 +487,19 @@ bool Client::sendEvent(const Bytes& serializedEvent, int32_t kind) {
                 return sendTo(serializedEvent, {"", creator}, kind);
             }
             std::lock_guard<std::mutex> lock(mGroupsMutex);
-            target = kind == SYSTEM_KIND ? mCreatorSystemEventGroup : mCreatorGameEventGroup;
+            std::shared_ptr<Group>& creator = kind == SYSTEM_KIND ? mCreatorSystemEventGroup : mCreatorGameEventGroup;
+            // A creator named while the server did not know its object yet (a joiner names it
+            // before its connect returns) was left out of the group: it is looked up again,
+            // or the event would reach nobody.
+            if (!reachesSomebody(creator)) {
+                creator = receiversOf({"", mSessionMgr ? mSessionMgr->getCreatorName().value_or("") : ""},
+                                      kReceiverNames[kind]);
+                if (!reachesSomebody(creator)) {
+                    log(0, std::string(what) + " WARNING: the creator is not known to the server");
+                    return false;
+                }
+            }
+            target = creator;
         } else if ((mask & event::VRKEvent::PLAYER_MASK[event::VRKEvent::BROADCAST]) != 0) {
             target = broadcastGroup(kind);
             if (mSessionMgr && mSessionMgr->isCreator()) {

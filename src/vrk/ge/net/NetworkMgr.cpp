@@ -198,34 +198,29 @@ bool NetworkMgr::processGameEvent(const std::shared_ptr<event::GameEvent>&) { re
 
 bool NetworkMgr::processChatEvent(const std::shared_ptr<event::ChatEvent>&) { return false; }
 
-bool NetworkMgr::keep(int32_t kind, const Bytes& bytes, bool immediate) {
+bool NetworkMgr::keep(int32_t kind, const Bytes& bytes) {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mClientState.load() != CLIENT_CONNECTED || !mClient) return false;
-    if (immediate) {
-        mImmediateByteQueue.push_back({kind, bytes});
-    } else {
-        switch (kind) {
-            case SYSTEM: mSystemEventByteQueue.push_back(bytes); break;
-            case GAME: mGameEventByteQueue.push_back(bytes); break;
-            default: mChatEventByteQueue.push_back(bytes); break;
-        }
+    switch (kind) {
+        case SYSTEM: mSystemEventByteQueue.push_back(bytes); break;
+        case GAME: mGameEventByteQueue.push_back(bytes); break;
+        default: mChatEventByteQueue.push_back(bytes); break;
     }
     mWake.notify_all();
     return true;
 }
 
 void NetworkMgr::purgeBytes() {
-    mImmediateByteQueue.clear();
     mSystemEventByteQueue.clear();
     mGameEventByteQueue.clear();
     mChatEventByteQueue.clear();
 }
 
-bool NetworkMgr::processSystemEvent(const Bytes& bytes, const Origin&) { return keep(SYSTEM, bytes, false); }
-bool NetworkMgr::processSystemEventImmediate(const Bytes& bytes, const Origin&) { return keep(SYSTEM, bytes, true); }
-bool NetworkMgr::processGameEvent(const Bytes& bytes, const Origin&) { return keep(GAME, bytes, false); }
-bool NetworkMgr::processGameEventImmediate(const Bytes& bytes, const Origin&) { return keep(GAME, bytes, true); }
-bool NetworkMgr::processChatEvent(const Bytes& bytes, const Origin&) { return keep(CHAT, bytes, false); }
+bool NetworkMgr::processSystemEvent(const Bytes& bytes, const Origin&) { return keep(SYSTEM, bytes); }
+bool NetworkMgr::processSystemEventImmediate(const Bytes& bytes, const Origin&) { return keep(SYSTEM, bytes); }
+bool NetworkMgr::processGameEvent(const Bytes& bytes, const Origin&) { return keep(GAME, bytes); }
+bool NetworkMgr::processGameEventImmediate(const Bytes& bytes, const Origin&) { return keep(GAME, bytes); }
+bool NetworkMgr::processChatEvent(const Bytes& bytes, const Origin&) { return keep(CHAT, bytes); }
 
 bool NetworkMgr::flushSystemEvents() {
     while (std::shared_ptr<SystemEvent> e = mSystemEventQueue.dequeue()) {
@@ -402,8 +397,7 @@ void NetworkMgr::run(const std::shared_ptr<Run>& state) {
         lock.lock();
     };
     auto hasBytes = [&] {
-        return !mImmediateByteQueue.empty() || !mSystemEventByteQueue.empty() || !mGameEventByteQueue.empty() ||
-               !mChatEventByteQueue.empty();
+        return !mSystemEventByteQueue.empty() || !mGameEventByteQueue.empty() || !mChatEventByteQueue.empty();
     };
     while (run.running) {
         if (Clock::now() >= nextBeat) {
@@ -425,17 +419,12 @@ void NetworkMgr::run(const std::shared_ptr<Run>& state) {
                 continue;
             }
             Outgoing out;
-            if (!mImmediateByteQueue.empty()) {
-                out = std::move(mImmediateByteQueue.front());
-                mImmediateByteQueue.pop_front();
-            } else {
-                std::deque<Bytes>& queue = !mSystemEventByteQueue.empty() ? mSystemEventByteQueue
-                                           : !mGameEventByteQueue.empty() ? mGameEventByteQueue
-                                                                          : mChatEventByteQueue;
-                out.kind = &queue == &mSystemEventByteQueue ? SYSTEM : &queue == &mGameEventByteQueue ? GAME : CHAT;
-                out.bytes = std::move(queue.front());
-                queue.pop_front();
-            }
+            std::deque<Bytes>& queue = !mSystemEventByteQueue.empty() ? mSystemEventByteQueue
+                                       : !mGameEventByteQueue.empty() ? mGameEventByteQueue
+                                                                      : mChatEventByteQueue;
+            out.kind = &queue == &mSystemEventByteQueue ? SYSTEM : &queue == &mGameEventByteQueue ? GAME : CHAT;
+            out.bytes = std::move(queue.front());
+            queue.pop_front();
             unlocked("sendEvents()", [&] { send(*client, out); });
             continue;
         }
@@ -1212,7 +1201,6 @@ void NetworkMgr::dump() {
                std::to_string(mConnectTimeLimit) + " s; creator " + (mCreator ? "yes" : "no") + "; single player " +
                (mSinglePlayer ? "yes" : "no") + "; logins " + (mAllowLogin ? "allowed" : "closed") + "; thread " +
                (mNetworkThreadRun ? "running" : "none") + "; waiting to go out: " +
-               std::to_string(mImmediateByteQueue.size()) + " immediate, " +
                std::to_string(mSystemEventByteQueue.size()) + " system, " + std::to_string(mGameEventByteQueue.size()) +
                " game, " + std::to_string(mChatEventByteQueue.size()) + " chat; bytes handed out " +
                std::to_string(mOutgoingBytes.load());

@@ -47,8 +47,9 @@ class GameInfoMgr;
 // network thread call in; none of them but the network thread ever waits on the network.
 //  - The network thread, started with the first role (a CONNECT_START, or hosting) and
 //    ended by reset and shut-down (waiting at most THREAD_JOIN_MILLIS), connects, starts
-//    and stops the roles, sends the queued bytes in order, immediate ones ahead of the
-//    others, and tells the client once a second to send its heartbeats.
+//    and stops the roles, sends the queued bytes in order (system, then game, then chat;
+//    each kind in the order handed in), and tells the client once a second to send its
+//    heartbeats.
 //  - The event manager hands in bytes (any thread) and flushes (clock thread, every tick):
 //    bytes are only queued, and only while the client is connected.
 //  - The players' arrivals and departures reported by the framework's threads, and the
@@ -125,7 +126,11 @@ public:
     using EventConduitImpl::processChatEvent;
     bool processChatEvent(const std::shared_ptr<event::ChatEvent>& e) override;
     // Queue a serialized event for sending; false, keeping nothing, while no client is
-    // connected. The immediate ones go out ahead of every other.
+    // connected. An immediate one wakes the network thread at once as every other does, but
+    // takes its place behind the bytes of its kind handed in before it: lockstep needs every
+    // machine to get the host's events in the order in which the host applied them, and a
+    // phase's results that overtook a deal the host took in before the phase would be
+    // replayed on the other machines without it.
     bool processSystemEvent(const Bytes& bytes, const Origin& origin) override;
     bool processSystemEventImmediate(const Bytes& bytes, const Origin& origin) override;
     bool processGameEvent(const Bytes& bytes, const Origin& origin) override;
@@ -250,7 +255,7 @@ private:
     static void awaitEnd(std::thread& thread, Run& run, std::vector<std::thread>& garbage);
 
     // Queues.
-    bool keep(int32_t kind, const Bytes& bytes, bool immediate);
+    bool keep(int32_t kind, const Bytes& bytes);
     void purgeBytes();  // under mMutex
     void request(Request request);
     void queueChange(Change change);
@@ -282,7 +287,6 @@ private:
     std::deque<Bytes> mSystemEventByteQueue;
     std::deque<Bytes> mGameEventByteQueue;
     std::deque<Bytes> mChatEventByteQueue;
-    std::deque<Outgoing> mImmediateByteQueue;
     std::deque<Request> mRequests;
     std::deque<Change> mChanges;
     std::string mName;

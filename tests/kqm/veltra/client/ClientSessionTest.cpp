@@ -29,6 +29,7 @@
 #include "kqm/veltra/util/NotificationDirectoryImpl.h"
 #include "platform/Exceptions.h"
 #include "support/CommandLinkFixtures.h"
+#include "support/Eventually.h"
 
 using kqm::veltra::client::Client;
 using kqm::veltra::client::ClientSession;
@@ -78,16 +79,7 @@ struct FatalErrors : kqm::veltra::listeners::FatalErrorListener {
     test::Recorded<std::string> texts;
 };
 
-// Whether the condition came to hold within 10 s.
-template <class Pred>
-bool eventually(Pred pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using test::eventually;
 
 std::vector<std::string> memberNames(const kqm::veltra::comm::GroupMultipoint& group) {
     std::vector<std::string> got;

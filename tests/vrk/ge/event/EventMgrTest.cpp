@@ -133,6 +133,32 @@ TEST_F(EventMgrTest, ImmediateSendIsDeliveredBeforeTheCallReturns) {
     EXPECT_EQ(log.lines(), (Lines{"net:S30", "net:flush", "p:flush"}));
 }
 
+// An immediate event skips the wait for the tick but not the events of its kind handed over
+// before it: the other machines get them in the order in which they were handed over.
+TEST_F(EventMgrTest, AnImmediateEventLeavesAfterTheEventsQueuedBeforeIt) {
+    setNetworked(true);
+    RecordingConduit net("net", &log);
+    mgr.addGameEventConduit(&net);
+    mgr.addSystemEventConduit(&net);
+    for (int32_t id : {201, 202}) {
+        auto queued = GameEvent::create(id);
+        queued->setExternal();
+        handOver(queued);
+    }
+    auto system = SystemEvent::create(30);
+    system->setExternal();
+    handOver(system);
+    auto immediate = GameEvent::create(210);
+    immediate->setExternal();
+    immediate->setImmediateSend();
+    EXPECT_TRUE(mgr.processGameEvent(immediate));
+    immediate->destroy();
+    EXPECT_EQ(log.lines(), (Lines{"net:S30", "net:G201", "net:G202", "net:G210!"}));
+    log.clear();
+    mgr.animate(0);
+    EXPECT_EQ(log.lines(), (Lines{"net:flush"})) << "nothing is left for the tick";
+}
+
 TEST_F(EventMgrTest, SinglePlayerSessionCallsNoConduit) {
     ASSERT_TRUE(session().isSinglePlayer());
     Recorder p("p", &log);

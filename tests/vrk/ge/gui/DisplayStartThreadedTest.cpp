@@ -11,6 +11,7 @@
 #include "WidgetTestSupport.h"
 #include "platform/PictureFiles.h"
 #include "platform/Video.h"
+#include "support/Eventually.h"
 #include "support/Golden.h"
 #include "support/TempFolder.h"
 #include "support/VideoTestSupport.h"
@@ -27,13 +28,7 @@ using vrk::ge::gui::VRKFrame;
 
 // Waits up to thirty seconds for the condition: opening the audio device alone can take
 // seconds on a loaded machine under the thread sanitizer.
-bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 3000; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
+bool eventually(const std::function<bool()>& condition) { return test::eventually(condition, std::chrono::seconds(30)); }
 
 // The display thread started on a windowed main frame under the dummy driver, with a
 // 200 x 100 splash picture in a fresh program folder and fast splash and shell frames.

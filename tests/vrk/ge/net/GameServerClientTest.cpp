@@ -335,6 +335,27 @@ TEST_F(ClientThreadedTest, TheHostsEventsReachThePlayersTheirMaskNames) {
     EXPECT_EQ(payloads, (std::vector<std::string>{"all", "passed on", "seat 1"}));
 }
 
+// A joiner names its creator before its connect returns, when the server may not know the
+// creator's object yet: its first event for the creator still reaches it.
+TEST_F(ClientThreadedTest, AJoinerReachesACreatorThatTheServerLearnedOfAfterItWasNamed) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    const std::string creator = "127.0.0.1:7001";
+    session().setCreatorName(creator);
+    auto joiner = ownClientJoined(server);
+    joiner->setCreator();
+    ownPlayerIn();
+    auto host = rawPlayer(creator);
+    auto received = std::make_shared<test::RecordingReceiver>();
+    host->getChannelBackplane()->addEventReceiver("GameEvent", received);
+    session().setGameStarted(true);
+
+    EXPECT_TRUE(joiner->sendGameEvent(eventTo(vrk::ge::event::VRKEvent::CREATOR_MASK, "to the host")));
+    const auto got = received->requests.await(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].first, own);
+}
+
 TEST_F(ClientThreadedTest, TheCreatorNeverTimesOutAJoinerDoes) {
     auto server = Server::create("127.0.0.1", port, 6);
     ASSERT_NE(server, nullptr);

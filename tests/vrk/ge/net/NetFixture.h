@@ -22,6 +22,7 @@
 #include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "support/Eventually.h"
 #include "vrk/ge/net/ClientDescriptor.h"
 #include "vrk/ge/net/NetworkMgr.h"
 #include "vrk/ge/net/NetworkRoles.h"
@@ -31,15 +32,7 @@ namespace nettest {
 using Bytes = std::vector<uint8_t>;
 using vrk::ge::net::NetworkMgr;
 
-// Waits (at most 5 s) until the condition holds.
-inline bool eventually(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using test::eventually;
 
 // A joiner's credentials: its universal name and its player name.
 inline Bytes credentials(const std::optional<std::string>& universalName, const std::string& name) {

@@ -232,7 +232,9 @@ TEST_F(NetworkMgrThreadedTest, ConnectFailThenResetThenANewConnectSucceeds) {
     EXPECT_TRUE(delivered(SystemEvent::CONNECT_FAIL));
 }
 
-TEST_F(NetworkMgrThreadedTest, BytesLeaveInOrderImmediateOnesFirst) {
+// Immediate ones included: they overtake no bytes of their kind, so the other machines get
+// the host's events in the order in which the host applied them.
+TEST_F(NetworkMgrThreadedTest, BytesLeaveInTheOrderOfTheirKind) {
     // Nothing is kept while no client is connected.
     EXPECT_FALSE(network().processGameEvent(text("early"), {}));
 
@@ -250,7 +252,7 @@ TEST_F(NetworkMgrThreadedTest, BytesLeaveInOrderImmediateOnesFirst) {
     client->holdSends(false);
     ASSERT_TRUE(eventually([&] { return client->sentTexts().size() == 7; }));
     EXPECT_EQ(client->sentTexts(),
-              (std::vector<std::string>{"game:g1", "game:i1", "system:i2", "system:s1", "game:g2", "game:g3", "chat:c1"}));
+              (std::vector<std::string>{"game:g1", "system:s1", "system:i2", "game:g2", "game:g3", "game:i1", "chat:c1"}));
 }
 
 TEST_F(NetworkMgrThreadedTest, SlowSendsAndHeartbeatsNeverDelayTheClockThread) {

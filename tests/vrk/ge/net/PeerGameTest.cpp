@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/InetAddress.h"
 #include "platform/TcpSocket.h"
 #include "support/CommandLinkFixtures.h"
+#include "support/Eventually.h"
 #include "support/Golden.h"
 #include "support/NetPeer.h"
 #include "support/TempFolder.h"
@@ -130,13 +132,38 @@ private:
     std::mt19937 mDraw{20261216};
 };
 
-// Where a machine's digests part from the host's: "" when they agree round for round.
-std::string partedAfter(const std::vector<std::string>& host, const std::vector<std::string>& other) {
+// The first part of the round's digest (its "<round> <label>: <hex>" lines) in which two
+// machines' parts files differ, both sides shortened.
+std::string firstDifferingPart(const std::string& hostParts, const std::string& otherParts, size_t round) {
+    const std::string prefix = std::to_string(round) + " ";
+    const auto ofRound = [&prefix](const std::string& file) {
+        std::vector<std::string> lines;
+        for (const std::string& line : linesOf(file))
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+        return lines;
+    };
+    const std::vector<std::string> host = ofRound(hostParts);
+    const std::vector<std::string> other = ofRound(otherParts);
+    for (size_t i = 0; i < std::max(host.size(), other.size()); ++i) {
+        const std::string h = i < host.size() ? host[i] : "(none)";
+        const std::string o = i < other.size() ? other[i] : "(none)";
+        if (h != o) return "\n  host:  " + h.substr(0, 600) + "\n  other: " + o.substr(0, 600);
+    }
+    return "";
+}
+
+// Where a machine's digests part from the host's: "" when they agree round for round (up to
+// the rounds given), else the round and the first part that differs.
+std::string partedAfter(const std::string& hostDigests, const std::string& otherDigests, size_t rounds = SIZE_MAX) {
+    std::vector<std::string> host = linesOf(hostDigests);
+    std::vector<std::string> other = linesOf(otherDigests);
+    if (host.size() > rounds) host.resize(rounds);
+    if (other.size() > rounds) other.resize(rounds);
     for (size_t round = 0; round < std::min(host.size(), other.size()); ++round) {
         if (host[round] == other[round]) continue;
-        size_t at = 0;
-        while (at < host[round].size() && at < other[round].size() && host[round][at] == other[round][at]) ++at;
-        return "after round " + std::to_string(round + 1) + ", at hex character " + std::to_string(at);
+        // The digest of line n is what round n left.
+        return "after round " + std::to_string(round + 1) +
+               firstDifferingPart(hostDigests + ".parts", otherDigests + ".parts", round + 1);
     }
     if (host.size() != other.size())
         return std::to_string(host.size()) + " rounds on the host, " + std::to_string(other.size()) + " here";
@@ -193,16 +220,14 @@ protected:
     std::vector<std::unique_ptr<PeerProcess>> machines;
 };
 
-// Ten rounds, after each of which the three worlds are alike.
-// Disabled for now: on a heavily loaded machine the worlds have now and then parted after a
-// few rounds, and the cause is not found yet (the game or the moment each machine writes its
-// digest). Run it with --gtest_also_run_disabled_tests while looking for it.
-TEST_F(PeerGameTest, DISABLED_ThreeMachinesHoldTheSameWorldAfterEveryRound) {
+// Ten rounds, after each of which the three worlds are alike; the players' chat lines reach
+// the other machines.
+TEST_F(PeerGameTest, ThreeMachinesHoldTheSameWorldAfterEveryRound) {
     start();
     for (size_t i = 0; i < 3; ++i) expectCleanExit(i);
     const std::vector<std::string> host = linesOf(digests(0));
     EXPECT_EQ(host.size(), static_cast<size_t>(ROUNDS));
-    for (size_t i : {1, 2}) EXPECT_EQ(partedAfter(host, linesOf(digests(i))), "") << kAddresses[i];
+    for (size_t i : {1, 2}) EXPECT_EQ(partedAfter(digests(0), digests(i)), "") << kAddresses[i];
     // No player drew a roll that the host's results lacked.
     int64_t replayed = 0;
     for (size_t i : {1, 2}) {
@@ -212,15 +237,24 @@ TEST_F(PeerGameTest, DISABLED_ThreeMachinesHoldTheSameWorldAfterEveryRound) {
         replayed += rolls[0];
     }
     RecordProperty("replayed_rolls", std::to_string(replayed));
+    // Each player's chat line reached the other machines' chat panels under the name of the
+    // player its connection proved.
+    for (size_t from : {1, 2}) {
+        const std::string address = kAddresses[from];
+        for (size_t at = 0; at < 3; ++at)
+            if (at != from)
+                EXPECT_TRUE(hasLine(events(at), "chat [Player " + address + "] hello from " + address))
+                    << kAddresses[at] << ":\n" << tailOf(events(at));
+    }
 }
 
 // While the game goes on a rogue on
 // 127.0.0.9 sends an event request in a player's name, a command with a block count of
 // 2^31-1, random bytes to the command port, and junk and the largest datagrams to every UDP
 // port: each is refused, and play goes on alike. After the fourth round the player on
-// 127.0.0.3 is killed: the others learn that it was lost and play on without it.
-// Disabled with the ten-round game above: it compares the worlds up to the kill.
-TEST_F(PeerGameTest, DISABLED_RoguesAreRefusedAndALostPlayerIsLeftBehind) {
+// 127.0.0.3 is killed: the others learn that it was lost and play on without it, their
+// worlds alike to the end.
+TEST_F(PeerGameTest, RoguesAreRefusedAndALostPlayerIsLeftBehind) {
     start();
     ASSERT_TRUE(awaitLines(digests(0), 2, std::chrono::seconds(120))) << tailOf(log(0));
     Rogue rogue;
@@ -259,21 +293,19 @@ TEST_F(PeerGameTest, DISABLED_RoguesAreRefusedAndALostPlayerIsLeftBehind) {
     expectCleanExit(0);
     expectCleanExit(1);
 
-    // Both play all the rounds. Each machine's rules mark the lost seat at that machine's own
-    // moment, not in step with the others, so the worlds are compared up to the kill.
-    const std::vector<std::string> host = linesOf(digests(0));
-    const std::vector<std::string> player = linesOf(digests(1));
-    EXPECT_EQ(host.size(), static_cast<size_t>(ROUNDS));
-    EXPECT_EQ(player.size(), static_cast<size_t>(ROUNDS));
-    std::vector<std::string> killed = linesOf(digests(2));
-    EXPECT_GE(killed.size(), 3u);
-    killed.resize(std::min(killed.size(), host.size()));
-    const std::vector<std::string> beforeKill(host.begin(), host.begin() + static_cast<std::ptrdiff_t>(killed.size()));
-    EXPECT_EQ(partedAfter(beforeKill, killed), "");
-    EXPECT_EQ(partedAfter(beforeKill, std::vector<std::string>(player.begin(), player.begin() + static_cast<std::ptrdiff_t>(
-                                                                                  std::min(player.size(), killed.size())))),
-              "");
-    for (size_t i : {0, 1}) EXPECT_TRUE(hasLine(events(i), "disconnect 1 " + name(2))) << kAddresses[i];
+    // Both play all the rounds, alike: the host drops the lost seat, and the other player
+    // where the host did. The killed player agrees with them for as long as it played.
+    EXPECT_EQ(linesOf(digests(0)).size(), static_cast<size_t>(ROUNDS));
+    EXPECT_EQ(partedAfter(digests(0), digests(1)), "");
+    // (Its last line may have been cut short by the kill.)
+    const size_t killed = linesOf(digests(2)).size();
+    EXPECT_GE(killed, 3u);
+    EXPECT_EQ(partedAfter(digests(0), digests(2), killed > 0 ? killed - 1 : 0), "");
+    for (size_t i : {0, 1}) {
+        EXPECT_TRUE(hasLine(events(i), "disconnect 1 " + name(2))) << kAddresses[i];
+        EXPECT_EQ(countOf(events(i), "dropped "), 1) << kAddresses[i];
+        EXPECT_EQ(countOf(events(i), "|Player 127.0.0.3"), 1) << kAddresses[i];
+    }
 
     EXPECT_EQ(countOf(log(0), "Refused an event request from 127.0.0.9"), 1) << tailOf(log(0));
     EXPECT_GE(countOf(log(0), "Exception ReliableCommServer.run (process client request)"), 1);
@@ -288,7 +320,9 @@ TEST_F(PeerGameTest, PlayersLeaveWhenTheHostIsKilled) {
     const auto killedAt = std::chrono::steady_clock::now();
     EXPECT_NE(machines[0]->wait(std::chrono::seconds(10)), 0);
     for (size_t i : {1, 2}) {
-        EXPECT_TRUE(awaitLines(events(i), 3, std::chrono::seconds(vrk::ge::net::NetworkConstants::TIMEOUT_SECONDS)))
+        // "main" follows the departure's line.
+        EXPECT_TRUE(test::eventually([&] { return hasLine(events(i), "main"); },
+                                     std::chrono::seconds(vrk::ge::net::NetworkConstants::TIMEOUT_SECONDS)))
             << kAddresses[i] << ":\n" << tailOf(log(i));
         EXPECT_TRUE(hasLine(events(i), "disconnect 3 " + name(0))) << kAddresses[i];
         EXPECT_TRUE(hasLine(events(i), "main")) << kAddresses[i];

@@ -177,8 +177,10 @@ TEST_F(ConnectionsTest, TheSessionsEventsAsTheHostAndAClientAnswerThem) {
              EXPECT_FALSE(state().isSkinTaken(3));
              EXPECT_FALSE(player(2).mIsDisconnected);
          }},
+        // The host drops the player and tells the others where, in the order of its events.
         {"a leave in the orders phase leaves the companies as they are",
-         [] { state().createCompany(1); }, disconnect(nameOf(1)), true, ORDERS, {}, {GameEvent::PLAYER_DISCONNECT},
+         [] { state().createCompany(1); }, disconnect(nameOf(1)), true, ORDERS, {QLZRules::DROP_PLAYER},
+         {GameEvent::PLAYER_DISCONNECT},
          {false, true, false}, "Set player #1 to zombie", 1,
          [] {
              EXPECT_EQ(unplaced(1).size(), 1u);
@@ -194,22 +196,41 @@ TEST_F(ConnectionsTest, TheSessionsEventsAsTheHostAndAClientAnswerThem) {
              enterPhase(QLZPhases::INITIAL_PLACEMENT);
          },
          // Every machine hears of each placement, this machine's screens too.
-         disconnect(nameOf(1)), true, QLZPhases::INITIAL_PLACEMENT, {QLZRules::PLACE_COMPANY, QLZRules::PLACE_COMPANY},
+         disconnect(nameOf(1)), true, QLZPhases::INITIAL_PLACEMENT,
+         {QLZRules::PLACE_COMPANY, QLZRules::PLACE_COMPANY, QLZRules::DROP_PLAYER},
          {QLZRules::PLACE_COMPANY, QLZRules::PLACE_COMPANY, GameEvent::PLAYER_DISCONNECT}, {false, true, false}, "Set player #1 to zombie", 1,
          [] {
              EXPECT_TRUE(unplaced(1).empty());
              EXPECT_EQ(placedAtHome(1), 3);
              EXPECT_TRUE(isComplete(1));
          }},
-        {"a client leaves the placing to the host",
+        {"a client's own notice of a leave only marks the player",
+         [] { session().setIsCreator(false); }, disconnect(nameOf(1)), true, ORDERS, {}, {}, {}, "Set player #", 0,
+         [] {
+             EXPECT_TRUE(player(1).mIsDisconnected);
+             EXPECT_FALSE(isComplete(1));
+         }},
+        {"a client drops the player where the host says, leaving the placing to the host",
          [&] {
              homeRegion(1, home);
              state().createCompany(1);
              enterPhase(QLZPhases::INITIAL_PLACEMENT);
-             session().setIsCreator(false);
+             networked(false, 2);
          },
-         disconnect(nameOf(1)), true, QLZPhases::INITIAL_PLACEMENT, {}, {GameEvent::PLAYER_DISCONNECT},
-         {false, true, false}, "Set player #1 to zombie", 1, [] { EXPECT_EQ(unplaced(1).size(), 1u); }},
+         [] { return rules().testAndExecuteGameEvent(fromPeer(eventOf(QLZRules::DROP_PLAYER, 2, 1), 2, true), true); },
+         true, QLZPhases::INITIAL_PLACEMENT, {}, {GameEvent::PLAYER_DISCONNECT}, {false, true, false},
+         "Set player #1 to zombie", 1,
+         [] {
+             EXPECT_EQ(unplaced(1).size(), 1u);
+             EXPECT_TRUE(isComplete(1));
+             EXPECT_TRUE(player(1).mIsDisconnected);
+         }},
+        {"a drop from another than the host", [] { networked(false, 2); },
+         [] { return rules().testAndExecuteGameEvent(fromPeer(eventOf(QLZRules::DROP_PLAYER, 1, 1), 1), true); }, false,
+         ORDERS, {}, {}, {}, "Set player #", 0, nullptr},
+        {"a drop of a seat without a player", [] { networked(false, 2); },
+         [] { return rules().testAndExecuteGameEvent(fromPeer(eventOf(QLZRules::DROP_PLAYER, 2, 7), 2, true), true); },
+         false, ORDERS, {}, {}, {}, "--->A seat of the game", 1, nullptr},
         {"a second leave only marks the disconnection", [] { player(1).mIsZombie = true; }, disconnect(nameOf(1)), true,
          ORDERS, {}, {}, {false, true, false}, "Set player #", 0,
          [] {

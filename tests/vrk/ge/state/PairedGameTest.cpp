@@ -423,8 +423,10 @@ TEST_F(PairedGameTest, AClientsDealStepTakesEffectOnlyInTheOrderOfTheHost) {
 
 TEST_F(PairedGameTest, AClientLeavingInThePlacementHasItsCompaniesPlacedAlikeOnBothMachines) {
     ASSERT_TRUE(start() && reach(QLZPhases::INITIAL_PLACEMENT));
-    // Every machine that stays hears of the departure from its own session layer; the
-    // client's world stands for them, as it keeps hearing the host.
+    // Every machine that stays hears of the departure from its own session layer, each at its
+    // own moment; the client's world stands for them, as it keeps hearing the host, and its
+    // own seat no longer acts.
+    mRun->client.seats.clear();
     for (WorldPair::Side side : {WorldPair::HOST, WorldPair::CLIENT}) {
         mPair->serve(side);
         EXPECT_FALSE(corp(CLIENT).getCompanies().empty());
