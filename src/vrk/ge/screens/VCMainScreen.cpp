@@ -152,9 +152,10 @@ void VCMainScreen::run(const Selection& s) {
     resetGameStuff();
     if (s.action == Action::HOST && session) {
         session->setGameValid(true);
-        // The network manager starts the server and this machine's own player, whose entry in
-        // the client table arrives as its CLIENT_CONNECT: the room lists it then.
-        session->putParameter("server", net::NetworkConstants::SERVER_LAUNCH);
+        // The network manager starts the server, the LAN finder that answers the join
+        // screens' searches, and this machine's own player, whose entry in the client table
+        // arrives as its CLIENT_CONNECT: the room lists it then.
+        session->putParameter("server", net::NetworkConstants::SERVER_LAN_LAUNCH);
     }
     act(s);
 }

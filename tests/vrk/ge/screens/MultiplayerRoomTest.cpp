@@ -79,7 +79,7 @@ TEST_F(RoomTest, TheMenuShowsTheNetworkChoicesAndHosts) {
     EXPECT_TRUE(session().isCreator());
     EXPECT_FALSE(session().isSinglePlayer());
     EXPECT_TRUE(session().isGameValid());
-    EXPECT_EQ(session().getParameterInt("server"), vrk::ge::net::NetworkConstants::SERVER_LAUNCH);
+    EXPECT_EQ(session().getParameterInt("server"), vrk::ge::net::NetworkConstants::SERVER_LAN_LAUNCH);
     EXPECT_TRUE(room().isGod());
 }
 
