@@ -1266,7 +1266,7 @@ NetworkMgr::Bytes NetworkMgr::credentials() {
                 if (prefs->get(i).is(Value::Kind::Int)) preferences.push_back(prefs->get(i).asInt());
         });
     }
-    if (preferences.size() > MAX_PREFERENCES) preferences.resize(MAX_PREFERENCES);
+    if (preferences.size() > static_cast<size_t>(MAX_PREFERENCES)) preferences.resize(MAX_PREFERENCES);
     out.writeInt(static_cast<int32_t>(preferences.size()));
     for (const int32_t skin : preferences) out.writeInt(skin);
     return bytes.toByteArray();
