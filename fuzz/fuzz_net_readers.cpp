@@ -36,6 +36,8 @@
 //  16  a LAN finder datagram: the rest as a find datagram (it matches only when it is
 //      exactly the finder's own) and as an info datagram, whose lobby record reads only from
 //      the bytes given and, read, makes an info datagram that reads back alike.
+//  17  a joiner's credentials as the host's network manager reads them: the names, then a
+//      skin preference list of which at most six entries are read.
 // Other first bytes are not used yet. Every read either yields its value or fails with a
 // platform exception; no read leaves the bytes it was given, and what reads whole writes
 // back and reads back alike. (A string may grow when written back: a zero byte reads as
@@ -93,6 +95,7 @@
 #include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/GameDescriptor.h"
 #include "vrk/ge/net/GameInfoMgr.h"
+#include "vrk/ge/net/NetworkMgr.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/event/ChatEvent.h"
 #include "vrk/ge/event/EventConduitImpl.h"
@@ -621,6 +624,20 @@ void lanDatagram(std::span<const uint8_t> data) {
     check(GameInfoMgr::makeInfoDatagram(serial, *back) == again);
 }
 
+void credentials(std::span<const uint8_t> data) {
+    using vrk::ge::net::NetworkMgr;
+    NetworkMgr::Credentials read;
+    try {
+        read = NetworkMgr::readCredentials(NetworkMgr::Bytes(data.begin(), data.end()));
+    } catch (const platform::Exception&) {
+        return;
+    }
+    if (!read.preferences) return;
+    check(read.preferences->size() >= 1 && read.preferences->size() <= NetworkMgr::MAX_PREFERENCES);
+    for (int32_t i = 0; i < read.preferences->size(); ++i)
+        check(read.preferences->get(i).is(platform::Value::Kind::Int));
+}
+
 // The deal offer editor of branch 14 with the widgets of the two rows' terms.
 vrk::ge::screens::DealOffer& dealEditor() {
     static const std::shared_ptr<vrk::ge::screens::DealOffer> editor = [] {
@@ -848,6 +865,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 14: dealTerms(rest); break;
         case 15: chatLine(rest); break;
         case 16: lanDatagram(rest); break;
+        case 17: credentials(rest); break;
         default: break;
     }
     return 0;

@@ -13,6 +13,7 @@
 #include "platform/Time.h"
 #include "platform/Value.h"
 #include "vrk/ge/ClockMgr.h"
+#include "vrk/ge/GameMgr.h"
 #include "vrk/ge/net/GameInfoMgr.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
@@ -722,17 +723,34 @@ void NetworkMgr::leave(bool client, bool server) {
 
 // ---- Players ------------------------------------------------------------------------------
 
-bool NetworkMgr::authenticate(const Bytes& data) {
-    std::optional<std::string> universalName;
+NetworkMgr::Credentials NetworkMgr::readCredentials(const Bytes& data) {
+    io::UnsyncByteArrayInputStream bytes(data);
+    io::VRKDataInputStream in(bytes);
+    Credentials credentials;
+    credentials.universalName = in.readUTF();
+    in.readUTF();  // the player's name
+    if (in.available() <= 0) return credentials;
     try {
-        io::UnsyncByteArrayInputStream bytes(data);
-        io::VRKDataInputStream in(bytes);
-        universalName = in.readUTF();
-        in.readUTF();  // the player's name
+        const int32_t count = in.readInt();
+        if (count <= 0) return credentials;
+        auto preferences = std::make_shared<platform::Vector>();
+        for (int32_t i = 0; i < std::min(count, MAX_PREFERENCES); ++i) preferences->add(Value::integer(in.readInt()));
+        credentials.preferences = preferences;
+    } catch (const std::exception&) {
+        // A list cut short is no list: the names alone still count.
+    }
+    return credentials;
+}
+
+bool NetworkMgr::authenticate(const Bytes& data) {
+    Credentials credentials;
+    try {
+        credentials = readCredentials(data);
     } catch (const std::exception& e) {
         log(0, "authenticate(): unreadable credentials refused: " + platform::describe(e));
         return false;
     }
+    const std::optional<std::string>& universalName = credentials.universalName;
     if (!universalName || universalName->empty() || universalName->size() > MAX_UNIVERSAL_NAME_LENGTH) {
         log(0, "authenticate(): credentials without a universal name refused");
         return false;
@@ -768,6 +786,7 @@ bool NetworkMgr::authenticate(const Bytes& data) {
     auto record = std::make_shared<PendingClientRecord>();
     record->mTimestamp = platform::currentTimeMillis();
     record->mUniversalName = universalName;
+    record->mVec = credentials.preferences;
     mSessionMgr->getPendingClientTable()->removeWithKey(key);
     mSessionMgr->getPendingClientTable()->addWithKey(key, Value(record));
     log(0, "authenticate(): " + *universalName + " admitted");
@@ -918,10 +937,13 @@ void NetworkMgr::applyChanges() {
 
 void NetworkMgr::arrive(const std::string& name, const std::optional<std::string>& friendlyName) {
     int32_t id;
+    std::shared_ptr<platform::Vector> preferences;
     {
         std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
         util::HashVector& clients = *mSessionMgr->getClientTable();
         const Value key(name);
+        if (auto pending = mSessionMgr->getPendingClientTable()->getWithKey(key).tryAs<PendingClientRecord>())
+            preferences = pending->mVec;
         if (clients.containsKey(key)) {
             auto record = clients.getWithKey(key).tryAs<ClientDescriptor>();
             if (!record || record->isConnected()) {
@@ -946,7 +968,10 @@ void NetworkMgr::arrive(const std::string& name, const std::optional<std::string
     }
     mBacklog.restore(name);
     log(0, "newWorldObject(): " + name + (id == SystemEvent::CLIENT_CONNECT ? " joined" : " joined again"));
-    post(SystemEvent::create(id, name));
+    std::shared_ptr<SystemEvent> e = SystemEvent::create(id, name);
+    // The host's rules hand the list on to the pre-game room, which gives the skin.
+    if (id == SystemEvent::CLIENT_CONNECT && preferences) e->addPayload(Value(preferences));
+    post(e);
     updateGroups();
 }
 
@@ -1233,6 +1258,17 @@ NetworkMgr::Bytes NetworkMgr::credentials() {
     }
     out.writeUTF(mSessionMgr ? mSessionMgr->getMyUniversalName() : std::string());
     out.writeUTF(name);
+    std::vector<int32_t> preferences;
+    if (GameMgr* game = Mgr::getGameMgr()) {
+        guarded("credentials()", [&] {
+            const std::shared_ptr<platform::Vector> prefs = game->getConnectionPrefs();
+            for (int32_t i = 0; i < prefs->size(); ++i)
+                if (prefs->get(i).is(Value::Kind::Int)) preferences.push_back(prefs->get(i).asInt());
+        });
+    }
+    if (preferences.size() > static_cast<size_t>(MAX_PREFERENCES)) preferences.resize(MAX_PREFERENCES);
+    out.writeInt(static_cast<int32_t>(preferences.size()));
+    for (const int32_t skin : preferences) out.writeInt(skin);
     return bytes.toByteArray();
 }
 

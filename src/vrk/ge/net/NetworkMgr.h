@@ -15,6 +15,7 @@
 
 #include "kqm/veltra/listeners/FatalErrorListener.h"
 #include "kqm/veltra/listeners/WorldObjectListener.h"
+#include "platform/Collections.h"
 #include "platform/Observable.h"
 #include "vrk/ge/ResetListener.h"
 #include "vrk/ge/ShutdownListener.h"
@@ -165,11 +166,22 @@ public:
     void doGameEnd();
 
     // ---- Players --------------------------------------------------------------------------
-    // Whether the credentials (the joiner's universal name and player name, as strings of
-    // the data streams) admit a joining player; asked by the game server on any thread. A
-    // player is admitted while the game has not started, when its name is not in the
-    // session yet and the scenario has a seat left; it then waits in the pending table. Until
-    // this machine's own player has joined, only its own name is admitted.
+    // A joiner's credentials: its universal name and player name as strings of the data
+    // streams, then its skin preference list as an int count and that many ints.
+    struct Credentials {
+        std::optional<std::string> universalName;
+        // The first MAX_PREFERENCES entries of the list, as ints; none when the credentials
+        // end after the names, the count is not positive or the list is cut short.
+        std::shared_ptr<platform::Vector> preferences;
+    };
+    static constexpr int32_t MAX_PREFERENCES = 6;
+    // The credentials read from the bytes; IOException when the names cannot be read.
+    static Credentials readCredentials(const Bytes& data);
+    // Whether the credentials admit a joining player; asked by the game server on any
+    // thread. A player is admitted while the game has not started, when its name is not in
+    // the session yet and the scenario has a seat left; it then waits in the pending table
+    // with its preference list, which its CLIENT_CONNECT carries as first payload object.
+    // Until this machine's own player has joined, only its own name is admitted.
     bool authenticate(const Bytes& data);
     // The connected players.
     int32_t activeClients();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "NetFixture.h"
 #include "vrk/ge/net/PendingClientRecord.h"
@@ -54,6 +56,61 @@ TEST_F(AuthenticateTest, AdmitsNewPlayersWhileThereIsRoomBeforeTheGame) {
     session().getPendingClientTable()->clear();
     session().setGameStarted(true);
     EXPECT_FALSE(network().authenticate(credentials("10.0.0.50:2346", "late")));
+}
+
+// The preference list that follows the names: at most six entries are read, and a list
+// that is absent, empty, negative or cut short counts as none without refusing the names.
+TEST_F(AuthenticateTest, ReadsTheSkinPreferencesToSixEntries) {
+    struct Case {
+        const char* what;
+        Bytes data;
+        std::optional<std::vector<int32_t>> preferences;
+    };
+    const Case cases[] = {
+        {"names only", credentials("10.0.0.2:2346", "B"), std::nullopt},
+        {"three", credentials("10.0.0.2:2346", "B", 3, {4, 0, 9}), std::vector<int32_t>{4, 0, 9}},
+        {"nine", credentials("10.0.0.2:2346", "B", 9, {5, 4, 3, 2, 1, 0, 5, 4, 3}), std::vector<int32_t>{5, 4, 3, 2, 1, 0}},
+        {"a huge count", credentials("10.0.0.2:2346", "B", 0x7fffffff, {1, 2}), std::nullopt},
+        {"empty", credentials("10.0.0.2:2346", "B", 0), std::nullopt},
+        {"negative", credentials("10.0.0.2:2346", "B", -1, {1}), std::nullopt},
+        {"cut short", credentials("10.0.0.2:2346", "B", 3, {1}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const NetworkMgr::Credentials read = NetworkMgr::readCredentials(c.data);
+        EXPECT_EQ(read.universalName, "10.0.0.2:2346");
+        ASSERT_EQ(read.preferences != nullptr, c.preferences.has_value());
+        if (!c.preferences) continue;
+        std::vector<int32_t> got;
+        for (int32_t i = 0; i < read.preferences->size(); ++i) got.push_back(read.preferences->get(i).asInt());
+        EXPECT_EQ(got, *c.preferences);
+    }
+    EXPECT_THROW(NetworkMgr::readCredentials(Bytes{0x00, 0x09, 'x'}), std::exception);
+}
+
+// The host hands an admitted joiner's list on with its arrival: CLIENT_CONNECT carries it as
+// its first payload object; a joiner that offered none arrives without one.
+TEST_F(AuthenticateTest, TheJoinersListArrivesWithItsConnect) {
+    session().putParameter("scenario", 4);
+    session().notifyAllObservers("scenario");
+    session().putParameter("local_ip_address", "10.0.0.1");
+    session().putParameter("local_port", 2346);
+    session().getClientTable()->addWithKey(platform::Value("10.0.0.1:2346"),
+                                           platform::Value(std::make_shared<vrk::ge::net::ClientDescriptor>("10.0.0.1:2346", "A")));
+    ASSERT_TRUE(network().authenticate(credentials("10.0.0.2:2346", "B", 2, {4, 1})));
+    ASSERT_TRUE(network().authenticate(credentials("10.0.0.3:2346", "C")));
+    network().newWorldObject(player("10.0.0.2:2346", "B"));
+    network().newWorldObject(player("10.0.0.3:2346", "C"));
+    tick();
+    tick();
+    auto list = std::make_shared<platform::Vector>();
+    list->add(platform::Value::integer(4));
+    list->add(platform::Value::integer(1));
+    std::lock_guard<std::mutex> lock(recorder.mLock);
+    ASSERT_EQ(recorder.ids, (std::vector<int32_t>{vrk::ge::event::SystemEvent::CLIENT_CONNECT,
+                                                  vrk::ge::event::SystemEvent::CLIENT_CONNECT}));
+    EXPECT_EQ(recorder.strings, (std::vector<std::string>{"10.0.0.2:2346", "10.0.0.3:2346"}));
+    EXPECT_EQ(recorder.objects, (std::vector<std::string>{platform::Value(list).toString(), ""}));
 }
 
 }  // namespace

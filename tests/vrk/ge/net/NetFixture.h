@@ -34,12 +34,16 @@ using vrk::ge::net::NetworkMgr;
 
 using test::eventually;
 
-// A joiner's credentials: its universal name and its player name.
-inline Bytes credentials(const std::optional<std::string>& universalName, const std::string& name) {
+// A joiner's credentials: its universal name and its player name, then, when given, a
+// preference list's count and the entries that follow it (which may disagree with it).
+inline Bytes credentials(const std::optional<std::string>& universalName, const std::string& name,
+                         std::optional<int32_t> count = std::nullopt, const std::vector<int32_t>& entries = {}) {
     vrk::ge::io::UnsyncByteArrayOutputStream bytes;
     vrk::ge::io::VRKDataOutputStream out(bytes);
     out.writeUTF(universalName);
     out.writeUTF(name);
+    if (count) out.writeInt(*count);
+    for (const int32_t entry : entries) out.writeInt(entry);
     return bytes.toByteArray();
 }
 
@@ -56,8 +60,9 @@ public:
         std::lock_guard<std::mutex> lock(mLock);
         remote = host + ":" + std::to_string(port);
     }
-    bool connect(const Bytes&) override {
+    bool connect(const Bytes& offered) override {
         std::unique_lock<std::mutex> lock(mLock);
+        credentials = offered;
         connecting = true;
         mChanged.notify_all();
         if (mHow == Connect::THROW) throw platform::IOException("connection refused");
@@ -108,6 +113,7 @@ public:
     }
 
     std::string remote;
+    Bytes credentials;
     bool connecting = false;
     bool connected = false;
     bool gaveUp = false;

@@ -296,6 +296,21 @@ TEST_F(NetworkMgrThreadedTest, PlayerAppearsGoesAndReturns) {
     EXPECT_EQ(network().activeClients(), 1);
 }
 
+// A joiner offers its skin preference list, most wanted first, with its names.
+TEST_F(NetworkMgrThreadedTest, AJoinerOffersItsSkinPreferences) {
+    session().putParameter("skin_pref0", 3);
+    session().putParameter("skin_pref1", 5);
+    const auto client = joined();
+    const auto offered = NetworkMgr::readCredentials(client->with([&] { return client->credentials; }));
+    EXPECT_EQ(offered.universalName, session().getMyUniversalName());
+    ASSERT_TRUE(offered.preferences);
+    std::vector<int32_t> got;
+    for (int32_t i = 0; i < offered.preferences->size(); ++i) got.push_back(offered.preferences->get(i).asInt());
+    const auto own = session().getSkinPreferences();
+    EXPECT_EQ(got, std::vector<int32_t>(own.begin(), own.end()));
+    EXPECT_EQ(got[0], 3);
+}
+
 // Events decoded from a peer's bytes: they carry the seat that the connection proved.
 std::shared_ptr<SystemEvent> fromPeer(int32_t id, const std::string& payload, int32_t seat) {
     auto e = SystemEvent::create(id, payload);

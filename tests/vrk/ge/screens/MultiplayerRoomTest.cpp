@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "RoomFixture.h"
+#include "kqm/veltra/client/ClientWorldObjectDescriptorImpl.h"
 #include "platform/Collections.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/event/ChatEvent.h"
@@ -15,9 +16,12 @@
 #include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VDynamicScroll.h"
 #include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/id/GameColor.h"
 #include "vrk/ge/id/GameColorID.h"
 #include "vrk/ge/net/NetworkConstants.h"
+#include "vrk/ge/net/NetworkMgr.h"
 #include "vrk/ge/screens/RoomSkins.h"
 
 namespace {
@@ -199,6 +203,36 @@ TEST_F(RoomTest, TheHostGivesAJoinerItsFirstFreeSkin) {
         EXPECT_EQ(answers[0].value, c.skin);
         EXPECT_EQ(state().getSkinsTaken()[static_cast<size_t>(c.skin)], c.name);
     }
+}
+
+// A joiner's own list, as its credentials offer it, reaches the host's room with its arrival
+// through the network manager: its first preference, free, is the skin it gets, not the
+// first free skin in the skins' own order.
+TEST_F(RoomTest, AJoinerGetsItsFirstPreferenceThroughTheNetwork) {
+    host();
+    // Hosting fails here: the host's own player joins as its network manager would take it in.
+    arrive(session().getMyUniversalName(), "Ann");
+    const int32_t own = room().getSkinID();
+    const int32_t wanted = own == 5 ? 4 : 5;
+    const std::string name = "127.0.0.5:2346";
+    vrk::ge::io::UnsyncByteArrayOutputStream bytes;
+    vrk::ge::io::VRKDataOutputStream out(bytes);
+    out.writeUTF(name);
+    out.writeUTF("Bea");
+    out.writeInt(2);
+    out.writeInt(wanted);
+    out.writeInt(own);
+    vrk::ge::net::NetworkMgr& network = *Mgr::getNetworkMgr();
+    ASSERT_TRUE(network.authenticate(bytes.toByteArray()));
+    wire();
+    network.newWorldObject(
+        std::make_shared<kqm::veltra::client::ClientWorldObjectDescriptorImpl>(name, "Bea", "player", std::nullopt));
+    h.run(2 * (vrk::ge::event::EventMgr::HEARTBEAT_INTERVAL + test::ScreenHarness::PASS_MILLIS));
+    const auto answers = wire().of(QLZRules::SET_SKIN);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].text, name);
+    EXPECT_EQ(answers[0].value, wanted);
+    EXPECT_EQ(state().getSkinsTaken()[static_cast<size_t>(wanted)], name);
 }
 
 TEST(MultiplayerSkins, TheListIsReadToSixEntriesInRange) {
