@@ -1,9 +1,9 @@
 // A whole single-player game played by hand, from the main menu to the game-over screen:
 // companies placed with the mouse, orders entered through the orders screen and the order
-// editor, a deal offered to a computer seat, the auctions bid on, the rounds submitted
-// through the turn summary, the automatic save and the headlines of each round, and the
-// game saved and loaded through the escape menu and the load and save screen on the way,
-// all as real input through the display.
+// editor, a deal offered to a computer seat, the corporation report and its graph read, the
+// auctions bid on, the rounds submitted through the turn summary, the automatic save and
+// the headlines of each round, and the game saved and loaded through the escape menu and
+// the load and save screen on the way, all as real input through the display.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -226,6 +226,35 @@ protected:
         runUntil([&] { return ScreenActions::state().getAllContracts().size() > before; }, 5000);
         EXPECT_GT(ScreenActions::state().getAllContracts().size(), before) << "the seat took the deal";
     }
+    // The corporation report from the bottom bar over the headquarters, then its graph, and
+    // the graph's CLOSE back to the board. The report and the graph are looked up as the game
+    // screen's own children: the bottom bar and the report hold buttons of the same IDs.
+    void readTheReportAndItsGraph() {
+        const auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game()->getComponent("COMPANY LAYER"));
+        const auto hq = layer->getCEOBuilding(me());
+        ASSERT_NE(hq, nullptr);
+        ASSERT_TRUE(h.click(*hq->getID()));
+        h.run(100);
+        ASSERT_TRUE(clickWithin("BOTTOM", "CORP REPORT"));
+        const auto report = std::dynamic_pointer_cast<VContainer>(game()->getComponent("CORP REPORT"));
+        ASSERT_TRUE(report && report->getAttribute(VComponent::VISIBLE));
+        h.snapshot("report");
+        const auto graphButton = inTree(*report, "GRAPH");
+        ASSERT_NE(graphButton, nullptr);
+        clickOn(graphButton);
+        h.run(300);
+        const auto graph = std::dynamic_pointer_cast<VContainer>(game()->getComponent("GRAPH"));
+        ASSERT_TRUE(graph && graph->getAttribute(VComponent::VISIBLE));
+        EXPECT_FALSE(report->getAttribute(VComponent::VISIBLE));
+        EXPECT_FALSE(board()->getAttribute(VComponent::VISIBLE));
+        h.snapshot("graph");
+        const auto close = graph->getComponent("CLOSE");
+        ASSERT_NE(close, nullptr);
+        clickOn(close);
+        h.run(300);
+        EXPECT_FALSE(graph->getAttribute(VComponent::VISIBLE));
+        EXPECT_TRUE(board()->getAttribute(VComponent::VISIBLE));
+    }
     // Escape, then the menu's entry.
     void fromTheEscapeMenu(const std::string& entry) {
         h.key(SDLK_ESCAPE);
@@ -358,7 +387,10 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
             ASSERT_EQ(round(), lastRoundPlayed + 1);
             lastRoundPlayed = round();
             readTheNews(false);
-            if (round() == 3) makeADeal();
+            if (round() == 3) {
+                makeADeal();
+                readTheReportAndItsGraph();
+            }
             for (int32_t c = 0; c < 9; ++c) {
                 if (!given[static_cast<size_t>(c)] && giveOrderOf(c)) given[static_cast<size_t>(c)] = true;
             }
