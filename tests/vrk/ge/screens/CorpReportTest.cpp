@@ -22,6 +22,7 @@
 #include "vrk/ge/gui/InternalContainer.h"
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/screens/CorpReport.h"
+#include "vrk/ge/screens/Graph.h"
 #include "vrk/ge/screens/LawsuitComponent.h"
 #include "vrk/ge/screens/LawsuitDialog.h"
 
@@ -185,17 +186,25 @@ TEST_F(CorpReportTest, AStartupIsNotReported) {
 }
 
 // GRAPH closes the report with the mode normal and asks the game screen for the graph: the
-// board goes, and the graph (where the resource file has one) shows for the game screen.
-TEST_F(CorpReportTest, GraphAsksTheGameScreenForTheGraph) {
+// board goes and the graph shows for the game screen; the graph's CLOSE gives the board back.
+TEST_F(CorpReportTest, GraphOpensForTheGameScreenAndClosesBackToTheBoard) {
     openReportOn(0);
     clickIn(report(), "GRAPH");
     EXPECT_FALSE(reportShown());
     EXPECT_EQ(game->getSelectMode(), VCGame::SELECT_NORMAL);
-    EXPECT_FALSE(game->boundChild("BOARD")->getAttribute(VComponent::VISIBLE));
-    if (auto graph = game->boundChild("GRAPH")) {
-        EXPECT_TRUE(graph->getAttribute(VComponent::VISIBLE));
-        EXPECT_EQ(graph->getCameFrom().get(), dynamic_cast<vrk::ge::gui::ProcessEventInterface*>(game.get()));
-    }
+    auto board = game->boundChild("BOARD");
+    EXPECT_FALSE(board->getAttribute(VComponent::VISIBLE));
+    // The game screen's own child: a tree search would find the report's button first.
+    auto graph = std::dynamic_pointer_cast<vrk::ge::screens::Graph>(game->getComponent("GRAPH"));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->getAttribute(VComponent::VISIBLE));
+    EXPECT_EQ(graph->getCameFrom().get(), dynamic_cast<vrk::ge::gui::ProcessEventInterface*>(game.get()));
+
+    clickIn(*graph, "CLOSE");
+    h.run(300);
+    EXPECT_FALSE(graph->getAttribute(VComponent::VISIBLE));
+    EXPECT_TRUE(board->getAttribute(VComponent::VISIBLE));
+    EXPECT_FALSE(reportShown());
 }
 
 // The victory line by the game's end condition: the three conditions without a text of

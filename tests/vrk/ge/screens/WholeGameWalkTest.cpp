@@ -1,6 +1,7 @@
 // A whole single-player game played by hand, from the main menu to the game-over screen:
 // companies placed with the mouse, orders entered through the orders screen and the order
-// editor, a deal offered to a computer seat, the auctions bid on, the rounds submitted
+// editor, a prospect hired through the hiring dialog, a deal offered to a computer seat,
+// the corporation report and its graph read, the auctions bid on, the rounds submitted
 // through the turn summary, the automatic save and the headlines of each round, and the
 // game saved and loaded through the escape menu and the load and save screen on the way,
 // all as real input through the display.
@@ -17,6 +18,7 @@
 #include "GameWalkFixture.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Executive.h"
+#include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/SessionMgr.h"
@@ -25,6 +27,7 @@
 #include "vrk/ge/gui/VMessageBox.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/screens/DealList.h"
+#include "vrk/ge/screens/HireProspectScreen.h"
 #include "vrk/ge/screens/OrdersScreen.h"
 
 namespace {
@@ -183,10 +186,47 @@ protected:
             if (!dept || !open("SINGLE ORDER")) continue;
             clickOn(dept);
             closeMessageBox();
+            if (chooseAProspect()) return game()->getOrderSet()->getNumOrders() > before || confirmed(before);
             if (confirmed(before) || tryPicks(before, depth + 1)) return true;
         }
         return false;
     }
+    // The hiring dialog, where a hiring order's administration department opened it: the
+    // first prospect chosen. False when the dialog is not open.
+    bool chooseAProspect() {
+        const auto hiring = std::dynamic_pointer_cast<VContainer>(game()->getComponent("HIRE PROSPECT"));
+        if (!hiring || !hiring->getAttribute(VComponent::VISIBLE)) return false;
+        h.snapshot("hiring");
+        const auto confirm = inTree(*hiring, "CONFIRM");
+        EXPECT_TRUE(confirm && confirm->getAttribute(VComponent::ENABLED));
+        if (confirm) clickOn(confirm);
+        EXPECT_FALSE(hiring->getAttribute(VComponent::VISIBLE));
+        return true;
+    }
+    // A round's step on the way to hiring a prospect through the personnel orders, each
+    // tried again the next round until the headquarters' executive gives it: an
+    // administration department without an executive in a company, a personnel department
+    // in the headquarters, the search for prospects, then the hire, whose company is kept.
+    void stepTowardsAHire() {
+        const auto hiring = std::dynamic_pointer_cast<vrk::ge::screens::HireProspectScreen>(game()->getComponent("HIRE PROSPECT"));
+        ASSERT_NE(hiring, nullptr);
+        const std::vector<vrk::ge::Company*> companies = mine();
+        const auto room = std::find_if(companies.begin(), companies.end(), [](auto* c) { return c->canPlaceExec(); });
+        if (room == companies.end()) {
+            giveOrderOf(0, 3, 3);
+        } else if (companies.front()->getNumDepts(vrk::ge::Company::HR) == 0) {
+            giveOrderOf(0, 4, 4);
+        } else if (!hiring->hasProspectToChoose()) {
+            giveOrderOf(4, 0, 0);
+        } else if (giveOrderOf(4, 1, 1)) {
+            const auto set = game()->getOrderSet();
+            const auto order = set->getOrderAt(set->getNumOrders() - 1);
+            ASSERT_EQ(order->mOrderNum, vrk::ge::OrderConstants::HIRE_PROSPECT);
+            mHiredInto = order->mTargetCompId;
+        }
+    }
+    // The company that a prospect was hired to run; -1 before.
+    int32_t mHiredInto = -1;
     // The popup's entry of that value in the panel's menu, picked by clicks.
     void pick(const std::string& panel, const std::string& popup, const std::string& menu, int32_t value) {
         ASSERT_TRUE(clickWithin(panel, popup));
@@ -225,6 +265,35 @@ protected:
         const size_t before = ScreenActions::state().getAllContracts().size();
         runUntil([&] { return ScreenActions::state().getAllContracts().size() > before; }, 5000);
         EXPECT_GT(ScreenActions::state().getAllContracts().size(), before) << "the seat took the deal";
+    }
+    // The corporation report from the bottom bar over the headquarters, then its graph, and
+    // the graph's CLOSE back to the board. The report and the graph are looked up as the game
+    // screen's own children: the bottom bar and the report hold buttons of the same IDs.
+    void readTheReportAndItsGraph() {
+        const auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game()->getComponent("COMPANY LAYER"));
+        const auto hq = layer->getCEOBuilding(me());
+        ASSERT_NE(hq, nullptr);
+        ASSERT_TRUE(h.click(*hq->getID()));
+        h.run(100);
+        ASSERT_TRUE(clickWithin("BOTTOM", "CORP REPORT"));
+        const auto report = std::dynamic_pointer_cast<VContainer>(game()->getComponent("CORP REPORT"));
+        ASSERT_TRUE(report && report->getAttribute(VComponent::VISIBLE));
+        h.snapshot("report");
+        const auto graphButton = inTree(*report, "GRAPH");
+        ASSERT_NE(graphButton, nullptr);
+        clickOn(graphButton);
+        h.run(300);
+        const auto graph = std::dynamic_pointer_cast<VContainer>(game()->getComponent("GRAPH"));
+        ASSERT_TRUE(graph && graph->getAttribute(VComponent::VISIBLE));
+        EXPECT_FALSE(report->getAttribute(VComponent::VISIBLE));
+        EXPECT_FALSE(board()->getAttribute(VComponent::VISIBLE));
+        h.snapshot("graph");
+        const auto close = graph->getComponent("CLOSE");
+        ASSERT_NE(close, nullptr);
+        clickOn(close);
+        h.run(300);
+        EXPECT_FALSE(graph->getAttribute(VComponent::VISIBLE));
+        EXPECT_TRUE(board()->getAttribute(VComponent::VISIBLE));
     }
     // Escape, then the menu's entry.
     void fromTheEscapeMenu(const std::string& entry) {
@@ -347,6 +416,7 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
     const int32_t limit = Mgr::getPhaseMgr()->getNumRounds();
     int32_t lastRoundPlayed = 2;
     std::array<bool, 9> given{};
+    bool hireSeen = false;
     given[0] = true;
     for (int32_t passes = 0; passes < 5000 && !open("GAME OVER"); ++passes) {
         h.run(100);
@@ -358,7 +428,19 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
             ASSERT_EQ(round(), lastRoundPlayed + 1);
             lastRoundPlayed = round();
             readTheNews(false);
-            if (round() == 3) makeADeal();
+            if (round() == 3) {
+                makeADeal();
+                readTheReportAndItsGraph();
+            }
+            if (mHiredInto >= 0 && !hireSeen) {
+                // The round after the hire: the prospect runs the company.
+                const std::vector<vrk::ge::Company*> now = mine();
+                const auto hired = std::find_if(now.begin(), now.end(), [&](auto* c) { return c->getID() == mHiredInto; });
+                ASSERT_NE(hired, now.end());
+                EXPECT_NE((*hired)->getExecutive(), nullptr);
+                hireSeen = true;
+            }
+            if (mHiredInto < 0) stepTowardsAHire();
             for (int32_t c = 0; c < 9; ++c) {
                 if (!given[static_cast<size_t>(c)] && giveOrderOf(c)) given[static_cast<size_t>(c)] = true;
             }
@@ -370,15 +452,16 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
             submitThroughTheSummary();
         }
     }
-    // Seven categories in this walk: all but the acquisition and legal orders, whose picks
-    // are rival companies and lawsuits, beyond the player's own buildings tried here. At
-    // least the five open from the first round (corporate, marketing, administration,
-    // criminal, hacking).
+    // Eight categories in this walk: all but the legal orders, whose picks are rival
+    // companies and lawsuits, beyond the player's own buildings tried here. At least the
+    // five open from the first round (corporate, marketing, administration, criminal,
+    // hacking).
     for (int32_t c : {0, 1, 3, 7, 8}) EXPECT_TRUE(given[static_cast<size_t>(c)]) << "category " << c;
     EXPECT_GE(std::count(given.begin(), given.end(), true), 5);
     // The game ends at its last round or earlier, when a corporation wins outright.
     EXPECT_LE(lastRoundPlayed, limit);
     EXPECT_GT(mBids, 0);
+    EXPECT_TRUE(hireSeen) << "a prospect hired through the hiring dialog";
     EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), lastRoundPlayed) << "one submission a round";
     ASSERT_TRUE(open("GAME OVER"));
     h.snapshot("game_over");

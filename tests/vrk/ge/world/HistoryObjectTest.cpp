@@ -324,6 +324,11 @@ TEST_F(HistoryTextTest, TheAuthoredSentencesShowEveryArgumentTheyAreGiven) {
         ++authored;
     }
     EXPECT_EQ(authored, StringID::HIST_CORP_FOUNDED - StringID::HIST_EXEC_BUILD_DEPT + 1);
+    // No indefinite article stands right before an argument: "a" or "an" depends on the
+    // name's first sound ("Admin", "Acquisitions", "Product"), which the sentence can't know.
+    const std::regex articleBeforeArgument(R"((^|[^A-Za-z])[Aa]n? %[0-9])");
+    for (int32_t id = StringID::HIST_EXEC_BUILD_DEPT; id <= StringID::HIST_CORP_FOUNDED; ++id)
+        EXPECT_FALSE(std::regex_search(texts[id], articleBeforeArgument)) << texts[id];
 
     // The echo "S<id>:<arg>:<arg>[ suffix]" of each record's sentence, then its text.
     struct Told {
