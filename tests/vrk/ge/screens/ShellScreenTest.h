@@ -24,10 +24,13 @@ class InputSpy : public vrk::ge::event::EventProcessor {
 public:
     std::vector<int32_t> ids;
     std::vector<int32_t> senders;
+    // Each event's int payload, 0 for one without.
+    std::vector<int32_t> payloads;
     bool processSystemEvent(const std::shared_ptr<vrk::ge::event::SystemEvent>&) override { return true; }
     bool processGameEvent(const std::shared_ptr<vrk::ge::event::GameEvent>& e) override {
         ids.push_back(e->getID());
         senders.push_back(e->getSenderPlayerNum());
+        payloads.push_back(e->hasPayloadInt() ? e->getPayloadInt() : 0);
         return true;
     }
     // How many events of the id the seat sent.
@@ -35,6 +38,12 @@ public:
         int n = 0;
         for (size_t i = 0; i < ids.size(); ++i) n += ids[i] == id && senders[i] == sender;
         return n;
+    }
+    // The payload of the seat's latest event of the id; -1 when it sent none.
+    int32_t lastPayload(int32_t id, int32_t sender) const {
+        for (size_t i = ids.size(); i-- > 0;)
+            if (ids[i] == id && senders[i] == sender) return payloads[i];
+        return -1;
     }
     bool processChatEvent(const std::shared_ptr<vrk::ge::event::ChatEvent>&) override { return true; }
     bool processUIEvent(const std::shared_ptr<vrk::ge::event::UIEvent>&) override { return true; }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VMessageBox.h"
 #include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/gui/VSlider.h"
+#include "vrk/ge/screens/BiddingScreen.h"
 #include "vrk/ge/screens/DealList.h"
 #include "vrk/ge/screens/HireProspectScreen.h"
 #include "vrk/ge/screens/OrdersScreen.h"
@@ -134,11 +137,22 @@ protected:
     // An order of the category given with the mouse as a player finds one: each order of the
     // category that the orders screen enables is opened in the editor, and the picks are
     // tried in turn (each of the player's buildings, then each department of the bar after
-    // it; a refusal's message box closed) until CONFIRM is enabled. True when the order set
-    // took an order; the editor is cancelled for an order that no pick completes.
+    // it; a refusal's message box closed) until CONFIRM is enabled. The acquisition and
+    // legal orders name a rival company as their target: their second building pick tries
+    // the rivals' buildings too. True when the order set took an order; the editor is
+    // cancelled for an order that no pick completes.
     // Only the orders of the category from first to last are tried.
     bool giveOrderOf(int32_t category, int32_t first = 0, int32_t last = 19) {
         const std::string word = vrk::ge::screens::OrdersScreen::WORDS[static_cast<size_t>(category)];
+        mTargets.clear();
+        if (category == vrk::ge::OrderConstants::ACQUISITIONS || category == vrk::ge::OrderConstants::LEGAL) {
+            for (int32_t s = 0; s < Mgr::getPlayerMgr()->getNumPlayers(); ++s) {
+                const vrk::ge::Corporation* rival = s == me() ? nullptr : ScreenActions::state().getCorp(s);
+                if (!rival) continue;
+                const std::vector<vrk::ge::Company*> theirs = rival->getCompanies();
+                mTargets.insert(mTargets.end(), theirs.begin(), theirs.end());
+            }
+        }
         for (int32_t i = first; i <= last; ++i) {
             if (!openOrders()) return false;
             const auto cat = own("ORDERS SCREEN", "CAT_" + std::to_string(category));
@@ -171,7 +185,9 @@ protected:
         if (depth == 4 || !open("SINGLE ORDER")) return false;
         const auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game()->getComponent("COMPANY LAYER"));
         if (depth % 2 == 0) {
-            for (vrk::ge::Company* c : mine()) {
+            std::vector<vrk::ge::Company*> picks = mine();
+            if (depth > 0) picks.insert(picks.end(), mTargets.begin(), mTargets.end());
+            for (vrk::ge::Company* c : picks) {
                 const auto b = layer->getBuilding(c);
                 if (!b || !open("SINGLE ORDER")) continue;
                 h.click(*b->getID());
@@ -227,6 +243,8 @@ protected:
     }
     // The company that a prospect was hired to run; -1 before.
     int32_t mHiredInto = -1;
+    // The rival companies that the second building pick of the order being given tries.
+    std::vector<vrk::ge::Company*> mTargets;
     // The popup's entry of that value in the panel's menu, picked by clicks.
     void pick(const std::string& panel, const std::string& popup, const std::string& menu, int32_t value) {
         ASSERT_TRUE(clickWithin(panel, popup));
@@ -336,19 +354,62 @@ protected:
         }
         return false;
     }
-    // The bidding screen's next step: the bid sent, or the results passed.
+    // The bidding screen's next step: the bid sent, or the results passed. Each idea bid is
+    // set by dragging the slider's thumb; the event sent carries the amount, and the results
+    // show what the rules kept of it (a bid above the corporation's cash counts as 0).
     void bid() {
-        const auto bidding = std::dynamic_pointer_cast<VContainer>(h.widget("BIDDING"));
+        const auto bidding = std::dynamic_pointer_cast<vrk::ge::screens::BiddingScreen>(h.widget("BIDDING"));
         if (!bidding || !bidding->getAttribute(VComponent::VISIBLE)) return;
+        // The results are in once PROCEED is enabled (the slider itself shows the bid before).
+        const auto proceed = inTree(*bidding, "PROCEED");
+        if (phase() == QLZPhases::IDEA_RESULTS && mKept >= 0 && proceed &&
+            proceed->getAttribute(VComponent::VISIBLE | VComponent::ENABLED)) {
+            // A winning bid is negated.
+            EXPECT_EQ(std::abs(ScreenActions::state().getIdeaBidResults()[static_cast<size_t>(me())]), mKept);
+            EXPECT_EQ(std::abs(bidding->getBidAmounts()[static_cast<size_t>(me())]), mKept) << "the results show the bid";
+            if (mResultsSeen++ == 0) h.snapshot("bidding_results");
+            mKept = -1;
+        }
+        const bool sliding = phase() == QLZPhases::BID_IDEA && mKept < 0 && moveTheSlider(*bidding);
         for (const char* id : {"SUBMIT", "PROCEED"}) {
             const auto w = inTree(*bidding, id);
             if (w && w->getAttribute(VComponent::VISIBLE | VComponent::ENABLED)) {
                 h.click(w->getX() + w->getWidth() / 2, w->getY() + w->getHeight() / 2);
                 ++mBids;
+                if (!sliding) return;
+                h.run(100);
+                EXPECT_EQ(spy.lastPayload(vrk::ge::QLZRules::SUBMIT_IDEA_BID, me()), mSliderBid);
+                mKept = mSliderBid <= ScreenActions::state().getCorp(me())->getCash() ? mSliderBid : 0;
+                ++mSliderBids;
                 return;
             }
         }
     }
+    // The slider's thumb dragged along the track, a tenth further each time, until the bid
+    // is above nothing; the bid shown then. False when the slider is not there or stays at 0.
+    bool moveTheSlider(const vrk::ge::screens::BiddingScreen& bidding) {
+        const auto slider = std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(inTree(bidding, "SLIDER"));
+        if (!slider || !slider->getAttribute(VComponent::VISIBLE) || slider->getEndRange() <= 0) return false;
+        const auto thumb = inTree(*slider, "THUMB");
+        if (!thumb) return false;
+        const int32_t x = thumb->getX() + thumb->getWidth() / 2;
+        const int32_t y = thumb->getY() + thumb->getHeight() / 2;
+        for (int32_t tenth = 1; tenth <= 10 && slider->getValue() == 0; ++tenth) {
+            h.drag(x, y, x + slider->getWidth() * tenth / 10, y);
+            h.run(100);
+        }
+        mSliderBid = slider->getValue() * vrk::ge::screens::BiddingScreen::BID_INCREMENT;
+        if (mSliderBid == 0) return false;
+        EXPECT_EQ(bidding.getBidAmounts()[static_cast<size_t>(me())], mSliderBid);
+        if (mSliderBids == 0) h.snapshot("bidding_slider");
+        return true;
+    }
+    // The latest amount set with the slider; what the rules keep of the bid sent, -1 while
+    // none awaits its results; the bids set with the slider; the results checked.
+    int32_t mSliderBid = 0;
+    int32_t mKept = -1;
+    int32_t mSliderBids = 0;
+    int32_t mResultsSeen = 0;
     int32_t mBids = 0;
     std::string slotFile(int32_t n) { return (fs::path(LoadSaveGame::saveFolder()) / LoadSaveGame::numberedName("save_", n)).string(); }
 };
@@ -452,15 +513,15 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
             submitThroughTheSummary();
         }
     }
-    // Eight categories in this walk: all but the legal orders, whose picks are rival
-    // companies and lawsuits, beyond the player's own buildings tried here. At least the
-    // five open from the first round (corporate, marketing, administration, criminal,
-    // hacking).
-    for (int32_t c : {0, 1, 3, 7, 8}) EXPECT_TRUE(given[static_cast<size_t>(c)]) << "category " << c;
-    EXPECT_GE(std::count(given.begin(), given.end(), true), 5);
+    // An order of every category but the legal one: in this seeded game the rounds that the
+    // hire takes leave no legal order to be completed before the game ends.
+    for (int32_t c = 0; c < 9; ++c)
+        if (c != 6) EXPECT_TRUE(given[static_cast<size_t>(c)]) << "category " << c;
     // The game ends at its last round or earlier, when a corporation wins outright.
     EXPECT_LE(lastRoundPlayed, limit);
     EXPECT_GT(mBids, 0);
+    EXPECT_GT(mSliderBids, 0) << "an idea bid set with the slider";
+    EXPECT_GT(mResultsSeen, 0);
     EXPECT_TRUE(hireSeen) << "a prospect hired through the hiring dialog";
     EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), lastRoundPlayed) << "one submission a round";
     ASSERT_TRUE(open("GAME OVER"));
