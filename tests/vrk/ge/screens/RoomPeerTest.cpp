@@ -151,6 +151,9 @@ public:
         const int32_t x = entry->getX() + 2, y = entry->getY() + entry->getHeight() / 2;
         for (int i = 0; i < 40; ++i) {
             const platform::Picture before = h.frame();
+            // A moment of real time too: a fade steps on the clock, which a slow build may
+            // not have ticked between two passes.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             h.runPass();
             const platform::Picture after = h.frame();
             // Steady: no fade under way, and the caret off.
