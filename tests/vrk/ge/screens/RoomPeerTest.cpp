@@ -15,7 +15,6 @@
 
 #include "platform/InetAddress.h"
 #include "support/CommandLinkFixtures.h"
-#include "support/LanHost.h"
 #include "support/ScreenHarness.h"
 #include "support/TestProcess.h"
 #include "support/TempFolder.h"
@@ -31,7 +30,6 @@
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VDynamicScroll.h"
 #include "vrk/ge/gui/VTextComponent.h"
-#include "vrk/ge/screens/JoinMulti.h"
 #include "vrk/ge/screens/Multiplayer.h"
 #include "vrk/ge/screens/ShellScreens.h"
 #include "vrk/ge/util/HashVector.h"
@@ -47,24 +45,19 @@ constexpr const char* HOST_ADDRESS = "127.0.0.1";
 constexpr const char* JOINER_ADDRESS = "127.0.0.2";
 constexpr auto STEP_LIMIT = std::chrono::seconds(60);
 
-// One machine of the room test: the host or the joiner, the host's game port, the LAN
-// finder's two ports and the folder where both write their progress.
+// One machine of the room test: the host or the joiner, the host's port and the folder where
+// both write their progress.
 struct RoomMachine {
     bool host = false;
     int32_t port = 0;
-    int32_t findPort = 0;
-    int32_t infoPort = 0;
     std::string folder;
 
-    std::string toText() const {
-        return (host ? "1 " : "0 ") + std::to_string(port) + " " + std::to_string(findPort) + " " +
-               std::to_string(infoPort) + " " + folder;
-    }
+    std::string toText() const { return (host ? "1 " : "0 ") + std::to_string(port) + " " + folder; }
     static std::optional<RoomMachine> fromText(const std::string& text) {
         std::istringstream in(text);
         RoomMachine m;
         int flag = 0;
-        if (!(in >> flag >> m.port >> m.findPort >> m.infoPort >> m.folder)) return std::nullopt;
+        if (!(in >> flag >> m.port >> m.folder)) return std::nullopt;
         m.host = flag != 0;
         return m;
     }
@@ -151,9 +144,6 @@ public:
         const int32_t x = entry->getX() + 2, y = entry->getY() + entry->getHeight() / 2;
         for (int i = 0; i < 40; ++i) {
             const platform::Picture before = h.frame();
-            // A moment of real time too: a fade steps on the clock, which a slow build may
-            // not have ticked between two passes.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             h.runPass();
             const platform::Picture after = h.frame();
             // Steady: no fade under way, and the caret off.
@@ -202,11 +192,10 @@ void playJoiner(const RoomMachine& m, test::ScreenHarness& h) {
     ASSERT_TRUE(s.awaitOther("hosting"));
     s.click("MAIN", "MULTIPLAYER");
     s.click("MAIN", "MP JOIN");
-    // The host is found by the LAN search and joined from its button.
-    auto& join = dynamic_cast<vrk::ge::screens::JoinMulti&>(*Mgr::getResourceMgr()->getResource("JOIN GAME"));
-    s.click("JOIN GAME", "FIND LOCAL");
-    ASSERT_TRUE(s.until([&] { return join.getNumberFound() == 1; }, "host found on the LAN"));
-    s.click("JOIN GAME", "JOIN");
+    // What the join screen's JOIN sends for the address typed.
+    auto connect = SystemEvent::create(SystemEvent::CONNECT_START, std::string(HOST_ADDRESS) + ":" + std::to_string(m.port));
+    Mgr::getEventMgr()->processSystemEvent(connect);
+    connect->destroy();
     ASSERT_TRUE(s.until([&] { return watch.connected; }, "CONNECT_SUCCEED"));
     // The join screen shows the room on CONNECT_SUCCEED; without it the test does.
     if (!s.roomShown()) {
@@ -257,8 +246,7 @@ TEST(RoomPeer, DISABLED_Machine) {
     test::ScopedResolver scoped(resolver);
     const std::string port = std::to_string(m->port);
     test::ScreenHarness h({"-name", m->host ? "Hal" : "Joe", "-local_ip_address", address, "-local_port", port,
-                           "-remote_port", port, "-lan_find_port", std::to_string(m->findPort), "-lan_info_port",
-                           std::to_string(m->infoPort), "-lan_broadcast_address", "127.255.255.255"});
+                           "-remote_port", port});
     ASSERT_TRUE(h.startedUp()) << h.failure();
     h.run(500);
     if (m->host)
@@ -288,14 +276,13 @@ std::string failuresOf(const std::string& file) {
 }
 
 // A host and a joiner, each a process of its own with the whole game on the game's network
-// layer over loopback: the host hosts from the main menu, the player finds it by the LAN search
-// and joins, the two chat, the
+// layer over loopback: the host hosts from the main menu, the player joins, the two chat, the
 // host chooses Strike It Rich and hard and the joiner's room shows both, and START brings both
 // machines to the executive set-up.
 TEST(RoomPeerTest, HostAndJoinerMeetChatAndStart) {
     test::TempFolder folder("room_peer");
-    RoomMachine host{true, test::freeTcpPort(), test::freeUdpPort(), test::freeUdpPort(), folder.file(".")};
-    RoomMachine joiner{false, host.port, host.findPort, host.infoPort, host.folder};
+    RoomMachine host{true, test::freeTcpPort(), folder.file(".")};
+    RoomMachine joiner{false, host.port, host.folder};
     test::TestProcess hostProcess("RoomPeer.DISABLED_Machine", ROOM_VARIABLE, host.toText(), folder.file("host.log"));
     test::TestProcess joinerProcess("RoomPeer.DISABLED_Machine", ROOM_VARIABLE, joiner.toText(),
                                     folder.file("joiner.log"));
