@@ -26,6 +26,7 @@
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/FontMgr.h"
 #include "vrk/ge/gui/ImageMgr.h"
+#include "vrk/ge/gui/MFD.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
@@ -449,13 +450,6 @@ void BiddingScreen::clearChat() {
 
 // ---- Drawing --------------------------------------------------------------------------------
 
-int32_t BiddingScreen::rightAligned(gui::VRK2D& g, const std::string& s, int32_t right, int32_t y) {
-    gui::VRKFont* f = g.getFont();
-    const int32_t x = right - (f ? f->stringWidth(s) : 0);
-    g.drawString(s, x, y);
-    return x;
-}
-
 void BiddingScreen::drawPostViewable(gui::VRK2D& g) {
     if (mIdeaPhase) {
         drawIdeas(g);
@@ -498,7 +492,13 @@ void BiddingScreen::drawCompany(gui::VRK2D& g) {
 }
 
 void BiddingScreen::drawTable(gui::VRK2D& g) {
-    g.setFont(font(id::FontID::ARIAL_14));
+    // The figures are measured in the font itself: the native surface does not keep the font
+    // it is given, so it cannot be asked for it.
+    gui::VRKFont* f = font(id::FontID::ARIAL_14);
+    g.setFont(f);
+    const auto rightAligned = [&](const std::string& s, int32_t right, int32_t y) {
+        gui::MFD::drawRight(g, f, s, right, y);
+    };
     int32_t y = TABLE_TOP;
     for (size_t i = 0; i < mCorps.size(); ++i) {
         const int32_t seat = static_cast<int32_t>(i);
@@ -512,24 +512,24 @@ void BiddingScreen::drawTable(gui::VRK2D& g) {
             const int32_t bid = mBidAmount[i];
             if (bid == NO_BID_SEEN) {
                 g.setColor(color(GameColorID::SHELL_ORANGE));
-                rightAligned(g, "0", BID_RIGHT, y);
+                rightAligned("0", BID_RIGHT, y);
             } else if (bid < 0) {
                 g.setColor(color(GameColorID::WHITE));
-                rightAligned(g, money(-static_cast<int64_t>(bid)), BID_RIGHT, y);
+                rightAligned(money(-static_cast<int64_t>(bid)), BID_RIGHT, y);
                 g.drawString(text(id::StringID::WIN_IDEA), WIN_X, y);
             } else {
                 g.setColor(color(GameColorID::SHELL_ORANGE));
-                rightAligned(g, money(bid), BID_RIGHT, y);
+                rightAligned(money(bid), BID_RIGHT, y);
             }
         } else if (mCurrentBid) {
             g.setColor(color(GameColorID::SHELL_ORANGE));
-            rightAligned(g, money(mCurrentBid->mBids[i]), BID_RIGHT, y);
+            rightAligned(money(mCurrentBid->mBids[i]), BID_RIGHT, y);
         }
         if (corp) {
             g.setColor(color(GameColorID::SHELL_TEXT));
-            rightAligned(g, money(corp->getCash()), CASH_RIGHT, y);
-            rightAligned(g, std::to_string(corp->getStockPrice()) + "%", STOCK_RIGHT, y);
-            rightAligned(g, std::to_string(corp->getNumDepts()), DEPTS_RIGHT, y);
+            rightAligned(money(corp->getCash()), CASH_RIGHT, y);
+            rightAligned(std::to_string(corp->getStockPrice()) + "%", STOCK_RIGHT, y);
+            rightAligned(std::to_string(corp->getNumDepts()), DEPTS_RIGHT, y);
         }
         y += ROW_HEIGHT;
     }

@@ -107,7 +107,6 @@ private:
     void setOn(std::string_view id, int32_t attr, bool on);
     // Whether the local player is still in the game.
     bool alive() const;
-    int32_t rightAligned(gui::VRK2D& g, const std::string& text, int32_t right, int32_t y);
     void drawIdeas(gui::VRK2D& g);
     void drawCompany(gui::VRK2D& g);
     void drawTable(gui::VRK2D& g);

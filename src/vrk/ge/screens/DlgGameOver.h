@@ -37,7 +37,9 @@ public:
     static constexpr bool DB = false;
     // The skin of a game that nobody won.
     static constexpr int32_t NO_WINNER_SKIN = 6;
-    static constexpr int32_t HEADER_BASELINE = 123;
+    // The scenario and round line on its plate (rows 99 to 125, the frame's top bar below):
+    // the descenders stay clear of the bar.
+    static constexpr int32_t HEADER_BASELINE = 120;
 
     using gui::SkinContainer::init;
     // The skinned container's init; skin 0, the ranking 0 to 5.

@@ -208,8 +208,11 @@ TEST_F(CorpReportTest, GraphOpensForTheGameScreenAndClosesBackToTheBoard) {
 }
 
 // The victory line by the game's end condition: the three conditions without a text of
-// their own (and none) read as the market share's.
+// their own (and none) read as the market share's. Each text fits the settings box, which
+// the figures' labels follow at its right.
 TEST_F(CorpReportTest, VictoryText) {
+    constexpr int32_t VICTORY_X = 17;
+    constexpr int32_t SETTINGS_BOX_RIGHT = 200;
     const std::vector<std::pair<int32_t, int32_t>> cases = {
         {QLZState::LARGEST, StringID::WIN_LARGEST},       {QLZState::MOST_CASH, StringID::WIN_MOST_CASH},
         {QLZState::LAST_MAN, StringID::WIN_LAST_REMAINING}, {QLZState::DOMINATION, StringID::WIN_MARKET_DOMINANCE},
@@ -219,6 +222,10 @@ TEST_F(CorpReportTest, VictoryText) {
         QLZStateProbe::gameOverWin(state()) = condition;
         openReportOn(0);
         EXPECT_EQ(report().getVictory(), text) << condition;
+        const std::string line = vrk::ge::gui::MFD::text(text);
+        EXPECT_LE(VICTORY_X + vrk::ge::gui::MFD::widthOf(vrk::ge::gui::MFD::font(CorpReport::mLabelFont), line),
+                  SETTINGS_BOX_RIGHT)
+            << line;
         clickIn(report(), "CANCEL");
     }
 }

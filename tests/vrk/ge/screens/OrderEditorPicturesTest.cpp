@@ -33,7 +33,8 @@ TEST_P(OrderEditorPictures, ModifierSetShown) {
     const ModifierSet& c = GetParam();
     setUpCorporation(1);
     openEditor(c.kind);
-    // The hacking points of the headquarters: two of the three firewall buttons.
+    // The hacking points of the headquarters reach two of the three firewall buttons: the
+    // virus shield shows disabled beside the two enabled ones.
     auto on = c.on == QLZRules::FIREWALL_BUTTONS_ON ? GameEvent::create(c.on, 260) : GameEvent::create(c.on);
     editor()->processEventFromChild(*on);
     on->destroy();
