@@ -59,8 +59,14 @@ protected:
 
 TEST_F(BiddingEventsTest, TheHostTakesOneIdeaBidPerSeatInTheBiddingPhaseOnly) {
     networked(true);
-    corp(1).setCash(300);
+    // Seat 1 is in debt but within its limit; seat 2 bids one more than it can spend; this
+    // machine's seat 0 is at its limit.
+    corp(1).setCash(-300);
     corp(2).setCash(900);
+    corp(0).setCash(-corp(0).getMaxDebt());
+    const int32_t overSpend = corp(2).howMuchCanISpend() + 1;
+    ASSERT_GT(corp(1).howMuchCanISpend(), 300);
+    ASSERT_GT(overSpend, 901);
     {
         iotest::LogCapture log;
         EXPECT_FALSE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 1, 300), 1)));
@@ -69,13 +75,17 @@ TEST_F(BiddingEventsTest, TheHostTakesOneIdeaBidPerSeatInTheBiddingPhaseOnly) {
     enter(QLZPhases::BID_IDEA);
     events();
     ASSERT_TRUE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 1, 300), 1)));
-    ASSERT_TRUE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 2, 901), 2)));  // more than its cash
+    ASSERT_TRUE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 2, overSpend), 2)));
     EXPECT_EQ(ideaBids(), (std::vector<int32_t>{0, 300, 0, 0, 0, 0}));
     EXPECT_EQ(EventLog::count(events().local(), QLZRules::PLAYER_SUBMIT), 2);
-    iotest::LogCapture log;
-    EXPECT_FALSE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 1, 500), 1)));
-    EXPECT_EQ(log.count("--->Not submitted yet"), 1);
-    EXPECT_EQ(ideaBids()[1], 300);
+    {
+        iotest::LogCapture log;
+        EXPECT_FALSE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 1, 500), 1)));
+        EXPECT_EQ(log.count("--->Not submitted yet"), 1);
+        EXPECT_EQ(ideaBids()[1], 300);
+    }
+    ASSERT_TRUE(execute(eventOf(QLZRules::SUBMIT_IDEA_BID, 0, 100)));
+    EXPECT_EQ(ideaBids()[0], 0);
 }
 
 TEST_F(BiddingEventsTest, AClientTakesBidsInTurnProcessingButNoProceed) {
