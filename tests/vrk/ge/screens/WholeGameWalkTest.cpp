@@ -452,9 +452,10 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
     ASSERT_EQ(round(), 1);
     h.snapshot("game");
 
-    // Round 1: a marketing department in the second company, then the round submitted
-    // through the turn summary.
-    buildADepartment(1, companies[1]);
+    // Round 1: a legal department in the second company, then the round submitted through
+    // the turn summary. The legal orders need the points that it earns from the next round
+    // on; later rounds seldom leave the 2,500 that a first department of a kind costs.
+    buildADepartment(6, companies[1]);
     submitThroughTheSummary();
     EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), 1);
     toTheNextRound();
@@ -527,22 +528,26 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
                 EXPECT_NE((*hired)->getExecutive(), nullptr);
                 hireSeen = true;
             }
+            // The executive's few orders a round go first to an idea won at the auctions,
+            // made a product department (it costs nothing and keeps the income up), then to
+            // the hire, then to a department for each category whose orders need a kind the
+            // corporation lacks (the corporate building orders' index is the department
+            // kind), then to the categories not given yet.
+            const vrk::ge::Corporation& corp = *ScreenActions::state().getCorp(me());
+            constexpr int32_t PRODUCT = vrk::ge::OrderConstants::BUILD_PRODUCT;
+            if (corp.getNumIdeas() > 0) giveOrderOf(0, PRODUCT, PRODUCT);
             if (mHiredInto < 0) stepTowardsAHire();
+            for (const int32_t kind : {1, 2, 4, 5, 6}) {
+                if (!given[static_cast<size_t>(kind)] && corp.getNumDepts(kind) == 0) giveOrderOf(0, kind, kind);
+            }
             for (int32_t c = 0; c < 9; ++c) {
                 if (!given[static_cast<size_t>(c)] && giveOrderOf(c)) given[static_cast<size_t>(c)] = true;
-            }
-            // A category without its department: the corporate order that builds one (the
-            // corporate orders' index of each department kind).
-            for (const auto& [category, build] : {std::pair{2, 2}, {4, 4}, {5, 5}, {6, 6}}) {
-                if (!given[static_cast<size_t>(category)]) giveOrderOf(0, build, build);
             }
             submitThroughTheSummary();
         }
     }
-    // An order of every category but the legal one: in this seeded game the rounds that the
-    // hire takes leave no legal order to be completed before the game ends.
-    for (int32_t c = 0; c < 9; ++c)
-        if (c != 6) EXPECT_TRUE(given[static_cast<size_t>(c)]) << "category " << c;
+    // An order of every category.
+    for (int32_t c = 0; c < 9; ++c) EXPECT_TRUE(given[static_cast<size_t>(c)]) << "category " << c;
     // The game ends at its last round or earlier, when a corporation wins outright.
     EXPECT_LE(lastRoundPlayed, limit);
     EXPECT_GT(mBids, 0);
