@@ -1081,8 +1081,11 @@ bool QLZRules::submitIdeaBid(const std::shared_ptr<event::GameEvent>& e, bool ex
         return false;
     if (!execute) return true;
     int32_t amount = e->getPayloadInt();
+    // A bid is bounded as the slider and the computer players bound it: by what the corporation
+    // can spend, its debt limit included, so that paying it never takes the corporation past
+    // that limit. A peer's bid outside it counts as no bid.
     const Corporation* corp = state().getCorp(sender);
-    if (amount < 0 || !corp || amount > corp->getCash()) {
+    if (amount < 0 || !corp || amount > corp->howMuchCanISpend()) {
         log(DEBUG_LEVEL, "submitIdeaBid(): a bid of " + std::to_string(amount) + " by player " +
                              std::to_string(sender) + " counts as 0");
         amount = 0;

@@ -357,7 +357,7 @@ protected:
 
     // ---- Bidding handlers ----------------------------------------------------------------------
     // SUBMIT_IDEA_BID (in BID_IDEA, or TURN_PROCESSING on a client): the sender's bid, the
-    // int payload; an amount below 0 or above the corporation's cash counts as 0. Every
+    // int payload; an amount below 0 or above what the corporation can spend counts as 0. Every
     // machine stores it; the host completes the sender's phase, a client forwards its own.
     bool submitIdeaBid(const std::shared_ptr<event::GameEvent>& e, bool execute);
     // IDEA_BIDS (host only): a client takes the host's six bids; the host changes nothing.

@@ -321,6 +321,8 @@ bool BiddingScreen::processEventFromChild(event::VRKEvent& e) {
             if (mSlider && source == mSlider.get() && mPlayer >= 0 && mPlayer < NUM_SEATS) {
                 mBidAmount[static_cast<size_t>(mPlayer)] = mSlider->getValue() * BID_INCREMENT;
                 if (mBidText) mBidText->setText(money(mBidAmount[static_cast<size_t>(mPlayer)]));
+                // The table's row of the local bid follows the slider.
+                addUpdateRegion();
             }
             break;
         case UIEvent::COMPONENT_ACTIVATE:

@@ -495,7 +495,7 @@ class WholeComputerGameTest : public ComputerGameTest {
 protected:
     static constexpr int32_t ROUNDS = 50;
     // A game in which the watching seat's corporation lasts the whole game.
-    static constexpr int64_t SEED = 12;
+    static constexpr int64_t SEED = 1;
     void beforeStart() override {
         test::addCorpNames();
         session().putParameter("rounds", ROUNDS);
@@ -634,7 +634,7 @@ TEST_F(SeededComputerGamesTest, AThousandRoundsResolveEveryOrderWithoutAnExcepti
 // round and at the end, and the game's history (every headline published, and the record of
 // every order that a seat handed in), each folded into one FNV-1a digest per game. A change
 // that should leave the rules' behaviour alone must leave these alone; the digests were taken
-// from the rules as they stood before the resolvers were rearranged.
+// once idea bids counted up to what a corporation can spend, its debt limit included.
 TEST_F(SeededComputerGamesTest, FixedSeedsPlayTheSameGamesByteForByte) {
     // Seeds whose watched corporation lasts all 100 rounds, one of each set-up style first.
     struct Digests {
@@ -644,10 +644,10 @@ TEST_F(SeededComputerGamesTest, FixedSeedsPlayTheSameGamesByteForByte) {
         uint64_t history;
     };
     const Digests expected[] = {
-        {7, 100, 0x4857d3116f2a70d0, 0x8b649d744e163b06},
-        {18, 100, 0x6cdfe819c06e9ce7, 0xcdf5204d5b3a4429},
-        {23, 100, 0x0458efeb7c84d18d, 0x3302af00d2ba8965},
-        {13, 100, 0xf21d1d257072e89a, 0x294204e6f3e8023f},
+        {16, 100, 0x768ddbc9e51b5bc8, 0x6188159a57464545},
+        {18, 100, 0xa96cfcb580ef91f3, 0xdfaec6d0cefae9d1},
+        {8, 100, 0xe3b0d885b2c8433e, 0x74a3f466f2025693},
+        {25, 100, 0x6f5a1409fa9464fd, 0xea91e6e71c9ef704},
     };
     const auto fold = [](uint64_t& digest, const statetest::Bytes& bytes) {
         for (const uint8_t b : bytes) digest = (digest ^ b) * 0x100000001b3ULL;

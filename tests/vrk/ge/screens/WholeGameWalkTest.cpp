@@ -355,8 +355,9 @@ protected:
         return false;
     }
     // The bidding screen's next step: the bid sent, or the results passed. Each idea bid is
-    // set by dragging the slider's thumb; the event sent carries the amount, and the results
-    // show what the rules kept of it (a bid above the corporation's cash counts as 0).
+    // set by dragging the slider's thumb; the event sent carries the amount, which the
+    // slider keeps within what the corporation can spend, debt included, so that the rules
+    // keep it whole; the results show every seat's bid and the winners.
     void bid() {
         const auto bidding = std::dynamic_pointer_cast<vrk::ge::screens::BiddingScreen>(h.widget("BIDDING"));
         if (!bidding || !bidding->getAttribute(VComponent::VISIBLE)) return;
@@ -364,10 +365,11 @@ protected:
         const auto proceed = inTree(*bidding, "PROCEED");
         if (phase() == QLZPhases::IDEA_RESULTS && mKept >= 0 && proceed &&
             proceed->getAttribute(VComponent::VISIBLE | VComponent::ENABLED)) {
-            // A winning bid is negated.
-            EXPECT_EQ(std::abs(ScreenActions::state().getIdeaBidResults()[static_cast<size_t>(me())]), mKept);
-            EXPECT_EQ(std::abs(bidding->getBidAmounts()[static_cast<size_t>(me())]), mKept) << "the results show the bid";
-            if (mResultsSeen++ == 0) h.snapshot("bidding_results");
+            checkTheResults(*bidding);
+            if (mResultsSeen++ == 0 || (mIdeasWon == 1 && !mWinShown)) {
+                h.snapshot("bidding_results");
+                mWinShown = mIdeasWon > 0;
+            }
             mKept = -1;
         }
         const bool sliding = phase() == QLZPhases::BID_IDEA && mKept < 0 && moveTheSlider(*bidding);
@@ -379,11 +381,32 @@ protected:
                 if (!sliding) return;
                 h.run(100);
                 EXPECT_EQ(spy.lastPayload(vrk::ge::QLZRules::SUBMIT_IDEA_BID, me()), mSliderBid);
-                mKept = mSliderBid <= ScreenActions::state().getCorp(me())->getCash() ? mSliderBid : 0;
+                mKept = mSliderBid;
                 ++mSliderBids;
                 return;
             }
         }
+    }
+    // The results of the idea auction as the screen shows them: the rules' bids, the winners'
+    // negated. The ideas go to the highest bids, one to a bidder, as long as there are ideas.
+    void checkTheResults(const vrk::ge::screens::BiddingScreen& bidding) {
+        const auto& results = ScreenActions::state().getIdeaBidResults();
+        const std::array<int32_t, 6>& shown = bidding.getBidAmounts();
+        EXPECT_EQ(std::abs(results[static_cast<size_t>(me())]), mKept) << "the rules kept the bid";
+        int32_t winners = 0, bidders = 0, lowestWin = INT32_MAX, highestLoss = 0;
+        for (size_t s = 0; s < results.size(); ++s) {
+            EXPECT_EQ(shown[s], results[s]) << "the results show seat " << s << "'s bid";
+            if (results[s] < 0) {
+                ++winners;
+                lowestWin = std::min(lowestWin, -results[s]);
+            } else {
+                highestLoss = std::max(highestLoss, results[s]);
+            }
+            bidders += results[s] != 0;
+        }
+        EXPECT_EQ(winners, std::min(bidding.getNumIdeas(), bidders)) << "round " << round();
+        if (winners > 0 && highestLoss > 0) EXPECT_GE(lowestWin, highestLoss);
+        mIdeasWon += results[static_cast<size_t>(me())] < 0;
     }
     // The slider's thumb dragged along the track, a tenth further each time, until the bid
     // is above nothing; the bid shown then. False when the slider is not there or stays at 0.
@@ -411,6 +434,9 @@ protected:
     int32_t mSliderBids = 0;
     int32_t mResultsSeen = 0;
     int32_t mBids = 0;
+    // The ideas this seat won; whether the results picture shows one of them.
+    int32_t mIdeasWon = 0;
+    bool mWinShown = false;
     std::string slotFile(int32_t n) { return (fs::path(LoadSaveGame::saveFolder()) / LoadSaveGame::numberedName("save_", n)).string(); }
 };
 
@@ -426,9 +452,10 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
     ASSERT_EQ(round(), 1);
     h.snapshot("game");
 
-    // Round 1: a marketing department in the second company, then the round submitted
-    // through the turn summary.
-    buildADepartment(1, companies[1]);
+    // Round 1: a legal department in the second company, then the round submitted through
+    // the turn summary. The legal orders need the points that it earns from the next round
+    // on; later rounds seldom leave the 2,500 that a first department of a kind costs.
+    buildADepartment(6, companies[1]);
     submitThroughTheSummary();
     EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), 1);
     toTheNextRound();
@@ -501,27 +528,32 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
                 EXPECT_NE((*hired)->getExecutive(), nullptr);
                 hireSeen = true;
             }
+            // The executive's few orders a round go first to an idea won at the auctions,
+            // made a product department (it costs nothing and keeps the income up), then to
+            // the hire, then to a department for each category whose orders need a kind the
+            // corporation lacks (the corporate building orders' index is the department
+            // kind), then to the categories not given yet.
+            const vrk::ge::Corporation& corp = *ScreenActions::state().getCorp(me());
+            constexpr int32_t PRODUCT = vrk::ge::OrderConstants::BUILD_PRODUCT;
+            if (corp.getNumIdeas() > 0) giveOrderOf(0, PRODUCT, PRODUCT);
             if (mHiredInto < 0) stepTowardsAHire();
+            for (const int32_t kind : {1, 2, 4, 5, 6}) {
+                if (!given[static_cast<size_t>(kind)] && corp.getNumDepts(kind) == 0) giveOrderOf(0, kind, kind);
+            }
             for (int32_t c = 0; c < 9; ++c) {
                 if (!given[static_cast<size_t>(c)] && giveOrderOf(c)) given[static_cast<size_t>(c)] = true;
-            }
-            // A category without its department: the corporate order that builds one (the
-            // corporate orders' index of each department kind).
-            for (const auto& [category, build] : {std::pair{2, 2}, {4, 4}, {5, 5}, {6, 6}}) {
-                if (!given[static_cast<size_t>(category)]) giveOrderOf(0, build, build);
             }
             submitThroughTheSummary();
         }
     }
-    // An order of every category but the legal one: in this seeded game the rounds that the
-    // hire takes leave no legal order to be completed before the game ends.
-    for (int32_t c = 0; c < 9; ++c)
-        if (c != 6) EXPECT_TRUE(given[static_cast<size_t>(c)]) << "category " << c;
+    // An order of every category.
+    for (int32_t c = 0; c < 9; ++c) EXPECT_TRUE(given[static_cast<size_t>(c)]) << "category " << c;
     // The game ends at its last round or earlier, when a corporation wins outright.
     EXPECT_LE(lastRoundPlayed, limit);
     EXPECT_GT(mBids, 0);
     EXPECT_GT(mSliderBids, 0) << "an idea bid set with the slider";
     EXPECT_GT(mResultsSeen, 0);
+    EXPECT_GT(mIdeasWon, 0) << "an idea won with a bid set with the slider";
     EXPECT_TRUE(hireSeen) << "a prospect hired through the hiring dialog";
     EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), lastRoundPlayed) << "one submission a round";
     ASSERT_TRUE(open("GAME OVER"));

@@ -59,23 +59,39 @@ protected:
 
 TEST_F(BiddingEventsTest, TheHostTakesOneIdeaBidPerSeatInTheBiddingPhaseOnly) {
     networked(true);
-    corp(1).setCash(300);
+    // Seat 1 is in debt but within its limit and bids all it can spend; seat 2 bids one more
+    // than it can spend; this machine's seat 0 is at its limit.
+    corp(1).setCash(-300);
     corp(2).setCash(900);
+    corp(0).setCash(-corp(0).getMaxDebt());
+    const int32_t all = corp(1).howMuchCanISpend();
+    const int32_t overSpend = corp(2).howMuchCanISpend() + 1;
+    ASSERT_GT(all, 0);
+    ASSERT_GT(overSpend, 901);
     {
         iotest::LogCapture log;
         EXPECT_FALSE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 1, 300), 1)));
         EXPECT_EQ(log.count("--->Correct phase"), 1);
     }
     enter(QLZPhases::BID_IDEA);
+    QLZStateProbe::ideasForSale(state()) = 1;
     events();
-    ASSERT_TRUE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 1, 300), 1)));
-    ASSERT_TRUE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 2, 901), 2)));  // more than its cash
-    EXPECT_EQ(ideaBids(), (std::vector<int32_t>{0, 300, 0, 0, 0, 0}));
+    ASSERT_TRUE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 1, all), 1)));
+    ASSERT_TRUE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 2, overSpend), 2)));
+    EXPECT_EQ(ideaBids(), (std::vector<int32_t>{0, all, 0, 0, 0, 0}));
     EXPECT_EQ(EventLog::count(events().local(), QLZRules::PLAYER_SUBMIT), 2);
-    iotest::LogCapture log;
-    EXPECT_FALSE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 1, 500), 1)));
-    EXPECT_EQ(log.count("--->Not submitted yet"), 1);
-    EXPECT_EQ(ideaBids()[1], 300);
+    {
+        iotest::LogCapture log;
+        EXPECT_FALSE(execute(fromPeer(eventOf(QLZRules::SUBMIT_IDEA_BID, 1, 500), 1)));
+        EXPECT_EQ(log.count("--->Not submitted yet"), 1);
+        EXPECT_EQ(ideaBids()[1], all);
+    }
+    // The last bid closes the auction: seat 1 wins and pays, which leaves it at its limit,
+    // not past it.
+    ASSERT_TRUE(execute(eventOf(QLZRules::SUBMIT_IDEA_BID, 0, 100)));
+    EXPECT_EQ(ideaBids(), (std::vector<int32_t>{0, -all, 0, 0, 0, 0}));
+    EXPECT_EQ(corp(1).getCash(), -300 - all);
+    EXPECT_GE(corp(1).getCash() + corp(1).getMaxDebt(), 0);
 }
 
 TEST_F(BiddingEventsTest, AClientTakesBidsInTurnProcessingButNoProceed) {
