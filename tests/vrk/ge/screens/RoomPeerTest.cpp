@@ -21,6 +21,9 @@
 #include "support/TempFolder.h"
 #include "support/TestResolver.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/Player.h"
+#include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/InternalContainer.h"
@@ -28,6 +31,7 @@
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VDynamicScroll.h"
 #include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/id/GameColor.h"
 #include "vrk/ge/screens/JoinMulti.h"
 #include "vrk/ge/screens/Multiplayer.h"
 #include "vrk/ge/util/HashVector.h"
@@ -83,7 +87,8 @@ public:
         const auto end = std::chrono::steady_clock::now() + STEP_LIMIT;
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) {
-                ADD_FAILURE() << (mMachine.host ? "host" : "joiner") << ": no " << what << " in time";
+                ADD_FAILURE() << (mMachine.host ? "host" : "joiner") << ": no " << what << " in time, on the screen \""
+                              << h.visibleScreen() << "\" with " << players() << " players";
                 return false;
             }
             h.runPass();
@@ -127,25 +132,55 @@ public:
     std::shared_ptr<vrk::ge::gui::VContainer> screen(const std::string& id) const {
         return std::dynamic_pointer_cast<vrk::ge::gui::VContainer>(Mgr::getResourceMgr()->getResource(id));
     }
-    // The frame to compare, taken once the display has no fade to serve and while the
-    // entry's caret is off, as a player sees it every other blink: the blink's phase depends
-    // on how long the network took.
-    ::testing::AssertionResult matchesGolden(const std::string& path, const std::shared_ptr<VComponent>& entry) {
-        const int32_t x = entry->getX() + 2, y = entry->getY() + entry->getHeight() / 2;
+    // The frame to compare (the part of it that the area covers, when given), taken once the
+    // display has no fade to serve and while the entry's caret is off, as a player sees it
+    // every other blink: the blink's phase depends on how long the network took.
+    ::testing::AssertionResult matchesGolden(const std::string& path, const std::shared_ptr<VComponent>& entry,
+                                             const std::shared_ptr<VComponent>& area = nullptr) {
+        const auto picture = [&] { return area ? h.frameOf(*area) : h.frame(); };
+        const int32_t x = entry->getX() + 2 - (area ? area->getX() : 0);
+        const int32_t y = entry->getY() + entry->getHeight() / 2 - (area ? area->getY() : 0);
         vrk::ge::gui::DisplayBuffer& display = h.display();
         for (int i = 0; i < 40; ++i) {
-            const platform::Picture before = h.frame();
+            const platform::Picture before = picture();
             h.runPass();
-            const platform::Picture after = h.frame();
+            const platform::Picture after = picture();
             const bool noFade = !display.isFadeInRequested() && !display.isFadeOutRequested() && !display.isFadedOut();
             if (noFade && before.pixels() == after.pixels() && after.getPixel(x, y) == 0xFF000000u) break;
         }
-        return h.matchesGolden(path);
+        return area ? h.matchesGolden(path, *area) : h.matchesGolden(path);
     }
     void say(const std::string& text) {
         h.type(text);
         h.key(SDLK_RETURN);
         h.runPass();
+    }
+
+    bool shows(const std::string& screenId) { return h.visibleScreen() == screenId; }
+    // The executive set-up's first candidate and the first quick setting, as each player
+    // chooses them: the game screen shows for the companies' placement.
+    void toGame() {
+        ASSERT_TRUE(until([&] { return shows("EXECUTIVE SETUP"); }, "executive set-up"));
+        click("EXECUTIVE SETUP", "PROCEED");
+        ASSERT_TRUE(until([&] { return shows("CORPORATION SETUP"); }, "corporation set-up"));
+        click("CORPORATION SETUP", "QUICK 1");
+        click("CORPORATION SETUP", "START");
+        ASSERT_TRUE(until([&] { return shows("GAME"); }, "game screen"));
+    }
+    std::shared_ptr<vrk::ge::gui::VContainer> chatPanel() const {
+        return std::dynamic_pointer_cast<vrk::ge::gui::VContainer>(screen("GAME")->getComponent("CHAT"));
+    }
+    void openChat() {
+        click("GAME", "CHAT BUTTON");
+        ASSERT_TRUE(chatPanel()->getAttribute(VComponent::VISIBLE));
+    }
+    // The lines of the game's chat panel, oldest first.
+    std::vector<std::shared_ptr<vrk::ge::gui::VTextComponent>> gameChatLines() const {
+        std::vector<std::shared_ptr<vrk::ge::gui::VTextComponent>> out;
+        auto box = std::dynamic_pointer_cast<vrk::ge::gui::VDynamicScroll>(chatPanel()->getComponent("TEXT BOX"));
+        for (const auto& c : box->getInternalContainer()->getComponents())
+            if (auto line = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(c)) out.push_back(line);
+        return out;
     }
 
 private:
@@ -170,10 +205,25 @@ void playHost(const RoomMachine& m, test::ScreenHarness& h) {
     ASSERT_TRUE(s.awaitOther("mirrored"));
     EXPECT_TRUE(s.matchesGolden("vrk/ge/screens/golden/room_peer_host.png", s.child("CHAT ENTRY")));
     s.click("MULTIPLAYER", "START");
-    ASSERT_TRUE(s.until([&] { return h.visibleScreen() == "EXECUTIVE SETUP"; }, "executive set-up"));
-    s.note("started");
-    // The joiner's game goes on from the host's events: the host serves until it is there.
-    s.awaitOther("started");
+    ASSERT_NO_FATAL_FAILURE(s.toGame());
+    s.openChat();
+    s.note("in game");
+    // The joiner's two lines, the second with a name and a colour of its own making: both
+    // under the name its connection proved and in its seat's colour, as plain text.
+    ASSERT_TRUE(s.until([&] { return s.gameChatLines().size() == 2; }, "the joiner's lines"));
+    const auto lines = s.gameChatLines();
+    EXPECT_EQ(lines[0]->getText().value_or(""), "[Joe] Buy low, sell high");
+    EXPECT_EQ(lines[1]->getText().value_or(""), "[Joe] [Hal] x");
+    const vrk::ge::PlayerMgr& players = *Mgr::getPlayerMgr();
+    int32_t joe = 0;
+    while (joe < players.getNumPlayers() && players.getPlayer(joe)->mName != "Joe") ++joe;
+    ASSERT_LT(joe, players.getNumPlayers());
+    EXPECT_EQ(dynamic_cast<const vrk::ge::QLZState&>(*Mgr::getGameState()).getSkin(joe), 1);
+    for (const auto& line : lines) EXPECT_EQ(line->getTextColor(), vrk::ge::id::GameColor::get(1));
+    // The panel alone: the computer seats' corporations are named at random.
+    EXPECT_TRUE(s.matchesGolden("vrk/ge/screens/golden/game_chat_peer.png", s.chatPanel()->getComponent("CHAT ENTRY"),
+                                s.chatPanel()));
+    s.note("read");
 }
 
 void playJoiner(const RoomMachine& m, test::ScreenHarness& h) {
@@ -214,8 +264,14 @@ void playJoiner(const RoomMachine& m, test::ScreenHarness& h) {
                                  s.child("CHAT ENTRY")));
     // Only now may the host start: the room goes once START arrives.
     s.note("mirrored");
-    ASSERT_TRUE(s.until([&] { return h.visibleScreen() == "EXECUTIVE SETUP"; }, "executive set-up"));
-    s.note("started");
+    ASSERT_NO_FATAL_FAILURE(s.toGame());
+    ASSERT_TRUE(s.awaitOther("in game"));
+    s.openChat();
+    s.say("Buy low, sell high");
+    s.say("[Hal] <color 255 0 0>x");
+    ASSERT_TRUE(s.until([&] { return s.gameChatLines().size() == 2; }, "own lines"));
+    // The host reads them before this machine leaves.
+    s.awaitOther("read");
 }
 
 // One machine of the test below, in a process of its own (disabled: only run so).
@@ -263,8 +319,11 @@ std::string failuresOf(const std::string& file) {
 // A host and a joiner, each a process of its own with the whole game on the game's network
 // layer over loopback: the host hosts from the main menu, the player finds it by the LAN search
 // and joins, the two chat, the host chooses Strike It Rich and hard and the joiner's room shows
-// both, and START brings both machines to the executive set-up.
-TEST(RoomPeerTest, HostAndJoinerMeetChatAndStart) {
+// both, and START brings both machines through the executive and corporation set-ups to the
+// game screen. There the joiner types two lines into its chat panel, the second with a forged
+// name and colour; the host's panel shows both under the joiner's proven name, in its colour,
+// as plain text.
+TEST(RoomPeerTest, HostAndJoinerMeetChatStartAndChatInTheGame) {
     test::TempFolder folder("room_peer");
     RoomMachine host{true, test::freeTcpPort(), test::freeUdpPort(), test::freeUdpPort(), folder.file(".")};
     RoomMachine joiner{false, host.port, host.findPort, host.infoPort, host.folder};
