@@ -233,6 +233,19 @@ platform::Picture ScreenHarness::frame() {
     return p;
 }
 
+platform::Picture ScreenHarness::frameOf(const vrk::ge::gui::VComponent& widget) {
+    const platform::Picture whole = frame();
+    const int32_t x0 = std::clamp(widget.getX(), 0, whole.getWidth());
+    const int32_t y0 = std::clamp(widget.getY(), 0, whole.getHeight());
+    const int32_t x1 = std::clamp(widget.getX() + widget.getWidth(), x0, whole.getWidth());
+    const int32_t y1 = std::clamp(widget.getY() + widget.getHeight(), y0, whole.getHeight());
+    platform::Picture part;
+    if (x1 == x0 || y1 == y0 || !part.reset(x1 - x0, y1 - y0)) return part;
+    for (int32_t y = y0; y < y1; ++y) std::copy(whole.row(y) + x0, whole.row(y) + x1, part.row(y - y0));
+    part.markChanged();
+    return part;
+}
+
 std::shared_ptr<vrk::ge::gui::VContainer> ScreenHarness::root() const {
     vrk::ge::gui::DisplayBuffer* display = Mgr::getUIMgr();
     return display ? display->getRootContainer() : nullptr;
@@ -259,7 +272,16 @@ std::shared_ptr<vrk::ge::gui::VComponent> ScreenHarness::widget(const std::strin
 }
 
 ::testing::AssertionResult ScreenHarness::matchesGolden(const std::string& relativePath) {
-    const platform::Picture picture = frame();
+    return snapshotAndCompare(frame(), relativePath);
+}
+
+::testing::AssertionResult ScreenHarness::matchesGolden(const std::string& relativePath,
+                                                       const vrk::ge::gui::VComponent& widget) {
+    return snapshotAndCompare(frameOf(widget), relativePath);
+}
+
+::testing::AssertionResult ScreenHarness::snapshotAndCompare(const platform::Picture& picture,
+                                                            const std::string& relativePath) {
     snapshot(picture, fs::path(relativePath).stem().string());
     return test::matchesGolden(picture, relativePath);
 }

@@ -107,6 +107,8 @@ public:
     // ---- What the player sees -----------------------------------------------------------
     // Draws what is dirty (without moving time) and returns the window's picture.
     platform::Picture frame();
+    // The part of frame() that the widget covers (its absolute rectangle, within the window).
+    platform::Picture frameOf(const vrk::ge::gui::VComponent& widget);
     // The frame as the display showed it while the splash was up, before the resource file
     // loaded.
     const platform::Picture& splashFrame() const { return mSplashFrame; }
@@ -118,6 +120,9 @@ public:
     // frame() against the golden picture at the path relative to tests/; the snapshot goes
     // to TARVEL_REVIEW_DIR too.
     ::testing::AssertionResult matchesGolden(const std::string& relativePath);
+    // The same for the part of the frame that the widget covers: what else the screen shows
+    // may differ from run to run.
+    ::testing::AssertionResult matchesGolden(const std::string& relativePath, const vrk::ge::gui::VComponent& widget);
     // Writes the frame to TARVEL_REVIEW_DIR (when set) as <test>-<name>.png.
     void snapshot(const std::string& name);
     static void snapshot(const platform::Picture& picture, const std::string& name);
@@ -129,6 +134,7 @@ public:
     const TempFolder& folder() const { return mFolder; }
 
 private:
+    ::testing::AssertionResult snapshotAndCompare(const platform::Picture& picture, const std::string& relativePath);
     void push(const void* sdlEvent);
     void pump();
 

@@ -56,6 +56,9 @@ bool GameRules::isFromCreator(const event::GameEvent& e) {
     const int32_t sender = e.getSenderPlayerNum();
     // On the creator no peer speaks for it, whatever seat its connection holds.
     if (session->isCreator()) return sender == me && !e.isFromPeer();
+    // The creator's first events (the settings and the skin it gives a joiner) can arrive
+    // before the joiner's client table holds the creator, when the sender has no seat yet.
+    if (e.isFromPeer() && e.isFromProvenCreator()) return true;
     return sender != me && session->isCreatorIndex(sender);
 }
 

@@ -52,6 +52,7 @@ void VRKEvent::reset() {
     mReceiverPlayerMask.store(0);
     mCarriedCreatorEventNumber.reset();
     mFromPeer = false;
+    mFromProvenCreator = false;
     mOriginHold.reset();
     {
         std::lock_guard<std::mutex> lock(mLock);
@@ -129,6 +130,7 @@ bool VRKEvent::copy(const io::Copyable& otherCopyable) {
         setSenderPlayerNum(other->getSenderPlayerNum());
         setReceiverMask(other->getReceiverPlayerMask());
         mFromPeer = other->mFromPeer;
+        mFromProvenCreator = other->mFromProvenCreator;
         return true;
     } catch (const std::exception&) {
         VRK_DEBUG(CNAME, 0, "Exception in copy(Copyable)");
@@ -435,6 +437,7 @@ void VRKEvent::read(io::VRKDataInputStream& in) {
 void VRKEvent::applyOrigin(const Origin& origin) {
     mSenderPlayerNum = origin.senderPlayerNum;
     mFromPeer = true;
+    mFromProvenCreator = origin.fromCreator;
     mOriginHold = origin.hold;
     if (mCarriedCreatorEventNumber && origin.fromCreator && !sessionIsCreator())
         setCreatorEventNumber(*mCarriedCreatorEventNumber);

@@ -163,6 +163,10 @@ public:
     // Whether the event was decoded from bytes that another machine sent (or copied from
     // such an event), as opposed to made on this machine. Never on the wire.
     bool isFromPeer() const { return mFromPeer; }
+    // Whether the connection that handed the event in proved it the session's creator's: the
+    // creator's word even before its entry reaches this machine's client table, which is
+    // what the sender's seat is read from. Never on the wire.
+    bool isFromProvenCreator() const { return mFromProvenCreator; }
 
     // The receiver mask of a serialized event, read without decoding it (bytes 2..5);
     // IndexOutOfBoundsException when the bytes are too short.
@@ -210,6 +214,7 @@ private:
     platform::Object* mSource = nullptr;  // never written to the wire; not owned
     std::optional<int32_t> mCarriedCreatorEventNumber;
     bool mFromPeer = false;
+    bool mFromProvenCreator = false;
     std::shared_ptr<const void> mOriginHold;  // Origin::hold of a decoded peer event
 
     mutable std::mutex mLock;  // guards changes of the reference count

@@ -15,29 +15,30 @@
 
 #include "platform/InetAddress.h"
 #include "support/CommandLinkFixtures.h"
+#include "support/LanHost.h"
 #include "support/ScreenHarness.h"
 #include "support/TestProcess.h"
 #include "support/TempFolder.h"
 #include "support/TestResolver.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/Player.h"
+#include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
-#include "vrk/ge/event/EventMgr.h"
-#include "vrk/ge/event/EventProcessor.h"
-#include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/InternalContainer.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VDynamicScroll.h"
 #include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/id/GameColor.h"
+#include "vrk/ge/screens/JoinMulti.h"
 #include "vrk/ge/screens/Multiplayer.h"
-#include "vrk/ge/screens/ShellScreens.h"
 #include "vrk/ge/util/HashVector.h"
 
 namespace {
 
 using vrk::ge::Mgr;
-using vrk::ge::event::SystemEvent;
 using vrk::ge::gui::VComponent;
 
 constexpr const char* ROOM_VARIABLE = "TARVEL_ROOM_PEER";
@@ -45,19 +46,24 @@ constexpr const char* HOST_ADDRESS = "127.0.0.1";
 constexpr const char* JOINER_ADDRESS = "127.0.0.2";
 constexpr auto STEP_LIMIT = std::chrono::seconds(60);
 
-// One machine of the room test: the host or the joiner, the host's port and the folder where
-// both write their progress.
+// One machine of the room test: the host or the joiner, the host's game port, the LAN
+// finder's two ports and the folder where both write their progress.
 struct RoomMachine {
     bool host = false;
     int32_t port = 0;
+    int32_t findPort = 0;
+    int32_t infoPort = 0;
     std::string folder;
 
-    std::string toText() const { return (host ? "1 " : "0 ") + std::to_string(port) + " " + folder; }
+    std::string toText() const {
+        return (host ? "1 " : "0 ") + std::to_string(port) + " " + std::to_string(findPort) + " " +
+               std::to_string(infoPort) + " " + folder;
+    }
     static std::optional<RoomMachine> fromText(const std::string& text) {
         std::istringstream in(text);
         RoomMachine m;
         int flag = 0;
-        if (!(in >> flag >> m.port >> m.folder)) return std::nullopt;
+        if (!(in >> flag >> m.port >> m.findPort >> m.infoPort >> m.folder)) return std::nullopt;
         m.host = flag != 0;
         return m;
     }
@@ -71,20 +77,6 @@ bool hasLine(const std::string& file, const std::string& line) {
     return false;
 }
 
-// Notes that CONNECT_SUCCEED arrived, as the join screen hears it.
-class ConnectWatch : public vrk::ge::event::EventProcessor {
-public:
-    bool connected = false;
-    bool processSystemEvent(const std::shared_ptr<SystemEvent>& e) override {
-        if (e->getID() == SystemEvent::CONNECT_SUCCEED) connected = true;
-        return false;
-    }
-    bool processGameEvent(const std::shared_ptr<vrk::ge::event::GameEvent>&) override { return false; }
-    bool processChatEvent(const std::shared_ptr<vrk::ge::event::ChatEvent>&) override { return false; }
-    bool processUIEvent(const std::shared_ptr<vrk::ge::event::UIEvent>&) override { return false; }
-    bool flushEvents() override { return true; }
-};
-
 // A machine's script: the harness driven in passes of fake time, each followed by a short
 // real pause, so that the network's own threads move on between them.
 class Script {
@@ -95,7 +87,8 @@ public:
         const auto end = std::chrono::steady_clock::now() + STEP_LIMIT;
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) {
-                ADD_FAILURE() << (mMachine.host ? "host" : "joiner") << ": no " << what << " in time";
+                ADD_FAILURE() << (mMachine.host ? "host" : "joiner") << ": no " << what << " in time, on the screen \""
+                              << h.visibleScreen() << "\" with " << players() << " players";
                 return false;
             }
             h.runPass();
@@ -131,30 +124,63 @@ public:
         return vrk::ge::gui::DisplayBuffer::getSelectedObject(button->getSelectedObjectIndex()) == button;
     }
     void click(const std::string& screenId, const std::string& id) {
-        auto screen = std::dynamic_pointer_cast<vrk::ge::gui::VContainer>(Mgr::getResourceMgr()->getResource(screenId));
-        const auto w = screen->getComponent(id);
+        const auto w = screen(screenId)->getComponent(id);
         ASSERT_TRUE(w) << id;
         h.click(w->getX() + w->getWidth() / 2, w->getY() + w->getHeight() / 2);
         h.run(200);
     }
-    // The frame to compare, taken while the entry's caret is off, as a player sees it every
-    // other blink: the blink's phase depends on how long the network took.
-    ::testing::AssertionResult matchesGolden(const std::string& path) {
-        const auto entry = child("CHAT ENTRY");
-        const int32_t x = entry->getX() + 2, y = entry->getY() + entry->getHeight() / 2;
+    std::shared_ptr<vrk::ge::gui::VContainer> screen(const std::string& id) const {
+        return std::dynamic_pointer_cast<vrk::ge::gui::VContainer>(Mgr::getResourceMgr()->getResource(id));
+    }
+    // The frame to compare (the part of it that the area covers, when given), taken once the
+    // display has no fade to serve and while the entry's caret is off, as a player sees it
+    // every other blink: the blink's phase depends on how long the network took.
+    ::testing::AssertionResult matchesGolden(const std::string& path, const std::shared_ptr<VComponent>& entry,
+                                             const std::shared_ptr<VComponent>& area = nullptr) {
+        const auto picture = [&] { return area ? h.frameOf(*area) : h.frame(); };
+        const int32_t x = entry->getX() + 2 - (area ? area->getX() : 0);
+        const int32_t y = entry->getY() + entry->getHeight() / 2 - (area ? area->getY() : 0);
+        vrk::ge::gui::DisplayBuffer& display = h.display();
         for (int i = 0; i < 40; ++i) {
-            const platform::Picture before = h.frame();
+            const platform::Picture before = picture();
             h.runPass();
-            const platform::Picture after = h.frame();
-            // Steady: no fade under way, and the caret off.
-            if (before.pixels() == after.pixels() && after.getPixel(x, y) == 0xFF000000u) break;
+            const platform::Picture after = picture();
+            const bool noFade = !display.isFadeInRequested() && !display.isFadeOutRequested() && !display.isFadedOut();
+            if (noFade && before.pixels() == after.pixels() && after.getPixel(x, y) == 0xFF000000u) break;
         }
-        return h.matchesGolden(path);
+        return area ? h.matchesGolden(path, *area) : h.matchesGolden(path);
     }
     void say(const std::string& text) {
         h.type(text);
         h.key(SDLK_RETURN);
         h.runPass();
+    }
+
+    bool shows(const std::string& screenId) { return h.visibleScreen() == screenId; }
+    // The executive set-up's first candidate and the first quick setting, as each player
+    // chooses them: the game screen shows for the companies' placement.
+    void toGame() {
+        ASSERT_TRUE(until([&] { return shows("EXECUTIVE SETUP"); }, "executive set-up"));
+        click("EXECUTIVE SETUP", "PROCEED");
+        ASSERT_TRUE(until([&] { return shows("CORPORATION SETUP"); }, "corporation set-up"));
+        click("CORPORATION SETUP", "QUICK 1");
+        click("CORPORATION SETUP", "START");
+        ASSERT_TRUE(until([&] { return shows("GAME"); }, "game screen"));
+    }
+    std::shared_ptr<vrk::ge::gui::VContainer> chatPanel() const {
+        return std::dynamic_pointer_cast<vrk::ge::gui::VContainer>(screen("GAME")->getComponent("CHAT"));
+    }
+    void openChat() {
+        click("GAME", "CHAT BUTTON");
+        ASSERT_TRUE(chatPanel()->getAttribute(VComponent::VISIBLE));
+    }
+    // The lines of the game's chat panel, oldest first.
+    std::vector<std::shared_ptr<vrk::ge::gui::VTextComponent>> gameChatLines() const {
+        std::vector<std::shared_ptr<vrk::ge::gui::VTextComponent>> out;
+        auto box = std::dynamic_pointer_cast<vrk::ge::gui::VDynamicScroll>(chatPanel()->getComponent("TEXT BOX"));
+        for (const auto& c : box->getInternalContainer()->getComponents())
+            if (auto line = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(c)) out.push_back(line);
+        return out;
     }
 
 private:
@@ -177,33 +203,40 @@ void playHost(const RoomMachine& m, test::ScreenHarness& h) {
     s.click("MULTIPLAYER", "DIFFICULTY 2");
     s.note("set");
     ASSERT_TRUE(s.awaitOther("mirrored"));
-    EXPECT_TRUE(s.matchesGolden("vrk/ge/screens/golden/room_peer_host.png"));
+    EXPECT_TRUE(s.matchesGolden("vrk/ge/screens/golden/room_peer_host.png", s.child("CHAT ENTRY")));
     s.click("MULTIPLAYER", "START");
-    ASSERT_TRUE(s.until([&] { return h.visibleScreen() == "EXECUTIVE SETUP"; }, "executive set-up"));
-    s.note("started");
-    // The joiner's game goes on from the host's events: the host serves until it is there.
-    s.awaitOther("started");
+    ASSERT_NO_FATAL_FAILURE(s.toGame());
+    s.openChat();
+    s.note("in game");
+    // The joiner's two lines, the second with a name and a colour of its own making: both
+    // under the name its connection proved and in its seat's colour, as plain text.
+    ASSERT_TRUE(s.until([&] { return s.gameChatLines().size() == 2; }, "the joiner's lines"));
+    const auto lines = s.gameChatLines();
+    EXPECT_EQ(lines[0]->getText().value_or(""), "[Joe] Buy low, sell high");
+    EXPECT_EQ(lines[1]->getText().value_or(""), "[Joe] [Hal] x");
+    const vrk::ge::PlayerMgr& players = *Mgr::getPlayerMgr();
+    int32_t joe = 0;
+    while (joe < players.getNumPlayers() && players.getPlayer(joe)->mName != "Joe") ++joe;
+    ASSERT_LT(joe, players.getNumPlayers());
+    EXPECT_EQ(dynamic_cast<const vrk::ge::QLZState&>(*Mgr::getGameState()).getSkin(joe), 1);
+    for (const auto& line : lines) EXPECT_EQ(line->getTextColor(), vrk::ge::id::GameColor::get(1));
+    // The panel alone: the computer seats' corporations are named at random.
+    EXPECT_TRUE(s.matchesGolden("vrk/ge/screens/golden/game_chat_peer.png", s.chatPanel()->getComponent("CHAT ENTRY"),
+                                s.chatPanel()));
+    s.note("read");
 }
 
 void playJoiner(const RoomMachine& m, test::ScreenHarness& h) {
     Script s(m, h);
-    ConnectWatch watch;
-    Mgr::getEventMgr()->addSystemEventProcessor(&watch);
     ASSERT_TRUE(s.awaitOther("hosting"));
     s.click("MAIN", "MULTIPLAYER");
     s.click("MAIN", "MP JOIN");
-    // What the join screen's JOIN sends for the address typed.
-    auto connect = SystemEvent::create(SystemEvent::CONNECT_START, std::string(HOST_ADDRESS) + ":" + std::to_string(m.port));
-    Mgr::getEventMgr()->processSystemEvent(connect);
-    connect->destroy();
-    ASSERT_TRUE(s.until([&] { return watch.connected; }, "CONNECT_SUCCEED"));
-    // The join screen shows the room on CONNECT_SUCCEED; without it the test does.
-    if (!s.roomShown()) {
-        const std::string from = h.visibleScreen();
-        auto screen = std::dynamic_pointer_cast<vrk::ge::gui::VContainer>(Mgr::getResourceMgr()->getResource(from));
-        ASSERT_TRUE(screen) << from;
-        ASSERT_TRUE(vrk::ge::screens::ShellScreens::switchTo(*screen, "MULTIPLAYER"));
-    }
+    // The host is found by the LAN search, chosen and joined; the join screen shows the room.
+    auto& join = dynamic_cast<vrk::ge::screens::JoinMulti&>(*Mgr::getResourceMgr()->getResource("JOIN GAME"));
+    s.click("JOIN GAME", "FIND LOCAL");
+    ASSERT_TRUE(s.until([&] { return join.getNumberFound() == 1; }, "host found on the LAN"));
+    s.click("JOIN GAME", "JOIN 0");
+    s.click("JOIN GAME", "JOIN");
     auto& room = dynamic_cast<vrk::ge::screens::Multiplayer&>(*s.room());
     ASSERT_TRUE(s.until([&] { return s.roomShown() && s.players() == 2; }, "room with the host"));
     EXPECT_EQ(room.getSkinID(), 1);
@@ -219,7 +252,6 @@ void playJoiner(const RoomMachine& m, test::ScreenHarness& h) {
                    s.chosen("SCENARIO 3") && s.chosen("DIFFICULTY 2") && s.chatLines() == 2;
         },
         "host's settings"));
-    s.note("mirrored");
     // The joiner learns of itself and of the host in either order; the list shows the
     // client table's order.
     const bool ownFirst = [] {
@@ -228,10 +260,18 @@ void playJoiner(const RoomMachine& m, test::ScreenHarness& h) {
         return session.getClientTable()->getKeyAt(0) == platform::Value(session.getMyUniversalName());
     }();
     EXPECT_TRUE(s.matchesGolden(ownFirst ? "vrk/ge/screens/golden/room_peer_joiner.png"
-                                         : "vrk/ge/screens/golden/room_peer_joiner_host_first.png"));
-    ASSERT_TRUE(s.until([&] { return h.visibleScreen() == "EXECUTIVE SETUP"; }, "executive set-up"));
-    s.note("started");
-    Mgr::getEventMgr()->removeSystemEventProcessor(&watch);
+                                         : "vrk/ge/screens/golden/room_peer_joiner_host_first.png",
+                                 s.child("CHAT ENTRY")));
+    // Only now may the host start: the room goes once START arrives.
+    s.note("mirrored");
+    ASSERT_NO_FATAL_FAILURE(s.toGame());
+    ASSERT_TRUE(s.awaitOther("in game"));
+    s.openChat();
+    s.say("Buy low, sell high");
+    s.say("[Hal] <color 255 0 0>x");
+    ASSERT_TRUE(s.until([&] { return s.gameChatLines().size() == 2; }, "own lines"));
+    // The host reads them before this machine leaves.
+    s.awaitOther("read");
 }
 
 // One machine of the test below, in a process of its own (disabled: only run so).
@@ -246,7 +286,8 @@ TEST(RoomPeer, DISABLED_Machine) {
     test::ScopedResolver scoped(resolver);
     const std::string port = std::to_string(m->port);
     test::ScreenHarness h({"-name", m->host ? "Hal" : "Joe", "-local_ip_address", address, "-local_port", port,
-                           "-remote_port", port});
+                           "-remote_port", port, "-lan_find_port", std::to_string(m->findPort), "-lan_info_port",
+                           std::to_string(m->infoPort), "-lan_broadcast_address", "127.255.255.255"});
     ASSERT_TRUE(h.startedUp()) << h.failure();
     h.run(500);
     if (m->host)
@@ -276,13 +317,16 @@ std::string failuresOf(const std::string& file) {
 }
 
 // A host and a joiner, each a process of its own with the whole game on the game's network
-// layer over loopback: the host hosts from the main menu, the player joins, the two chat, the
-// host chooses Strike It Rich and hard and the joiner's room shows both, and START brings both
-// machines to the executive set-up.
-TEST(RoomPeerTest, HostAndJoinerMeetChatAndStart) {
+// layer over loopback: the host hosts from the main menu, the player finds it by the LAN search
+// and joins, the two chat, the host chooses Strike It Rich and hard and the joiner's room shows
+// both, and START brings both machines through the executive and corporation set-ups to the
+// game screen. There the joiner types two lines into its chat panel, the second with a forged
+// name and colour; the host's panel shows both under the joiner's proven name, in its colour,
+// as plain text.
+TEST(RoomPeerTest, HostAndJoinerMeetChatStartAndChatInTheGame) {
     test::TempFolder folder("room_peer");
-    RoomMachine host{true, test::freeTcpPort(), folder.file(".")};
-    RoomMachine joiner{false, host.port, host.folder};
+    RoomMachine host{true, test::freeTcpPort(), test::freeUdpPort(), test::freeUdpPort(), folder.file(".")};
+    RoomMachine joiner{false, host.port, host.findPort, host.infoPort, host.folder};
     test::TestProcess hostProcess("RoomPeer.DISABLED_Machine", ROOM_VARIABLE, host.toText(), folder.file("host.log"));
     test::TestProcess joinerProcess("RoomPeer.DISABLED_Machine", ROOM_VARIABLE, joiner.toText(),
                                     folder.file("joiner.log"));

@@ -482,6 +482,20 @@ TEST_F(SetUpEventsTest, TheCreatorGivesAClientItsSkin) {
     EXPECT_EQ(local.back().payloadInt, 3);
 }
 
+// A joiner can hear from the creator before its client table holds the creator, so that the
+// sender has no seat yet: the connection's proof is enough.
+TEST_F(SetUpEventsTest, AClientTakesItsSkinFromTheCreatorThatHasNoSeatYet) {
+    networked(false, 1);
+    expectRefused(fromPeer(eventOf(QLZRules::SET_SKIN, 1, 3), -1), "From creator");
+    events();
+    {
+        iotest::LogCapture quiet;
+        EXPECT_TRUE(run(fromPeer(eventOf(QLZRules::SET_SKIN, 1, 3), -1, true)));
+    }
+    EXPECT_EQ(state().getMySkin(), 3);
+    EXPECT_EQ(EventLog::count(events().local(), QLZRules::SET_SKIN), 1);
+}
+
 TEST_F(SetUpEventsTest, TheRivalIsShatteredOnlyOnceItStands) {
     networked(true);
     corp(2).setEvilSoft(true);
