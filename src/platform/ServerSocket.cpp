@@ -17,10 +17,13 @@ ServerSocket::ServerSocket(int32_t port, int32_t backlog, const InetAddress& add
 }
 
 std::unique_ptr<TcpSocket> ServerSocket::accept() {
-    const int fd = mDescriptor.perform("accept", POLLIN, SocketDescriptor::deadlineAfter(mAcceptTimeout), [](int listener) {
-        return ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_in peer{};
+    const int fd = mDescriptor.perform("accept", POLLIN, SocketDescriptor::deadlineAfter(mAcceptTimeout), [&peer](int listener) {
+        socklen_t size = sizeof peer;
+        return ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
     });
-    return std::unique_ptr<TcpSocket>(new TcpSocket(SocketDescriptor::adopt(fd)));
+    const auto [address, port] = SocketDescriptor::fromSockaddr(peer);
+    return std::unique_ptr<TcpSocket>(new TcpSocket(SocketDescriptor::adopt(fd), address, port));
 }
 
 }  // namespace platform

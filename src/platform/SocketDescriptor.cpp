@@ -1,7 +1,6 @@
 #include "platform/SocketDescriptor.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -35,9 +34,6 @@ SocketDescriptor::SocketDescriptor(int type) {
 SocketDescriptor SocketDescriptor::adopt(int fd) {
     SocketDescriptor d;
     d.mFd = fd;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) < 0)
-        fail("socket set-up");
     d.mWakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (d.mWakeFd < 0) fail("socket wake-up");
     return d;

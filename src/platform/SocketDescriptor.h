@@ -31,7 +31,8 @@ public:
 
     // Opens a socket of the type (SOCK_STREAM, SOCK_DGRAM); SocketException on failure.
     explicit SocketDescriptor(int type);
-    // Takes over an open descriptor (an accepted connection), non-blocking and close-on-exec.
+    // Takes over an accepted connection's descriptor, opened non-blocking and close-on-exec
+    // (accept4's flags); it is closed when the taking over fails.
     static SocketDescriptor adopt(int fd);
     ~SocketDescriptor();
     SocketDescriptor(SocketDescriptor&& other) noexcept;

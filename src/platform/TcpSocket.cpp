@@ -9,13 +9,9 @@
 
 namespace platform {
 
-TcpSocket::TcpSocket(SocketDescriptor descriptor) : mDescriptor(std::move(descriptor)) {
+TcpSocket::TcpSocket(SocketDescriptor descriptor, const InetAddress& remoteAddress, int32_t remotePort)
+    : mDescriptor(std::move(descriptor)), mRemoteAddress(remoteAddress), mRemotePort(remotePort) {
     std::tie(mLocalAddress, mLocalPort) = mDescriptor.localEndpoint();
-    const SocketDescriptor::Use held = mDescriptor.use();
-    sockaddr_in peer{};
-    socklen_t size = sizeof peer;
-    if (::getpeername(held.fd(), reinterpret_cast<sockaddr*>(&peer), &size) < 0) SocketDescriptor::fail("getpeername");
-    std::tie(mRemoteAddress, mRemotePort) = SocketDescriptor::fromSockaddr(peer);
 }
 
 std::unique_ptr<TcpSocket> TcpSocket::connect(const InetAddress& host, int32_t port, int32_t timeoutMillis) {
@@ -30,9 +26,15 @@ std::unique_ptr<TcpSocket> TcpSocket::connect(const InetAddress& host, int32_t p
     SocketDescriptor descriptor(SOCK_STREAM);
     {
         const SocketDescriptor::Use held = descriptor.use();
-        if ((!localAddress.isAny() || localPort != 0) &&
-            ::bind(held.fd(), reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0)
-            SocketDescriptor::fail("bind");
+        if (!localAddress.isAny() || localPort != 0) {
+            // A free port is chosen by the connect, which needs it free for this peer only,
+            // not by the bind, which searches for one free for every peer (slow while many
+            // earlier connections linger in TIME_WAIT). Where the system lacks the option,
+            // the bind chooses.
+            const int one = 1;
+            if (localPort == 0) ::setsockopt(held.fd(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
+            if (::bind(held.fd(), reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0) SocketDescriptor::fail("bind");
+        }
         if (::connect(held.fd(), reinterpret_cast<const sockaddr*>(&remote), sizeof remote) < 0) {
             if (errno != EINPROGRESS && errno != EINTR) SocketDescriptor::fail("connect");
             descriptor.await(held, POLLOUT, deadline, "connect");
@@ -45,7 +47,7 @@ std::unique_ptr<TcpSocket> TcpSocket::connect(const InetAddress& host, int32_t p
             }
         }
     }
-    return std::unique_ptr<TcpSocket>(new TcpSocket(std::move(descriptor)));
+    return std::unique_ptr<TcpSocket>(new TcpSocket(std::move(descriptor), host, port));
 }
 
 int32_t TcpSocket::read(std::span<uint8_t> into) {

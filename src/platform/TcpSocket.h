@@ -65,7 +65,8 @@ public:
 
 private:
     friend class ServerSocket;
-    explicit TcpSocket(SocketDescriptor descriptor);
+    // A connected socket whose peer is known.
+    TcpSocket(SocketDescriptor descriptor, const InetAddress& remoteAddress, int32_t remotePort);
 
     SocketDescriptor mDescriptor;
     InetAddress mRemoteAddress;

@@ -24,8 +24,11 @@ T bigEndian(const uint8_t* p) {
 
 CommandInput::CommandInput(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-CommandInput::CommandInput(platform::TcpSocket& connection, Deadline deadline) : socket_(&connection), deadline_(deadline) {
-    if (!deadline_) socket_->setReadTimeout(0);
+CommandInput::CommandInput(platform::TcpSocket& connection, Deadline deadline) : socket_(&connection) { setDeadline(deadline); }
+
+void CommandInput::setDeadline(Deadline deadline) {
+    deadline_ = deadline;
+    if (socket_ && !deadline_) socket_->setReadTimeout(0);
 }
 
 void CommandInput::readFully(std::span<uint8_t> into) {
@@ -42,19 +45,41 @@ void CommandInput::readFully(std::span<uint8_t> into) {
 }
 
 void CommandInput::readFromConnection(std::span<uint8_t> into) {
-    size_t done = 0;
+    size_t done = std::min(into.size(), ahead_.size() - aheadAt_);
+    if (done > 0) std::memcpy(into.data(), ahead_.data() + aheadAt_, done);
+    aheadAt_ += done;
     while (done < into.size()) {
-        if (deadline_) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now()).count();
-            if (left <= 0) throw platform::SocketTimeoutException("read timed out");
-            socket_->setReadTimeout(static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX)));
+        // What is as long as a read ahead goes straight where it is wanted.
+        if (into.size() - done >= READ_AHEAD) {
+            if (!receive(into, done)) break;
+            continue;
         }
-        const int32_t n = socket_->read(into.subspan(done));
-        if (n < 0)
-            throw platform::EOFException("end of stream after " + std::to_string(done) + " of " + std::to_string(into.size()) +
-                                         " bytes");
-        done += static_cast<size_t>(n);
+        ahead_.resize(READ_AHEAD);
+        size_t got = 0;
+        if (!receive(ahead_, got)) {
+            ahead_.clear();
+            break;
+        }
+        ahead_.resize(got);
+        aheadAt_ = std::min(into.size() - done, got);
+        std::memcpy(into.data() + done, ahead_.data(), aheadAt_);
+        done += aheadAt_;
     }
+    if (done < into.size())
+        throw platform::EOFException("end of stream after " + std::to_string(done) + " of " + std::to_string(into.size()) +
+                                     " bytes");
+}
+
+bool CommandInput::receive(std::span<uint8_t> into, size_t& done) {
+    if (deadline_) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now()).count();
+        if (left <= 0) throw platform::SocketTimeoutException("read timed out");
+        socket_->setReadTimeout(static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX)));
+    }
+    const int32_t n = socket_->read(into.subspan(done));
+    if (n < 0) return false;
+    done += static_cast<size_t>(n);
+    return true;
 }
 
 int32_t CommandInput::readInt() {

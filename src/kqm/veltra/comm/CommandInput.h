@@ -16,8 +16,11 @@ namespace kqm::veltra::comm {
 // Reads the command link's field encodings, all big-endian: int32, int64, float32, strings
 // (16-bit byte count, then modified UTF-8) and byte blocks (int32 count, then the bytes; a
 // negative count is an absent block). The bytes come from a span (tests, fuzzing) or from a
-// TCP connection, read exactly as needed and never buffered ahead, so that bytes after one
-// command stay on the connection for the next.
+// TCP connection. From a connection it reads ahead, up to READ_AHEAD bytes a read, so that a
+// command costs one or two reads rather than one for each field: the bytes it read ahead are
+// its own, so the input reads the connection from where it is made for as long as anything
+// on the connection is read (a joined connection's reader takes over the input that read
+// the join's answer).
 //
 // Failures: EOFException when the bytes end first, UTFDataFormatException for a malformed
 // string, IOException for a count above MAX_BLOCK_LENGTH; a connection's failures pass out,
@@ -29,11 +32,18 @@ public:
     // The most bytes a block or a reply may count, the cap of an expanded event payload: a
     // larger count ends the read before anything is allocated.
     static constexpr int32_t MAX_BLOCK_LENGTH = 16 * 1024 * 1024;
+    // The most bytes read ahead from a connection at a time.
+    static constexpr size_t READ_AHEAD = 8 * 1024;
 
     explicit CommandInput(std::span<const uint8_t> bytes);
     // Reads from the connection, every read ending by the deadline (none: no limit). The
     // connection's read time limit is the reader's from now on.
     CommandInput(platform::TcpSocket& connection, Deadline deadline);
+    CommandInput(const CommandInput&) = delete;
+    CommandInput& operator=(const CommandInput&) = delete;
+
+    // The deadline of the reads from now on, as the constructor's.
+    void setDeadline(Deadline deadline);
 
     int32_t readInt();
     int64_t readLong();
@@ -50,11 +60,16 @@ public:
 private:
     void readFully(std::span<uint8_t> into);
     void readFromConnection(std::span<uint8_t> into);
+    // One read from the connection into the bytes; false at the end of the stream.
+    bool receive(std::span<uint8_t> into, size_t& done);
 
     std::span<const uint8_t> bytes_;
     size_t position_ = 0;
     platform::TcpSocket* socket_ = nullptr;
     Deadline deadline_;
+    // Bytes read ahead from the connection; those from aheadAt_ on are not yet taken.
+    std::vector<uint8_t> ahead_;
+    size_t aheadAt_ = 0;
 };
 
 }  // namespace kqm::veltra::comm

@@ -115,11 +115,13 @@ void ReliableCommClient::joinWorld(const platform::InetAddress& host, int32_t po
     command.writeBlock(credentials);
 
     std::shared_ptr<platform::TcpSocket> connection = openServerConnection();
+    // The reader goes on with the input that read the answer: it may have read the server's
+    // first commands ahead.
+    auto in = std::make_shared<CommandInput>(*connection, replyDeadline());
     int32_t answer = 0;
     try {
         connection->write(command.bytes());
-        CommandInput in(*connection, replyDeadline());
-        answer = in.readInt();
+        answer = in->readInt();
     } catch (...) {
         util::SocketManager::closeSocket(*connection);
         throw;
@@ -145,8 +147,9 @@ void ReliableCommClient::joinWorld(const platform::InetAddress& host, int32_t po
     serverCommandSocket_ = connection;
     // The reader reaches its own thread object through the slot, filled before it starts.
     auto self = std::make_shared<util::VeltraThread*>(nullptr);
-    serverCommandThread_ =
-        std::make_unique<util::VeltraThread>([this, self, connection] { run(**self, connection); }, std::string(THREAD_NAME));
+    in->setDeadline(std::nullopt);
+    serverCommandThread_ = std::make_unique<util::VeltraThread>([this, self, connection, in] { run(**self, *connection, *in); },
+                                                                std::string(THREAD_NAME));
     *self = serverCommandThread_.get();
     serverCommandThread_->start();
 }
@@ -282,10 +285,9 @@ void ReliableCommClient::carryOutCommand(CommandInput& in, const platform::InetA
     }
 }
 
-void ReliableCommClient::run(util::VeltraThread& thread, const std::shared_ptr<platform::TcpSocket>& connection) {
+void ReliableCommClient::run(util::VeltraThread& thread, platform::TcpSocket& connection, CommandInput& in) {
     thread.incrementCounter();
-    const platform::InetAddress server = connection->getInetAddress();
-    CommandInput in(*connection, std::nullopt);
+    const platform::InetAddress server = connection.getInetAddress();
     try {
         do {
             thread.incrementCounter();
@@ -294,7 +296,7 @@ void ReliableCommClient::run(util::VeltraThread& thread, const std::shared_ptr<p
     } catch (const std::exception& e) {
         if (thread.myisInterrupted()) return;
         util::diagnostics::printException("Exception ReliableCommClient.run:  ", e);
-        util::SocketManager::closeSocket(*connection);
+        util::SocketManager::closeSocket(connection);
         // The last act: the listener may destroy this client.
         fatalErrorInternalNotifier_->notification(std::string("ReliableCommClient:  FATAL ERROR:  ") + e.what() + "\n");
     }

@@ -116,8 +116,8 @@ public:
     std::string destroy(int32_t errorCode) override;
 
 private:
-    // The reader's loop over the joined connection.
-    void run(util::VeltraThread& thread, const std::shared_ptr<platform::TcpSocket>& connection);
+    // The reader's loop over the joined connection, read through the input.
+    void run(util::VeltraThread& thread, platform::TcpSocket& connection, CommandInput& in);
     void addProximityPeer(const std::string& name, const std::string& peerInformation);
     std::shared_ptr<GroupIndividual> parsePeerInfoString(const std::string& name, const std::string& text);
     // A fresh connection to the server; IOException when no host is known.

@@ -4,6 +4,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,9 +76,9 @@ struct ScriptedServer {
         return done;
     }
 
-    // Accepts the join of the client, checks its request and answers the session id; the
-    // joined connection.
-    std::unique_ptr<platform::TcpSocket> join(Client& client, int32_t answer) {
+    // Accepts the join of the client, checks its request and answers the session id, with
+    // the bytes that follow it in the same write; the joined connection.
+    std::unique_ptr<platform::TcpSocket> join(Client& client, int32_t answer, std::span<const uint8_t> following = {}) {
         std::future<void> done = std::async(std::launch::async, [&] {
             client.link->joinWorld(LOOPBACK, port(), 50.0f, 3, 25, std::vector<uint8_t>{9});
         });
@@ -91,7 +92,10 @@ struct ScriptedServer {
         EXPECT_EQ(in.readLong(), 25);
         EXPECT_EQ(in.readFloat(), 50.0f);
         EXPECT_EQ(in.readBlock(), std::vector<uint8_t>{9});
-        connection->write(test::fields([&](CommandOutput& out) { out.writeInt(answer); }));
+        connection->write(test::fields([&](CommandOutput& out) {
+            out.writeInt(answer);
+            out.write(following);
+        }));
         done.get();
         return connection;
     }
@@ -215,21 +219,22 @@ TEST(ReliableCommClient, DestroyWithoutReaderReportsOneLine) {
     EXPECT_EQ(client.link->sessionID(), -1);
 }
 
-// A join keeps its connection for the reader, which carries out the server's commands until
-// an unknown code: that ends it with the code in brackets, through the fatal-error
-// notifier, and closes the connection. The notifier's listener destroys the client on the
-// reader's own thread, as the client session does.
+// A join keeps its connection for the reader, which carries out the server's commands (the
+// first of them arriving with the join's answer) until an unknown code: that ends it with
+// the code in brackets, through the fatal-error notifier, and closes the connection. The
+// notifier's listener destroys the client on the reader's own thread, as the client session
+// does.
 TEST(ReliableCommClientThreaded, ReaderCarriesOutCommandsUntilAnUnknownCode) {
     Client client;
     test::Recorded<std::string> reports;
     client.counts.onFatal = [&] { reports.add(client.link->destroy(5)); };
     ScriptedServer server;
-    const std::unique_ptr<platform::TcpSocket> joined = server.join(client, 6);
+    const std::unique_ptr<platform::TcpSocket> joined =
+        server.join(client, 6, test::eventCommand("p1", "Echo", std::vector<uint8_t>{2}).bytes());
     EXPECT_EQ(client.link->sessionID(), 6);
 
     CommandOutput stream;
     stream.write(test::eventCommand("p1", "Missing", std::vector<uint8_t>{1}).bytes());
-    stream.write(test::eventCommand("p1", "Echo", std::vector<uint8_t>{2}).bytes());
     stream.write(nameCommand(Constants::CMD_DELETE_WORLD_OBJECT, "x").bytes());
     stream.writeInt(77);
     testing::internal::CaptureStdout();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "NetFixture.h"
+#include "support/Eventually.h"
 #include "support/LanHost.h"
 #include "support/TestResolver.h"
 #include "platform/DatagramSocket.h"
@@ -86,18 +87,21 @@ TEST_F(GameInfoMgrThreadedTest, ASearchReportsEachHostsAnswersWithItsRecordThenE
     ASSERT_TRUE(joiner.processSystemEvent(SystemEvent::create(SystemEvent::LAN_SEARCH_START)));
     EXPECT_EQ(joiner.getMode(), GameInfoMgr::MODE_LAN_BROADCAST);
     tick(joiner, 8);
-    std::vector<Reports::Report> got = reports.take();
+    // Eight finds within well under a second: each host answers its limit of four, on the
+    // finder's own thread, later on a loaded machine.
+    std::vector<Reports::Report> got;
     int fromA = 0, fromB = 0;
-    for (const auto& r : got) {
-        EXPECT_EQ(r.id, SystemEvent::GAME_INFO);
-        EXPECT_TRUE(r.record);
-        fromA += r.text == "127.0.0.2:2348" ? 1 : 0;
-        fromB += r.text == "127.0.0.3:2348" ? 1 : 0;
-    }
+    EXPECT_TRUE(test::eventually([&] {
+        for (Reports::Report& r : reports.take()) {
+            EXPECT_EQ(r.id, SystemEvent::GAME_INFO);
+            EXPECT_TRUE(r.record);
+            fromA += r.text == "127.0.0.2:2348" ? 1 : 0;
+            fromB += r.text == "127.0.0.3:2348" ? 1 : 0;
+            got.push_back(std::move(r));
+        }
+        return fromA >= 4 && fromB >= 4;
+    }));
     EXPECT_EQ(fromA + fromB, static_cast<int>(got.size()));
-    // Eight finds within well under a second: each host answers its limit of four.
-    EXPECT_GE(fromA, 4);
-    EXPECT_GE(fromB, 4);
     tick(joiner, 2);
     got = reports.take();
     ASSERT_FALSE(got.empty());
@@ -119,11 +123,18 @@ TEST_F(GameInfoMgrThreadedTest, RequestsKeepTheirOwnKindsAndAnInfoRequestIsAnswe
     EXPECT_FALSE(joiner.processSystemEvent(SystemEvent::create(SystemEvent::LAN_SEARCH_SUCCEED)));
     EXPECT_EQ(joiner.pendingRequests(), 3u);
     tick(joiner, 1);
-    std::vector<Reports::Report> got = reports.take();
-    ASSERT_FALSE(got.empty());
-    int asked = 0;
-    for (const auto& r : got) asked += r.text == "127.0.0.2:2346" ? 1 : 0;
-    EXPECT_EQ(asked, 1);
+    // The host's answer arrives on the finder's own thread, later on a loaded machine.
+    std::vector<Reports::Report> got;
+    const auto asked = [&] {
+        int n = 0;
+        for (const auto& r : got) n += r.text == "127.0.0.2:2346" ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(test::eventually([&] {
+        for (Reports::Report& r : reports.take()) got.push_back(std::move(r));
+        return asked() > 0 && joiner.pendingRequests() == 2u;
+    }));
+    EXPECT_EQ(asked(), 1);
     EXPECT_EQ(joiner.pendingRequests(), 2u);
     tick(joiner, 8);
     got = reports.take();

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kqm/veltra/comm/CommandInput.h"
+#include "kqm/veltra/comm/CommandOutput.h"
+#include "platform/Exceptions.h"
+#include "platform/ServerSocket.h"
+#include "platform/TcpSocket.h"
+
+using kqm::veltra::comm::CommandInput;
+using kqm::veltra::comm::CommandOutput;
+
+namespace {
+
+// Both ends of a loopback connection.
+struct Connection {
+    Connection() {
+        writer = platform::TcpSocket::connect(platform::InetAddress::loopback(), listener.getLocalPort(), 10000);
+        reader = listener.accept();
+    }
+    platform::ServerSocket listener{0, 0, platform::InetAddress::loopback()};
+    std::unique_ptr<platform::TcpSocket> writer;
+    std::unique_ptr<platform::TcpSocket> reader;
+};
+
+// Writes the bytes in pieces of the given sizes (the rest in the last), a moment apart, so
+// that the reader meets them cut at those points.
+void writeInPieces(platform::TcpSocket& to, const std::vector<uint8_t>& bytes, const std::vector<size_t>& sizes) {
+    size_t at = 0;
+    for (const size_t size : sizes) {
+        to.write(std::span(bytes).subspan(at, size));
+        at += size;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    to.write(std::span(bytes).subspan(at));
+}
+
+}  // namespace
+
+// Fields read from a connection come out whole however the bytes arrive: cut inside a field,
+// several commands in one piece, and a block longer than one read ahead, which is read
+// around the bytes already read ahead. The connection's end inside a field is an
+// EOFException.
+TEST(CommandInputThreaded, FieldsFromAConnectionComeOutWholeHoweverTheyArrive) {
+    std::vector<uint8_t> block(3 * CommandInput::READ_AHEAD + 17);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
+    CommandOutput out;
+    out.writeInt(7);
+    out.writeUTF("first");
+    out.writeBlock(block);
+    out.writeLong(-2);
+    out.writeBlock(std::nullopt);
+    out.writeUTF("last");
+    out.writeInt(1);  // then the stream ends two bytes into the next int
+
+    Connection connection;
+    std::thread writing([&] {
+        std::vector<uint8_t> bytes = out.bytes();
+        bytes.push_back(0);
+        bytes.push_back(0);
+        writeInPieces(*connection.writer, bytes, {2, 12, 5000, CommandInput::READ_AHEAD, 3});
+        connection.writer->shutdown();
+    });
+    CommandInput in(*connection.reader, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    EXPECT_EQ(in.readInt(), 7);
+    EXPECT_EQ(in.readUTF(), "first");
+    EXPECT_EQ(in.readBlock(), block);
+    EXPECT_EQ(in.readLong(), -2);
+    EXPECT_EQ(in.readBlock(), std::nullopt);
+    EXPECT_EQ(in.readUTF(), "last");
+    EXPECT_EQ(in.readInt(), 1);
+    EXPECT_THROW(in.readInt(), platform::EOFException);
+    writing.join();
+}
