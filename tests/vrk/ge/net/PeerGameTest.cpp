@@ -238,10 +238,7 @@ protected:
 
 // Ten rounds, after each of which the three worlds are alike; the players' chat lines reach
 // the other machines.
-// Disabled: the three worlds still part now and then (seen once under the sanitizers, after
-// round 6, the host holding an executive where a player held a deal object under the same id);
-// run it by hand with --gtest_also_run_disabled_tests while that is looked into.
-TEST_F(PeerGameTest, DISABLED_ThreeMachinesHoldTheSameWorldAfterEveryRound) {
+TEST_F(PeerGameTest, ThreeMachinesHoldTheSameWorldAfterEveryRound) {
     start();
     for (size_t i = 0; i < 3; ++i) expectCleanExit(i);
     const std::vector<std::string> host = linesOf(digests(0));
