@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <vector>
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "platform/InetAddress.h"
 #include "platform/Time.h"
@@ -121,10 +123,11 @@ std::vector<int32_t> ownUdpPorts() {
 
 // Records the players' departures that this machine's network layer posts, as the root
 // screen would see them, the players that its rules drop, as the game screen would, and the
-// chat lines that reach it, as its chat panel would show them.
+// chat lines that reach it, as its chat panel would show them. Tells the caller when the
+// host's end of a round goes out to the other machines.
 class EventWatch : public vrk::ge::event::EventProcessor {
 public:
-    explicit EventWatch(std::ofstream& out) : mOut(out) {}
+    EventWatch(std::ofstream& out, std::function<void()> roundSent) : mOut(out), mRoundSent(std::move(roundSent)) {}
     bool processSystemEvent(const std::shared_ptr<SystemEvent>& e) override {
         if (e->getID() != SystemEvent::CLIENT_DISCONNECT) return false;
         const int32_t reason = e->getPayloadInt();
@@ -136,6 +139,7 @@ public:
     bool processGameEvent(const std::shared_ptr<GameEvent>& e) override {
         if (e->getID() == GameEvent::PLAYER_DISCONNECT)
             mOut << "dropped " << e->getPayloadString().value_or("") << "\n" << std::flush;
+        if (e->getID() == vrk::ge::QLZRules::TURN_RESULTS) mRoundSent();
         return false;
     }
     bool processChatEvent(const std::shared_ptr<vrk::ge::event::ChatEvent>& e) override {
@@ -148,6 +152,7 @@ public:
 
 private:
     std::ofstream& mOut;
+    const std::function<void()> mRoundSent;
     bool mCreatorLost = false;
 };
 
@@ -289,7 +294,12 @@ private:
     std::ofstream mDigests;
     std::ofstream mParts;
     std::ofstream mEvents;
-    EventWatch mWatch{mEvents};
+    // The host's digest of a round is taken as the round's end goes out: the players take
+    // theirs as they carry it out (one event of the host's a pass), and a step that the host
+    // carries out later in the same pass reaches them after it.
+    EventWatch mWatch{mEvents, [this] {
+                          if (mConfig.host) noteRound();
+                      }};
     bool mPortsNoted = false;
     std::unique_ptr<ScriptedSeat> mSeat;
     bool mStarted = false;

@@ -59,7 +59,13 @@ std::shared_ptr<DiplomacyObject> DiplomacyObject::snapshot() const {
 
 void DiplomacyObject::init() {
     mMyPlayerIndex = WorldText::myPlayerIndex();
-    GameObjectImpl::init();
+    // The deal enters the registry only when the rules take its step (QLZRules::diplomacy),
+    // at the same point of the host's order on every machine. Registered as it was made, it
+    // would stand in this machine's world alone while its step waited in the queue behind
+    // the host's events, or went to the host for its word.
+    GameObjMgr* registry = Mgr::getGameObjMgr();
+    if (!registry) throw platform::IllegalStateException("no game-object registry to give a deal an id");
+    setID(registry->newID());
     mProposal = {};
 }
 

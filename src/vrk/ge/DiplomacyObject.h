@@ -52,7 +52,8 @@ public:
     DiplomacyObject();
     ~DiplomacyObject() override;
 
-    // Takes this machine's player index, registers the deal and empties both slots.
+    // Takes this machine's player index and a new id of this machine's (the deal is not
+    // registered: the rules register it as they take its step) and empties both slots.
     void init() override;
     // The deal as it stands now, under its id, with copies of its terms; not registered.
     std::shared_ptr<DiplomacyObject> snapshot() const;

@@ -61,6 +61,11 @@ GameObjectImpl* GameObjMgr::getObject(const Value& key) const {
 
 int32_t GameObjMgr::addObject(GameObjectImpl* obj) {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
+    return addObject(obj, newID(), REDUNDANCY_CHECK);
+}
+
+int32_t GameObjMgr::newID() {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
     const int32_t block = PLYR_RANGE_SIZE * localPlayerIndex();
     int32_t id;
     // Ids that registered objects hold (survivors of a reset, objects loaded or received
@@ -74,7 +79,7 @@ int32_t GameObjMgr::addObject(GameObjectImpl* obj) {
         log(0, "addObject: more than " + std::to_string(PLYR_RANGE_SIZE) +
                    " ids handed out; new ids reach into the next player's block");
     }
-    return addObject(obj, id, REDUNDANCY_CHECK);
+    return id;
 }
 
 int32_t GameObjMgr::addSharedObject(GameObjectImpl* obj) {

@@ -92,6 +92,9 @@ public:
 
     // Gives the object a new id and registers it under that id; the id, or -1.
     int32_t addObject(GameObjectImpl* obj);
+    // Hands out a new id of this machine's block, as addObject would, and registers nothing
+    // under it: for an object that enters the world only later, under that id.
+    int32_t newID();
     // As addObject, with the next id of the shared sequence (see Ids above); -1 (logged)
     // when the sequence is spent.
     int32_t addSharedObject(GameObjectImpl* obj);

@@ -848,15 +848,13 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
              {"Two players in the game", parties && c0 && c1},
              {"Valid terms", terms && validTerm(*from) && validTerm(*to)},
              {"Contract by acceptance", !contract || deal->mAgreeValue == DiplomacyObject::CONTRACT},
-             {"Agreed terms", !contract || (c0 && agreedTerms(s, round, *deal, c0->getProposalWith(b)))}})) {
-        if (execute && deal && sender == me) forgetRefusedStep(*deal);
+             {"Agreed terms", !contract || (c0 && agreedTerms(s, round, *deal, c0->getProposalWith(b)))}}))
         return false;
-    }
     if (!execute) return true;
 
     // A client's own step goes to the host alone and takes effect here when the host passes
     // it back: a step that another one overtook on the host (and that the host then refuses)
-    // has changed nothing here.
+    // has changed nothing here, not even the registry (a new deal is registered only below).
     if (!isHost() && sender == me) {
         try {
             std::shared_ptr<event::GameEvent> up = stepAsItStands(*e, *deal);
@@ -867,13 +865,13 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
         } catch (const std::exception& ex) {
             log(DEBUG_LEVEL, "Exception sending diplomacy event to the host:" + platform::describe(ex));
         }
-        forgetRefusedStep(*deal);
         return true;
     }
     // The other machines get the step as it came here, before the contract's transfers
     // below mark its terms fulfilled: each of them carries the transfers out itself.
     const std::shared_ptr<event::GameEvent> passOn = isHost() ? stepAsItStands(*e, *deal) : nullptr;
-    // A deal a peer sent is taken in here, under the id it came with.
+    // A deal enters the registry here, under the id it was made with, whichever machine made
+    // it: a new deal is not registered as it is made (DiplomacyObject::init).
     if (mGameObjMgr && mGameObjMgr->getObject(deal->getID()) != deal.get()) mGameObjMgr->replaceObject(deal.get());
     const int32_t length = clippedLength(s, round, deal->mRound);
     if (length < deal->mRound) {
@@ -893,19 +891,6 @@ bool QLZRules::diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execut
     if (passOn) sendCopy(*passOn, true, "Exception broadcasting diplomacy event:");
     if (mover != me && (me == a || me == b)) sendCopy(*e, false, "Exception sending diplomacy event to GUI:");
     return true;
-}
-
-void QLZRules::forgetRefusedStep(const DiplomacyObject& deal) {
-    if (!mGameObjMgr || mGameObjMgr->getObject(deal.getID()) != &deal) return;
-    QLZState& s = state();
-    for (int32_t seat = 0; seat < QLZState::MAX_PLAYERS; ++seat) {
-        Corporation* corp = s.getCorp(seat);
-        for (int32_t other = 0; corp && other < QLZState::MAX_PLAYERS; ++other)
-            if (corp->getProposalWith(other) == &deal) return;
-    }
-    for (const auto& held : s.getAllContracts())
-        if (held.get() == &deal) return;
-    mGameObjMgr->removeObject(deal.getID());
 }
 
 bool QLZRules::contractXfer(Proposal& p) {

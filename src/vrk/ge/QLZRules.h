@@ -391,11 +391,6 @@ protected:
     // players' hook). The host passes every step it carries out on to every other machine;
     // this machine's screens see it when its player is a party and did not make the step.
     bool diplomacy(const std::shared_ptr<event::GameEvent>& e, bool execute);
-    // A step that this machine's player made and that does not take effect here yet (the
-    // rules refused it, or a client sent it to the host) leaves the registry (a computer
-    // seat's answer is registered as it is made), unless a corporation holds it as its
-    // pending deal or it is a contract: it comes back, if ever, as the host passes it on.
-    void forgetRefusedStep(const DiplomacyObject& deal);
     // A contract term's immediate transfer of cash, ideas or legal points, all or nothing:
     // true when it failed (too little to give, or a receiver without headquarters). A
     // transfer term is fulfilled either way; other terms wait for the round's check. A

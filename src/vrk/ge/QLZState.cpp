@@ -1186,7 +1186,7 @@ void QLZState::improveStartup(Company& su, util::HashVector& results, int32_t& k
             if (!game || !game->getDice()) throw platform::IllegalStateException("the game has no dice");
             util::ReplayedDice draws(*game->getDice(), results, "cvt");
             GameMgr::DiceLoan loan(*game, draws);
-            ai::AIBrain::convertFromStartup(seat, su);
+            ai::AIBrain::convertFromStartup(seat, su, results);
         }
         mStartups->removeWithKey(Value(idText(su.getID())));
         log(DEBUG_LEVEL, "Done with conversion for #" + std::to_string(seat));

@@ -1207,7 +1207,30 @@ std::string AIBrain::freeTicker(const std::string& first, const std::string& nam
     return first;
 }
 
-void AIBrain::convertFromStartup(int32_t seat, Company& company) {
+namespace {
+
+// Every machine makes a new corporation's chief alike from the host's draws, but under an id
+// of its own: the host records its chief's id under the key, and a client registers its
+// chief under that id.
+void takeHostsId(Executive& exec, util::HashVector& results, const std::string& key) {
+    const platform::Value k(key);
+    if (!results.containsKey(k)) {
+        results.addWithKey(k, exec.getID());
+        return;
+    }
+    const int32_t id = results.getIntWithKey(k);
+    if (id == exec.getID()) return;
+    GameObjMgr& registry = Mgr::gameObjects();
+    if (id == GameObjectImpl::NO_ID || registry.getObject(id))
+        throw platform::IllegalStateException("the host's id " + std::to_string(id) + " for the chief executive is taken");
+    registry.removeObject(exec.getID());
+    if (registry.addObject(&exec, id) != id)
+        throw platform::IllegalStateException("the chief executive cannot take the host's id " + std::to_string(id));
+}
+
+}  // namespace
+
+void AIBrain::convertFromStartup(int32_t seat, Company& company, util::HashVector& results) {
     if (!mState) throw platform::IllegalStateException("the computer players have no game state");
     AIPlayer& player = aiPlayer(seat);
     Corporation& corp = seatCorp(seat);
@@ -1227,6 +1250,7 @@ void AIBrain::convertFromStartup(int32_t seat, Company& company) {
     setPersonality(*data, culture);
     const std::shared_ptr<Executive> ceo = Executive::generateExec();
     if (!ceo) throw platform::IllegalStateException("no chief executive could be generated");
+    takeHostsId(*ceo, results, "cvtCEO" + std::to_string(seat));
     corp.setCeoId(ceo->getID());
 
     company.setOwner(seat);

@@ -19,6 +19,7 @@ class PlayerSetupInfo;
 class QLZState;
 namespace util {
 class DistList;
+class HashVector;
 class VRKPoint;
 }
 }  // namespace vrk::ge
@@ -233,8 +234,10 @@ public:
     // The startup company becomes the headquarters of the seat's new corporation: planning
     // data, a drawn name, culture and skin, a chief executive, a network rooted at the
     // company, cash by "ai_setting" (clamped to 0..2) and a headline. With every skin taken
-    // the corporation keeps its skin (logged). Failures reach the caller.
-    static void convertFromStartup(int32_t seat, Company& company);
+    // the corporation keeps its skin (logged). The chief executive's id is recorded in the
+    // phase's results ("cvtCEO<seat>"), and a client replaying them gives its chief the
+    // host's id. Failures reach the caller.
+    static void convertFromStartup(int32_t seat, Company& company, util::HashVector& results);
     // The seat's corporation takes a name drawn for the seat and, as ticker, its first three
     // characters in upper case when no other corporation has them (freeTicker).
     static void nameCorporation(Corporation& corp, int32_t seat);

@@ -685,9 +685,8 @@ void AIDiplomacy::overtures(int32_t seat) {
     const std::shared_ptr<Proposal> from = offer->getProposal(DiplomacyObject::FROM);
     const std::shared_ptr<Proposal> to = offer->getProposal(DiplomacyObject::TO);
     if (!from || !to || !isAction(from->mAction) || !isAction(to->mAction)) {
-        // Half an offer is no offer: it leaves the registry unsent.
+        // Half an offer is no offer; unsent, it never enters the registry.
         log("overtures(): player " + std::to_string(seat) + " has no complete offer this round");
-        if (GameObjMgr* objects = Mgr::getGameObjMgr()) objects->removeObject(offer->getID());
         return;
     }
     sendDeal(offer, seat);

@@ -144,7 +144,8 @@ protected:
     }
     std::string convert() {
         iotest::LogCapture log;
-        AIBrain::convertFromStartup(2, *mStartup);
+        vrk::ge::util::HashVector results;
+        AIBrain::convertFromStartup(2, *mStartup, results);
         return log.text();
     }
 
@@ -224,7 +225,7 @@ TEST_F(StartupConversionTest, TheStartupsRoundConvertsAStartupThatOpensAnAdminis
 TEST_F(StartupConversionTest, AClientReplayingTheHostsResultsMakesTheSameCorporation) {
     struct Made {
         std::string name, ceo;
-        int32_t culture, skin, ceoType, ceoPhoto;
+        int32_t culture, skin, ceoType, ceoPhoto, ceoId;
         bool operator==(const Made&) const = default;
     };
     // The startups' round of a campaign with seat 4 empty, on dice of the given seed.
@@ -241,7 +242,7 @@ TEST_F(StartupConversionTest, AClientReplayingTheHostsResultsMakesTheSameCorpora
         }
         const vrk::ge::Executive* ceo = mStartup->getExecutive();
         return ceo ? Made{corp(4).getName(), ceo->getName(), corp(4).getCultureId(), corp(4).getSkin(),
-                          ceo->getType(), ceo->getPhotoIdx()}
+                          ceo->getType(), ceo->getPhotoIdx(), ceo->getID()}
                    : Made{};
     };
     vrk::ge::util::HashVector results;
@@ -251,9 +252,11 @@ TEST_F(StartupConversionTest, AClientReplayingTheHostsResultsMakesTheSameCorpora
     ASSERT_FALSE(host.name.empty());
     ASSERT_TRUE(results.containsKey(platform::Value("cvt0")));
 
-    // A fresh world whose own dice would draw otherwise.
+    // A fresh world whose own dice would draw otherwise, and whose machine has handed out
+    // ids of its own that the host did not.
     TearDown();
     SetUp();
+    for (int i = 0; i < 3; ++i) vrk::ge::Mgr::getGameObjMgr()->newID();
     EXPECT_EQ(convertOn(2, results), host);
 }
 

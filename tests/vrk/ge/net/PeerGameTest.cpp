@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/DatagramSocket.h"
@@ -132,24 +133,39 @@ private:
     std::mt19937 mDraw{20261216};
 };
 
-// The first part of the round's digest (its "<round> <label>: <hex>" lines) in which two
-// machines' parts files differ, both sides shortened.
+// The first part of the round's digest (its "<round> <label>: <hex>" lines) that two
+// machines' parts files hold differently, matched by label (an object's label names its id
+// and class), both sides shortened; then the first part that only the other machine holds.
 std::string firstDifferingPart(const std::string& hostParts, const std::string& otherParts, size_t round) {
     const std::string prefix = std::to_string(round) + " ";
+    using Parts = std::vector<std::pair<std::string, std::string>>;  // label, the line's rest
     const auto ofRound = [&prefix](const std::string& file) {
-        std::vector<std::string> lines;
-        for (const std::string& line : linesOf(file))
-            if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
-        return lines;
+        Parts parts;
+        for (const std::string& line : linesOf(file)) {
+            if (line.rfind(prefix, 0) != 0) continue;
+            const size_t colon = line.find(": ", prefix.size());
+            parts.emplace_back(line.substr(prefix.size(), colon - prefix.size()), line.substr(prefix.size()));
+        }
+        return parts;
     };
-    const std::vector<std::string> host = ofRound(hostParts);
-    const std::vector<std::string> other = ofRound(otherParts);
-    for (size_t i = 0; i < std::max(host.size(), other.size()); ++i) {
-        const std::string h = i < host.size() ? host[i] : "(none)";
-        const std::string o = i < other.size() ? other[i] : "(none)";
-        if (h != o) return "\n  host:  " + h.substr(0, 600) + "\n  other: " + o.substr(0, 600);
+    const auto find = [](const Parts& parts, const std::string& label) {
+        return std::find_if(parts.begin(), parts.end(), [&label](const auto& p) { return p.first == label; });
+    };
+    const Parts host = ofRound(hostParts);
+    const Parts other = ofRound(otherParts);
+    std::string found;
+    for (const auto& [label, line] : host) {
+        const auto there = find(other, label);
+        if (there != other.end() && there->second == line) continue;
+        found = "\n  host:  " + line.substr(0, 600) + "\n  other: " + (there == other.end() ? "(none)" : there->second.substr(0, 600));
+        break;
     }
-    return "";
+    for (const auto& [label, line] : other) {
+        if (find(host, label) != host.end()) continue;
+        found += "\n  only on the other: " + line.substr(0, 600);
+        break;
+    }
+    return found;
 }
 
 // Where a machine's digests part from the host's: "" when they agree round for round (up to
@@ -222,10 +238,7 @@ protected:
 
 // Ten rounds, after each of which the three worlds are alike; the players' chat lines reach
 // the other machines.
-// Disabled: the three worlds still part now and then (seen once under the sanitizers, after
-// round 6, the host holding an executive where a player held a deal object under the same id);
-// run it by hand with --gtest_also_run_disabled_tests while that is looked into.
-TEST_F(PeerGameTest, DISABLED_ThreeMachinesHoldTheSameWorldAfterEveryRound) {
+TEST_F(PeerGameTest, ThreeMachinesHoldTheSameWorldAfterEveryRound) {
     start();
     for (size_t i = 0; i < 3; ++i) expectCleanExit(i);
     const std::vector<std::string> host = linesOf(digests(0));

@@ -13,6 +13,7 @@
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/GameMgr.h"
+#include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/ai/AIMgr.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/Proposal.h"
@@ -187,6 +188,7 @@ protected:
         d->setProposal(term(b, second), DiplomacyObject::TO);
         d->mRound = first.rounds;
         d->mAgreeValue = stage;
+        Mgr::getGameObjMgr()->replaceObject(d.get());
         return d;
     }
     // The deal's record, as a saved game or the wire would carry it.

@@ -360,8 +360,36 @@ TEST_F(DealsTest, ANegotiationIsPendingOnBothSidesUntilItBecomesAContract) {
     EXPECT_EQ(events().wire().size(), 1u);
 }
 
-// A computer seat answers with a deal object of its own, registered as it is made: when the
-// rules refuse the step, nothing else holds it and no other machine hears of it.
+// A deal is made with an id of this machine's and enters the registry only when the rules
+// take its step: on the host as it carries the step out, on a client as the host passes it
+// back. Until then (the step waiting in the queue behind the host's events, or gone to the
+// host) this machine's world is the others'.
+TEST_F(DealsTest, ADealEntersTheRegistryOnlyWhenTheRulesTakeItsStep) {
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host" : "client");
+        networked(host);
+        const std::vector<int32_t> before = registry().getIDs();
+        const Deal offer = dealOf(0, 2, {Proposal::LEGAL_ATTACK, false, 2}, {Proposal::HACKER_ATTACK, false, 2});
+        ASSERT_NE(offer->getID(), GameObjectImpl::NO_ID);
+        EXPECT_EQ(registry().getIDs(), before);
+        // The id stays the deal's: the next object registered here takes another.
+        auto other = std::make_shared<Executive>();
+        EXPECT_NE(registry().addObject(other.get()), offer->getID());
+        registry().removeObject(other->getID());
+
+        iotest::LogCapture quiet;
+        ASSERT_TRUE(execute(step(offer, 0, 0)));
+        if (!host) {
+            EXPECT_EQ(registry().getIDs(), before) << "sent to the host";
+            ASSERT_TRUE(execute(fromPeer(step(offer, 1, 0), 1, true)));
+        }
+        EXPECT_NE(registry().getObject(offer->getID()), nullptr);
+        corp(0).setProposalWith(2, nullptr, true);
+        corp(2).setProposalWith(0, nullptr, false);
+    }
+}
+
+// A step that the rules refuse leaves the registry as it was; a pending deal stays.
 TEST_F(DealsTest, AStepRefusedOnTheMachineThatMadeItLeavesItsRegistryUnlessTheDealIsHeld) {
     networked(true);
     const Deal offer = dealOf(0, 1, {Proposal::LEGAL_ATTACK, false}, {Proposal::HACKER_ATTACK, false});

@@ -134,6 +134,7 @@ protected:
         to->mSrcPlayerIdx = b;
         to->mDestPlayerIdx = a;
         d->mProposal = {from, to};
+        vrk::ge::Mgr::getGameObjMgr()->replaceObject(d.get());
         return d.get();
     }
 };
