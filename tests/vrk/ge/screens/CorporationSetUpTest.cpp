@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@
 #include "vrk/ge/CompBid.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/OrderMaker.h"
+#include "vrk/ge/PlayerMgr.h"
+#include "vrk/ge/resolve/RegularOrders.h"
 #include "vrk/ge/screens/BiddingScreen.h"
 #include "vrk/ge/screens/CorporationSetup.h"
 #include "vrk/ge/screens/ExecutiveSetup.h"
@@ -743,20 +746,52 @@ TEST_F(CorporationSetUpTest, ThePlayerBidsForAnIdeaAndPicksTheBidderForACompany)
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](int32_t b) { return b < 0; })) << "a winner";
     EXPECT_EQ(shown, state().getIdeaBidResults());
 
-    // A company auction waits: one of the player's companies, a computer seat bidding.
-    const int32_t bidder = me == 1 ? 2 : 1;
+    // A company auction waits: one of the player's companies, a computer seat bidding. The
+    // bidder is a computer seat whose headquarters stands on the board; the player's
+    // headquarters and the company bid for (not the headquarters, whose fall would absorb
+    // the player) are placed beside it, as the placement phase would have put them.
+    const auto placed = [&](int32_t seat) {
+        const vrk::ge::Corporation* c = state().getCorp(seat);
+        return seat != me && c && !c->isEvilSoft() && Mgr::getPlayerMgr()->isAI(seat) && !c->getCompanies().empty() &&
+               c->getCompanies().front()->getNode();
+    };
+    int32_t bidder = 0;
+    while (bidder < 6 && !placed(bidder)) ++bidder;
+    ASSERT_LT(bidder, 6) << "a computer seat on the board";
+    vrk::ge::Corporation& theirs = *state().getCorp(bidder);
+    vrk::ge::Company* from = theirs.getCompanies().front();
+    const auto placeNear = [&](vrk::ge::Company& c) {
+        for (int32_t r = 1; r < 6; ++r)
+            for (int32_t dx = -r; dx <= r; ++dx)
+                for (int32_t dy = -r; dy <= r; ++dy)
+                    if (std::max(std::abs(dx), std::abs(dy)) == r &&
+                        state().placeCompany(me, from->getX() + dx, from->getY() + dy, &c, false))
+                        return true;
+        return false;
+    };
+    ASSERT_TRUE(placeNear(*myCorp().getCompanies().at(0)));
+    vrk::ge::Company* target = myCorp().getCompanies().at(1);
+    ASSERT_TRUE(placeNear(*target));
+    ASSERT_FALSE(target->isHQ());
+    // The bid as the bidder's acquisition order made it: an acquisitions department of its
+    // own and the cash for the bid.
+    ASSERT_TRUE(from->addDept(C::ACQUISITIONS));
+    const int32_t acquisitions = from->getDeptAt(from->getNumDepts() - 1)->getID();
+    theirs.setCash(5000);
+    const int32_t theirCash = theirs.getCash();
+    const int32_t myCash = myCorp().getCash();
+    const int32_t companies = myCorp().getNumCompanies();
+
     auto auction = std::make_shared<vrk::ge::CompBid>();
     auction->init();
-    auction->mCompId = myCorp().getCompanies().front()->getID();
+    auction->mCompId = target->getID();
     auction->mOwner = me;
     auction->mBids[static_cast<size_t>(bidder)] = 1500;
     auction->mNumBidders = 1;
-    // The bid as the bidder's acquisition order made it.
-    vrk::ge::Corporation& theirs = *state().getCorp(bidder);
-    vrk::ge::Company* from = theirs.getCompanies().front();
-    auction->mOrders[static_cast<size_t>(bidder)] = vrk::ge::OrderMaker::acquireCompany(
-        from->getExecutive() ? from->getExecutive()->getID() : theirs.getExecs().front()->getID(), from->getID(),
-        from->getDeptAt(0) ? from->getDeptAt(0)->getID() : 0, auction->mCompId, 1500);
+    vrk::ge::Executive& boss = *(from->getExecutive() ? from->getExecutive() : theirs.getExecs().front());
+    auction->mOrders[static_cast<size_t>(bidder)] =
+        vrk::ge::OrderMaker::acquireCompany(boss.getID(), from->getID(), acquisitions, auction->mCompId, 1500);
+    const int32_t cost = vrk::ge::resolve::RegularOrders::acquisitionCost(boss, *from, 1500);
     vrk::ge::QLZStateProbe::compsBidOn(state()) = {auction};
     press("PROCEED");
     EXPECT_EQ(spy.count(QLZRules::IDEA_PROCEED), 1);
@@ -776,10 +811,15 @@ TEST_F(CorporationSetUpTest, ThePlayerBidsForAnIdeaAndPicksTheBidderForACompany)
     ASSERT_FALSE(button.empty());
     press(button);
     EXPECT_EQ(spy.count(QLZRules::SUBMIT_COMP_BID), 1);
-    // The rules took the pick (they end the auction only for a valid choice of the owner);
-    // whether the take-over itself succeeds is the acquisition's own matter.
     EXPECT_TRUE(runUntil([&] { return !bidding.getAttribute(VComponent::VISIBLE); })) << "the auction ends";
     EXPECT_NE(Mgr::getPhaseMgr()->getCurrentPhase(), QLZPhases::BID_COMPANY);
+    // The bidder took the company over and paid for it; the player kept the rest.
+    EXPECT_EQ(target->getOwner(), bidder);
+    EXPECT_EQ(target->getCorp(), &theirs);
+    EXPECT_EQ(myCorp().getNumCompanies(), companies - 1);
+    EXPECT_EQ(theirs.getCash(), theirCash - cost);
+    EXPECT_EQ(myCorp().getCash(), myCash + cost);
+    EXPECT_FALSE(Mgr::getPlayerMgr()->getPlayer(me)->mIsZombie);
 }
 
 }  // namespace
