@@ -1598,7 +1598,7 @@ bool QLZRules::placeCompany(const std::shared_ptr<event::GameEvent>& e, bool exe
                           {"Originator is the sender", originator == sender},
                           {"From the host", host || isFromCreator(*e)},
                           {"Four entries", four},
-                          {"Sender's seat", owner && (host ? seat == sender : true)},
+                          {"Sender's seat", owner && (!host || seat == sender)},
                           {"Company of the seat", company != nullptr},
                           {"Off the board", company && !company->getNode()},
                           {"On the grid", onGrid},

@@ -38,6 +38,15 @@ using vrk::ge::event::GameEvent;
 
 namespace {
 
+// Seat 0 may place on a block of squares around (9, 8).
+void allowBlockAroundNineEight(vrk::ge::QLZState& s) {
+    vrk::ge::QLZState::PlacementBytes grid{};
+    for (int32_t x = 6; x < 14; ++x) {
+        for (int32_t y = 5; y < 12; ++y) grid[x][y] = static_cast<int8_t>(s.getCorp(0)->getPositionNum());
+    }
+    s.setFullPlacementInfo(grid);
+}
+
 class GamePhases : public GameScreen {
 protected:
     // The event as the root hands it down; the screen's answer.
@@ -155,12 +164,7 @@ TEST_F(GamePhases, PlacementByHandThenByTheTimer) {
     for (int32_t i = 0; i < 3; ++i) ASSERT_GE(s.createCompany(0), 0);
     std::vector<Company*> mine = s.getCorp(0)->getCompanies();
     ASSERT_EQ(mine.size(), 3u);
-    // Seat 0 may place on a block of squares around (9, 8).
-    vrk::ge::QLZState::PlacementBytes grid{};
-    for (int32_t x = 6; x < 14; ++x) {
-        for (int32_t y = 5; y < 12; ++y) grid[x][y] = static_cast<int8_t>(s.getCorp(0)->getPositionNum());
-    }
-    s.setFullPlacementInfo(grid);
+    allowBlockAroundNineEight(s);
     show();
     board()->initTiles();
     Mgr::getPhaseMgr()->setPhase(QLZPhases::INITIAL_PLACEMENT);
@@ -277,11 +281,7 @@ TEST_F(ClientPlacement, EachPlacementWaitsForTheHostsWord) {
     auto& s = state();
     for (int32_t i = 0; i < 2; ++i) ASSERT_GE(s.createCompany(0), 0);
     std::vector<Company*> mine = s.getCorp(0)->getCompanies();
-    vrk::ge::QLZState::PlacementBytes grid{};
-    for (int32_t x = 6; x < 14; ++x) {
-        for (int32_t y = 5; y < 12; ++y) grid[x][y] = static_cast<int8_t>(s.getCorp(0)->getPositionNum());
-    }
-    s.setFullPlacementInfo(grid);
+    allowBlockAroundNineEight(s);
     show();
     joinAsClient();
     board = std::dynamic_pointer_cast<vrk::ge::gui::Board>(game->getComponent("BOARD"));
