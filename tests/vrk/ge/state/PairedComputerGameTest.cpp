@@ -55,7 +55,7 @@ TEST_F(PairedComputerGameTest, HostAndClientHoldTheSameWorldIdsIncludedAfterEver
         int32_t aiSetting;
     } games[] = {
         {26, 0}, {5, 1}, {6, 2},  // games that last the rounds
-        {91, 0},                  // deal steps of the client's seat and of a host's seat cross
+        {132, 0},                 // deal steps of the client's seat and of a host's seat cross
     };
     int32_t sharedIds = 0;
     for (const auto& g : games) {
