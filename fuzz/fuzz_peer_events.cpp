@@ -1,7 +1,9 @@
 // Reads arbitrary bytes as a game event that a peer sent to the host: decoded with the
 // sender that the connection proves (seat 2, not the creator) and handed to the host's
 // rules. An input that begins with kFromHost holds instead an event that the host (seat 0,
-// the creator) sent to a client, the machine of seat 2: the same world, seen from there.
+// the creator) sent to a client, the machine of seat 2: the same world, seen from there;
+// one that begins with kFromOtherPeer, an event that reached that client from seat 1, a
+// peer that is not the host.
 // No receiver hands on more bytes than a game event's payload holds.
 // The host runs a small networked game of three seats, each corporation with a company of
 // every department type (and a second security department) and its executive;
@@ -100,6 +102,9 @@ constexpr int32_t PEER = 2;
 constexpr int32_t HOST_SEAT = 0;
 // The first bytes of an input that holds an event from the host to the client.
 constexpr uint8_t kFromHost[] = {0xC1, 0x1E};
+// The first bytes of an input that holds an event to the client from OTHER_PEER, not the host.
+constexpr uint8_t kFromOtherPeer[] = {0xC1, 0x1F};
+constexpr int32_t OTHER_PEER = 1;
 
 // The machine that reads the events: the host, from the peer, or the client, from the host.
 enum class Side { HOST, CLIENT };
@@ -136,6 +141,7 @@ Stage stageOf(int32_t id) {
         case QLZRules::CORP_SETUP_COMPLETE:
         case QLZRules::CORP_SETUP_INFO: return Stage::CORP_SETUP;
         case QLZRules::PLACE_COMPANY:
+        case QLZRules::PLACEMENT_REFUSED:
         case QLZRules::PLACEMENT_COMPLETE:
         case QLZRules::SHATTER_CORP:
         case QLZRules::END_PLACEMENT_PHASE:
@@ -556,13 +562,14 @@ Bytes corpSetupInfo(const std::function<void(Corporation&)>& forge = {}) {
     return *e->serialize();
 }
 
-// The peer places its first company on a cell of its home region (region 3 where
-// (x + y) % 3 is 2).
-Bytes placement(int16_t x, int16_t y) {
+// The peer's first company placed on a cell of its home region (region 3 where (x + y) % 3
+// is 2): as the peer sends it (sender and originator PEER), or, of the event id, as another
+// machine sends it.
+Bytes placement(int16_t x, int16_t y, int32_t id = QLZRules::PLACE_COMPANY, int32_t sender = PEER) {
     const int32_t company = state().getCorp(PEER)->getCompany(0)->getID();
     auto entries = std::make_shared<platform::ShortArray>(std::vector<int16_t>{PEER, x, y, static_cast<int16_t>(company)});
-    auto e = event::GameEvent::create(QLZRules::PLACE_COMPANY, PEER);
-    e->setSenderPlayerNum(PEER);
+    auto e = event::GameEvent::create(id, sender);
+    e->setSenderPlayerNum(sender);
     e->addPayload(Value(entries));
     return *e->serialize();
 }
@@ -649,6 +656,7 @@ struct SeedMaker {
     Stage stage;  // the world the seed is made on
     std::function<Bytes()> make;
     Side side = Side::HOST;  // the machine that reads it (CLIENT: written after kFromHost)
+    bool otherPeer = false;  // CLIENT: from OTHER_PEER instead (written after kFromOtherPeer)
 };
 
 // One maker per seed: its file name, its world and its bytes. Each later kind of event
@@ -1046,6 +1054,17 @@ std::vector<SeedMaker> seedMakers() {
         {"host_to_client_diplomacy", Stage::ORDERS, [] { return diplomacy(pendingOffer(), DiplomacyObject::CONTRACT, 0); }, Side::CLIENT},
         {"host_to_client_corp_setup_info", Stage::CORP_SETUP, [] { return corpSetupInfo(); }, Side::CLIENT},
         {"host_to_client_place_company", Stage::PLACEMENT, [] { return placement(10, 10); }, Side::CLIENT},
+        // The host passes the client's placement back, or refuses one that the client does not
+        // await; a placement from a peer that is not the host is refused, as is a refusal.
+        {"host_to_client_place_company_passed_back", Stage::PLACEMENT,
+         [] { return placement(10, 10, QLZRules::PLACE_COMPANY, HOST_SEAT); }, Side::CLIENT},
+        {"host_to_client_placement_refused", Stage::PLACEMENT,
+         [] { return placement(10, 10, QLZRules::PLACEMENT_REFUSED, HOST_SEAT); }, Side::CLIENT},
+        {"peer_to_client_place_company", Stage::PLACEMENT,
+         [] { return placement(10, 10, QLZRules::PLACE_COMPANY, OTHER_PEER); }, Side::CLIENT, true},
+        {"peer_to_client_placement_refused", Stage::PLACEMENT,
+         [] { return placement(10, 10, QLZRules::PLACEMENT_REFUSED, OTHER_PEER); }, Side::CLIENT, true},
+        {"placement_refused_from_peer", Stage::PLACEMENT, [] { return placement(10, 10, QLZRules::PLACEMENT_REFUSED); }},
         {"host_to_client_shatter_corp", Stage::PLACEMENT, [] { return fromHost(event::GameEvent::create(QLZRules::SHATTER_CORP, 1)); }, Side::CLIENT},
         {"host_to_client_end_placement", Stage::PLACEMENT,
          [] { return fromHost(event::GameEvent::create(QLZRules::END_PLACEMENT_PHASE)); }, Side::CLIENT},
@@ -1061,7 +1080,11 @@ void writeSeeds(const std::string& folder) {
     for (const SeedMaker& maker : seedMakers()) {
         buildWorld(maker.side, maker.stage);
         Bytes bytes = maker.make();
-        if (maker.side == Side::CLIENT) bytes.insert(bytes.begin(), std::begin(kFromHost), std::end(kFromHost));
+        if (maker.otherPeer) {
+            bytes.insert(bytes.begin(), std::begin(kFromOtherPeer), std::end(kFromOtherPeer));
+        } else if (maker.side == Side::CLIENT) {
+            bytes.insert(bytes.begin(), std::begin(kFromHost), std::end(kFromHost));
+        }
         const std::string& name = maker.name;
         std::ofstream file(folder + "/" + name, std::ios::binary);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -1138,12 +1161,16 @@ void feedSystemEvent(Side side, const std::shared_ptr<event::SystemEvent>& e) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const bool fromHost = size >= sizeof kFromHost && std::memcmp(data, kFromHost, sizeof kFromHost) == 0;
-    const Side side = fromHost ? Side::CLIENT : Side::HOST;
-    const size_t skip = fromHost ? sizeof kFromHost : 0;
+    static_assert(sizeof kFromHost == sizeof kFromOtherPeer);
+    const bool prefixed = size >= sizeof kFromHost;
+    const bool fromHost = prefixed && std::memcmp(data, kFromHost, sizeof kFromHost) == 0;
+    const bool fromOther = prefixed && std::memcmp(data, kFromOtherPeer, sizeof kFromOtherPeer) == 0;
+    const Side side = fromHost || fromOther ? Side::CLIENT : Side::HOST;
+    const size_t skip = side == Side::CLIENT ? sizeof kFromHost : 0;
     if (size - skip > event::GameEvent::MAX_PAYLOAD_SIZE) return 0;
     const Bytes bytes(data + skip, data + size);
     const event::VRKEvent::Origin origin = side == Side::HOST ? event::VRKEvent::Origin{PEER, false}
+                                           : fromOther        ? event::VRKEvent::Origin{OTHER_PEER, false}
                                                               : event::VRKEvent::Origin{HOST_SEAT, true};
     std::shared_ptr<event::GameEvent> e;
     try {

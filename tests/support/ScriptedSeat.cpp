@@ -1,7 +1,9 @@
 #include "support/ScriptedSeat.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "platform/Exceptions.h"
 #include "support/WatchedGame.h"
@@ -17,6 +19,7 @@
 #include "vrk/ge/ai/AIBrain.h"
 #include "vrk/ge/ai/AIPlayer.h"
 #include "vrk/ge/util/Debug.h"
+#include "vrk/ge/util/VRKPoint.h"
 
 namespace test {
 
@@ -77,7 +80,9 @@ void ScriptedSeat::turn() {
                 break;
             case QLZPhases::INITIAL_PLACEMENT:
                 if (!once) break;
-                if (firstStyle) {
+                if (state().placesThroughHost()) {
+                    waiting = !placeThroughHost();
+                } else if (firstStyle) {
                     AIBrain::placeCompanies(mSeat);
                 } else {
                     AIBrain::placement2(mSeat);
@@ -101,6 +106,20 @@ void ScriptedSeat::turn() {
     }
     mActed = mActed || (once && !waiting);
     player->mIsAI = false;
+}
+
+bool ScriptedSeat::placeThroughHost() {
+    const vrk::ge::QLZState::PlacementMask area = state().getPlacementInfo(mSeat);
+    const vrk::ge::util::VRKPoint centre = AIBrain::findCenterPlacement(area);
+    PlacementThroughHost::Cells cells;
+    for (int32_t x = 0; x < AIBrain::GRID_SIZE; ++x)
+        for (int32_t y = 0; y < AIBrain::GRID_SIZE; ++y)
+            if (area[static_cast<size_t>(x)][static_cast<size_t>(y)]) cells.emplace_back(x, y);
+    const auto distance = [&](const std::pair<int32_t, int32_t>& c) {
+        return (c.first - centre.x) * (c.first - centre.x) + (c.second - centre.y) * (c.second - centre.y);
+    };
+    std::stable_sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
+    return mPlacement.step(mSeat, cells);
 }
 
 bool ScriptedSeat::othersNamed() const {

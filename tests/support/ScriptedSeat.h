@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <set>
 
+#include "support/PlacementThroughHost.h"
+
 namespace test {
 
 // A human player's seat played on its own machine by the computer player's brain, as its
@@ -23,12 +25,18 @@ public:
 private:
     bool othersNamed() const;
     void answerDeals();
+    // On a client the placements go through the host, one company for each word of the
+    // host (the computer player's own placement takes each at once): the seat's cells
+    // nearest first to the centre that the computer player aims at. True once the seat has
+    // handed in the end of its placement.
+    bool placeThroughHost();
 
     const int32_t mSeat;
     const int32_t mSeats;
     int32_t mPhase = -1;
     bool mActed = false;
     std::set<const void*> mAnswered;  // the deals it answered
+    PlacementThroughHost mPlacement;
 };
 
 }  // namespace test

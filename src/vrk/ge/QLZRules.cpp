@@ -170,6 +170,7 @@ const QLZRules::Route* QLZRules::findRoute(int32_t id) {
         {PLAYER_SUBMIT, "echoEvent", &QLZRules::echoEvent, true},
         {AIS_DONE, "echoEvent", &QLZRules::echoEvent, true},
         {DROP_PLAYER, "dropPlayer", &QLZRules::dropPlayer, true},
+        {PLACEMENT_REFUSED, "placementRefused", &QLZRules::placementRefused, true},
         {DIPLOMACY, "diplomacy", &QLZRules::diplomacy, false},
         {SEND_INFO, "sendInfo", &QLZRules::sendInfo, false},
     };
@@ -253,6 +254,7 @@ std::string QLZRules::eventName(int32_t id) {
         case DIPLOMACY: return "Diplomacy";
         case SEND_INFO: return "SendInfo";
         case DROP_PLAYER: return "DropPlayer";
+        case PLACEMENT_REFUSED: return "PlacementRefused";
         case SHOW_TIMER: return "ShowTimer";
         case HIDE_TIMER: return "HideTimer";
         case GET_MARKET: return "GetMarket";
@@ -1414,7 +1416,17 @@ bool QLZRules::selectCEOComplete(const std::shared_ptr<event::GameEvent>& e, boo
 
 bool QLZRules::placementComplete(const std::shared_ptr<event::GameEvent>& e, bool execute) {
     if (!checkSubmission("placementComplete", QLZPhases::INITIAL_PLACEMENT, *e)) return false;
-    if (execute) completeSetUpStep("placementComplete", QLZPhases::INITIAL_PLACEMENT, e);
+    if (!execute) return true;
+    // A peer's companies still off the board (its turn timer ran out before the host had
+    // answered them all) are placed by the host, in its order of the placements.
+    const int32_t sender = e->getSenderPlayerNum();
+    const Corporation* corp = state().getCorp(sender);
+    if (isHost() && e->isFromPeer() && corp) {
+        const auto& companies = corp->getCompVector();
+        if (std::any_of(companies.begin(), companies.end(), [](const Company* c) { return !c->getNode(); }))
+            placeLeavingCompanies(sender);
+    }
+    completeSetUpStep("placementComplete", QLZPhases::INITIAL_PLACEMENT, e);
     return true;
 }
 
@@ -1558,6 +1570,7 @@ bool QLZRules::placeCompany(const std::shared_ptr<event::GameEvent>& e, bool exe
     log(1, "[1]:         x = " + std::to_string(x));
     log(1, "[2]:         y = " + std::to_string(y));
     log(1, "[3]:    compId = " + std::to_string(compId));
+    const bool host = isHost();
     const Corporation* owner = state().getCorp(seat);
     Company* company = nullptr;
     if (owner)
@@ -1566,19 +1579,82 @@ bool QLZRules::placeCompany(const std::shared_ptr<event::GameEvent>& e, bool exe
     const bool onGrid = x >= 0 && x < QLZState::GRID_SIZE && y >= 0 && y < QLZState::GRID_SIZE;
     const bool home = onGrid && owner &&
                       (players().isAI(seat) || state().getPlacementInfo(seat)[static_cast<size_t>(x)][static_cast<size_t>(y)]);
+    // The host orders the placements: a client takes them only as the host passes them on,
+    // and the host takes from a peer only the peer's own seat.
     if (!checkConditions("placeCompany",
                          {{"Correct phase", mPhaseMgr && mPhaseMgr->getCurrentPhase() == QLZPhases::INITIAL_PLACEMENT},
                           {"Originator is the sender", originator == sender},
+                          {"From the host", host || isFromCreator(*e)},
                           {"Four entries", four},
-                          {"Sender's seat", owner && (seat == sender || isFromCreator(*e))},
+                          {"Sender's seat", owner && (!host || seat == sender)},
                           {"Company of the seat", company != nullptr},
                           {"Off the board", company && !company->getNode()},
                           {"On the grid", onGrid},
-                          {"Home region", home}}))
+                          {"Home region", home}})) {
+        if (execute && host) refusePlacement(*e);
         return false;
+    }
     if (!execute) return true;
     log(1, "Past game obj. fetch");
-    state().placeCompanyInMarket(seat, x, y, company);
+    const bool placed = state().placeCompanyInMarket(seat, x, y, company);
+    if (host) {
+        // Passed on to every other machine, the placing one too, as the host's own.
+        if (placed) {
+            passOnPlacement(*e);
+        } else {
+            refusePlacement(*e);
+        }
+    } else if (seat == me) {
+        if (!placed) log(0, "placeCompany(): the host's placement of company " + std::to_string(compId) + " fails here");
+        state().placementAnswered(compId);
+        sendCopy(*e, false, "Exception in placeCompany(): ");
+    }
+    return true;
+}
+
+void QLZRules::passOnPlacement(const event::GameEvent& e) {
+    try {
+        std::shared_ptr<event::GameEvent> copy = event::GameEvent::create();
+        copy->copy(e);
+        copy->setPayload(players().getMyPlayerIndex());
+        copy->setSenderPlayerNum(players().getMyPlayerIndex());
+        copy->setReceiverMask(0);
+        copy->setExternal();
+        copy->setBroadcast();
+        copy->setOutput();
+        send(copy);
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception passing on placeCompany: " + platform::describe(ex));
+    }
+}
+
+void QLZRules::refusePlacement(const event::GameEvent& e) {
+    const int32_t sender = e.getSenderPlayerNum();
+    if (!e.isFromPeer() || sender < 0 || sender >= QLZState::MAX_PLAYERS) return;
+    try {
+        std::shared_ptr<event::GameEvent> refusal = event::GameEvent::create(PLACEMENT_REFUSED);
+        refusal->setPayloadVector(e.getPayloadVector());
+        refusal->setPayload(players().getMyPlayerIndex());
+        refusal->setOutput();
+        refusal->addReceiver(sender);
+        refusal->setExternal();
+        send(refusal);
+    } catch (const std::exception& ex) {
+        log(DEBUG_LEVEL, "Exception refusing placeCompany: " + platform::describe(ex));
+    }
+}
+
+bool QLZRules::placementRefused(const std::shared_ptr<event::GameEvent>& e, bool execute) {
+    const auto entries = e->getPayload(0).tryAs<platform::ShortArray>();
+    const bool four = entries && entries->length() == 4;
+    const Company* awaited = state().placementAwaited();
+    if (!checkConditions("placementRefused", {{"Four entries", four},
+                                              {"This machine's seat", four && (*entries)[0] == players().getMyPlayerIndex()},
+                                              {"Awaited company", four && awaited && awaited->getID() == (*entries)[3]}}))
+        return false;
+    if (!execute) return true;
+    state().placementAnswered((*entries)[3]);
+    sendCopy(*e, false, "Exception in placementRefused(): ");
     return true;
 }
 

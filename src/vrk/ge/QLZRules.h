@@ -71,7 +71,7 @@ public:
                              END_PLACEMENT_PHASE = 204, NEW_STARTUP = 205, END_STARTUP_PHASE = 206, GET_SKIN = 207,
                              SET_SKIN = 208, SHATTER_CORP = 209, MULTIPLAYER = 210, SKIN_UPDATE = 211,
                              BOUNDARY = 212, IDEA_BIDS = 213, SESS_MGR_CONNECT = 214, PLAYER_SUBMIT = 215,
-                             AIS_DONE = 216, DROP_PLAYER = 217;
+                             AIS_DONE = 216, DROP_PLAYER = 217, PLACEMENT_REFUSED = 218;
     // Between players.
     static constexpr int32_t DIPLOMACY = 300, SEND_INFO = 302;
     // Updates for the screens.
@@ -271,6 +271,11 @@ protected:
     // Single player, or the creator of a networked game.
     static bool isHost();
 
+    // The host's word on a peer's placement: passed on to every other machine as the host's
+    // own, or refused to the peer alone (nothing for an event of this machine or of no seat).
+    // A failure is logged.
+    void passOnPlacement(const event::GameEvent& e);
+    void refusePlacement(const event::GameEvent& e);
     // The leaving seat's companies without a node, each on one of the seat's allowed squares
     // that the board still takes: the squares in one order shuffled on the game's dice, each
     // tried at most once per company. A company that no square takes stays off the board,
@@ -319,7 +324,9 @@ protected:
     // SET_SKIN (from the creator): a client's player takes the skin (0..5) and the joining
     // screens hear that the connection is complete. Nothing on the host.
     bool setSkin(const std::shared_ptr<event::GameEvent>& e, bool execute);
-    // SELECT_CEO_COMPLETE, PLACEMENT_COMPLETE: the sender is done with the phase.
+    // SELECT_CEO_COMPLETE, PLACEMENT_COMPLETE: the sender is done with the phase. A peer's
+    // PLACEMENT_COMPLETE with companies still off the board has the host place them first
+    // (placeLeavingCompanies).
     bool selectCEOComplete(const std::shared_ptr<event::GameEvent>& e, bool execute);
     bool placementComplete(const std::shared_ptr<event::GameEvent>& e, bool execute);
     // CREATE_COMPANY: a new company of the sender's corporation, opened for editing
@@ -338,9 +345,18 @@ protected:
     // announced.
     bool corpSetupInfo(const std::shared_ptr<event::GameEvent>& e, bool execute);
     // PLACE_COMPANY: another machine's placement (seat, x, y, company id), in
-    // INITIAL_PLACEMENT, of the sender's seat (the creator's of any seat), of that seat's
-    // company still off the board, on the grid and, for a human seat, in its home region.
+    // INITIAL_PLACEMENT, of that seat's company still off the board, on the grid and, for a
+    // human seat, in its home region. The host orders the placements of every machine: it
+    // takes from a peer only the peer's own seat, and passes each placement that succeeds on
+    // to every other machine, the placing one too (as its own, originator the host); a peer's
+    // placement that it refuses, or that fails, goes back to the peer alone as
+    // PLACEMENT_REFUSED. A client takes placements only from the host; one of its own seat
+    // is no longer awaited (QLZState::placementAwaited) and goes on to this machine's screens.
     bool placeCompany(const std::shared_ptr<event::GameEvent>& e, bool execute);
+    // PLACEMENT_REFUSED (from the creator; the refused placement's four entries): this
+    // machine's awaited placement was refused; it is no longer awaited and the screens hear
+    // of it.
+    bool placementRefused(const std::shared_ptr<event::GameEvent>& e, bool execute);
     // SHATTER_CORP (from the creator): the rival's corporation, placed, is broken up.
     bool shatterCorp(const std::shared_ptr<event::GameEvent>& e, bool execute);
     // END_PLACEMENT_PHASE (from the creator): the game is in progress.

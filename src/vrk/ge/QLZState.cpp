@@ -226,6 +226,7 @@ void QLZState::reset() {
     mExecutivePool.clear();
     mJail.clear();
     mContracts.clear();
+    mPlacementAwaited = GameObjectImpl::NO_ID;
     mNumStartups = 0;
     mEvilSoftExists = false;
     mGameInProgress = false;
@@ -796,7 +797,13 @@ int32_t QLZState::createCompany(int32_t seat) {
 
 bool QLZState::placeCompany(int32_t seat, int32_t x, int32_t y, Company* company, bool broadcast) {
     log(DEBUG_LEVEL, "Entering placeCompany()");
-    const bool result = placeCompanyInMarket(seat, x, y, company);
+    const bool viaHost = broadcast && placesThroughHost();
+    if (viaHost && placementAwaited()) {
+        log(DEBUG_LEVEL, "placeCompany(): company " + idText(mPlacementAwaited) +
+                             " still awaits the host's word; nothing sent");
+        return false;
+    }
+    const bool result = viaHost ? false : placeCompanyInMarket(seat, x, y, company);
     if (!mSinglePlayer && broadcast) {
         try {
             const int32_t id = company ? company->getID() : GameObjectImpl::NO_ID;
@@ -808,18 +815,34 @@ bool QLZState::placeCompany(int32_t seat, int32_t x, int32_t y, Company* company
                 (*entries)[i] = static_cast<int16_t>(values[i]);
             }
             std::shared_ptr<event::GameEvent> e = event::GameEvent::create(QLZRules::PLACE_COMPANY);
+            if (viaHost) {
+                e->setCreator();
+                e->setExternal();
+            } else {
+                e->setBroadcast();
+            }
             e->setOutput();
-            e->setBroadcast();
             e->setPayload(players().getMyPlayerIndex());
             e->addPayload(Value(entries));
             log(DEBUG_LEVEL, "placeCompany() array = {" + std::to_string(seat) + ", " + std::to_string(x) + ", " +
                                  std::to_string(y) + ", " + std::to_string(id) + "}");
             send(e);
+            if (viaHost) mPlacementAwaited = id;
         } catch (const std::exception& e) {
             log(DEBUG_LEVEL, "Exception sending placeCompany: " + platform::describe(e));
         }
     }
     return result;
+}
+
+bool QLZState::placesThroughHost() const { return !mSinglePlayer && !isHost(); }
+
+Company* QLZState::placementAwaited() const {
+    return mPlacementAwaited == GameObjectImpl::NO_ID ? nullptr : lookUp<Company>(mPlacementAwaited);
+}
+
+void QLZState::placementAnswered(int32_t companyId) {
+    if (companyId == mPlacementAwaited) mPlacementAwaited = GameObjectImpl::NO_ID;
 }
 
 bool QLZState::placeCompanyInMarket(int32_t seat, int32_t x, int32_t y, Company* company) {

@@ -235,7 +235,22 @@ public:
     int32_t createCompany(int32_t seat);
     // placeCompanyInMarket, then in a networked game with broadcast PLACE_COMPANY to the
     // other machines (also when the placement failed); the placement's result.
+    //
+    // On a client (placesThroughHost) with broadcast, nothing changes here: the placement
+    // goes to the host alone, which puts every machine's placements in one order and passes
+    // back to every machine, this one too, those that succeed (the rules' PLACE_COMPANY) and
+    // tells this machine of one it refuses (PLACEMENT_REFUSED). The answer is false, as
+    // nothing was placed; the company is awaited (placementAwaited) until the host's word.
+    // While one is awaited another is refused (false, logged, nothing sent).
     bool placeCompany(int32_t seat, int32_t x, int32_t y, Company* company, bool broadcast = true);
+    // Whether this machine's placements go through the host: a client of a networked game.
+    bool placesThroughHost() const;
+    // The company whose placement this client sent to the host and has not yet seen
+    // answered; null when none.
+    Company* placementAwaited() const;
+    // The host's word on the company's placement has come (placed or refused): it is no
+    // longer awaited. Another company's id changes nothing.
+    void placementAnswered(int32_t companyId);
     // Puts the company of the seat's corporation on (x, y) and hooks it into the network:
     // the first becomes the root, a later one hangs below the nearest node that can take a
     // child (with a route to it, else the node of the corporation's shortest route). Every
@@ -622,6 +637,8 @@ private:
     PlayerSetupInfo mPlayerSetup;
     PlayerSetupInfo mEvilSetup;
     bool mSinglePlayer = false;
+    // The company whose placement a client awaits from the host (placeCompany); never saved.
+    int32_t mPlacementAwaited = -1;  // no id: none
     bool mGameInProgress = false;
     std::optional<std::string> mScenarioName;
     int32_t mScenario = 0;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <thread>
 
+#include "platform/Collections.h"
 #include "platform/Exceptions.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
@@ -378,6 +379,12 @@ void VCGame::gameEvent(const event::GameEvent& e) {
         case QLZRules::PLACEMENT_COMPLETE:
             placeRemainingCompanies();
             break;
+        case QLZRules::PLACE_COMPANY:
+            hostPlaced(e);
+            break;
+        case QLZRules::PLACEMENT_REFUSED:
+            hostRefused(e);
+            break;
         case QLZRules::BOUNDARY:
             boundary();
             break;
@@ -606,7 +613,8 @@ bool VCGame::childVisible(std::string_view id) const {
 }
 
 void VCGame::placeRemainingCompanies() {
-    if (!mSelectedCompany) return;
+    QLZState* s = state();
+    if (!mSelectedCompany || (s && s->placesThroughHost())) return;
     util::Dice* dice = nullptr;
     if (GameMgr* games = Mgr::getGameMgr()) dice = games->getDice();
     // Every square of the grid once, in an order drawn with the game's dice.
@@ -882,7 +890,8 @@ void VCGame::buildingClicked(event::VRKEvent& e, VComponent* source, bool placin
 }
 
 void VCGame::tileClicked(event::VRKEvent& e, VComponent* source, bool placing) {
-    if (childVisible("ORDERS SCREEN") || (placing && !mSelectedCompany)) return;
+    const QLZState* s = state();
+    if (childVisible("ORDERS SCREEN") || (placing && (!mSelectedCompany || (s && s->placementAwaited())))) return;
     auto* tile = dynamic_cast<gui::BoardTile*>(source);
     if (!tile) return;
     mSelectedBoardTile = std::dynamic_pointer_cast<gui::BoardTile>(tile->self());
@@ -1377,11 +1386,57 @@ void VCGame::setCompaniesToPlace(std::vector<Company*> companies) {
 
 bool VCGame::placeCompany(int32_t x, int32_t y) {
     QLZState* s = state();
-    if (!s || !mSelectedCompany || !s->placeCompany(mPlayer, x, y, mSelectedCompany)) return false;
+    if (!s || !mSelectedCompany) return false;
+    if (s->placesThroughHost()) {
+        if (s->placementAwaited()) return false;
+        s->placeCompany(mPlayer, x, y, mSelectedCompany);
+        return s->placementAwaited() == mSelectedCompany;
+    }
+    if (!s->placeCompany(mPlayer, x, y, mSelectedCompany)) return false;
+    companyPlaced();
+    return true;
+}
+
+void VCGame::companyPlaced() {
     if (mCompanyLayer) mCompanyLayer->addCompany(mSelectedCompany);
     if (mBoard) mBoard->addUpdateRegion();
     selectNextCompany();
-    return true;
+}
+
+namespace {
+
+// The company that a placement event's four entries name, of the seat; null for any other.
+Company* placedCompany(const event::GameEvent& e, int32_t seat) {
+    const auto entries = e.getPayload(0).tryAs<platform::ShortArray>();
+    if (!entries || entries->length() != 4 || (*entries)[0] != seat) return nullptr;
+    auto* company = dynamic_cast<Company*>(Mgr::gameObjects().getObject((*entries)[3]));
+    return company && company->getOwner() == seat ? company : nullptr;
+}
+
+}  // namespace
+
+void VCGame::hostPlaced(const event::GameEvent& e) {
+    QLZState* s = state();
+    Company* company = s && s->placesThroughHost() ? placedCompany(e, mPlayer) : nullptr;
+    if (!company || !company->getNode()) return;
+    // The selected company, or one that the host placed for this player when its time ran
+    // out: each of the list is drawn once, as it comes.
+    if (company != mSelectedCompany) {
+        const auto listed = std::find(mCompanyList.begin(), mCompanyList.end(), company);
+        if (listed == mCompanyList.end() || listed - mCompanyList.begin() < static_cast<std::ptrdiff_t>(mNextCompany)) return;
+        if (mCompanyLayer) mCompanyLayer->addCompany(company);
+        if (mBoard) mBoard->addUpdateRegion();
+        return;
+    }
+    companyPlaced();
+    while (mSelectedCompany && mSelectedCompany->getNode()) selectNextCompany();
+}
+
+void VCGame::hostRefused(const event::GameEvent& e) {
+    QLZState* s = state();
+    Company* company = s && s->placesThroughHost() ? placedCompany(e, mPlayer) : nullptr;
+    if (company && company == mSelectedCompany && mDialogMgr)
+        mDialogMgr->displayMessageBoxOK(receiver(), util::StrMgr::get(id::StringID::CANT_PLACE_COMPANY).value_or(""));
 }
 
 void VCGame::selectNextCompany() {

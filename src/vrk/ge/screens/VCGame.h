@@ -162,7 +162,8 @@ public:
     static constexpr int32_t KEY_CHEAT = 118;
     // The local player's companies still unplaced go on squares drawn with the game's dice:
     // each company tries each square at most once; one that no square takes is logged and
-    // skipped. The end of the placement is announced once, after the last company.
+    // skipped. The end of the placement is announced once, after the last company. Nothing
+    // on a client: the host places them when the end of its placement reaches it.
     void placeRemainingCompanies();
 
     // The in-game save and load (the escape menu's SAVE and LOAD, F2 and F3) are offered:
@@ -215,6 +216,11 @@ public:
     void playTileSound(const gui::BoardTile* tile);
     // Places the selected company on the square during initial placement; false when the
     // game state refuses. After the last company the end of placement is announced.
+    //
+    // On a client the placement goes to the host, and true means that it went: the building
+    // stands and the next company is selected when the host passes the placement back
+    // (hostPlaced); a refusal shows CANT_PLACE_COMPANY and leaves the company selected
+    // (hostRefused). One placement at a time: false while one awaits the host's word.
     bool placeCompany(int32_t x, int32_t y);
     // The companies still to be placed, the first of them selected.
     void setCompaniesToPlace(std::vector<Company*> companies);
@@ -363,6 +369,13 @@ private:
     // The next company to place is selected; after the last, the end of placement is
     // announced (to this machine: every seat announces its own end).
     void selectNextCompany();
+    // The selected company stands on the board now: its building is drawn and the next is
+    // selected.
+    void companyPlaced();
+    // The host's word on a placement of this client's player (PLACE_COMPANY passed back,
+    // PLACEMENT_REFUSED; see placeCompany). Nothing on the host or in a single-player game.
+    void hostPlaced(const event::GameEvent& e);
+    void hostRefused(const event::GameEvent& e);
     // Hides the game screen and shows the main menu.
     void leaveForMain();
     // VISIBLE_ON/OFF to a bound child (skipped when missing).

@@ -198,17 +198,6 @@ protected:
         Mgr::getSerialMgr()->writeToStream(out, platform::Value(d));
         return sink.toByteArray();
     }
-    // The texts of the message boxes now open, closed by their OK buttons.
-    std::vector<std::string> takeBoxes() {
-        std::vector<std::string> texts;
-        auto dialogs = std::dynamic_pointer_cast<vrk::ge::gui::DialogMgr>(h.widget("DIALOG MGR"));
-        for (const auto& c : dialogs->getComponents())
-            if (auto* box = dynamic_cast<vrk::ge::gui::VMessageBox*>(c.get()))
-                if (box->getAttribute(VComponent::VISIBLE)) texts.push_back(box->getTextArea()->getText().value_or(""));
-        for (const std::string& t : texts) h.click(t + ":OK*");
-        h.run(100);
-        return texts;
-    }
     static std::string text(int32_t id) { return vrk::ge::util::StrMgr::get(id).value_or("?"); }
 
     DealSpy spy;

@@ -22,7 +22,10 @@
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/gui/BoardLinks.h"
+#include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/gui/VMessageBox.h"
+#include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/screens/VCGame.h"
 
 namespace screenstest {
@@ -98,6 +101,17 @@ protected:
                 if (auto found = inTree(*inner, id)) return found;
         }
         return nullptr;
+    }
+    // The texts of the message boxes now open, closed by their OK buttons.
+    std::vector<std::string> takeBoxes() {
+        std::vector<std::string> texts;
+        auto dialogs = std::dynamic_pointer_cast<vrk::ge::gui::DialogMgr>(h.widget("DIALOG MGR"));
+        for (const auto& c : dialogs->getComponents())
+            if (auto* box = dynamic_cast<vrk::ge::gui::VMessageBox*>(c.get()))
+                if (box->getAttribute(VComponent::VISIBLE)) texts.push_back(box->getTextArea()->getText().value_or(""));
+        for (const std::string& t : texts) h.click(t + ":OK*");
+        h.run(100);
+        return texts;
     }
     bool visible(const std::string& id) { return child(id)->getAttribute(VComponent::VISIBLE); }
     bool enabled(const std::string& id) { return child(id)->getAttribute(VComponent::ENABLED); }

@@ -28,6 +28,8 @@
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/util/StrMgr.h"
+#include "support/QLZStateProbe.h"
+#include "platform/Collections.h"
 
 using namespace screenstest;
 using vrk::ge::QLZPhases;
@@ -35,6 +37,15 @@ using vrk::ge::QLZRules;
 using vrk::ge::event::GameEvent;
 
 namespace {
+
+// Seat 0 may place on a block of squares around (9, 8).
+void allowBlockAroundNineEight(vrk::ge::QLZState& s) {
+    vrk::ge::QLZState::PlacementBytes grid{};
+    for (int32_t x = 6; x < 14; ++x) {
+        for (int32_t y = 5; y < 12; ++y) grid[x][y] = static_cast<int8_t>(s.getCorp(0)->getPositionNum());
+    }
+    s.setFullPlacementInfo(grid);
+}
 
 class GamePhases : public GameScreen {
 protected:
@@ -153,12 +164,7 @@ TEST_F(GamePhases, PlacementByHandThenByTheTimer) {
     for (int32_t i = 0; i < 3; ++i) ASSERT_GE(s.createCompany(0), 0);
     std::vector<Company*> mine = s.getCorp(0)->getCompanies();
     ASSERT_EQ(mine.size(), 3u);
-    // Seat 0 may place on a block of squares around (9, 8).
-    vrk::ge::QLZState::PlacementBytes grid{};
-    for (int32_t x = 6; x < 14; ++x) {
-        for (int32_t y = 5; y < 12; ++y) grid[x][y] = static_cast<int8_t>(s.getCorp(0)->getPositionNum());
-    }
-    s.setFullPlacementInfo(grid);
+    allowBlockAroundNineEight(s);
     show();
     board()->initTiles();
     Mgr::getPhaseMgr()->setPhase(QLZPhases::INITIAL_PLACEMENT);
@@ -221,4 +227,101 @@ TEST_F(GamePhases, BiddingGameOverDealsAndCancel) {
     cancelled->destroy();
     h.run(50);
     EXPECT_EQ(h.visibleScreen(), "MAIN");
+}
+
+namespace {
+
+// A client's game screen, whose placements go through the host.
+class ClientPlacement : public GameScreen {
+protected:
+    // This machine a client of a networked game.
+    void joinAsClient() {
+        vrk::ge::SessionMgr& session = *Mgr::getSessionMgr();
+        session.putParameter("single_player", false);
+        session.notifyAllObservers("single_player");
+        session.setIsCreator(false);
+        vrk::ge::QLZStateProbe::singlePlayer(state()) = false;
+    }
+    void deliver(const std::shared_ptr<GameEvent>& e) {
+        game->processEventFromParent(*e);
+        e->destroy();
+    }
+    // The host's word on the company's placement on (x, y), as the rules hand it to the
+    // screens: a placement passed back (taken in this world first), or a refusal.
+    void hostAnswers(int32_t id, Company* c, int32_t x, int32_t y) {
+        if (id == QLZRules::PLACE_COMPANY) ASSERT_TRUE(state().placeCompanyInMarket(0, x, y, c));
+        state().placementAnswered(c->getID());
+        auto entries = std::make_shared<platform::ShortArray>(
+            std::vector<int16_t>{0, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(c->getID())});
+        deliver(GameEvent::create(id, platform::Value(entries)));
+    }
+    // A click on the game board's square.
+    void clickSquare(int32_t x, int32_t y) {
+        auto tile = board->getTile(x, y);
+        ASSERT_NE(tile, nullptr);
+        h.click(tile->getX() + tile->getWidth() / 2, tile->getY() + tile->getHeight() / 2);
+        h.run(50);
+    }
+    bool built(Company* c) {
+        return std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(h.widget("COMPANY LAYER"))->getBuilding(c) != nullptr;
+    }
+    std::shared_ptr<vrk::ge::gui::Board> board;
+};
+
+}  // namespace
+
+// A click sends the placement to the host and draws nothing; the board takes no other click
+// until the host's word. A refusal shows CANT_PLACE_COMPANY and the player places again; the
+// placement passed back is drawn and the next company selected. The timer's end places
+// nothing here: the host places what is left, and the screen draws it as it comes and ends
+// the placement once.
+TEST_F(ClientPlacement, EachPlacementWaitsForTheHostsWord) {
+    screenstest::InputSpy spy;
+    Mgr::getEventMgr()->addInputGameEventProcessor(&spy);
+    auto& s = state();
+    for (int32_t i = 0; i < 2; ++i) ASSERT_GE(s.createCompany(0), 0);
+    std::vector<Company*> mine = s.getCorp(0)->getCompanies();
+    allowBlockAroundNineEight(s);
+    show();
+    joinAsClient();
+    board = std::dynamic_pointer_cast<vrk::ge::gui::Board>(game->getComponent("BOARD"));
+    ASSERT_NE(board, nullptr);
+    // The phase's start reaches the screens (the set-up screen makes the board's squares
+    // anew), then the shown game screen starts its placement.
+    Mgr::getPhaseMgr()->setPhase(QLZPhases::INITIAL_PLACEMENT);
+    h.run(100);
+    deliver(GameEvent::create(GameEvent::START_PHASE, QLZPhases::INITIAL_PLACEMENT));
+    ASSERT_EQ(game->getSelectedCompany(), mine[0]);
+
+    clickSquare(9, 8);
+    EXPECT_EQ(s.placementAwaited(), mine[0]);
+    EXPECT_EQ(mine[0]->getNode(), nullptr);
+    EXPECT_FALSE(built(mine[0]));
+    clickSquare(10, 8);  // refused while the first awaits the host
+    EXPECT_EQ(s.placementAwaited(), mine[0]);
+    EXPECT_TRUE(takeBoxes().empty());
+
+    hostAnswers(QLZRules::PLACEMENT_REFUSED, mine[0], 9, 8);
+    h.run(50);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{vrk::ge::util::StrMgr::get(vrk::ge::id::StringID::CANT_PLACE_COMPANY).value()});
+    EXPECT_EQ(game->getSelectedCompany(), mine[0]);
+    EXPECT_FALSE(built(mine[0]));
+
+    clickSquare(9, 8);
+    EXPECT_EQ(s.placementAwaited(), mine[0]);
+    hostAnswers(QLZRules::PLACE_COMPANY, mine[0], 9, 8);
+    h.run(50);
+    EXPECT_TRUE(built(mine[0]));
+    EXPECT_EQ(game->getSelectedCompany(), mine[1]);
+    EXPECT_TRUE(takeBoxes().empty());
+
+    deliver(GameEvent::create(QLZRules::PLACEMENT_COMPLETE));
+    EXPECT_EQ(mine[1]->getNode(), nullptr);
+    EXPECT_EQ(game->getSelectedCompany(), mine[1]);
+    hostAnswers(QLZRules::PLACE_COMPANY, mine[1], 12, 10);
+    EXPECT_TRUE(built(mine[1]));
+    EXPECT_EQ(game->getSelectedCompany(), nullptr);
+    h.run(100);
+    Mgr::getEventMgr()->removeInputGameEventProcessor(&spy);
+    EXPECT_EQ(std::count(spy.ids.begin(), spy.ids.end(), QLZRules::PLACEMENT_COMPLETE), 1);
 }

@@ -54,8 +54,8 @@ TEST_F(PairedComputerGameTest, HostAndClientHoldTheSameWorldIdsIncludedAfterEver
         int64_t seed;
         int32_t aiSetting;
     } games[] = {
-        {2, 0}, {1, 1}, {6, 2},  // games that last the rounds
-        {91, 0},                 // deal steps of the client's seat and of a host's seat cross
+        {26, 0}, {2, 1}, {6, 2},  // games that last the rounds
+        {132, 0},                 // deal steps of the client's seat and of a host's seat cross
     };
     int32_t sharedIds = 0;
     for (const auto& g : games) {

@@ -72,12 +72,13 @@ protected:
         std::vector<Bytes> digests;     // at the start of each round from the second on
         size_t contracts = 0;           // the most contracts the world held at a round's start
         CorpExtras extras;              // added to the seats' corporations at their set-up (the host's)
+        test::PlacementThroughHost placement;  // a client's seat's, through the host
     };
     // Both machines' views and the log of the run: the host plays seat 0 and the computer
     // seats, the client seat 1.
     struct Run {
-        Side host{{HOST, 2, 3, 4, RIVAL}, std::vector<int32_t>(5, -1), 0, {}, 0, {}};
-        Side client{{CLIENT}, {-1}, 0, {}, 0, {}};
+        Side host{{HOST, 2, 3, 4, RIVAL}, std::vector<int32_t>(5, -1), 0, {}, 0, {}, {}};
+        Side client{{CLIENT}, {-1}, 0, {}, 0, {}, {}};
         statetest::RunLog log;
     };
     // What both worlds hold (see digest).
@@ -119,6 +120,11 @@ protected:
             const int32_t seat = side.seats[i];
             if (side.actedIn[i] != phase) side.actedIn[i] = -1;
             if (!isInputPhase(phase) || side.actedIn[i] == phase || !phases().isPlayerActive(seat)) continue;
+            // A client's seat places a company for each word of the host.
+            if (phase == QLZPhases::INITIAL_PLACEMENT && state().placesThroughHost()) {
+                if (side.placement.step(seat, homeCells(seat))) side.actedIn[i] = phase;
+                continue;
+            }
             side.actedIn[i] = phase;
             if (phase == QLZPhases::ORDER_SUBMISSION) deal(seat);
             act(phase, seat, side.extras);
@@ -442,6 +448,53 @@ TEST_F(PairedGameTest, AClientLeavingInThePlacementHasItsCompaniesPlacedAlikeOnB
         mPair->serve(side);
         for (const vrk::ge::Company* c : corp(CLIENT).getCompanies()) EXPECT_NE(c->getNode(), nullptr) << side;
         EXPECT_TRUE(Mgr::getPlayerMgr()->getPlayer(CLIENT)->mIsZombie) << side;
+    }
+}
+
+// The host orders the placements of every machine. The client places its first company on a
+// square of its region while the host places a computer seat's company on the same square:
+// the host's own comes first in its order, the client's is refused there, and on the client,
+// where it was not to take effect before the host's word, nothing of it stands. Placed again,
+// the client's company stands on both machines once the host passes it back.
+TEST_F(PairedGameTest, TwoPlacementsOnOneSquareAtOnceLeaveOneOwnerOnBothMachines) {
+    constexpr int32_t X = 9, Y = 14;
+    ASSERT_TRUE(start() && reach(QLZPhases::INITIAL_PLACEMENT));
+    mPair->serve(WorldPair::CLIENT);
+    const int32_t mine = corp(CLIENT).getCompany(0)->getID();
+    ASSERT_TRUE(state().getPlacementInfo(CLIENT)[X][Y]);
+    const auto onBoard = [](int32_t id) { return registry().getObjectAs<vrk::ge::Company>(id)->getNode() != nullptr; };
+    const auto ownerAt = [](int32_t x, int32_t y) {
+        const vrk::ge::Company* c = state().getMarket()->getTile(x, y)->getCompany();
+        return c ? c->getID() : -1;
+    };
+    EXPECT_FALSE(state().placeCompany(CLIENT, X, Y, corp(CLIENT).getCompany(0)));
+    EXPECT_FALSE(onBoard(mine));  // not before the host's word
+    mPair->serve(WorldPair::HOST);
+    const int32_t theirs = corp(2).getCompany(0)->getID();
+    ASSERT_TRUE(state().placeCompany(2, X, Y, corp(2).getCompany(0)));
+    settle();
+    Worlds now = digests();
+    EXPECT_TRUE(now.host == now.client);
+    for (WorldPair::Side side : {WorldPair::HOST, WorldPair::CLIENT}) {
+        mPair->serve(side);
+        EXPECT_EQ(ownerAt(X, Y), theirs) << side;
+        EXPECT_FALSE(onBoard(mine)) << side;
+    }
+    mPair->serve(WorldPair::CLIENT);
+    EXPECT_EQ(state().placementAwaited(), nullptr);
+
+    const test::PlacementThroughHost::Cells cells = homeCells(CLIENT);
+    const auto free = std::find_if(cells.begin(), cells.end(), [](const auto& c) {
+        return state().getMarket()->getTile(c.first, c.second) && state().getMarket()->canAddCompany(CLIENT, c.first, c.second);
+    });
+    ASSERT_NE(free, cells.end());
+    EXPECT_FALSE(state().placeCompany(CLIENT, free->first, free->second, corp(CLIENT).getCompany(0)));
+    settle();
+    now = digests();
+    EXPECT_TRUE(now.host == now.client);
+    for (WorldPair::Side side : {WorldPair::HOST, WorldPair::CLIENT}) {
+        mPair->serve(side);
+        EXPECT_EQ(ownerAt(free->first, free->second), mine) << side;
     }
 }
 

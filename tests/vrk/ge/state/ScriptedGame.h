@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "RoundFixture.h"
+#include "support/PlacementThroughHost.h"
 #include "support/WorldDigest.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
@@ -139,15 +141,23 @@ protected:
         ASSERT_TRUE(submit(QLZRules::CORP_SETUP_COMPLETE, seat, std::nullopt, Value(c.shared_from_this())));
     }
 
+    // The cells of the seat's home region, column by column.
+    static test::PlacementThroughHost::Cells homeCells(int32_t seat) {
+        const QLZState::PlacementMask home = state().getPlacementInfo(seat);
+        test::PlacementThroughHost::Cells cells;
+        for (int32_t x = 0; x < QLZState::GRID_SIZE; ++x)
+            for (int32_t y = 0; y < QLZState::GRID_SIZE; ++y)
+                if (home[static_cast<size_t>(x)][static_cast<size_t>(y)]) cells.emplace_back(x, y);
+        return cells;
+    }
+
     // The seat's companies on the first cells of its home region that take them.
     static void place(int32_t seat) {
-        const QLZState::PlacementMask home = state().getPlacementInfo(seat);
+        const test::PlacementThroughHost::Cells cells = homeCells(seat);
         for (Company* company : corp(seat).getCompVector()) {
-            bool placed = false;
-            for (int32_t x = 0; x < QLZState::GRID_SIZE && !placed; ++x)
-                for (int32_t y = 0; y < QLZState::GRID_SIZE && !placed; ++y)
-                    placed = home[static_cast<size_t>(x)][static_cast<size_t>(y)] &&
-                             state().placeCompany(seat, x, y, company);
+            const bool placed = std::any_of(cells.begin(), cells.end(), [&](const auto& c) {
+                return state().placeCompany(seat, c.first, c.second, company);
+            });
             EXPECT_TRUE(placed) << "seat " << seat;
         }
     }

@@ -405,6 +405,7 @@ TEST_F(SetUpEventsTest, APeersPlacementIsRepeatedHereOnlyAsItsOwn) {
         int32_t originator;
         std::vector<int16_t> entries;
     };
+    events();
     for (const Forged& f : {Forged{"Originator is the sender", 2, {1, 11, 15, id(theirs)}},
                             Forged{"Four entries", 1, {1, 11, 15}},
                             Forged{"Four entries", 1, {1, 11, 15, id(theirs), 0}},
@@ -416,8 +417,19 @@ TEST_F(SetUpEventsTest, APeersPlacementIsRepeatedHereOnlyAsItsOwn) {
                             Forged{"Home region", 1, {1, 8, 2, id(theirs)}}}) {
         SCOPED_TRACE(f.condition);
         expectRefused(placement(1, f.originator, f.entries), f.condition);
+        // The peer alone hears of the refusal, with the placement it sent.
+        const auto told = events().wire();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0]->getID(), QLZRules::PLACEMENT_REFUSED);
+        EXPECT_TRUE(told[0]->isReceiver(1));
+        EXPECT_FALSE(told[0]->isReceiver(2));
+        EXPECT_FALSE(GameEvent::isBroadcastAddress(told[0]->getReceiverPlayerMask()));
+        const auto sent = told[0]->getPayload(0).tryAs<platform::ShortArray>();
+        ASSERT_NE(sent, nullptr);
+        EXPECT_EQ(std::vector<int16_t>(sent->data().begin(), sent->data().end()), f.entries);
     }
     EXPECT_TRUE(run(placement(1, 1, {1, 11, 15, id(theirs)}), false));
+    EXPECT_TRUE(events().wire().empty());  // a test sends nothing
     {
         iotest::LogCapture quiet;
         EXPECT_TRUE(run(placement(1, 1, {1, 11, 15, id(theirs)})));
@@ -425,7 +437,28 @@ TEST_F(SetUpEventsTest, APeersPlacementIsRepeatedHereOnlyAsItsOwn) {
     Company* placed = registry().getObjectAs<Company>(theirs);
     EXPECT_EQ(state().getMarket()->getTile(11, 15)->getCompany(), placed);
     EXPECT_EQ(corp(1).getNetwork()->comp, placed);
+    // Passed on to every machine, the placing one too, as the host's own.
+    const auto passed = events().wire();
+    ASSERT_EQ(passed.size(), 1u);
+    EXPECT_EQ(passed[0]->getID(), QLZRules::PLACE_COMPANY);
+    EXPECT_TRUE(GameEvent::isBroadcastAddress(passed[0]->getReceiverPlayerMask()));
+    EXPECT_EQ(passed[0]->getPayloadInt(), 0);
+    EXPECT_EQ(passed[0]->getSenderPlayerNum(), 0);
+    const auto entries = passed[0]->getPayload(0).tryAs<platform::ShortArray>();
+    ASSERT_NE(entries, nullptr);
+    EXPECT_EQ(std::vector<int16_t>(entries->data().begin(), entries->data().end()),
+              (std::vector<int16_t>{1, 11, 15, id(theirs)}));
     expectRefused(placement(1, 1, {1, 12, 14, id(theirs)}), "Off the board");
+    // A placement that the board refuses (the square is taken) goes back as refused too.
+    {
+        iotest::LogCapture quiet;
+        events().wire();
+        EXPECT_TRUE(run(placement(1, 1, {1, 11, 15, id(second)})));
+    }
+    EXPECT_EQ(second == -1 ? nullptr : registry().getObjectAs<Company>(second)->getNode(), nullptr);
+    const auto refused = events().wire();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0]->getID(), QLZRules::PLACEMENT_REFUSED);
 
     // This machine's own placement is not repeated; nor is anything out of the phase.
     {
@@ -455,6 +488,101 @@ TEST_F(SetUpEventsTest, TheCreatorMayPlaceForAnySeat) {
     EXPECT_TRUE(run(placement(1, 1, {2, 11, 15, static_cast<int16_t>(computer)})));
     EXPECT_EQ(state().getMarket()->getTile(5, 8)->getCompany()->getID(), human);
     EXPECT_EQ(state().getMarket()->getTile(11, 15)->getCompany()->getID(), computer);
+}
+
+// A client places through the host: its own placement goes to the host alone and changes
+// nothing here until the host passes it back; it takes placements from the host only.
+TEST_F(SetUpEventsTest, AClientPlacesThroughTheHostAndTakesPlacementsOnlyFromIt) {
+    networked(false, 1);  // this machine seat 0, the host seat 1
+    {
+        iotest::LogCapture quiet;
+        state().hardCodeScenario();
+        state().setPositions();  // seat 0 region 1, seat 1 region 2, seat 2 region 3
+    }
+    Company* mine = registry().getObjectAs<Company>(state().createCompany(0));
+    Company* next = registry().getObjectAs<Company>(state().createCompany(0));
+    Company* peers = registry().getObjectAs<Company>(state().createCompany(2));
+    enterPhase(QLZPhases::INITIAL_PLACEMENT);
+    events();
+    const auto entries = [](int32_t seat, int32_t x, int32_t y, const Company* c) {
+        return std::vector<int16_t>{static_cast<int16_t>(seat), static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                    static_cast<int16_t>(c->getID())};
+    };
+    const auto refusal = [](int32_t sender, std::vector<int16_t> entries) {
+        auto array = std::make_shared<platform::ShortArray>(static_cast<int32_t>(entries.size()));
+        std::copy(entries.begin(), entries.end(), array->data().begin());
+        return fromPeer(eventOf(QLZRules::PLACEMENT_REFUSED, sender, sender, Value(array)), sender);
+    };
+
+    // The placement goes up to the host alone; nothing is placed here, and a second one
+    // waits for the host's word on the first.
+    const Bytes before = boardBytes();
+    {
+        iotest::LogCapture log;
+        EXPECT_FALSE(state().placeCompany(0, 5, 8, mine));
+        EXPECT_FALSE(state().placeCompany(0, 3, 8, next));
+        EXPECT_EQ(log.count("still awaits the host's word"), 1);
+    }
+    EXPECT_EQ(boardBytes(), before);
+    EXPECT_EQ(mine->getNode(), nullptr);
+    EXPECT_EQ(state().placementAwaited(), mine);
+    const auto up = events().wire();
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(up[0]->getID(), QLZRules::PLACE_COMPANY);
+    EXPECT_TRUE(GameEvent::isCreatorAddress(up[0]->getReceiverPlayerMask()));
+    EXPECT_FALSE(GameEvent::isBroadcastAddress(up[0]->getReceiverPlayerMask()));
+    EXPECT_TRUE(events().local().empty());
+
+    // A refusal from anybody but the host, or of another company, changes nothing.
+    expectRefused(refusal(2, entries(0, 5, 8, mine)), "From creator");
+    expectRefused(refusal(1, entries(0, 5, 8, next)), "Awaited company");
+    EXPECT_EQ(state().placementAwaited(), mine);
+    // The host's refusal: the company is no longer awaited, and the screens hear of it.
+    {
+        iotest::LogCapture quiet;
+        EXPECT_TRUE(run(refusal(1, entries(0, 5, 8, mine))));
+    }
+    EXPECT_EQ(state().placementAwaited(), nullptr);
+    std::vector<EventLog::Seen> local = events().local();
+    ASSERT_EQ(local.size(), 1u);
+    EXPECT_EQ(local[0].id, QLZRules::PLACEMENT_REFUSED);
+    EXPECT_EQ(boardBytes(), before);
+
+    // Sent again; only the host's word places it.
+    {
+        iotest::LogCapture quiet;
+        EXPECT_FALSE(state().placeCompany(0, 5, 8, mine));
+    }
+    EXPECT_EQ(events().wire().size(), 1u);
+    // A cell of seat 2's region.
+    int32_t px = -1, py = -1;
+    const QLZState::PlacementMask region = state().getPlacementInfo(2);
+    for (int32_t x = 0; x < QLZState::GRID_SIZE && px < 0; ++x)
+        for (int32_t y = 0; y < QLZState::GRID_SIZE && px < 0; ++y)
+            if (region[static_cast<size_t>(x)][static_cast<size_t>(y)] && state().getMarket()->canAddCompany(2, x, y)) {
+                px = x;
+                py = y;
+            }
+    ASSERT_GE(px, 0);
+    expectRefused(placement(2, 2, entries(0, 5, 8, mine)), "From the host");
+    expectRefused(placement(2, 2, entries(2, px, py, peers)), "From the host");
+    {
+        iotest::LogCapture quiet;
+        EXPECT_TRUE(run(placement(1, 1, entries(0, 5, 8, mine))));
+    }
+    EXPECT_EQ(state().getMarket()->getTile(5, 8)->getCompany(), mine);
+    EXPECT_EQ(state().placementAwaited(), nullptr);
+    local = events().local();
+    ASSERT_EQ(local.size(), 1u);
+    EXPECT_EQ(local[0].id, QLZRules::PLACE_COMPANY);
+    // Another seat's placement from the host is taken; the screens do not hear of it.
+    {
+        iotest::LogCapture quiet;
+        EXPECT_TRUE(run(placement(1, 1, entries(2, px, py, peers))));
+    }
+    EXPECT_EQ(state().getMarket()->getTile(px, py)->getCompany(), peers);
+    EXPECT_TRUE(events().local().empty());
+    EXPECT_TRUE(events().wire().empty());  // a client passes nothing on
 }
 
 TEST_F(SetUpEventsTest, TheCreatorGivesAClientItsSkin) {

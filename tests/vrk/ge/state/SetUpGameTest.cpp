@@ -97,15 +97,24 @@ protected:
         collect(CORP_SETUP);
         arrive(CORP_SETUP);
 
+        // The client's placements go to the host, which passes them back with its events of
+        // the phase; here each is taken as answered at once.
         enterPhase(QLZPhases::INITIAL_PLACEMENT);
         for (int32_t i = 0; i < COMPANIES; ++i) {
             const auto [x, y] = CELLS[static_cast<size_t>(me)][static_cast<size_t>(i)];
+            Company* company = corp(me).getCompany(i);
             iotest::LogCapture quiet;
-            EXPECT_TRUE(state().placeCompany(me, x, y, corp(me).getCompany(i))) << x << "," << y;
+            EXPECT_EQ(state().placeCompany(me, x, y, company), me == HOST) << x << "," << y;
+            if (me == CLIENT) {
+                EXPECT_EQ(state().placementAwaited(), company);
+                state().placementAnswered(company->getID());
+            }
         }
         submit(QLZRules::PLACEMENT_COMPLETE, me);
         collect(PLACEMENT);
         arrive(PLACEMENT);
+        // The host passes the client's placements on.
+        if (me == HOST) collect(PLACEMENT);
         return sent;
     }
 
@@ -193,6 +202,13 @@ TEST_F(SetUpGameTest, AClientReplayingTheHostsEventsEndsInTheHostsWorld) {
                 EXPECT_FALSE(Mgr::getGameMgr()->injectGameEvent(e));
             }
             EXPECT_EQ(boardBytes(), before);
+            // The refusal goes back to the client alone.
+            const auto refusals = events().wire();
+            ASSERT_EQ(refusals.size(), 1u);
+            EXPECT_EQ(refusals[0]->getID(), QLZRules::PLACEMENT_REFUSED);
+            EXPECT_TRUE(refusals[0]->isReceiver(CLIENT));
+            EXPECT_FALSE(refusals[0]->isReceiver(HOST));
+            EXPECT_FALSE(GameEvent::isBroadcastAddress(refusals[0]->getReceiverPlayerMask()));
         }
     };
     const Sent host = play(HOST, &client, forgeries);

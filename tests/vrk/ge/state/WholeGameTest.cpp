@@ -75,8 +75,9 @@ TEST_F(WholeGameTest, TheHostPlaysTheScenarioFromItsCreationToItsEndAndRests) {
 // The scenario as a networked game: the host in seat 0, a client in seat 1, the computer
 // seats driven on the host. One process holds one world at a time, so each machine plays on
 // a fresh world fed the other's events as bytes. The host's run goes as far as the client's
-// recorded set-up reaches (the client's corporation is made on the client); in the rounds
-// the host takes seat 1's hand-ins as the client's seat makes them.
+// recorded set-up reaches (the client's corporation is made on the client, and each of its
+// placements waits for the host's word on the one before); in the rounds the host takes
+// seat 1's hand-ins as the client's seat makes them.
 class NetworkedGameTest : public WholeGameTest {
 protected:
     using Origin = vrk::ge::event::VRKEvent::Origin;
@@ -153,14 +154,22 @@ protected:
         statetest::EventLog events;
         statetest::RunLog log;
         int32_t actedIn = -1;
+        test::PlacementThroughHost placement;
         const auto actIfDue = [&] {
             const int32_t phase = phases().getCurrentPhase();
             if (phase != actedIn) actedIn = -1;
             if (!isInputPhase(phase) || actedIn == phase || !phases().isPlayerActive(CLIENT)) return;
             events.wireBytes();
-            act(phase, CLIENT);
-            actedIn = phase;
-            run.acts.push_back({phase, events.wireBytes()});
+            if (phase != QLZPhases::INITIAL_PLACEMENT) {
+                act(phase, CLIENT);
+                actedIn = phase;
+                run.acts.push_back({phase, events.wireBytes()});
+                return;
+            }
+            // A company for each word of the host, each a hand-in of its own.
+            if (placement.step(CLIENT, homeCells(CLIENT))) actedIn = phase;
+            std::vector<statetest::Bytes> sent = events.wireBytes();
+            if (!sent.empty()) run.acts.push_back({phase, std::move(sent)});
         };
         for (const auto& b : hostWire) {
             actIfDue();
@@ -184,7 +193,7 @@ protected:
 
 TEST_F(NetworkedGameTest, AClientFedTheHostsEventsHoldsTheHostsStateAfterEveryRound) {
     std::vector<Act> acts;
-    for (int attempt = 0; attempt < 6; ++attempt) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
         const Run h = host(acts);
         const Run c = client(h.wire);
         if (!h.finished) {
