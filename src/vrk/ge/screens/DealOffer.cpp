@@ -9,7 +9,6 @@
 #include "platform/Strings.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/DiplomacyObject.h"
-#include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Player.h"
 #include "vrk/ge/PlayerMgr.h"
@@ -341,8 +340,7 @@ void DealOffer::confirm() {
         return;
     }
     closeSelf();
-    // Made and registered now, as it is sent, so that every machine meets it in the same
-    // order of steps.
+    // The deal takes its id now; it enters the game state when the rules take its step.
     auto deal = std::make_shared<DiplomacyObject>();
     deal->init();
     deal->setProposal(mProposalFrom, DiplomacyObject::FROM);
@@ -350,7 +348,7 @@ void DealOffer::confirm() {
     deal->mRound = mProposalFrom->mRounds;
     deal->mAgreeValue = static_cast<int16_t>(mMode == MODE_COUNTER ? DiplomacyObject::COUNTER : DiplomacyObject::INITIAL_OFFER);
     mDeal = deal;
-    send(deal, true);
+    send(deal);
 }
 
 void DealOffer::counter() {
@@ -375,10 +373,10 @@ void DealOffer::answer(int32_t stage) {
     answered->mAgreeValue = static_cast<int16_t>(stage);
     answered->mIsContract = stage == DiplomacyObject::CONTRACT;
     closeSelf();
-    send(answered, false);
+    send(answered);
 }
 
-void DealOffer::send(const std::shared_ptr<DiplomacyObject>& deal, bool madeHere) {
+void DealOffer::send(const std::shared_ptr<DiplomacyObject>& deal) {
     try {
         event::EventMgr* events = Mgr::getEventMgr();
         if (!events) throw platform::IllegalStateException("no event manager");
@@ -395,8 +393,6 @@ void DealOffer::send(const std::shared_ptr<DiplomacyObject>& deal, bool madeHere
         if (!taken) throw platform::IllegalStateException("the event manager did not take the event");
     } catch (const std::exception& ex) {
         util::Debug::out(CNAME, "DIPLOMACY not sent: " + platform::describe(ex), 0);
-        if (madeHere)
-            if (GameObjMgr* registry = Mgr::getGameObjMgr()) registry->removeObject(deal->getID());
         ScreenActions::showMessage(*this, DealTerms::text(StringID::DEAL_NOT_SENT));
     }
 }

@@ -111,8 +111,8 @@ private:
     void answer(int32_t stage);
     // The widgets of the row into the term.
     void readRow(const std::string& row, int32_t source, Proposal& p) const;
-    // Hands the step to the rules; a failure is logged, shown, and its new deal unregistered.
-    void send(const std::shared_ptr<DiplomacyObject>& deal, bool madeHere);
+    // Hands the step to the rules; a failure is logged and shown.
+    void send(const std::shared_ptr<DiplomacyObject>& deal);
     void closeSelf();
     std::shared_ptr<gui::VTextComponent> field(const std::string& id) const;
     int32_t valueOf(const std::string& id) const;
