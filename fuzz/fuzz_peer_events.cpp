@@ -248,6 +248,9 @@ std::shared_ptr<DiplomacyObject> dealOf(int8_t a, int8_t b, int16_t firstAction,
     };
     d->mProposal = {term(a, b, firstAction, firstValue), term(b, a, secondAction, 0)};
     d->mRound = 2;
+    // A deal enters the registry only when the rules take its step; this one stands there
+    // already, as a step taken earlier.
+    if (registered) Mgr::getGameObjMgr()->replaceObject(d.get());
     return d;
 }
 
