@@ -102,8 +102,6 @@ protected:
     std::shared_ptr<vrk::ge::gui::VSlider> slider() {
         return std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor()->getComponent("SLIDER"));
     }
-    // The slider moved by the player to v.
-    void moveSlider(int32_t v) { slider()->updateSliderValue(v); }
     bool confirmOn() { return enabled("CONFIRM"); }
     std::vector<std::string> refusal(int32_t id) { return {orderText(id)}; }
     // The order CONFIRM puts in the order set, or null.
@@ -195,7 +193,7 @@ TEST_F(CriminalBuilders, TheSuccessSlider) {
         EXPECT_EQ(slider()->getEndRange(), c.top);
         const int32_t base = builder().getBaseCost();
         EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(CriminalOrders::modifyCost(base, ceo)));
-        moveSlider(c.top);
+        dragSliderTo(c.top);
         EXPECT_EQ(text("SECONDARY TEXT"), c.chanceAtTop);
         EXPECT_EQ(text("SPEND TEXT"), VCGame::mDF.format(CriminalOrders::modifyCost(c.top * c.perStep, ceo)));
         const int32_t total = CriminalOrders::modifyCost(base + c.top * c.perStep, ceo);
@@ -413,9 +411,9 @@ TEST_F(CriminalBuilders, BriberyFollowsGreed) {
         EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
         EXPECT_EQ(slider()->getEndRange(), p.top) << p.company;
         EXPECT_EQ(text("SECONDARY TEXT"), "75%");
-        moveSlider(1);
+        dragSliderTo(1);
         EXPECT_EQ(text("SECONDARY TEXT"), p.oneStep) << p.company;
-        moveSlider(p.top);
+        dragSliderTo(p.top);
         EXPECT_EQ(text("SECONDARY TEXT"), "195%") << p.company;
     }
     const int32_t base = builder().getBaseCost();
@@ -628,7 +626,7 @@ TEST_F(CriminalBuilders, EveryCrimeByMouse) {
         Company* target = companies[static_cast<size_t>(k.target)];
         clickBuilding(k.target);
         if (k.slot >= 0) pressDept(k.slot);
-        if (k.steps >= 0) moveSlider(k.steps);
+        if (k.steps >= 0) dragSliderTo(k.steps);
         ASSERT_EQ(takeBoxes(), std::vector<std::string>{});
         ASSERT_TRUE(confirmOn());
         const std::string shownCost = text("COST TEXT");

@@ -302,7 +302,7 @@ TEST_F(ExecutiveBuilders, TheSliders) {
     EXPECT_EQ(builder().getBaseCost(), 450);
     EXPECT_EQ(slider()->getStartRange(), 0);
     EXPECT_EQ(slider()->getEndRange(), 11);
-    slider()->updateSliderValue(11);
+    dragSliderTo(11);
     EXPECT_EQ(text("SPEND TEXT"), VCGame::mDF.format(550));
     EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(1000));
 }
@@ -314,7 +314,7 @@ TEST_F(ExecutiveBuilders, EveryOrderByMouse) {
     ceo->addTrait(vrk::ge::TraitConstants::FRUGAL);
     openAtExecutive(OrderConstants::EXEC_TRAINING);
     clickBuilding(OWN);
-    slider()->updateSliderValue(14);
+    dragSliderTo(14);
     int32_t outlay = corp->getOutlay();
     auto order = confirm();
     ASSERT_NE(order, nullptr);
@@ -326,7 +326,7 @@ TEST_F(ExecutiveBuilders, EveryOrderByMouse) {
 
     openAtExecutive(OrderConstants::STEAL_EXEC);
     clickBuilding(RIVAL);
-    slider()->updateSliderValue(4);
+    dragSliderTo(4);
     const int32_t charged = OrderCosts::modifyCost(450 + 200, ceo);
     EXPECT_NE(charged, 650) << "the issuing executive's discount shows";
     EXPECT_EQ(text("SPEND TEXT"), VCGame::mDF.format(OrderCosts::modifyCost(200, ceo)));
@@ -416,7 +416,7 @@ TEST_F(ExecutiveBuilders, FindingProspects) {
     game->setCurrentMFD("MFD BUILD INFO");
     openEditor(OrderConstants::FIND_PROSPECT);
     pressDept(HQ, Company::HR);
-    slider()->updateSliderValue(3);
+    dragSliderTo(3);
     const std::string shown = text("COST TEXT");
     const int32_t outlay = corp->getOutlay();
     auto order = confirm();
@@ -458,7 +458,7 @@ TEST_F(ExecutiveBuilders, HiringAnOutsideFirm) {
     ceo->addTrait(vrk::ge::TraitConstants::FRUGAL);
     openEditor(OrderConstants::HIRE_OUTSIDE_FIRM);
     clickBuilding(RIVAL);
-    slider()->updateSliderValue(7);
+    dragSliderTo(7);
     EXPECT_EQ(text("SECONDARY TEXT"), "7 LP");
     EXPECT_EQ(text("SPEND TEXT"), VCGame::mDF.format(OrderCosts::modifyCost(60, ceo)));
     EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(OrderCosts::modifyCost(70, ceo)));
@@ -475,7 +475,7 @@ TEST_F(ExecutiveBuilders, HiringAnOutsideFirm) {
     clickOwn("JUSTICE", "SINGLE ORDER");
     EXPECT_TRUE(confirmOn());
     EXPECT_FALSE(editor()->getComponent("JUSTICE")->getAttribute(VComponent::VISIBLE));
-    slider()->updateSliderValue(3);
+    dragSliderTo(3);
     outlay = corp->getOutlay();
     order = confirm();
     state().getCalamities()->mJusticeDept = false;
@@ -768,7 +768,7 @@ TEST_F(ExecutiveBuilders, TheRulesTakeTheOrdersMade) {
          [&] {
              openAtExecutive(OrderConstants::EXEC_TRAINING);
              clickBuilding(OWN);
-             slider()->updateSliderValue(12);
+             dragSliderTo(12);
          },
          [&] { EXPECT_TRUE(own->getLevel() > level || own->getExperience() > xp); }},
         {OrderConstants::FIND_PROSPECT,
@@ -776,14 +776,14 @@ TEST_F(ExecutiveBuilders, TheRulesTakeTheOrdersMade) {
              game->setCurrentMFD("MFD BUILD INFO");
              openEditor(OrderConstants::FIND_PROSPECT);
              pressDept(HQ, Company::HR);
-             slider()->updateSliderValue(2);
+             dragSliderTo(2);
          },
          [&] { EXPECT_EQ(state().getNumVisibleExecs(0), 2); }},
         {OrderConstants::HIRE_OUTSIDE_FIRM,
          [&] {
              openEditor(OrderConstants::HIRE_OUTSIDE_FIRM);
              clickBuilding(RIVAL);
-             slider()->updateSliderValue(5);
+             dragSliderTo(5);
          },
          [&] { EXPECT_EQ(corp->getDefensePts(1), 5); }},
         {OrderConstants::HIRE_OUTSIDE_FIRM,
@@ -791,7 +791,7 @@ TEST_F(ExecutiveBuilders, TheRulesTakeTheOrdersMade) {
              state().getCalamities()->mJusticeDept = true;
              openEditor(OrderConstants::HIRE_OUTSIDE_FIRM);
              clickOwn("JUSTICE", "SINGLE ORDER");
-             slider()->updateSliderValue(3);
+             dragSliderTo(3);
          },
          [&] {
              EXPECT_EQ(corp->getDefensePts(vrk::ge::QLZState::JUSTICE_DEPT), 3);
