@@ -271,6 +271,45 @@ TEST_F(CriminalBuilders, TheTargetDepartment) {
     }
 }
 
+// A rival's company that the player cannot see into lists none of its departments, so the
+// orders against one of its departments (crimes and hacking alike) refuse it at its building
+// and say why; once it is seen, its departments are listed and one of them completes the
+// order.
+TEST_F(CriminalBuilders, AnUnseenCompanyIsRefusedWithTheReason) {
+    const auto deptListed = [this](int32_t slot) {
+        auto bar = std::dynamic_pointer_cast<VContainer>(game->boundChild("BOTTOM"));
+        auto w = bar ? inTree(*bar, "DEPT " + std::to_string(slot)) : nullptr;
+        return w && w->getAttribute(VComponent::VISIBLE);
+    };
+    struct Kind {
+        int32_t order;
+        int32_t source;  // the headquarters' department that carries it out
+    };
+    // Headquarters: marketing, research, research, computer core, administration, security.
+    // The rival's computer core (slot 5) is a target every one of them takes.
+    for (const Kind& k : {Kind{OrderConstants::SABOTAGE, 5}, Kind{OrderConstants::THEFT, 5},
+                          Kind{OrderConstants::DATA_RUN, 3}, Kind{OrderConstants::SIMPLE_VIRUS, 3},
+                          Kind{OrderConstants::DATA_BOMB, 3}, Kind{OrderConstants::LOCKOUT, 3}}) {
+        SCOPED_TRACE(k.order);
+        rival->resetVisibility();
+        game->setCurrentMFD("MFD BUILD INFO");
+        openEditor(k.order);
+        pressDept(k.source);
+        ASSERT_EQ(takeBoxes(), std::vector<std::string>{});
+        clickBuilding(RIVAL);
+        EXPECT_FALSE(deptListed(0));
+        EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_COMPANY_NOT_VISIBLE));
+        EXPECT_FALSE(confirmOn());
+        rival->setVisibleTo(0);
+        clickBuilding(RIVAL);
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+        ASSERT_TRUE(deptListed(5));
+        pressDept(5);
+        EXPECT_TRUE(confirmOn());
+        pressInBar("CANCEL");
+    }
+}
+
 // The company orders: guards, bodyguards and lockdown for the player's own companies, casing
 // for a rival's company not yet seen and infiltration for one seen, none for a company in
 // lockdown. Each refusal turns CONFIRM off and the next click is tested anew; lockdown costs
