@@ -3,8 +3,10 @@
 // offer sliders, and the order each makes and what it costs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "vrk/ge/HistoryObject.h"
 #include "platform/Collections.h"
 #include "vrk/ge/HistorySet.h"
+#include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/TraitConstants.h"
 #include "vrk/ge/Order.h"
@@ -28,6 +31,7 @@
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/id/OrderID.h"
 #include "vrk/ge/orders/GUIOrder.h"
+#include "vrk/ge/orders/OrderBuilders.h"
 #include "vrk/ge/screens/HireProspectScreen.h"
 #include "vrk/ge/screens/SingleOrder.h"
 
@@ -35,6 +39,7 @@ using namespace screenstest;
 using vrk::ge::OrderConstants;
 using vrk::ge::OrderCosts;
 using vrk::ge::OrderMaker;
+using vrk::ge::QLZRules;
 using vrk::ge::gui::Building;
 using vrk::ge::id::OrderID;
 using vrk::ge::screens::HireProspectScreen;
@@ -750,6 +755,58 @@ TEST_F(ExecutiveBuilders, RestructuringAccepted) {
     EXPECT_TRUE(vrk::ge::Order::testAndExecuteOrder(order, true)) << order->toString();
     EXPECT_EQ(moved->getNode()->parent, companies[HQ]->getNode());
     EXPECT_NE(companies[HQ]->getNode()->getPathTo(moved->getNode()), nullptr);
+}
+
+namespace {
+
+// An order editor that fails on one kind of event and keeps the ids of the others.
+class FailingEditor : public VComponent {
+public:
+    explicit FailingEditor(int32_t failsOn) : mFailsOn(failsOn) {}
+    bool processEventFromChild(vrk::ge::event::VRKEvent& e) override {
+        if (e.getID() == mFailsOn) throw std::runtime_error("the editor failed");
+        received.push_back(e.getID());
+        return false;
+    }
+    bool got(int32_t id) const { return std::find(received.begin(), received.end(), id) != received.end(); }
+    std::vector<int32_t> received;
+
+private:
+    int32_t mFailsOn;
+};
+
+}  // namespace
+
+// An editor that fails on one event of a pick still gets the events after it: the outside
+// firm's slider and CONFIRM after the justice button is hidden, corporate PR's after the
+// instructions move on.
+TEST_F(ExecutiveBuilders, AFailedEventKeepsTheRest) {
+    auto marketing = std::make_shared<vrk::ge::gui::VButton>();
+    marketing->init();
+    marketing->setValue(slotOf(HQ, Company::MARKETING));
+    struct Case {
+        const char* builder;
+        int32_t order;
+        int32_t failsOn;
+        std::function<void(vrk::ge::orders::GUIOrder&)> pick;
+    };
+    const Case cases[] = {
+        {"HireOutsideFirm", OrderConstants::HIRE_OUTSIDE_FIRM, QLZRules::JUSTICE_OFF,
+         [&](auto& b) { b.processOrderObject(building(RIVAL).get()); }},
+        {"CorporatePR", OrderConstants::CORPORATE_PR, QLZRules::SET_ORDER_TEXT,
+         [&](auto& b) { b.processOrderObject(*marketing); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.builder);
+        auto editor = std::make_shared<FailingEditor>(c.failsOn);
+        auto builder = vrk::ge::orders::OrderBuilders::create(std::string("vrk.ge.orders.") + c.builder);
+        ASSERT_NE(builder, nullptr);
+        builder->init(editor.get(), building(HQ), c.order, ceo);
+        c.pick(*builder);
+        EXPECT_TRUE(editor->got(QLZRules::SLIDER_ON));
+        EXPECT_TRUE(editor->got(QLZRules::CONFIRM_ON));
+    }
+    VCGame::cleanupUndoBuildings(true);
 }
 
 // The orders the builders make are ones the rules take: each entered by clicks, confirmed,
