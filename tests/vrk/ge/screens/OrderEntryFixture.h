@@ -181,7 +181,9 @@ protected:
         ASSERT_TRUE(slider && slider->getAttribute(VComponent::VISIBLE)) << "the slider is not shown";
         const auto thumb = slider->getThumb();
         ASSERT_NE(thumb, nullptr);
-        const auto hotSpot = [&] { return std::pair{thumb->getX() + thumb->getWidth() / 2, thumb->getY() + thumb->getHeight() / 2}; };
+        const auto hotSpot = [&] {
+            return std::pair{thumb->getX() + thumb->getWidth() / 2, thumb->getY() + thumb->getHeight() / 2};
+        };
         if (const int32_t span = slider->getEndRange() - slider->getStartRange(); span != 0) {
             const auto [x, y] = hotSpot();
             h.drag(x, y, x + (value - slider->getValue()) * (slider->getWidth() - thumb->getWidth()) / span, y);
