@@ -1,7 +1,8 @@
 // A whole single-player game played by hand, from the main menu to the game-over screen:
 // companies placed with the mouse, orders entered through the orders screen and the order
-// editor, a prospect hired through the hiring dialog, a deal offered to a computer seat,
-// the corporation report and its graph read, the auctions bid on, the rounds submitted
+// editor (the amounts of corporate PR and of an executive's training set by dragging the
+// editor's slider), a prospect hired through the hiring dialog, a deal offered to a computer
+// seat, the corporation report and its graph read, the auctions bid on, the rounds submitted
 // through the turn summary, the automatic save and the headlines of each round, and the
 // game saved and loaded through the escape menu and the load and save screen on the way,
 // all as real input through the display.
@@ -17,12 +18,14 @@
 #include <vector>
 
 #include "GameWalkFixture.h"
+#include "platform/Value.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/gui/Building.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VMessageBox.h"
@@ -173,13 +176,52 @@ protected:
         }
         return false;
     }
-    // Whether CONFIRM, once enabled, added the order.
+    // Whether CONFIRM, once enabled, added the order. While an order is given with its
+    // slider set, an editor whose slider cannot move is not confirmed.
     bool confirmed(int32_t before) {
         const auto confirm = own("BOTTOM", "CONFIRM");
         if (!confirm) return false;
+        if (mSetTheSlider && (mSliderSet = dragTheEditorSlider()) < 0) return false;
         clickOn(confirm);
         return game()->getOrderSet()->getNumOrders() > before;
     }
+    // The order editor's slider dragged by its thumb with the mouse, one step along its track
+    // (the least that costs more): the value it then shows, or -1 when it shows no slider or
+    // one that cannot move from its first value.
+    int32_t dragTheEditorSlider() {
+        const auto editor = std::dynamic_pointer_cast<VContainer>(h.widget("SINGLE ORDER"));
+        const auto slider =
+            std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor ? inTree(*editor, "SLIDER") : nullptr);
+        if (!slider || !slider->getAttribute(VComponent::VISIBLE)) return -1;
+        const auto thumb = slider->getThumb();
+        if (!thumb || slider->getEndRange() <= slider->getStartRange()) return -1;
+        const int32_t x = thumb->getX() + thumb->getWidth() / 2;
+        const int32_t y = thumb->getY() + thumb->getHeight() / 2;
+        const int32_t steps = slider->getEndRange() - slider->getStartRange();
+        const int32_t step = (slider->getWidth() - thumb->getWidth()) / steps;
+        h.drag(x, y, x + step, y);
+        h.run(100);
+        if (slider->getValue() == slider->getStartRange()) return -1;
+        h.snapshot("order_slider_" + std::to_string(game()->getCurrentOrder()));
+        return slider->getValue();
+    }
+    // The order at that index of the category given with its slider set by dragging: true
+    // when the order set took it carrying the amount the slider showed (its parameter of
+    // that name).
+    bool giveWithTheSlider(int32_t category, int32_t index, const char* amount) {
+        mSetTheSlider = true;
+        mSliderSet = -1;
+        const bool given = giveOrderOf(category, index, index);
+        mSetTheSlider = false;
+        if (!given) return false;
+        const auto set = game()->getOrderSet();
+        const auto order = set->getOrderAt(set->getNumOrders() - 1);
+        EXPECT_EQ(order->mParams->getWithKey(platform::Value(amount)).asInt(), mSliderSet) << amount;
+        return true;
+    }
+    // Whether an order is being given with its slider set, and the value it was set to.
+    bool mSetTheSlider = false;
+    int32_t mSliderSet = -1;
     // The picks of an open editor, a building then a department, up to two of each.
     bool tryPicks(int32_t before, int32_t depth) {
         if (depth == 4 || !open("SINGLE ORDER")) return false;
@@ -505,6 +547,8 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
     int32_t lastRoundPlayed = 2;
     std::array<bool, 9> given{};
     bool hireSeen = false;
+    bool prBySlider = false;
+    bool trainingBySlider = false;
     given[0] = true;
     for (int32_t passes = 0; passes < 5000 && !open("GAME OVER"); ++passes) {
         h.run(100);
@@ -535,6 +579,14 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
             // kind), then to the categories not given yet.
             const vrk::ge::Corporation& corp = *ScreenActions::state().getCorp(me());
             constexpr int32_t PRODUCT = vrk::ge::OrderConstants::BUILD_PRODUCT;
+            // From the fourth round on, once the first rounds' money has gone into the
+            // departments that the categories need: corporate PR and an executive's training,
+            // each with the amount set on its slider, in the first round that leaves money for
+            // more than the slider's first step.
+            if (round() >= 4) {
+                if (!prBySlider) prBySlider = giveWithTheSlider(1, 1, "numPct");
+                if (!trainingBySlider) trainingBySlider = giveWithTheSlider(3, 1, "numXPs");
+            }
             if (corp.getNumIdeas() > 0) giveOrderOf(0, PRODUCT, PRODUCT);
             if (mHiredInto < 0) stepTowardsAHire();
             for (const int32_t kind : {1, 2, 4, 5, 6}) {
@@ -555,6 +607,8 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
     EXPECT_GT(mResultsSeen, 0);
     EXPECT_GT(mIdeasWon, 0) << "an idea won with a bid set with the slider";
     EXPECT_TRUE(hireSeen) << "a prospect hired through the hiring dialog";
+    EXPECT_TRUE(prBySlider) << "corporate PR given with its slider set";
+    EXPECT_TRUE(trainingBySlider) << "an executive's training given with its slider set";
     EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), lastRoundPlayed) << "one submission a round";
     ASSERT_TRUE(open("GAME OVER"));
     h.snapshot("game_over");
