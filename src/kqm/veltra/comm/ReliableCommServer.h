@@ -95,8 +95,8 @@ public:
     const std::string& serverPeerInfoString() const { return serverPeerInfoString_; }
 
     // The senders of the server's commands on a client's joined connection: nothing for none;
-    // otherwise the whole command in one write under the connection's lock. A write that
-    // fails shuts the connection down (CommandConnection::write) and passes out.
+    // otherwise the whole command under the connection's lock, without waiting for the
+    // client. On a connection that has failed the write fails (CommandConnection::write).
     static void addProximityPeer(CommandConnection* connection, const std::string& universalName,
                                  const std::string& peerInformation);
     static void removeProximityPeer(CommandConnection* connection, const std::string& universalName);
@@ -166,7 +166,7 @@ private:
     std::mutex stopLock_;     // guards destroyed_
     std::condition_variable stopping_;
     bool destroyed_ = false;
-    // Made after the listening socket, stopped before it closes.
+    // Stopped once the accepting thread has ended.
     std::unique_ptr<RequestPool> requests_;
 };
 
