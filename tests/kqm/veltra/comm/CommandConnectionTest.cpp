@@ -61,14 +61,21 @@ TEST(CommandConnectionThreaded, CommandsPastWhatTheConnectionHoldsGoOutWholeInOr
 }
 
 // What would wait past the queue's cap fails the connection: that write and every later one
-// fail, and the client finds the connection ended.
+// fail, and the client, which reads nothing meanwhile, finds the connection ended.
 TEST(CommandConnectionThreaded, AQueuePastItsCapFailsTheConnection) {
     Ends ends;
+    ends.server->socket().setWriteTimeout(20000);
     const std::vector<uint8_t> big = block(CommandConnection::MAX_QUEUED_BYTES / 2, 1);
-    std::string printed = test::printedBy([&] {
-        ends.server->write(big);
-        ends.server->write(big);
-        EXPECT_THROW(ends.server->write(big), platform::IOException);
+    const std::string printed = test::printedBy([&] {
+        // What the connection holds is far below the cap, so a few writes reach it.
+        int32_t writes = 0;
+        try {
+            for (; writes < 8; ++writes) ends.server->write(big);
+        } catch (const platform::SocketException&) {
+            ADD_FAILURE() << "the connection failed before its queue reached the cap";
+        } catch (const platform::IOException&) {
+        }
+        EXPECT_LT(writes, 8);
         EXPECT_THROW(ends.server->write(block(1, 1)), platform::SocketException);
         EXPECT_FALSE(ends.server->awaitWritten());
     });
