@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <cerrno>
+
 #include "platform/Exceptions.h"
 
 namespace platform {
@@ -78,6 +80,18 @@ void TcpSocket::write(std::span<const uint8_t> bytes) {
         done += static_cast<size_t>(mDescriptor.perform("write", POLLOUT, deadline, [&rest](int fd) {
             return ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
         }));
+    }
+}
+
+size_t TcpSocket::writeSome(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return 0;
+    const SocketDescriptor::Use held = mDescriptor.use();
+    for (;;) {
+        const ssize_t n = ::send(held.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        SocketDescriptor::fail("write");
     }
 }
 
