@@ -653,7 +653,12 @@ void NetworkMgr::startGameInfoMgr(bool server) {
         ports.infoPort = port(*s, "lan_info_port", VRK_INFO);
         ports.broadcastAddress = s->getParameterString("lan_broadcast_address").value_or(std::string(BROADCAST_ADDRESS));
     }
-    ports.localHost = kqm::veltra::comm::Constants::LOCAL_HOST();
+    try {
+        ports.localHost = kqm::veltra::comm::Constants::LOCAL_HOST();
+    } catch (const platform::UnknownHostException& e) {
+        log(0, "startGameInfoMgr(): network play is unavailable: " + std::string(e.what()));
+        return;
+    }
     auto finder = std::make_shared<GameInfoMgr>();
     finder->init(server, mEventMgr, ports, server ? nullptr : mClockMgr);
     std::lock_guard<std::mutex> lock(mMutex);
@@ -686,7 +691,11 @@ bool NetworkMgr::findGames(const std::shared_ptr<SystemEvent>& e) {
         startGameInfoMgr(false);
         finder = gameInfoMgr();
     }
-    return finder && finder->processSystemEvent(e);
+    if (finder) return finder->processSystemEvent(e);
+    // Without a finder a search ends at once with nothing found, so that the join screen
+    // does not wait for it.
+    if (e->getID() == SystemEvent::LAN_SEARCH_START) post(SystemEvent::create(SystemEvent::LAN_SEARCH_SUCCEED));
+    return false;
 }
 
 void NetworkMgr::leave(bool client, bool server) {

@@ -256,7 +256,9 @@ private:
     // The host's is made when it hosts a LAN game; a joiner's when the join screen asks for
     // the first search or game record, and it lasts until this machine leaves as a client,
     // hosts, resets or the game starts. A finder is freed on the clock thread when the clock
-    // runs, so that no tick of it is under way then.
+    // runs, so that no tick of it is under way then. None is made, with one line logged, on a
+    // machine whose own address cannot be resolved: it has no network play, and a search
+    // asked of it ends at once with LAN_SEARCH_SUCCEED and no game found.
     void startGameInfoMgr(bool server);
     void stopGameInfoMgr();
     std::shared_ptr<GameInfoMgr> gameInfoMgr() const;
