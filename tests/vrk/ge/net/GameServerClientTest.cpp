@@ -12,6 +12,7 @@
 #include "NetFixture.h"
 #include "kqm/veltra/client/Client.h"
 #include "kqm/veltra/client/ClientSession.h"
+#include "kqm/veltra/comm/GroupEventReceiver.h"
 #include "kqm/veltra/comm/RegistrationTable.h"
 #include "kqm/veltra/server/ServerSessionImpl.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
@@ -409,6 +410,40 @@ TEST_F(ClientThreadedTest, TheCreatorNeverTimesOutAJoinerDoes) {
     EXPECT_EQ(joiner->getStatus(), NetworkConstants::STATUS_FINISHED);
     EXPECT_TRUE(eventually([&] { return joiner->getSession() == nullptr; }));
     joiner->removeFatalErrorListener(&errors);
+}
+
+// Whatever ends a joiner's connection from within reaches the fatal-error listener: here a
+// send that failed for good (the heartbeat's time-out is the case above), to a group that no
+// send reaches, as a heartbeat without a peer once was. The heartbeat goes out by the peer
+// that the connect learned, so a server that no longer answers for the client's name still
+// gets it.
+TEST_F(ClientThreadedTest, ASendThatFailsForGoodIsToldToTheFatalErrorListener) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    struct Errors : kqm::veltra::listeners::FatalErrorListener {
+        void fatalError(const std::string& text) override {
+            std::lock_guard<std::mutex> held(lock);
+            texts.push_back(text);
+        }
+        std::vector<std::string> told() {
+            std::lock_guard<std::mutex> held(lock);
+            return texts;
+        }
+        std::mutex lock;
+        std::vector<std::string> texts;
+    } errors;
+    auto client = ownClientJoined(server);
+    client->addFatalErrorListener(&errors);
+    server->getSession()->withdrawWorldObject(own);
+    EXPECT_TRUE(client->sendHeartbeat()) << "the heartbeat asked the server for this client's peer";
+
+    kqm::veltra::client::ClientSession* session = client->getSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_FALSE(client->sendRequest(session->getEventReceiverGroup(nullptr, "Heartbeat"), own, Client::HEARTBEAT_BYTE, 1));
+    EXPECT_EQ(client->getStatus(), NetworkConstants::STATUS_FINISHED);
+    EXPECT_TRUE(eventually([&] { return client->getSession() == nullptr; }));
+    EXPECT_EQ(errors.told(), std::vector<std::string>{"send failed"});
+    client->removeFatalErrorListener(&errors);
 }
 
 TEST_F(ClientThreadedTest, AnAbandonedConnectKeepsNoSession) {

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "NetFixture.h"
+#include "PeerMachines.h"
+#include "kqm/veltra/client/Client.h"
+#include "kqm/veltra/client/ClientSessionImpl.h"
+#include "kqm/veltra/comm/CommandOutput.h"
+#include "kqm/veltra/comm/Constants.h"
+#include "kqm/veltra/comm/RegistrationTable.h"
+#include "platform/InetAddress.h"
+#include "support/Eventually.h"
+#include "support/Golden.h"
+#include "support/TempFolder.h"
+
+namespace nettest {
+namespace {
+
+using kqm::veltra::comm::CommandOutput;
+using kqm::veltra::comm::Constants;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* HOST = "127.0.0.1";
+constexpr const char* ROGUE = "127.0.0.9";
+
+// A game's machines, each a process of its own on loopback, against what a stalled host or a
+// hostile machine on the LAN does to them; the rogue is this test's process. The host (the
+// first machine started) serves on the test's port.
+class HostileLan : public testing::Test {
+protected:
+    struct Game {
+        int32_t players = 3;  // the host starts once that many are in
+        int32_t rounds = 10;
+        int32_t heartbeatSeconds = 0;
+        int32_t heartbeatTimeoutSeconds = 0;
+        int32_t debugLevel = 1;
+    };
+
+    void start(const std::vector<std::string>& addresses, const Game& game) {
+        for (const std::string& address : addresses) {
+            test::NetPeerConfig c;
+            c.host = configs.empty();
+            c.address = address;
+            c.port = port;
+            c.players = game.players;
+            c.rounds = game.rounds;
+            c.seed = 11;
+            c.heartbeatSeconds = game.heartbeatSeconds;
+            c.heartbeatTimeoutSeconds = game.heartbeatTimeoutSeconds;
+            c.debugLevel = game.debugLevel;
+            c.digestFile = folder.file("digests_" + address);
+            c.templatesFile = test::testsPath("../assets/placement/templates.txt");
+            configs.push_back(c);
+            machines.push_back(std::make_unique<PeerProcess>(c, log(configs.size() - 1)));
+            ASSERT_TRUE(machines.back()->started());
+        }
+    }
+    std::string log(size_t i) const { return folder.file("log_" + configs[i].address); }
+    std::string digests(size_t i) const { return configs[i].digestFile; }
+    std::string events(size_t i) const { return configs[i].digestFile + ".events"; }
+    std::string name(const std::string& address) const { return address + ":" + std::to_string(port); }
+    std::string name(size_t i) const { return name(configs[i].address); }
+    // The players that the machine's network layer took in, by universal name.
+    std::set<std::string> seated(size_t i) const {
+        std::set<std::string> names;
+        for (const std::string& line : linesOf(events(i)))
+            if (line.rfind("connect ", 0) == 0) names.insert(line.substr(8));
+        return names;
+    }
+    bool seats(size_t i, const std::string& universalName) const { return seated(i).count(universalName) != 0; }
+    void expectCleanExit(size_t i) {
+        EXPECT_EQ(machines[i]->wait(std::chrono::seconds(120)), 0) << configs[i].address << ":\n" << tailOf(log(i));
+    }
+
+    test::TempFolder folder{"hostile_lan"};
+    const int32_t port = test::freeTcpPort();
+    std::vector<test::NetPeerConfig> configs;
+    std::vector<std::unique_ptr<PeerProcess>> machines;
+};
+
+// A host stopped (as by SIGSTOP) and let go on before its players' heartbeat gives it up
+// keeps them: the game goes on, alike on every machine. Stopped past that time-out, every
+// player learns that its host is lost, returns to the main screen and ends cleanly. The
+// heartbeat's seconds are made short here: due after 8 silent seconds (more than a game
+// between live machines is silent), given up 16 later; the machines log everything, so that
+// the test sees the players wait.
+TEST_F(HostileLan, AStalledHostKeepsItsPlayersUntilTheirHeartbeatGivesItUp) {
+    const Game game{3, 6, 8, 16, 0};
+    const auto timeOut = std::chrono::seconds(game.heartbeatSeconds + game.heartbeatTimeoutSeconds);
+    start({HOST, "127.0.0.2", "127.0.0.3"}, game);
+    for (size_t i : {1, 2}) ASSERT_TRUE(awaitLines(digests(i), 1, std::chrono::seconds(120))) << tailOf(log(i));
+
+    // Stopped until each player has waited for the host 12 of its 16 seconds.
+    const std::string waiting = "animate() mStatus == STATUS_HEARTBEAT";
+    std::vector<int> before;
+    for (size_t i : {1, 2}) before.push_back(countOf(log(i), waiting));
+    machines[0]->stop();
+    for (size_t i : {1, 2})
+        EXPECT_TRUE(awaitCount(log(i), waiting, before[i - 1] + 12, timeOut)) << configs[i].address << ":\n" << tailOf(log(i));
+    machines[0]->resume();
+    const size_t stalledAt = linesOf(digests(0)).size();
+    ASSERT_TRUE(awaitLines(digests(0), stalledAt + 2, std::chrono::seconds(120))) << tailOf(log(0));
+    for (size_t i : {1, 2}) {
+        EXPECT_FALSE(hasLine(events(0), "disconnect 1 " + name(i))) << configs[i].address;
+        EXPECT_FALSE(hasLine(events(i), "main")) << configs[i].address << ":\n" << tailOf(log(i));
+        EXPECT_EQ(partedAfter(digests(0), digests(i), stalledAt + 1), "") << configs[i].address;
+    }
+
+    // Stopped for good: the players leave within the time-out.
+    machines[0]->stop();
+    const auto stoppedAt = Clock::now();
+    std::map<size_t, std::chrono::milliseconds> noticed;
+    test::eventually(
+        [&] {
+            for (size_t i : {1, 2})
+                if (!noticed.count(i) && hasLine(events(i), "main"))
+                    noticed[i] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stoppedAt);
+            return noticed.size() == 2;
+        },
+        timeOut + std::chrono::seconds(10));
+    for (size_t i : {1, 2}) {
+        ASSERT_TRUE(noticed.count(i)) << configs[i].address << ":\n" << tailOf(log(i));
+        RecordProperty("noticed_ms_" + configs[i].address, std::to_string(noticed[i].count()));
+        EXPECT_LE(noticed[i], timeOut + std::chrono::seconds(2)) << configs[i].address;
+        EXPECT_TRUE(hasLine(events(i), "disconnect 3 " + name(0))) << configs[i].address;
+    }
+    machines[0]->resume();
+    for (size_t i : {1, 2}) expectCleanExit(i);
+}
+
+}  // namespace
+}  // namespace nettest
