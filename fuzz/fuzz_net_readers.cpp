@@ -763,17 +763,20 @@ void serverDatagram(std::span<const uint8_t> data) {
     } catch (const platform::IOException&) {
         return;
     }
-    const auto record = server.server.getSessionRecord(0);
-    record->lastSeenTimestamp.store(1);
+    const std::shared_ptr<kqm::veltra::server::SessionRecord> records[] = {server.server.getSessionRecord(0),
+                                                                           server.server.getSessionRecord(1)};
+    for (const auto& record : records) record->lastSeenTimestamp.store(1);
     kqm::veltra::server::ServerPacketFilter filter(server.server);
     const bool taken = filter.newNetworkData(header.senderName, packet, header.distribution, header.listOffset, header.majorType,
                                              header.senderClock, 5);
-    // Only the client's own address is heard, in the name of its session (system packets) or
-    // of its object; only what is heard refreshes the record, and only that may be taken.
-    const bool named = header.majorType == 1 ? platform::num::parseInt(header.senderName) == 0 : header.senderName == "u";
-    const bool heard = named && from == platform::InetAddress::loopback();
+    // Only a client's own address is heard, in the name of its session (system packets) or
+    // of its object ("u", of session 0); only what is heard refreshes that session's record,
+    // and only that may be taken.
+    const std::optional<int32_t> named =
+        header.majorType == 1 ? platform::num::parseInt(header.senderName) : header.senderName == "u" ? std::optional<int32_t>(0) : std::nullopt;
+    const bool heard = named && (*named == 0 || *named == 1) && from == platform::InetAddress::loopback();
     check(!taken || heard);
-    check(record->lastSeenTimestamp.load() == (heard ? 5 : 1));
+    for (int32_t id = 0; id < 2; ++id) check(records[id]->lastSeenTimestamp.load() == (heard && *named == id ? 5 : 1));
 }
 
 // The motion channel and the motion agent of branch 12 on the server of branch 7, made at
