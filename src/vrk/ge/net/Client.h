@@ -94,8 +94,8 @@ public:
     static constexpr const char* TIMEOUT_SETTING = "heartbeat_timeout_secs";
 
     // Takes the session manager's client table, the serializer, this machine's universal name
-    // and the heartbeat settings from the registry; opens nothing. The listener is told of the session's world
-    // objects and must outlive the client.
+    // and the heartbeat settings from the registry; opens nothing. The listener is told of the
+    // session's world objects and must outlive the client.
     explicit Client(kqm::veltra::listeners::WorldObjectListener& listener);
     ~Client() override;
     Client(const Client&) = delete;
@@ -118,9 +118,9 @@ public:
     // Connects to the remote server with the credentials: the session (up to
     // SESSION_ATTEMPTS), the receivers, the join (for "connect_time" seconds), the user
     // object (up to REGISTER_ATTEMPTS) and the peer the server names for it, the heartbeat's
-    // way back. True when connected; platform::IOException when not,
-    // and as soon as the connect is abandoned (isConnected(false)) before it joined. A
-    // connect abandoned after it registered answers true with its session destroyed.
+    // way back. True when connected; platform::IOException when not, and as soon as the
+    // connect is abandoned (isConnected(false)) before it joined. A connect abandoned after
+    // it registered answers true with its session destroyed.
     bool connect(const Bytes& authentication) override;
     // Whether connected; while not, false abandons a connect in progress for good.
     bool isConnected(bool continueWithConnect) override;
