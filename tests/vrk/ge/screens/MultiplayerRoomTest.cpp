@@ -223,10 +223,10 @@ TEST_F(RoomTest, AJoinerGetsItsFirstPreferenceThroughTheNetwork) {
     out.writeInt(wanted);
     out.writeInt(own);
     vrk::ge::net::NetworkMgr& network = *Mgr::getNetworkMgr();
-    ASSERT_TRUE(network.authenticate(bytes.toByteArray()));
+    ASSERT_TRUE(network.admitJoin(bytes.toByteArray(), *platform::InetAddress::parse("127.0.0.5")));
     wire();
-    network.newWorldObject(
-        std::make_shared<kqm::veltra::client::ClientWorldObjectDescriptorImpl>(name, "Bea", "player", std::nullopt));
+    network.newWorldObject(std::make_shared<kqm::veltra::client::ClientWorldObjectDescriptorImpl>(
+        name, "Bea", std::string(kqm::veltra::comm::WorldObjectDescriptor::USER_TYPE), std::nullopt));
     h.run(2 * (vrk::ge::event::EventMgr::HEARTBEAT_INTERVAL + test::ScreenHarness::PASS_MILLIS));
     const auto answers = wire().of(QLZRules::SET_SKIN);
     ASSERT_EQ(answers.size(), 1u);
