@@ -519,6 +519,8 @@ platform::KeyListener* VTextComponent::getKeyInput() {
 }
 
 bool VTextComponent::accepts(char32_t c) const {
+    // The font would show a box for it.
+    if (mFont && !mFont->canDisplay(c)) return false;
     if (getStyle(NUMBERS_ONLY) && !isUnicodeDigit(c)) return false;
     if (getStyle(IP_ADDRESS)) {
         if (c != U'.' && c != U':' && !isUnicodeDigit(c)) return false;

@@ -55,6 +55,8 @@ TEST_F(TextEntryTest, TypedCharactersFiltersAndLimits) {
         {0, 2, u"a\U0001F600", "a"},
         {0, -1, u"a\U0001F600\b", "a"},
         {0, -1, u"a\xDC00\xD800z", "az"},
+        // Only what the font can draw.
+        {0, -1, u"a\u20AC\u4E2Db", "ab"},
     };
     for (const auto& c : cases) {
         auto f = field(c.style, c.maxChars);
