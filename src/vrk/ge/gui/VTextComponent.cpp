@@ -195,6 +195,10 @@ void VTextComponent::placeCursorAfterText() {
 
 int32_t VTextComponent::innerWidth() const { return mW - mInsetLeft - mInsetRight; }
 
+bool VTextComponent::holdsOneLine() const {
+    return !getStyle(HTML) && !getStyle(HTML_NO_WRAP) && mH > 0 && mH < 2 * mLineHeight;
+}
+
 std::u16string VTextComponent::fitLine(std::u16string_view s, bool showEnd) const {
     if (getStyle(HTML) || getStyle(HTML_NO_WRAP) || mW <= 0) return std::u16string(s);
     // A wrapped line keeps the blank after its last word: that blank may stand out.
@@ -442,6 +446,12 @@ int32_t VTextComponent::drawTheString(VRK2D& g, std::u16string_view s, int32_t x
         return y + mLineHeight;
     }
     if (n < 0) return y;
+    if (n > 1 && holdsOneLine()) {
+        // Lines below the first would fall outside the widget: one line, shortened.
+        if (bottom) y = y + mH - mLineHeight;
+        drawOneLine(g, s, x, y);
+        return y + mLineHeight;
+    }
     if (bottom) y = y + mH - n * mLineHeight;
     const auto clamp = [&](int32_t index) {
         return static_cast<size_t>(std::clamp<int32_t>(index, 0, static_cast<int32_t>(s.size())));

@@ -129,8 +129,9 @@ public:
     virtual void drawHTML(VRK2D& g, const std::optional<std::string>& s, int32_t x, int32_t y);
     virtual void drawHTMLNoWrap(VRK2D& g, const std::optional<std::string>& s, int32_t x, int32_t y);
     // The lines of the table cut out of s (its indices clamped to s), each drawn by
-    // drawOneLine; bottom-justified text ends at the bottom edge. The baseline where a next
-    // line would go.
+    // drawOneLine; bottom-justified text ends at the bottom edge. Plain text in a widget
+    // with room for one line only is that one line, shortened (drawOneLine). The baseline
+    // where a next line would go.
     virtual int32_t drawTheString(VRK2D& g, std::u16string_view s, int32_t x, int32_t y);
     // One line, shortened to the inner width when wider (fitLine), justified by its width,
     // with its shadow.
@@ -194,6 +195,8 @@ protected:
     void placeCursorAfterText();
     // mW less the left and right insets.
     int32_t innerWidth() const;
+    // Plain text in a widget less than two lines high.
+    bool holdsOneLine() const;
     // A line of plain text as it is shown: whole when it fits the inner width (a blank at
     // its end not counted), else shortened to it by TextFit, keeping its end (showEnd, while
     // the cursor shows) or its head. Markup, and a widget without a width, stay whole.
