@@ -117,8 +117,29 @@ void FileInputStream::close() {
 }
 
 FileOutputStream::FileOutputStream(const std::string& path, bool append) {
-    mFile = std::fopen(path.c_str(), append ? "ab" : "wb");
-    if (!mFile) throw IOException(path + ": " + std::strerror(errno));
+    // Anything but a regular file is refused before it is opened (a named pipe without a
+    // reader would keep the writer waiting for ever), and checked again on what was opened,
+    // without waiting, in case the path was replaced since. Truncating comes after the check.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) notRegular(path, info.st_mode);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0), 0666);
+    if (fd < 0) throw IOException(path + ": " + std::strerror(errno));
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw IOException(path + ": " + std::strerror(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        notRegular(path, info.st_mode);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if ((!append && ::ftruncate(fd, 0) != 0) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        !(mFile = ::fdopen(fd, append ? "ab" : "wb"))) {
+        const int error = errno;
+        ::close(fd);
+        throw IOException(path + ": " + std::strerror(error));
+    }
 }
 
 FileOutputStream::~FileOutputStream() {
