@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 #include "platform/Strings.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/VRKEvent.h"
@@ -86,7 +88,7 @@ void Debug::analyzeSettings() {
     // The debug window has no counterpart on this platform; its setting is kept but shows
     // nothing.
     if (mDebugToFile) {
-        if (!mDebugStream) openLogFile();
+        if (!mDebugStream) openLogFile(mDebugOutFile);
     } else {
         closeLogFile();
     }
@@ -103,28 +105,60 @@ void Debug::publishFilter() {
     sUseTags.store(mDebugUseTags);
 }
 
-void Debug::openLogFile() {
+void Debug::openLogFile(const std::string& name) {
     // Opening truncates: a log closed at shut-down would lose everything it holds.
     if (mDisposed) return;
-    mDebugStream = std::fopen(mDebugOutFile.c_str(), "w");
-    if (!mDebugStream)
-        std::cerr << "Debug: cannot create the log file " << mDebugOutFile << ": " << std::strerror(errno) << "\n";
+    try {
+        mDebugStream = std::make_unique<platform::FileOutputStream>(name);
+        mOpenFileName = name;
+        mFileBytes = 0;
+    } catch (const std::exception& e) {
+        std::cerr << "Debug: cannot create the log file: " << platform::describe(e) << "\n";
+    }
 }
 
 void Debug::closeLogFile() {
-    if (mDebugStream) std::fclose(mDebugStream);
-    mDebugStream = nullptr;
+    if (!mDebugStream) return;
+    try {
+        mDebugStream->close();
+    } catch (const std::exception& e) {
+        std::cerr << "Debug: closing the log file: " << platform::describe(e) << "\n";
+    }
+    mDebugStream.reset();
+}
+
+void Debug::writeToFile(const std::string& line) {
+    if (mFileBytes > 0 && line.size() > MAX_FILE_BYTES - mFileBytes) {
+        // The file goes to its earlier name and starts afresh; when it cannot move (the
+        // earlier name is a folder, say), the new start truncates it all the same.
+        const std::string name = mOpenFileName;
+        closeLogFile();
+        std::error_code error;
+        std::filesystem::rename(name, name + PREVIOUS_FILE_SUFFIX, error);
+        if (error) std::cerr << "Debug: cannot keep the earlier log as " << name << PREVIOUS_FILE_SUFFIX << ": " << error.message() << "\n";
+        openLogFile(name);
+        if (!mDebugStream) return;
+    }
+    // A single line longer than the cap keeps its start.
+    const std::string cut = line.size() > MAX_FILE_BYTES ? line.substr(0, MAX_FILE_BYTES - 1) + "\n" : std::string();
+    const std::string& text = cut.empty() ? line : cut;
+    mDebugStream->write(reinterpret_cast<const uint8_t*>(text.data()), 0, static_cast<int>(text.size()));
+    mDebugStream->flush();
+    mFileBytes += text.size();
 }
 
 void Debug::writeTagDump() {
-    std::FILE* f = std::fopen(TAG_DUMP_FILENAME, "w");
-    if (!f) {
-        std::cerr << "Debug: cannot create " << TAG_DUMP_FILENAME << ": " << std::strerror(errno) << "\n";
-        return;
+    try {
+        platform::FileOutputStream dump(TAG_DUMP_FILENAME);
+        for (const auto& tag : mDebugAllTags) {
+            const std::string line = tag + "\n";
+            dump.write(reinterpret_cast<const uint8_t*>(line.data()), 0, static_cast<int>(line.size()));
+        }
+        dump.close();
+        mTagDumpWritten = true;
+    } catch (const std::exception& e) {
+        std::cerr << "Debug: cannot write " << TAG_DUMP_FILENAME << ": " << platform::describe(e) << "\n";
     }
-    for (const auto& tag : mDebugAllTags) std::fprintf(f, "%s\n", tag.c_str());
-    std::fclose(f);
-    mTagDumpWritten = true;
 }
 
 void Debug::out(const std::string& message) { out("", "", message, 0); }
@@ -151,10 +185,7 @@ void Debug::doOut(const std::string& cname, const std::string& tag, const std::s
         std::string line = "[" + std::to_string(event::VRKEvent::getCreatorEventNumber()) + "]\t" + cname + ":" +
                            message + "\n";
         std::fwrite(line.data(), 1, line.size(), stdout);
-        if (mDebugToFile && mDebugStream) {
-            std::fwrite(line.data(), 1, line.size(), mDebugStream);
-            std::fflush(mDebugStream);
-        }
+        if (mDebugToFile && mDebugStream) writeToFile(line);
     } catch (const std::exception& e) {
         std::cerr << "Debug.doOut(): " << platform::describe(e) << "\n";
     }
@@ -187,7 +218,7 @@ void Debug::doDispose() {
 void Debug::doReset() {
     std::lock_guard<std::recursive_mutex> guard(mLock);
     closeLogFile();
-    if (mDebugToFile) openLogFile();
+    if (mDebugToFile) openLogFile(mDebugOutFile);
 }
 
 void Debug::update(platform::Observable<std::string>& source, const std::string& key) {

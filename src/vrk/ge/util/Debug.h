@@ -14,6 +14,10 @@
 #include "vrk/ge/ClockListener.h"
 #include "vrk/ge/ShutdownListener.h"
 
+namespace platform {
+class FileOutputStream;
+}
+
 namespace vrk::ge {
 class SessionMgr;
 }
@@ -27,11 +31,19 @@ namespace vrk::ge::util {
 // "debug_to_file", "debug_out_file", "debug_dump_tags"); the log observes the session
 // manager and applies a change of any "debug_" key at once. Before the singleton exists
 // every call is dropped.
+//
+// Log file: only a regular file (or a new one) is opened, without waiting, so a named pipe
+// or a device under the name is refused (logged on standard error) instead of holding up
+// the start. It is kept under MAX_FILE_BYTES: a line that would pass the cap first moves
+// the file to its name + PREVIOUS_FILE_SUFFIX (replacing the earlier one) and starts it
+// afresh, so the two together hold at most twice the cap.
 class Debug : public platform::Observer<std::string>, public ClockListener, public ShutdownListener {
 public:
     static constexpr const char* CNAME = "Debug";
     static constexpr const char* TAG_DUMP_FILENAME = "debug_tag_dump.txt";
     static constexpr const char* INITIAL_OUT_FILE = "debug_out.txt";
+    static constexpr size_t MAX_FILE_BYTES = size_t(4) * 1024 * 1024;
+    static constexpr const char* PREVIOUS_FILE_SUFFIX = ".1";
 
     // Makes the singleton the first time; later calls return the same object.
     static Debug& create();
@@ -89,8 +101,9 @@ public:
 
 private:
     Debug() = default;
-    void openLogFile();
+    void openLogFile(const std::string& name);
     void closeLogFile();
+    void writeToFile(const std::string& line);
     void writeTagDump();
     void publishFilter();
 
@@ -101,7 +114,9 @@ private:
 
     mutable std::recursive_mutex mLock;
     SessionMgr* mSessionMgr = nullptr;
-    std::FILE* mDebugStream = nullptr;
+    std::unique_ptr<platform::FileOutputStream> mDebugStream;
+    std::string mOpenFileName;  // the name the open file was created under
+    size_t mFileBytes = 0;      // bytes in the open file
     bool mDisposed = false;  // closed at shut-down: the file is not opened again
     bool mTagDumpWritten = false;
 

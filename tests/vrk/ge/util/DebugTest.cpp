@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -121,4 +124,54 @@ TEST_F(DebugTest, ALogClosedAtShutdownKeepsWhatItHolds) {
         EXPECT_EQ(slurp(file), c.file) << (c.shutdown ? "shut down, " : "running, ") << "change " << change;
         EXPECT_EQ(debug->isFileOpen(), !c.shutdown);
     }
+}
+
+// A named pipe (or anything else but a regular file) under the log's name is refused
+// without waiting, even while a reader holds it open; lines go on to standard output.
+TEST_F(DebugTest, TheLogFileIsOnlyARegularFile) {
+    const std::string pipe = (dir / "pipe.log").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    session.putParameter("debug_out_file", pipe);
+    debug->init(session);
+    EXPECT_FALSE(debug->isFileOpen());
+    Debug::out("line");
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0);
+    ::close(reader);
+    // Without a reader the start does not wait for one either.
+    debug->init(session);
+    EXPECT_FALSE(debug->isFileOpen());
+    session.putParameter("debug_out_file", file);
+    Debug::reset();
+    Debug::out("line");
+    EXPECT_EQ(slurp(file), "[0]\t:line\n");
+}
+
+// However much is logged, the file stays under its cap: a line that would pass it moves the
+// file to the earlier name (replacing the one there) and starts it afresh. Lines are never
+// split between the two, and a single line longer than the cap keeps its start.
+TEST_F(DebugTest, TheLogFileRollsOverAtItsCap) {
+    const std::string earlier = file + Debug::PREVIOUS_FILE_SUFFIX;
+    const std::string message(99, 'x');  // a line of 104 bytes with "[0]\t:" and "\n"
+    const size_t line = message.size() + 6;
+    const size_t perFile = Debug::MAX_FILE_BYTES / line;
+    for (size_t i = 0; i < 2 * perFile + 10; ++i) Debug::out(message);
+    EXPECT_EQ(std::filesystem::file_size(file), 10 * line);
+    EXPECT_EQ(std::filesystem::file_size(earlier), perFile * line);
+    EXPECT_EQ(slurp(file).substr(0, line), "[0]\t:" + message + "\n");
+
+    Debug::out(std::string(Debug::MAX_FILE_BYTES + 10, 'y'));
+    const std::string cut = slurp(file);
+    EXPECT_EQ(cut.size(), Debug::MAX_FILE_BYTES);
+    EXPECT_EQ(cut.substr(0, 6), "[0]\t:y");
+    EXPECT_EQ(cut.back(), '\n');
+    EXPECT_EQ(std::filesystem::file_size(earlier), 10 * line);
+
+    // When the earlier name cannot take the file, the file starts afresh all the same.
+    std::filesystem::remove(earlier);
+    std::filesystem::create_directory(earlier);
+    Debug::out(message);
+    EXPECT_EQ(slurp(file), "[0]\t:" + message + "\n");
 }
