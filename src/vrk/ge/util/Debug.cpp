@@ -1,12 +1,20 @@
 #include "vrk/ge/util/Debug.h"
 
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 
 #include "platform/Exceptions.h"
+#include "platform/Object.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
 #include "vrk/ge/SessionMgr.h"
@@ -191,9 +199,38 @@ void Debug::doOut(const std::string& cname, const std::string& tag, const std::s
     }
 }
 
-std::string Debug::getStackTrace(const std::exception& e) { return platform::describe(e); }
+namespace {
 
-std::string Debug::dumpStack() { return "Stack trace"; }
+// The calling thread's stack below this function, one "\tat " line a frame: the function's
+// name where the program exports it, else the module and the offset in it.
+[[gnu::noinline]] std::string stackLines() {
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    std::string text;
+    for (int i = 1; i < count; ++i) {
+        Dl_info info{};
+        std::string name;
+        if (::dladdr(frames[i], &info) && info.dli_sname) {
+            int status = -1;
+            char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+            name = status == 0 && demangled ? demangled : info.dli_sname;
+            std::free(demangled);
+        } else {
+            char offset[32];
+            const auto base = reinterpret_cast<uintptr_t>(info.dli_fbase);
+            std::snprintf(offset, sizeof offset, "+0x%zx", static_cast<size_t>(reinterpret_cast<uintptr_t>(frames[i]) - base));
+            name = std::string(info.dli_fname ? info.dli_fname : "?") + offset;
+        }
+        text += "\tat " + name + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string Debug::getStackTrace(const std::exception& e) { return platform::describe(e) + "\n" + stackLines(); }
+
+std::string Debug::dumpStack() { return "Stack trace\n" + stackLines(); }
 
 void Debug::reset() {
     if (Debug* d = mDebug.load()) d->doReset();
@@ -207,6 +244,7 @@ void Debug::hide() {}
 void Debug::show() {}
 
 void Debug::print(const std::string& s) { out("Console", "", s, 0); }
+void Debug::print(const platform::Object* o) { out("Console", "", o ? o->toString() : "null", 0); }
 void Debug::println() { out("Console", "", "\n", 0); }
 
 void Debug::doDispose() {

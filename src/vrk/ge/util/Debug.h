@@ -16,7 +16,8 @@
 
 namespace platform {
 class FileOutputStream;
-}
+class Object;
+}  // namespace platform
 
 namespace vrk::ge {
 class SessionMgr;
@@ -68,8 +69,11 @@ public:
     static bool isLoggable(int level);
 
     static void noOp() {}
-    // Text of a caught failure, for a log message.
+    // The failure's description followed by the call stack where it is asked for (the
+    // handler of the failure and its callers), one "\tat " line a frame.
     static std::string getStackTrace(const std::exception& e);
+    // "Stack trace" and the current call stack, one "\tat " line a frame. Frames are named
+    // by their functions where the program exports their symbols, else by module and offset.
     static std::string dumpStack();
 
     // Close the log file and, when file logging is on, start it afresh (not after dispose).
@@ -81,8 +85,10 @@ public:
     static void hide();
     static void show();
 
-    // Console mirror: logs the text with class name "Console".
+    // Console mirror: logs the text (an object's text form, "null" for none) with class
+    // name "Console".
     static void print(const std::string& s);
+    static void print(const platform::Object* o);
     static void println();
 
     void doOut(const std::string& cname, const std::string& tag, const std::string& message, int level);

@@ -7,10 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
+#include "platform/Object.h"
+#include "platform/Streams.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/VRKEvent.h"
+#include "vrk/ge/util/Assert.h"
 #include "vrk/ge/util/Debug.h"
+#include "vrk/ge/util/DebugPrintStream.h"
 
 using vrk::ge::util::Debug;
 
@@ -174,4 +179,91 @@ TEST_F(DebugTest, TheLogFileRollsOverAtItsCap) {
     std::filesystem::create_directory(earlier);
     Debug::out(message);
     EXPECT_EQ(slurp(file), "[0]\t:" + message + "\n");
+}
+
+// A stack dump names the functions that called it; a failure's trace adds where it was
+// handled to its description.
+TEST_F(DebugTest, StackDumpsNameTheirCallers) {
+    const std::string dump = Debug::dumpStack();
+    EXPECT_EQ(dump.rfind("Stack trace\n\tat ", 0), 0u) << dump;
+    EXPECT_NE(dump.find("StackDumpsNameTheirCallers"), std::string::npos) << dump;
+    const std::string trace = Debug::getStackTrace(std::runtime_error("broken"));
+    EXPECT_NE(trace.find("broken"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("StackDumpsNameTheirCallers"), std::string::npos) << trace;
+}
+
+TEST_F(DebugTest, FailedChecksLogTheirMessageAndTheStack) {
+    namespace Assert = vrk::ge::util::Assert;
+    session.putParameter("debug_level", 1);
+    struct Case {
+        void (*check)(bool, const std::string&);
+        const char* line;
+    } cases[] = {
+        {Assert::PreCondition, "[0]\t:Precondition [m] failed at:\n"},
+        {Assert::Assert, "[0]\t:Assertion [m] failed at:\n"},
+        {Assert::PostCondition, "[0]\t:Postcondition [m] failed at:\n"},
+    };
+    for (const Case& c : cases) {
+        Debug::reset();
+        c.check(true, "m");
+        EXPECT_EQ(slurp(file), "");
+        c.check(false, "m");
+        const std::string logged = slurp(file);
+        EXPECT_EQ(logged.rfind(std::string(c.line) + "[0]\t:Stack trace\n\tat ", 0), 0u) << logged;
+        EXPECT_NE(logged.find("FailedChecksLogTheirMessageAndTheStack"), std::string::npos) << logged;
+    }
+}
+
+TEST_F(DebugTest, AFailedCheckEndsTheProgramWhenAskedTo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vrk::ge::util::Assert::mTerminate = true;
+            vrk::ge::util::Assert::Assert(false, "m");
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+namespace {
+
+class Bytes : public platform::OutputStream {
+public:
+    std::string text;
+    int flushes = 0;
+    void write(int b) override { text.push_back(static_cast<char>(b)); }
+    void flush() override { ++flushes; }
+};
+
+class Named : public platform::Object {
+public:
+    std::string className() const override { return "test.Named"; }
+    std::string toString() const override { return "named"; }
+};
+
+}  // namespace
+
+// The stream gets what a plain print stream writes; texts, objects and the bare println
+// are mirrored into the log.
+TEST_F(DebugTest, DebugPrintStreamMirrorsTextsIntoTheLog) {
+    Bytes bytes;
+    vrk::ge::util::DebugPrintStream out(bytes, true);
+    const Named named;
+    out.print(true);
+    out.print(u'\u00e9');
+    out.print(int32_t{-5});
+    out.print(int64_t{1} << 40);
+    out.print(1.0f);
+    out.print(0.001);
+    out.print(std::u16string_view(u"ch"));
+    out.print("text");
+    out.print(&named);
+    out.print(static_cast<const platform::Object*>(nullptr));
+    out.println(int32_t{7});
+    out.println("line");
+    out.println();
+    EXPECT_EQ(bytes.text, "true\u00e9-510995116277761.00.001chtextnamednull7\nline\n\n");
+    EXPECT_EQ(bytes.flushes, 3);
+    EXPECT_EQ(slurp(file), "[0]\tConsole:text\n[0]\tConsole:named\n[0]\tConsole:null\n[0]\tConsole:line\n[0]\tConsole:\n\n");
+    EXPECT_FALSE(out.checkError());
 }
