@@ -63,6 +63,11 @@ public:
     void setSize(int32_t width, int32_t height);
     int32_t getWidth() const override;
     int32_t getHeight() const override;
+    // Where the window's top left goes on the desktop; until set, it opens centred. An open
+    // window moves at once (through the display thread).
+    void setLocation(int32_t x, int32_t y);
+    // False while the window opens centred.
+    bool getLocation(int32_t& x, int32_t& y) const;
 
     int32_t getInstance() const { return mInstance; }
     // The first-made window of the title, of the instance number, of the SDL window id
@@ -70,6 +75,8 @@ public:
     static Window* findByTitle(std::string_view title);
     static Window* findByInstance(int32_t instance);
     static Window* findById(uint32_t windowId);
+    // Display thread: the open window that has the keyboard; null when none of them has it.
+    static Window* findFocused();
 
     // Display thread: opens the SDL window at the client size, windowed or filling the
     // desktop, showing black. True when it is open (also when it already was); false,
@@ -77,6 +84,9 @@ public:
     bool show(bool fullScreen);
     void close();
     bool isShowing() const;
+    // Display thread: gives the open window the keyboard without raising it (a window that
+    // opens takes it: SDL forces it where no window manager gives it).
+    void requestFocus();
     // The SDL window id; 0 while closed.
     uint32_t getWindowId() const;
 
@@ -146,6 +156,8 @@ private:
     std::string mTitle;
     int32_t mWidth;
     int32_t mHeight;
+    bool mPlaced = false;
+    int32_t mX = 0, mY = 0;
     std::vector<MouseListener*> mMouseListeners;
     std::vector<MouseMotionListener*> mMotionListeners;
     std::vector<KeyListener*> mKeyListeners;
