@@ -28,6 +28,7 @@
 #include "vrk/ge/gui/NImage.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/VRKMsgFrame.h"
 
 using namespace vrk::ge;
@@ -297,6 +298,28 @@ TEST(VRKMsgFrameDeathTest, ScreenThatCannotOpenEndsTheProgramWithTheMessage) {
                 message.notifyQuit("Sorry, unable to run on this system!", "OK");
             }
             std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "Sorry, unable to run on this system!");
+}
+
+// The display thread of the registry's display buffer finds the screen taken (SDL video
+// already runs on the test's thread): it shows the message and ends the program with status
+// 1, while the registry and its running display thread are still there to be torn down.
+TEST(VRKMsgFrameDeathTest, DisplayThreadThatCannotOpenTheScreenEndsWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::useVideoDriver();
+            Mgr::create();
+            Mgr::getSessionMgr()->putParameter("full_screen", false);
+            static VRKFrame frame("main");
+            if (!WindowsEnvironment::init(&frame) || !platform::Video::start()) std::exit(2);
+            DisplayBuffer& display = *Mgr::getUIMgr();
+            display.setIntroVideo("");
+            if (!display.init(&frame)) std::exit(3);
+            display.start();
+            display.join();
+            std::exit(4);
         },
         ::testing::ExitedWithCode(1), "Sorry, unable to run on this system!");
 }
