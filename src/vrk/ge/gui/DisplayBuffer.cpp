@@ -655,44 +655,50 @@ void DisplayBuffer::draw() {
     if (mSuspended.load() || mInDraw.load()) return;
     std::lock_guard<std::recursive_mutex> lock(mGraphicsMutex);
     if (mInDraw.exchange(true)) return;
-    std::shared_ptr<VComponent> overlay;
     try {
         if (mDoFadeOut.exchange(false)) doFadeOut();
-        if (mGraphics && !mFadedOut.load() && mGraphics->commitUpdateRegions()) {
-            VRKGraphics& g = *mGraphics;
-            const auto root = getRootContainer();
-            auto dragged = getSelectedObject(SelectedObjects::SO_DRAGGED_OBJECT);
-            if (dragged && dragged->getAttribute(VComponent::DRAG_ON_TOP)) {
-                overlay = dragged;
-                overlay->setAttribute(VComponent::VISIBLE, false);
-            }
-            while (g.nextUpdateRegion()) {
-                g.clipToUpdateRegion();
-                if (root) root->draw(g, 0, 0, 0, -1);
-                if (overlay) {
-                    overlay->setAttribute(VComponent::VISIBLE, true);
-                    overlay->draw(g, 0, 0, 0, -1);
-                }
-                if (mShowUpdateRegions.load()) {
-                    g.highlightClipArea(mUpdateColorFlip);
-                    mUpdateColorFlip = !mUpdateColorFlip;
-                }
-                g.updateScreen();
-            }
-            overlay.reset();
-        }
+        if (!mFadedOut.load()) drawRegions();
         if (mDoFadeOut.exchange(false))
             doFadeOut();
         else if (mDoFadeIn.exchange(false))
             doFadeIn();
     } catch (const std::exception& e) {
         VRK_DEBUG(CNAME, 0, "draw() Exception: " + platform::describe(e));
-        // What the failure left undrawn is drawn by the next frame, with the dragged
-        // widget visible again.
-        if (overlay) overlay->setAttribute(VComponent::VISIBLE, true);
+        // What the failure left undrawn is drawn by the next frame.
         if (mGraphics) mGraphics->requeueUndrawnRegions();
     }
     mInDraw.store(false);
+}
+
+void DisplayBuffer::drawRegions() {
+    if (!mGraphics || !mGraphics->commitUpdateRegions()) return;
+    VRKGraphics& g = *mGraphics;
+    const auto root = getRootContainer();
+    std::shared_ptr<VComponent> overlay;
+    auto dragged = getSelectedObject(SelectedObjects::SO_DRAGGED_OBJECT);
+    if (dragged && dragged->getAttribute(VComponent::DRAG_ON_TOP)) {
+        overlay = dragged;
+        overlay->setAttribute(VComponent::VISIBLE, false);
+    }
+    try {
+        while (g.nextUpdateRegion()) {
+            g.clipToUpdateRegion();
+            if (root) root->draw(g, 0, 0, 0, -1);
+            if (overlay) {
+                overlay->setAttribute(VComponent::VISIBLE, true);
+                overlay->draw(g, 0, 0, 0, -1);
+            }
+            if (mShowUpdateRegions.load()) {
+                g.highlightClipArea(mUpdateColorFlip);
+                mUpdateColorFlip = !mUpdateColorFlip;
+            }
+            g.updateScreen();
+        }
+    } catch (...) {
+        // The dragged widget is visible again for the frames that follow.
+        if (overlay) overlay->setAttribute(VComponent::VISIBLE, true);
+        throw;
+    }
 }
 
 void DisplayBuffer::refreshScreen() {
@@ -710,9 +716,15 @@ void DisplayBuffer::doFadeOut() {
 }
 
 void DisplayBuffer::doFadeIn() {
-    if (mGraphics) mGraphics->fadeIn();
-    mFadedOut.store(false);
-    if (mGraphics) mGraphics->updateAll();
+    std::lock_guard<std::recursive_mutex> lock(mGraphicsMutex);
+    const bool wasFadedOut = mFadedOut.exchange(false);
+    if (!mGraphics) return;
+    mGraphics->updateAll();
+    // The screen fades into what the tree shows now: everything is drawn first, unseen while
+    // the screen is dark. Otherwise the fade would bring back the picture it faded out of
+    // (the splash) and the next frame would replace it without a fade.
+    if (wasFadedOut) drawRegions();
+    mGraphics->fadeIn();
 }
 
 void DisplayBuffer::waitFrame(int32_t millis) {

@@ -199,6 +199,9 @@ public:
     // Marks the whole screen dirty once graphics are initialised.
     void refreshScreen();
     void doFadeOut();
+    // Fades the screen in. From a faded-out screen, the whole tree is drawn (unseen) before
+    // the fade, so that the screen fades into what it shows now; a screen that was not faded
+    // out is redrawn whole by the next frame.
     void doFadeIn();
     bool isFadedOut() const { return mFadedOut.load(); }
     bool isSuspended() const { return mSuspended.load(); }
@@ -330,6 +333,9 @@ private:
     // The removed listener, for the caller to release outside the lock.
     static std::shared_ptr<platform::KeyListener> removeListener(Listeners& list, const platform::KeyListener* l);
     void initEvents();
+    // Commits the screen device's dirty regions and draws the tree into each, the dragged
+    // widget on top. The caller holds the graphics lock.
+    void drawRegions();
     void runSplash();
     void runShell();
     template <class Call>
