@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "platform/MoviePlayer.h"
+#include "platform/MovieReader.h"
 #include "platform/MovieWriter.h"
 #include "platform/NativeGraphics.h"
 #include "platform/NativeHandles.h"
 #include "platform/NativeScreen.h"
+#include "platform/PictureFiles.h"
 #include "platform/Streams.h"
 #include "platform/Video.h"
 #include "platform/Window.h"
+#include "support/Golden.h"
 #include "support/TempFolder.h"
 #include "support/VideoTestSupport.h"
 
@@ -168,6 +171,29 @@ TEST_F(NativeScreenTest, APressSwitchesTheMovieOffBeforeItsNextFrame) {
     n_enableMovie(screen, false);
     EXPECT_EQ(n_showMovie(screen, file, 0, 0), -1);
     EXPECT_EQ(shown().getPixel(0, 0), 0xFF000000u);
+}
+
+// The project's intro movie as the screen shows it: a frame of the night falling over the
+// title, and at the end the splash itself.
+TEST_F(NativeScreenTest, TheIntroMovieEndsOnTheSplash) {
+    const std::string file = test::buildPath("logo.avi");
+    MovieReader movie;
+    ASSERT_TRUE(movie.open(file));
+    n_enableMovie(screen, true);
+    FakeClockPlayer player(native(), window);
+    Picture nightfall;
+    player.onWait = [&](int64_t) {
+        if (player.waits.size() == 63) window.readPresented(nightfall);  // frame 61 shows
+    };
+    EXPECT_EQ(player.play(file, 0, 0), movie.getFrameCount());
+    // Every frame was shown at its time.
+    EXPECT_EQ(player.waits.back() - player.waits.front(), movie.getFrameCount() * movie.getFrameMicros() / 1000);
+    EXPECT_TRUE(test::matchesGolden(nightfall, "platform/golden/intro_movie_61.png"));
+    Picture splash;
+    ASSERT_TRUE(loadPictureFile(test::buildPath("art/image/splash.r16"), PictureFormat::R16, splash));
+    const Picture last = shown();
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x) ASSERT_EQ(last.getPixel(x, y), splash.getPixel(x, y) | 0xFF000000u) << x << "," << y;
 }
 
 TEST_F(NativeScreenTest, ThePointerIsAPictureOrThePlatformsOwn) {

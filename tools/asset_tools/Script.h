@@ -69,6 +69,8 @@ public:
     // outside a block, a block without its end, an end with words after it, or a name that
     // is not letters, digits, _ and -.
     static std::vector<Block> blocks(const std::vector<Statement>& statements, const std::string& word);
+    // The same for blocks opened by any of the words.
+    static std::vector<Block> blocks(const std::vector<Statement>& statements, const std::set<std::string>& words);
     // The value of an integer expression; a SourceError naming where when it is none.
     static int32_t evaluate(const std::string& text, const std::string& where);
 };
