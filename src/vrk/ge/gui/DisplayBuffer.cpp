@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Exceptions.h"
+#include "platform/PictureFiles.h"
 #include "platform/Time.h"
 #include "platform/Video.h"
 #include "platform/Window.h"
@@ -26,6 +27,7 @@
 #include "vrk/ge/gui/JImage.h"
 #include "vrk/ge/gui/NAudio.h"
 #include "vrk/ge/gui/NImage.h"
+#include "vrk/ge/gui/ProgramFiles.h"
 #include "vrk/ge/gui/ROduzozed.h"
 #include "vrk/ge/gui/SoundMgr.h"
 #include "vrk/ge/gui/VComponent.h"
@@ -453,10 +455,10 @@ void DisplayBuffer::initGraphics() {
         }
         mGraphics = device;
         ok = true;
-        if (!mVideoFilename.empty() && std::filesystem::is_regular_file(mVideoFilename)) {
+        if (const std::string movie = introMovieFile(); !movie.empty()) {
             device->enableMovie(true);
             setGameSegment(MOVIE);
-            device->showMovie(mVideoFilename, 0, 0);
+            device->showMovie(movie, 0, 0);
         }
         mSplashImage = std::make_unique<NImage>();
     }
@@ -464,6 +466,22 @@ void DisplayBuffer::initGraphics() {
         if (!mSplashImage->init(mSplashImageName)) VRK_DEBUG(CNAME, 0, "no splash image " + mSplashImageName);
     }
     mGraphicsInitialized.store(ok);
+}
+
+std::string DisplayBuffer::introMovieFile() const {
+    std::string path;
+    try {
+        path = programFile(mVideoFilename);
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 0, "no intro movie: " + platform::describe(e));
+        return {};
+    }
+    std::error_code ignored;
+    if (mVideoFilename.empty() || !std::filesystem::is_regular_file(path, ignored)) {
+        VRK_DEBUG(CNAME, 0, "no intro movie " + path);
+        return {};
+    }
+    return path;
 }
 
 void DisplayBuffer::initAudio() {
@@ -596,6 +614,26 @@ void DisplayBuffer::update(platform::Observable<std::string>& source, const std:
 
 void DisplayBuffer::setWaitCursor(bool wait) {
     mIsWaitCursor.store(wait);
+    platform::Window* window = parentWindow();
+    if (!window) return;
+    // The wait pointer's own picture (its load logs a failure: the platform's pointer stays);
+    // none gives the platform's pointer back.
+    platform::Picture pointer;
+    if (wait) {
+        try {
+            platform::loadPictureFile(programFile(WAIT_POINTER_FILE), platform::PictureFormat::R16, pointer);
+        } catch (const std::exception& e) {
+            VRK_DEBUG(CNAME, 0, "setWaitCursor() Exception: " + platform::describe(e));
+        }
+        if (pointer.isEmpty()) return;
+    }
+    const int32_t instance = window->getInstance();
+    platform::Video::post(
+        [instance, pointer = std::move(pointer)] {
+            if (platform::Window* w = platform::Window::findByInstance(instance); w && w->isShowing())
+                w->setCursor(pointer, WAIT_POINTER_HOT_X, WAIT_POINTER_HOT_Y);
+        },
+        "setWaitCursor");
 }
 
 void DisplayBuffer::suspend() {

@@ -157,9 +157,13 @@ public:
     void setSplashImage(const std::string& name) { mSplashImageName = name; }
     void setIntroVideo(const std::string& name);
     // Opens the screen device (JGraphics in toolkit mode, else ROduzozed on the main window
-    // at 800 x 600), plays the intro movie when its file exists and loads the splash image.
-    // A native device that cannot open ends the program (UNABLE_TO_RUN).
+    // at 800 x 600), plays the intro movie (segment MOVIE, until it ends or a key or mouse
+    // press ends it) when its file exists, and loads the splash image. A native device that
+    // cannot open ends the program (UNABLE_TO_RUN).
     void initGraphics();
+    // The intro movie's file under the program folder; empty, with one line logged, when
+    // there is none.
+    std::string introMovieFile() const;
     void initAudio();
     // Black screen, the splash image centred, the progress frame; the bar's track
     // (4, 592, 789, 3) is where drawProgress fills.
@@ -185,7 +189,12 @@ public:
     // "performance_level", "show_update_regions".
     void update(platform::Observable<std::string>& source, const std::string& key) override;
 
-    // Cursors. The wait cursor blocks mouse input while it shows.
+    // Cursors. The wait pointer (its picture under the program folder, its hot spot at its
+    // middle) shows from true to false, in place of the platform's pointer; it blocks mouse
+    // input meanwhile.
+    static constexpr const char* WAIT_POINTER_FILE = "art/image/wait_pointer.r16";
+    static constexpr int32_t WAIT_POINTER_HOT_X = 8;
+    static constexpr int32_t WAIT_POINTER_HOT_Y = 12;
     void setWaitCursor(bool wait);
     bool isWaitCursor() const { return mIsWaitCursor.load(); }
 
