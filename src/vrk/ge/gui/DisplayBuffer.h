@@ -52,10 +52,11 @@ class VRKImage;
 // and the graphics lock.
 //
 // Start-up: init (settings) on the start-up thread, then start runs the display thread:
-// it registers for the window's input, opens the screen device (native or toolkit) and
-// the audio device (openScreen), shows the splash with its progress bar until a root
-// container is set, fades, switches to the SHELL segment (enterShell) and runs the frame
-// loop (GraphicsThread) until shutdown. Both loops wait for window events between frames and route them into the
+// it registers for the window's input, opens the screen device (native or toolkit; the
+// native one plays the intro movie first) and the audio device (openScreen), shows the
+// splash with its progress bar and the wait pointer until a root container is set, fades,
+// switches to the SHELL segment (enterShell) and runs the frame loop (GraphicsThread) until
+// shutdown. Both loops wait for window events between frames and route them into the
 // widget tree on the display thread, outside draw() and under the graphics lock. The
 // frame period follows the current segment (1000 / its rate clamped to 2..200).
 //
@@ -153,7 +154,7 @@ public:
     void enterShell();
     void stop();
     void join();
-    // Both before start.
+    // Both before start; the names are files under the program folder.
     void setSplashImage(const std::string& name) { mSplashImageName = name; }
     void setIntroVideo(const std::string& name);
     // Opens the screen device (JGraphics in toolkit mode, else ROduzozed on the main window
