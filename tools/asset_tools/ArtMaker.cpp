@@ -356,9 +356,7 @@ void ArtMaker::makePicture(const Script::Block& block) {
     Made made;
     made.name = s.word(1);
     made.where = s.where;
-    for (const Made& m : mMade)
-        if (m.name == made.name)
-            throw SourceError(s.where, "the picture " + made.name + " is made twice (first at " + m.where + ")");
+    Script::expectNew(mMade, "picture", made.name, s.where);
     made.celWidth = s.number(2);
     made.celHeight = s.number(3);
     if (s.size() == 6) {
@@ -385,9 +383,7 @@ void ArtMaker::makeMovie(const Script::Block& block) {
     MadeMovie movie;
     movie.name = s.word(1);
     movie.where = s.where;
-    for (const MadeMovie& m : mMovies)
-        if (m.name == movie.name)
-            throw SourceError(s.where, "the movie " + movie.name + " is made twice (first at " + m.where + ")");
+    Script::expectNew(mMovies, "movie", movie.name, s.where);
     const int32_t width = s.number(2), height = s.number(3);
     movie.framesPerSecond = s.number(4);
     if (width < 1 || height < 1 || width > platform::movie::MAX_SIDE || height > platform::movie::MAX_SIDE)
