@@ -233,6 +233,10 @@ void Window::close() {
         SDL_FreeCursor(mCursor);
         mCursor = nullptr;
     }
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mCursorPicture.clear();
+    }
     SDL_DelEventWatch(watchEvent, this);
     SDL_DestroyWindow(mWindow);
     mWindow = nullptr;
@@ -419,19 +423,37 @@ bool Window::readPresented(Picture& out) {
 }
 
 bool Window::setCursor(const Picture& image, int32_t hotX, int32_t hotY) {
-    if (!onDisplayThread("setCursor") || !mWindow || image.isEmpty()) return false;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.pixels().data()),
-                                                              image.getWidth(), image.getHeight(), 32,
-                                                              image.getWidth() * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Cursor* cursor = surface ? SDL_CreateColorCursor(surface, hotX, hotY) : nullptr;
-    SDL_FreeSurface(surface);
-    if (!cursor) {
-        logLine(CNAME, std::string("cannot make the cursor: ") + SDL_GetError());
-        return false;
+    if (!onDisplayThread("setCursor") || !mWindow) return false;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mCursorPicture = image;
+        mCursorHotX = image.isEmpty() ? 0 : hotX;
+        mCursorHotY = image.isEmpty() ? 0 : hotY;
     }
-    SDL_SetCursor(cursor);
+    SDL_Cursor* cursor = nullptr;
+    if (!image.isEmpty()) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.pixels().data()),
+                                                                  image.getWidth(), image.getHeight(), 32,
+                                                                  image.getWidth() * 4, SDL_PIXELFORMAT_ARGB8888);
+        cursor = surface ? SDL_CreateColorCursor(surface, hotX, hotY) : nullptr;
+        SDL_FreeSurface(surface);
+        if (!cursor) {
+            logLine(CNAME, std::string("cannot make the cursor: ") + SDL_GetError());
+            return false;
+        }
+    }
+    SDL_SetCursor(cursor ? cursor : SDL_GetDefaultCursor());
     if (mCursor) SDL_FreeCursor(mCursor);
     mCursor = cursor;
+    return true;
+}
+
+bool Window::getCursor(Picture& image, int32_t& hotX, int32_t& hotY) const {
+    std::lock_guard<std::mutex> guard(mLock);
+    if (mCursorPicture.isEmpty()) return false;
+    image = mCursorPicture;
+    hotX = mCursorHotX;
+    hotY = mCursorHotY;
     return true;
 }
 

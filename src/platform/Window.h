@@ -95,9 +95,13 @@ public:
     // Display thread: what the window shows, as a picture of the client size (opaque);
     // false when it is closed.
     bool readPresented(Picture& out);
-    // Display thread: the mouse pointer becomes the picture with its hot spot at (x, y);
-    // false, logged, when the platform cannot make the cursor.
+    // Display thread: the mouse pointer becomes the picture with its hot spot at (x, y), or
+    // the platform's own pointer again for an empty picture; false, logged, when the
+    // platform cannot make the cursor (SDL's dummy driver has none).
     bool setCursor(const Picture& image, int32_t hotX, int32_t hotY);
+    // The pointer's picture and hot spot as set last, whether or not the platform could
+    // show it; false for the platform's own pointer.
+    bool getCursor(Picture& image, int32_t& hotX, int32_t& hotY) const;
     void fadeOut();
     void fadeIn();
     bool isFadedOut() const;
@@ -169,6 +173,9 @@ private:
     // The display thread's own.
     SDL_Window* mWindow = nullptr;
     SDL_Cursor* mCursor = nullptr;
+    // Guarded by mLock: the pointer's picture as set last, and its hot spot.
+    Picture mCursorPicture;
+    int32_t mCursorHotX = 0, mCursorHotY = 0;
     // The surface last placed, marked as this window's through its userdata, so that one
     // SDL made anew (blank) is told apart even at the same address.
     SDL_Surface* mSurface = nullptr;
