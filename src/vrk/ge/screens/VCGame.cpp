@@ -1378,8 +1378,10 @@ void VCGame::playTileSound(const gui::BoardTile* tile) {
     }
 }
 
+void VCGame::setExecMakingOrder(Executive* e) { mExecMakingOrder = e; }
+
 void VCGame::setCompaniesToPlace(std::vector<Company*> companies) {
-    mCompanyList = std::move(companies);
+    mCompanyList.assign(companies.begin(), companies.end());
     mNextCompany = 0;
     mSelectedCompany = mCompanyList.empty() ? nullptr : mCompanyList[mNextCompany++];
 }

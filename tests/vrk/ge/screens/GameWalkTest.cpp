@@ -1,6 +1,7 @@
 // A player's game from the corporation set-up to the second round: companies placed by
 // clicks and by the turn timer, the round's orders submitted, the round boundary and the
-// next round's start, all through the game's own screens, rules and computer seats.
+// next round's start, all through the game's own screens, rules and computer seats; and
+// games saved, loaded, quit and started again from the main menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,6 +148,32 @@ TEST_F(GameWalkTest, TheTutorialLoadsIntoTheGameScreen) {
     h.run(200);
     EXPECT_EQ(h.visibleScreen(), "GAME");
     EXPECT_EQ(ScreenActions::state().getCorp(me())->getCompanies().size(), 0u) << "a new game's board";
+}
+
+// A game loaded from the main menu and left through the escape menu, then a new game
+// started from the menu: nothing of the loaded game stays selected once the menu starts the
+// new one, which runs into its placement.
+TEST_F(GameWalkTest, ALoadedGameQuitForANewOneAndBackLeavesNothingBehind) {
+    playToTheSecondRound();
+    saveToSlot();
+    quitToTheMenu();
+    loadFromTheMenu();
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    ASSERT_EQ(round(), 2);
+    ASSERT_NE(game()->getSelectedCompany(), nullptr);
+    h.run(1000);
+    quitToTheMenu();
+
+    choose("MAIN", "SCENARIO");
+    choose("SCENARIO", "START");
+    EXPECT_EQ(game()->getSelectedCompany(), nullptr);
+    EXPECT_EQ(game()->getNearestExecutive(), nullptr);
+    toPlacement("QUICK 2");
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    h.run(5000);
+    EXPECT_EQ(phase(), QLZPhases::INITIAL_PLACEMENT);
+    EXPECT_EQ(game()->getSelectedCompany(), mine().front());
+    ASSERT_FALSE(helpLine().empty());
 }
 
 }  // namespace
