@@ -1734,6 +1734,8 @@ void VCGame::rebuildAfterLoad() {
     mSelectedBuilding = mCompanyLayer ? mCompanyLayer->getCEOBuilding(mPlayer) : nullptr;
     setCompanyAndExec(mSelectedBuilding, true);
     setCurrentMFD(BUILD_INFO);
+    // Nothing of the game before stays on the help line (its placement's instruction).
+    showOnHelpLine("");
     mAllowLoadSave = true;
     switchLayer(LAYER_CORP);
     if (auto editor = std::dynamic_pointer_cast<SingleOrder>(getComponent("SINGLE ORDER"))) {

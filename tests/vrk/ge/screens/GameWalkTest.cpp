@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "GameWalkFixture.h"
+#include "vrk/ge/gui/MFD.h"
+#include "vrk/ge/id/StringID.h"
+#include "vrk/ge/util/StrMgr.h"
 
 namespace {
 
@@ -152,7 +155,9 @@ TEST_F(GameWalkTest, TheTutorialLoadsIntoTheGameScreen) {
 
 // A game loaded from the main menu and left through the escape menu, then a new game
 // started from the menu: nothing of the loaded game stays selected once the menu starts the
-// new one, which runs into its placement.
+// new one, which runs into its placement. Left there for a load, the game screen shows the
+// loaded game alone: the help line has lost the placement's instruction, and the building
+// panel's rows name the departments of the loaded company, not those of the game before.
 TEST_F(GameWalkTest, ALoadedGameQuitForANewOneAndBackLeavesNothingBehind) {
     playToTheSecondRound();
     saveToSlot();
@@ -174,6 +179,28 @@ TEST_F(GameWalkTest, ALoadedGameQuitForANewOneAndBackLeavesNothingBehind) {
     EXPECT_EQ(phase(), QLZPhases::INITIAL_PLACEMENT);
     EXPECT_EQ(game()->getSelectedCompany(), mine().front());
     ASSERT_FALSE(helpLine().empty());
+    quitToTheMenu();
+
+    loadFromTheMenu();
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    h.frame();
+    h.snapshot("loaded");
+    EXPECT_EQ(helpLine(), "");
+    const Company* shown = game()->getSelectedCompany();
+    ASSERT_NE(shown, nullptr);
+    const auto panel = game()->getCurrentMFD();
+    ASSERT_NE(panel, nullptr);
+    int32_t rows = 0;
+    for (int32_t i = 0; i < 7; ++i) {
+        const auto line = panel->getComponent("LINE " + std::to_string(i));
+        const std::string help = line ? line->getHelpText().value_or("") : "";
+        for (int32_t kind = 0; kind < 9; ++kind) {
+            if (help != vrk::ge::util::StrMgr::get(vrk::ge::id::StringID::HELP_DEPT_PRODUCT + kind).value_or("")) continue;
+            EXPECT_GT(shown->getNumDepts(kind), 0) << "row " << i << " names a department of kind " << kind;
+            ++rows;
+        }
+    }
+    EXPECT_GT(rows, 0);
 }
 
 }  // namespace
