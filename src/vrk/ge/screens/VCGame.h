@@ -239,9 +239,9 @@ public:
     // the corporate layer; the board and the company layer are made viewable again. False
     // (logged, the stream failed) when a write failed.
     bool saveGameState(io::VRKDataOutputStream& out) override;
-    // The share of a game whose board holds nothing yet, as a screen of it would write it
-    // (no buildings, no lists, no ticker, the local player's order set): for a saved game
-    // written without screens.
+    // The share of a game that no screen has shown yet, as a screen of it would write it at
+    // the start of a round: a building for each company on the board, no lists, no ticker,
+    // the local player's order set. For a saved game written without screens.
     static bool saveNewGameState(io::VRKDataOutputStream& out);
     // Reads the whole share before changing anything: counts are checked against the bytes
     // left and their caps, headline kinds and corporations against their ranges, and every

@@ -10,6 +10,7 @@
 
 #include "GameWalkFixture.h"
 #include "vrk/ge/gui/MFD.h"
+#include "vrk/ge/Tile.h"
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/util/StrMgr.h"
 
@@ -141,7 +142,10 @@ TEST(GameWalkDeterminismTest, TheSameSeedAndClicksSaveTheSameGame) {
     EXPECT_EQ(files[0], files[1]);
 }
 
-// The tutorial's saved game, as the build writes it, loads into the game screen.
+// The tutorial's saved game, as the build writes it, loads into the game screen: a game set
+// up from the built-in scenario, standing at the first round's orders of the player, whose
+// corporations have names of their own and whose companies and startups stand on the
+// board, each with its building.
 TEST_F(GameWalkTest, TheTutorialLoadsIntoTheGameScreen) {
     std::filesystem::create_directories(h.folder().file("tutorial"));
     std::filesystem::copy_file(test::buildPath("tutorial/tutorial.sav"),
@@ -149,8 +153,33 @@ TEST_F(GameWalkTest, TheTutorialLoadsIntoTheGameScreen) {
     choose("MAIN", "TUTORIAL");
     ASSERT_TRUE(h.click("TUT:OK"));
     h.run(200);
-    EXPECT_EQ(h.visibleScreen(), "GAME");
-    EXPECT_EQ(ScreenActions::state().getCorp(me())->getCompanies().size(), 0u) << "a new game's board";
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    h.snapshot("tutorial");
+    EXPECT_EQ(round(), 1);
+    EXPECT_EQ(phase(), QLZPhases::ORDER_SUBMISSION);
+    EXPECT_FALSE(Mgr::getPlayerMgr()->isAI(me()));
+    EXPECT_TRUE(Mgr::getPhaseMgr()->isPlayerActive(me()));
+    const auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game()->getComponent("COMPANY LAYER"));
+    ASSERT_NE(layer, nullptr);
+    std::vector<std::string> names;
+    for (int32_t seat = 0; seat < Mgr::getPlayerMgr()->getNumPlayers(); ++seat) {
+        const vrk::ge::Corporation* corp = ScreenActions::state().getCorp(seat);
+        ASSERT_NE(corp, nullptr) << seat;
+        if (corp->isEvilSoft() || !Mgr::getPlayerMgr()->isStillInGame(seat)) continue;
+        EXPECT_FALSE(corp->getName().empty() || corp->getName().front() == '[') << corp->getName();
+        EXPECT_EQ(std::count(names.begin(), names.end(), corp->getName()), 0) << corp->getName();
+        names.push_back(corp->getName());
+        EXPECT_FALSE(corp->getCompanies().empty()) << seat;
+        for (Company* c : corp->getCompanies()) {
+            EXPECT_NE(c->getNode(), nullptr) << seat;
+            EXPECT_NE(layer->getBuilding(c), nullptr) << seat;
+        }
+    }
+    EXPECT_GE(names.size(), 2u);
+    for (Company* startup : ScreenActions::state().getStartups()) {
+        const vrk::ge::Tile* tile = ScreenActions::state().getMarket()->getTile(startup->getX(), startup->getY());
+        if (tile && tile->getCompany() == startup) EXPECT_NE(layer->getBuilding(startup), nullptr) << startup->getID();
+    }
 }
 
 // A game loaded from the main menu and left through the escape menu, then a new game
