@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameWalkFixture.h"
+#include "vrk/ge/gui/Building.h"
 #include "vrk/ge/gui/MFD.h"
 #include "vrk/ge/Tile.h"
 #include "vrk/ge/id/StringID.h"
@@ -183,10 +184,11 @@ TEST_F(GameWalkTest, TheTutorialLoadsIntoTheGameScreen) {
 }
 
 // A game loaded from the main menu and left through the escape menu, then a new game
-// started from the menu: nothing of the loaded game stays selected once the menu starts the
-// new one, which runs into its placement. Left there for a load, the game screen shows the
-// loaded game alone: the help line has lost the placement's instruction, and the building
-// panel's rows name the departments of the loaded company, not those of the game before.
+// started from the menu: nothing of the loaded game stays selected, nor does a building kept
+// from it name its company, once the menu starts the new one, which runs into its
+// placement. Left there for a load, the game screen shows the loaded game alone: the help
+// line has lost the placement's instruction, and the building panel's rows name the
+// departments of the loaded company, not those of the game before.
 TEST_F(GameWalkTest, ALoadedGameQuitForANewOneAndBackLeavesNothingBehind) {
     playToTheSecondRound();
     saveToSlot();
@@ -195,6 +197,8 @@ TEST_F(GameWalkTest, ALoadedGameQuitForANewOneAndBackLeavesNothingBehind) {
     ASSERT_EQ(h.visibleScreen(), "GAME");
     ASSERT_EQ(round(), 2);
     ASSERT_NE(game()->getSelectedCompany(), nullptr);
+    const auto building = game()->getSelectedBuilding();
+    ASSERT_NE(building, nullptr);
     h.run(1000);
     quitToTheMenu();
 
@@ -202,6 +206,7 @@ TEST_F(GameWalkTest, ALoadedGameQuitForANewOneAndBackLeavesNothingBehind) {
     choose("SCENARIO", "START");
     EXPECT_EQ(game()->getSelectedCompany(), nullptr);
     EXPECT_EQ(game()->getNearestExecutive(), nullptr);
+    EXPECT_EQ(building->getCompany(), nullptr);
     toPlacement("QUICK 2");
     ASSERT_EQ(h.visibleScreen(), "GAME");
     h.run(5000);
