@@ -164,7 +164,8 @@ void check() {
         require(corp != nullptr, "lacks the corporation of seat " + std::to_string(seat));
         if (corp->isEvilSoft() || !players.isStillInGame(seat)) continue;
         const std::string& name = corp->getName();
-        require(!name.empty() && name.front() != '[', "gives seat " + std::to_string(seat) + " a corporation without a name of its own: \"" + name + "\"");
+        require(!name.empty() && name.front() != '[',
+                "gives seat " + std::to_string(seat) + " a corporation without a name of its own: \"" + name + "\"");
         require(std::find(names.begin(), names.end(), name) == names.end(), "names two corporations " + name);
         require(std::find(skins.begin(), skins.end(), state().getSkin(seat)) == skins.end(),
                 "gives two corporations one colour");
