@@ -14,9 +14,9 @@
 
 #include "platform/DatagramSocket.h"
 #include "platform/InetAddress.h"
+#include "platform/SourceLimiter.h"
 #include "vrk/ge/ClockListener.h"
 #include "vrk/ge/event/EventProcessor.h"
-#include "vrk/ge/net/AnswerLimiter.h"
 #include "vrk/ge/net/InfoRequest.h"
 #include "vrk/ge/net/NetworkConstants.h"
 
@@ -154,7 +154,7 @@ private:
     std::atomic<int32_t> mMode{MODE_IDLE};
     std::mutex mRequestsLock;
     std::vector<std::shared_ptr<InfoRequest>> mCurrentRequests;
-    AnswerLimiter mLimiter;  // receiving thread only
+    platform::SourceLimiter mLimiter{MAX_ANSWERS_PER_SECOND, 1000, 1024};
 };
 
 }  // namespace vrk::ge::net
