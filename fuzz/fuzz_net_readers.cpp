@@ -516,10 +516,13 @@ struct ReceiverRig : vrk::ge::net::SenderProof, kqm::veltra::client::EventReceiv
         origin.fromCreator = seat == 0;
         return origin;
     }
-    std::shared_ptr<const void> admitReceived(const std::string& sender, size_t bytes) override {
-        std::shared_ptr<const void> hold;
-        backlog.admit(sender, bytes, hold);
+    std::shared_ptr<vrk::ge::net::PeerBacklog::Hold> admitReceived(const std::string& sender) override {
+        std::shared_ptr<vrk::ge::net::PeerBacklog::Hold> hold;
+        backlog.admit(sender, hold);
         return hold;
+    }
+    void settleReceived(const std::string&, const vrk::ge::net::PeerBacklog::Hold& hold) override {
+        overdrawn = overdrawn || hold.overdrawn();
     }
     void event(const std::string&, const std::optional<std::vector<uint8_t>>& data) override {
         check(data.has_value());
@@ -548,6 +551,7 @@ struct ReceiverRig : vrk::ge::net::SenderProof, kqm::veltra::client::EventReceiv
     int32_t seat = 0;
     size_t heard = 0;
     int32_t handedOn = 0;
+    bool overdrawn = false;
 };
 
 // Events decode their payloads through the registry's serializer, made once.
@@ -573,8 +577,10 @@ void receivedEvent(std::span<const uint8_t> data) {
     const std::vector<uint8_t> payload(data.begin() + 1, data.end());
     receivers[data[0] % 3]->event("10.0.0.2:2346", payload);
     check(rig.handedOn <= 1);
+    // One event's decoding stays far below what a peer may have waiting.
+    check(!rig.overdrawn);
     rig.release();
-    check(rig.backlog.waitingEvents("10.0.0.2:2346") == 0);
+    check(rig.backlog.waitingEvents("10.0.0.2:2346") == 0 && rig.backlog.waitingBytes("10.0.0.2:2346") == 0);
 }
 
 // The game's serializer of branches 9 and 16, made at its first use.

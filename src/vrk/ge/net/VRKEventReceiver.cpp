@@ -3,6 +3,7 @@
 #include "vrk/ge/event/ChatEvent.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/io/DecodeAccount.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge::net {
@@ -26,11 +27,16 @@ void VRKEventReceiver::event(const std::string& name, const std::optional<Bytes>
         return;
     }
     mHeartbeat.event(name, expanded);
-    std::shared_ptr<const void> hold = mProof.admitReceived(name, expanded->size());
+    const std::shared_ptr<PeerBacklog::Hold> hold = mProof.admitReceived(name);
     if (!hold) return;
     event::EventConduit::Origin origin = mProof.originOf(name);
-    origin.hold = std::move(hold);
-    handOn(mEventConduit, *expanded, origin);
+    origin.hold = hold;
+    {
+        // The conduit decodes the bytes on this thread, before it returns.
+        io::DecodeAccount::Open charged(*hold);
+        handOn(mEventConduit, *expanded, origin);
+    }
+    mProof.settleReceived(name, *hold);
 }
 
 std::optional<VRKEventReceiver::Bytes> SystemEventReceiver::expand(const Bytes& payload) const {

@@ -19,7 +19,10 @@ namespace vrk::ge::net {
 //
 // A payload that is missing or does not expand passes nothing on, the heartbeat included;
 // an event that the sender's backlog refuses (SenderProof::admitReceived) is dropped after
-// the heartbeat. The expanded bytes are the call's own, so that requests may arrive on
+// the heartbeat. The conduit decodes the bytes with the event's hold open as the thread's
+// decode account, so that what the event holds counts against its sender, and an event
+// whose decoding would take the sender past its cap is not made (SenderProof::
+// settleReceived). The expanded bytes are the call's own, so that requests may arrive on
 // several threads at once.
 class VRKEventReceiver : public kqm::veltra::client::EventReceiver {
 public:
