@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "platform/RefusalLog.h"
 #include "platform/SourceLimiter.h"
 
+using platform::RefusalLog;
 using platform::SourceLimiter;
 
 namespace {
@@ -50,6 +52,24 @@ TEST(SourceLimiterTest, PassesCountTheRefusalsBeforeThemAndSurviveAClockSetBack)
     EXPECT_EQ(next.heldBack, 10);
     EXPECT_TRUE(limiter.allow("a", 10));  // set back: a fresh window
     EXPECT_FALSE(limiter.allow("a", 20));
+}
+
+// The same line from a source once a second, its next writing carrying the count held back;
+// another line or source is written apart; a flood of more lines than the table holds shares
+// one writing a second.
+TEST(SourceLimiterTest, RefusalLogWritesARepeatedLineOnceASecondWithItsCount) {
+    RefusalLog log;
+    int written = 0;
+    for (int64_t t = 0; t < 1000; ++t) written += log.line("10.0.0.5", "junk", t) ? 1 : 0;
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(log.line("10.0.0.6", "junk", 999), "junk");
+    EXPECT_EQ(log.line("10.0.0.5", "cut", 999), "cut");
+    EXPECT_EQ(log.line("10.0.0.5", "junk", 1000), "junk [999 more from 10.0.0.5 since the last line]");
+
+    RefusalLog flood;
+    written = 0;
+    for (size_t i = 0; i < 10 * RefusalLog::MAX_LINES; ++i) written += flood.line("10.0.0.5", "junk " + std::to_string(i), 0) ? 1 : 0;
+    EXPECT_EQ(written, static_cast<int>(RefusalLog::MAX_LINES) + 1);
 }
 
 }  // namespace

@@ -127,7 +127,10 @@ void ReliableCommServer::run() {
         } catch (const std::exception& e) {
             // Printed before the close, so that the client sees the end after the reason.
             const bool stopping = thread.myisInterrupted();
-            if (!stopping) util::diagnostics::printException("Exception ReliableCommServer.run (process client request):  ", e);
+            if (!stopping) {
+                const std::string peer = connection ? connection->socket().getInetAddress().toString() : "(accept)";
+                util::diagnostics::printRefusal(failedRequests_, peer, "Exception ReliableCommServer.run (process client request):  ", e);
+            }
             if (connection && !handedOver) {
                 try {
                     connection->close();
@@ -174,8 +177,9 @@ bool ReliableCommServer::processRequest(CommandInput& in, const Requester& from)
 }
 
 void ReliableCommServer::refused(std::string_view what, const std::string& detail, const platform::InetAddress& peer) {
-    util::diagnostics::printLine("WARNING:  ReliableCommServer:  Refused " + std::string(what) + " from " + peer.toString() +
-                                 ": " + detail);
+    util::diagnostics::printRefusal(refusals_, std::string(what) + " from " + peer.toString(),
+                                    "WARNING:  ReliableCommServer:  Refused " + std::string(what) + " from " + peer.toString() +
+                                        ": " + detail);
 }
 
 std::shared_ptr<server::SessionRecord> ReliableCommServer::sessionAt(int32_t sessionID, const platform::InetAddress& peer) {

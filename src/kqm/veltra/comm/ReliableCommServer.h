@@ -13,6 +13,7 @@
 
 #include "kqm/veltra/comm/CommandLinks.h"
 #include "platform/InetAddress.h"
+#include "platform/RefusalLog.h"
 
 namespace kqm::veltra::server {
 class ServerManagement;
@@ -137,8 +138,9 @@ private:
     std::shared_ptr<server::SessionRecord> sessionAt(int32_t sessionID, const platform::InetAddress& peer);
     // Whether the universal name is a registered object whose session has the peer's address.
     bool objectAt(const std::string& universalName, const platform::InetAddress& peer);
-    // Prints that a request was refused for where it came from.
-    static void refused(std::string_view what, const std::string& detail, const platform::InetAddress& peer);
+    // Prints that a request was refused for where it came from (at most once a second for a
+    // kind of request and an address, see RefusalLog).
+    void refused(std::string_view what, const std::string& detail, const platform::InetAddress& peer);
 
     server::ServerManagement& server_;
     ChannelBackplaneImpl& channelBackplane_;
@@ -147,6 +149,8 @@ private:
     std::unique_ptr<util::SocketManager> socketManager_;
     std::unique_ptr<util::VeltraThread> clientCommandThread_;
 
+    platform::RefusalLog refusals_;        // of requests (refused)
+    platform::RefusalLog failedRequests_;  // of requests that failed on the command thread
     std::mutex stopLock_;  // guards destroyed_
     std::condition_variable stopping_;
     bool destroyed_ = false;

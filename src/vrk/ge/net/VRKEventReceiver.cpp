@@ -18,12 +18,12 @@ VRKEventReceiver::VRKEventReceiver(kqm::veltra::client::EventReceiver& heartbeat
 
 void VRKEventReceiver::event(const std::string& name, const std::optional<Bytes>& data) {
     if (!data) {
-        VRK_DEBUG(CNAME, 0, std::string(kind()) + " from " + name + " without a payload: dropped");
+        refused(name, " without a payload: dropped");
         return;
     }
     const std::optional<Bytes> expanded = expand(*data);
     if (!expanded) {
-        VRK_DEBUG(CNAME, 0, std::string(kind()) + " from " + name + ": the payload does not expand; dropped");
+        refused(name, ": the payload does not expand; dropped");
         return;
     }
     mHeartbeat.event(name, expanded);
@@ -37,6 +37,11 @@ void VRKEventReceiver::event(const std::string& name, const std::optional<Bytes>
         handOn(mEventConduit, *expanded, origin);
     }
     mProof.settleReceived(name, *hold);
+}
+
+void VRKEventReceiver::refused(const std::string& name, const std::string& why) {
+    if (const std::optional<std::string> line = mRefusals.line(name, std::string(kind()) + " from " + name + why))
+        util::Debug::out(CNAME, *line, 0);
 }
 
 std::optional<VRKEventReceiver::Bytes> SystemEventReceiver::expand(const Bytes& payload) const {
