@@ -24,7 +24,7 @@
 //      against the server session of branch 7.
 //  11  a datagram as a client session's system agent takes it, from the server's endpoint
 //      or from another port of the same address (the next byte picks: even or odd): only
-//      the server's endpoint may move the process's clock.
+//      the server's endpoint may move the process's clock or get an answer.
 //  12  a packet through the server session of branch 7 with a motion channel and a motion
 //      agent, as if from the command link of the address that the next byte picks (as in
 //      branch 10): the header, the filter, and channel 2's message and the agent's move.
@@ -44,6 +44,7 @@
 // U+0000, which is written as two bytes; a string that then no longer fits its length field
 // is not written back.)
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -829,6 +830,18 @@ struct ClientAgent {
     }
 };
 
+// Whether no datagram waits at the socket.
+bool nothingWaiting(platform::DatagramSocket& socket) {
+    socket.setReceiveTimeout(1);
+    std::array<uint8_t, 16> buffer{};
+    try {
+        socket.receive(buffer);
+        return false;
+    } catch (const platform::SocketTimeoutException&) {
+        return true;
+    }
+}
+
 void clientAgentDatagram(std::span<const uint8_t> data) {
     if (data.empty()) return;
     static ClientAgent client;
@@ -840,6 +853,8 @@ void clientAgentDatagram(std::span<const uint8_t> data) {
     const int64_t moved = kqm::veltra::util::Clock::currentTimeFromMachineClock(0) - slew;
     kqm::veltra::util::Clock::updateSlew(-moved);
     check(moved == 0 || fromServer);
+    // The agent sends on the dispatching thread, so an answer would be waiting by now.
+    if (!fromServer) check(nothingWaiting(client.other));
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ public:
 
     // One channel-2 message. A type other than MOTION prints "Illegal update type (Motion)."
     // and the type; without listeners the payload is not read; a payload that is cut, or a
-    // listener that fails, is printed and the listeners after it are not called. The lines
-    // are written at most once a second for a sender (RefusalLog).
+    // listener that fails, is printed and the listeners after it are not called. The same line
+    // for the same sender is printed at most once a second (RefusalLog).
     void newNetworkData(const std::string& senderName, util::ByteArrayDataInputStream& in, int32_t minorType,
                         int64_t senderClock) override;
 

@@ -67,8 +67,8 @@ public:
     void sendPing(comm::Group& g, int32_t replyMode, int64_t stamp);
 
     // One channel-1 message for the listener; dropped silently when there is none. An
-    // unknown type or a payload that is cut is printed (at most once a second for a source,
-    // see RefusalLog) and reaches no listener. A received
+    // unknown type or a payload that is cut is printed (the same line for the same source at
+    // most once a second, see RefusalLog) and reaches no listener. A received
     // packet gives the listener its datagram's source; a bare message has none (port -1).
     void newNetworkPacket(const std::string& senderName, comm::Packet& packet, int32_t minorType, int64_t senderClock) override;
     void newNetworkData(const std::string& senderName, util::ByteArrayDataInputStream& in, int32_t minorType,

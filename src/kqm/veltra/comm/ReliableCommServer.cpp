@@ -177,7 +177,7 @@ bool ReliableCommServer::processRequest(CommandInput& in, const Requester& from)
 }
 
 void ReliableCommServer::refused(std::string_view what, const std::string& detail, const platform::InetAddress& peer) {
-    util::diagnostics::printRefusal(refusals_, std::string(what) + " from " + peer.toString(),
+    util::diagnostics::printRefusal(refusals_, peer.toString(),
                                     "WARNING:  ReliableCommServer:  Refused " + std::string(what) + " from " + peer.toString() +
                                         ": " + detail);
 }

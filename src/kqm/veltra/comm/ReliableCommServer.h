@@ -138,8 +138,8 @@ private:
     std::shared_ptr<server::SessionRecord> sessionAt(int32_t sessionID, const platform::InetAddress& peer);
     // Whether the universal name is a registered object whose session has the peer's address.
     bool objectAt(const std::string& universalName, const platform::InetAddress& peer);
-    // Prints that a request was refused for where it came from (at most once a second for a
-    // kind of request and an address, see RefusalLog).
+    // Prints that a request was refused for where it came from (the same line for the same
+    // address at most once a second, see RefusalLog).
     void refused(std::string_view what, const std::string& detail, const platform::InetAddress& peer);
 
     server::ServerManagement& server_;

@@ -25,7 +25,7 @@ class SessionRecord;
 // taken packet refreshes its session's keep-alive fields and, on the other channels, is relayed
 // to the peers its distribution byte names before the server's own channel processes it.
 //
-// A refused packet's line is written at most once a second for its source address
+// The same refusal line for the same source address is printed at most once a second
 // (RefusalLog), so that forged datagrams cannot fill the output.
 //
 // Runs on the backplane's dispatcher thread and on the command link's threads. The session's

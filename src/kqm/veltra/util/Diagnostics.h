@@ -22,8 +22,8 @@ void printException(std::string_view prefix, const std::exception& failure);
 void printUnknownException(std::string_view prefix);
 
 // The same for outside input refused from the source (an address, a sender's name), through
-// the refusing place's own log of refusals: at most once a second for each source, the next
-// line counting those held back (platform::RefusalLog).
+// the refusing place's own log of refusals: the same line for the same source at most once
+// a second, its next printing counting those held back (platform::RefusalLog).
 void printRefusal(platform::RefusalLog& refusals, const std::string& source, std::string_view line);
 void printRefusal(platform::RefusalLog& refusals, const std::string& source, std::string_view prefix,
                   const std::exception& failure);

@@ -41,7 +41,7 @@ namespace vrk::ge::net {
 //
 // Server role: the receiving thread answers each find datagram with a fresh lobby record
 // (at most MAX_ANSWERS_PER_SECOND to one source) unless suspended; a datagram that is not
-// one is logged at most once a second for its source (RefusalLog). Client role: requests come
+// one is logged at most once a second for its source address (RefusalLog). Client role: requests come
 // as system events LAN_SEARCH_START and GAME_INFO_REQUEST; animate sends each pending
 // request's find datagram every tick until it is SEARCH_TIME_MSEC old; the receiving thread
 // matches answers; results go to the event processor as GAME_INFO and LAN_SEARCH_SUCCEED.
