@@ -1,5 +1,6 @@
 #include "vrk/ge/Headline.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "platform/Exceptions.h"
@@ -173,9 +174,10 @@ std::vector<std::string> Headline::bodyArguments() const {
         case CORP_ABSORBED: return {destName, srcName, destTicker, srcTicker, execName()};
         case NEW_CORP: return {execName(), srcName};
         case SCANDAL: {
-            // The fall of the stock, in percent; the arrested names each carry a trailing
-            // separator, which the sentence does without.
-            std::vector<std::string> args{srcName, srcTicker, percent};
+            // The fall of the stock, in percent: a scandal heavier than 100 takes the stock
+            // to its floor, and says no more than 100. The arrested names each carry a
+            // trailing separator, which the sentence does without.
+            std::vector<std::string> args{srcName, srcTicker, number(std::min(mStockPct, 100)) + "%"};
             if (mCharming) args.push_back(dialog(DialogsID::DESC_SCANDAL_ROCKS0, {srcName, srcTicker, *mCharming}));
             if (mArrested) {
                 std::string arrested = *mArrested;

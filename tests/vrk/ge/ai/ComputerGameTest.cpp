@@ -14,6 +14,7 @@
 
 #include "AIFixture.h"
 #include "support/Golden.h"
+#include "support/ShippedStrings.h"
 #include "support/WatchedGame.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Company.h"
@@ -22,6 +23,7 @@
 #include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/Headline.h"
+#include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZRules.h"
@@ -742,6 +744,77 @@ TEST_P(HiringComputerGameTest, ComputerCorporationsSetUpHumanResourcesAndHire) {
     }
     EXPECT_GT(withHR, 0);
     EXPECT_GT(hired, 0);
+}
+
+// A seeded whole game with the game's own string tables: what the headlines dialog shows at
+// the start of each round (every headline of the round before, title and body) and what
+// the history of each order handed in says reads as written.
+class ShippedTextsGameTest : public SeededComputerGamesTest {
+protected:
+    ShippedTextsGameTest() { mSeed = 16; }
+    void beforeStart() override {
+        SeededComputerGamesTest::beforeStart();
+        vrk::ge::util::StrMgr::clear();
+        ASSERT_TRUE(test::loadShippedStrings());
+    }
+    void TearDown() override {
+        SeededComputerGamesTest::TearDown();
+        vrk::ge::util::StrMgr::clear();
+    }
+};
+
+TEST_F(ShippedTextsGameTest, EveryHeadlineAndHistoryRecordOfTheGameReadsClean) {
+    using vrk::ge::Headline;
+    using vrk::ge::HistoryObject;
+    statetest::EventLog events;
+    runUntil(QLZPhases::ORDER_SUBMISSION);
+    players().getPlayer(0)->mIsAI = false;
+    vrk::ge::QLZStateProbe::instantWin(state()) = QLZState::NONE;
+    std::vector<std::shared_ptr<Headline>> news;
+    std::vector<std::shared_ptr<vrk::ge::Order>> given;
+    std::set<int32_t> kinds;
+    size_t records = 0;
+    int32_t round = phaseMgr().getCurrentRound();
+    const auto read = [&] {
+        for (const auto& h : news) {
+            kinds.insert(h->mEventId);
+            for (const std::string& text : {h->titleToString(Headline::HEADLINE_TICKER),
+                                            h->titleToString(Headline::HEADLINE_FULL), h->bodyToString()})
+                EXPECT_TRUE(test::readsClean(text)) << "headline " << h->mEventId << ": \"" << text << "\"";
+        }
+        news.clear();
+        for (const auto& order : given) {
+            const auto record = order->getHistoryObject();
+            if (!record) continue;
+            ++records;
+            for (int32_t mode : {HistoryObject::STRING_EXEC_RESUME, HistoryObject::STRING_COMPANY}) {
+                const std::string text = record->toString(mode);
+                EXPECT_TRUE(test::readsClean(text)) << "order " << int32_t{record->mOrderID} << ": \"" << text << "\"";
+            }
+        }
+        given.clear();
+    };
+    for (int i = 0; i < 400000 && phase() != vrk::ge::PhaseMgr::NO_PHASE && !phaseMgr().isGameOver(); ++i) {
+        if (phase() == QLZPhases::ORDER_SUBMISSION && phaseMgr().getCurrentRound() != round) {
+            read();
+            round = phaseMgr().getCurrentRound();
+        }
+        if (phase() == QLZPhases::ORDER_SUBMISSION) {
+            given.clear();
+            for (int32_t seat = 0; seat < SEATS; ++seat) {
+                const vrk::ge::OrderSet& set = *data(seat).mOrders;
+                for (int32_t k = 0; k < set.getNumOrders(); ++k) given.push_back(set.getOrderAt(k));
+            }
+        }
+        iotest::LogCapture quiet;
+        test::watchedPass(mNow += AIMgr::REFRESH_RATE);
+        for (const auto& e : events.local())
+            if (auto h = e.id == QLZRules::HEADLINE ? e.payload.tryAs<Headline>() : nullptr) news.push_back(h);
+    }
+    read();
+    EXPECT_EQ(round, mRounds);
+    EXPECT_GE(kinds.size(), 10u) << "a game of few kinds of news";
+    EXPECT_GT(records, 300u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSetUpStyle, ComputerGameTest, testing::Values(0, 1, 2));

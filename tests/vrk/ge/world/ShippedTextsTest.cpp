@@ -125,27 +125,10 @@ std::string lower(std::string s) {
     return ::testing::AssertionSuccess();
 }
 
-// A text that a player reads: every placeholder filled, no stand-in for something missing,
-// no stray blank or stop; a sentence begins with a capital or a number.
-::testing::AssertionResult readsClean(const std::string& text, bool sentence) {
-    if (text.empty()) return ::testing::AssertionFailure() << "empty";
-    for (size_t i = 0; i + 1 < text.size(); ++i)
-        if (text[i] == '%' && std::isdigit(static_cast<unsigned char>(text[i + 1])))
-            return ::testing::AssertionFailure() << "a placeholder shows";
-    for (const char* bad :
-         {"null", "NULL string", "???", "error:", "Exception", "  ", " .", " ,", " :", ",.", "..", ": .", ", ."})
-        if (text.find(bad) != std::string::npos) return ::testing::AssertionFailure() << "holds \"" << bad << "\"";
-    if (text.front() == ' ' || text.back() == ' ') return ::testing::AssertionFailure() << "a blank at an end";
-    if (sentence && !std::isupper(static_cast<unsigned char>(text.front())) &&
-        !std::isdigit(static_cast<unsigned char>(text.front())))
-        return ::testing::AssertionFailure() << "does not begin as a sentence";
-    return ::testing::AssertionSuccess();
-}
-
 // Both checks on one text, with the text in the message.
 void expectReads(const std::string& text, const std::vector<Arg>& args, const std::string& what, bool sentence = true) {
     SCOPED_TRACE(what + ": \"" + text + "\"");
-    EXPECT_TRUE(readsClean(text, sentence));
+    EXPECT_TRUE(test::readsClean(text, sentence));
     for (const Arg& a : args) EXPECT_TRUE(standsInItsRole(text, a));
 }
 
@@ -311,10 +294,10 @@ TEST_F(ShippedTextsTest, EveryHeadlineTellsItsNews) {
         {"the mafia leaves", Headline::MAFIA_OUT, about(9), {}, {}},
         {"the hackers arrive", Headline::PIRACY_IN, about(10), {}, {}},
         {"the hackers leave", Headline::PIRACY_OUT, about(10), {}, {}},
-        {"a scandal with charm and arrests",
+        {"a scandal too heavy to count, with charm and arrests",
          Headline::SCANDAL,
          [&](Headline& h) {
-             h.mSrcCorpIdx = 0, h.mStockPct = 100, h.mExecId = ash;
+             h.mSrcCorpIdx = 0, h.mStockPct = 974, h.mExecId = ash;
              h.mCharming = "M. Garby, D. Ralmere";
              h.mArrested = "A. Ashford, K. Hartwell, ";
          },
