@@ -53,6 +53,21 @@ struct Arg {
     std::string unit = {};  // what a Count counts
 };
 
+// The word that a value of the role stands right before (" round") or right after ("level ").
+struct Anchor {
+    Role role;
+    const char* word;
+    bool before;
+    const char* is;
+};
+const Anchor ANCHORS[] = {
+    {Role::Dept, " department", false, "kind of department"},
+    {Role::Rounds, " round", false, "number of rounds"},
+    {Role::Points, " point", false, "number of points"},
+    {Role::Level, "level ", true, "level"},
+    {Role::Round, "round ", true, "round"},
+};
+
 // The words that a count or level stands beside; a name or an amount stands beside none.
 const char* const UNIT_WORDS[] = {"round", "point", "department", "level", "deed", "square"};
 
@@ -88,39 +103,20 @@ std::string lower(std::string s) {
     const std::string before = lower(text.substr(0, at));
     const std::string after = lower(text.substr(at + arg.value.size()));
     auto fail = [&](const char* why) { return ::testing::AssertionFailure() << "\"" << arg.value << "\" " << why; };
-    switch (arg.role) {
-        case Role::Dept:
-            if (!startsWithWord(after, " department")) return fail("is no kind of department here");
-            break;
-        case Role::Rounds:
-            if (!startsWithWord(after, " round")) return fail("is no number of rounds here");
-            break;
-        case Role::Points:
-            if (!startsWithWord(after, " point")) return fail("is no number of points here");
-            break;
-        case Role::Level:
-            if (!endsWithWord(before, "level ")) return fail("is no level here");
-            break;
-        case Role::Round:
-            if (!endsWithWord(before, "round ")) return fail("is no round here");
-            break;
-        case Role::Count: {
-            // Within the clause around the number.
-            const std::string near =
-                before.substr(before.size() > 32 ? before.size() - 32 : 0) + "#" + after.substr(0, 32);
-            if (near.find(arg.unit) == std::string::npos) return fail(("counts no " + arg.unit + " here").c_str());
-            break;
-        }
-        case Role::Name:
-        case Role::Money:
-        case Role::Amount:
-        case Role::Percent:
-            for (const char* unit : UNIT_WORDS)
-                if (startsWithWord(after, std::string(" ") + unit))
-                    return fail(("stands as a number of " + std::string(unit) + "s").c_str());
-            if (endsWithWord(before, "level ")) return fail("stands as a level");
-            if (arg.role == Role::Money && arg.value.find('$') == std::string::npos) return fail("is no money");
-            break;
+    for (const Anchor& a : ANCHORS)
+        if (a.role == arg.role && !(a.before ? endsWithWord(before, a.word) : startsWithWord(after, a.word)))
+            return fail((std::string("is no ") + a.is + " here").c_str());
+    if (arg.role == Role::Count) {
+        // Within the clause around the number.
+        const std::string near = before.substr(before.size() > 32 ? before.size() - 32 : 0) + "#" + after.substr(0, 32);
+        if (near.find(arg.unit) == std::string::npos) return fail(("counts no " + arg.unit + " here").c_str());
+    }
+    if (arg.role == Role::Name || arg.role == Role::Money || arg.role == Role::Amount || arg.role == Role::Percent) {
+        for (const char* unit : UNIT_WORDS)
+            if (startsWithWord(after, std::string(" ") + unit))
+                return fail(("stands as a number of " + std::string(unit) + "s").c_str());
+        if (endsWithWord(before, "level ")) return fail("stands as a level");
+        if (arg.role == Role::Money && arg.value.find('$') == std::string::npos) return fail("is no money");
     }
     return ::testing::AssertionSuccess();
 }
@@ -220,6 +216,32 @@ TEST_F(ShippedTextsTest, EveryHeadlineTellsItsNews) {
         return [=](Headline& h) {
             h.mSrcCorpIdx = src;
             h.mDestCorpIdx = dest;
+        };
+    };
+    // A verdict of NIM's suit: the damages that the defendant pays.
+    const auto verdict = [&](int32_t defendant) {
+        return [=](Headline& h) {
+            about(0, defendant)(h);
+            h.mStockPct = 3100;
+        };
+    };
+    // NIM's takeover, by A. Ashford, of a company of the seller at a minimum price of 4000:
+    // the terms as the auction's outcome gives them, and a raider's saving of 270.
+    const auto takeover = [&](int32_t seller, int32_t bid, int32_t terms, bool raider) {
+        return [=](Headline& h) {
+            about(0, seller)(h);
+            h.mExecId = ash, h.mIntParam1 = bid, h.mIntParam2 = terms, h.mStockPct = 4000;
+            h.mCondition = raider;
+            if (raider) h.mNumTurns = 270;
+        };
+    };
+    // Something that happened at Quarry Park, of the owner given: its owner, the company and
+    // the departments hit.
+    const auto atPark = [&](int32_t owner, int32_t hit = 0) {
+        return [=, id = park->getID()](Headline& h) {
+            about(owner, owner)(h);
+            h.mIntParam1 = id;
+            h.mIntParam2 = hit;
         };
     };
     const NewsCase cases[] = {
@@ -325,22 +347,22 @@ TEST_F(ShippedTextsTest, EveryHeadlineTellsItsNews) {
         {"a suit thrown out", Headline::SUIT_THROWN_OUT, about(0, 1), {0, 1}, {nimTicker, qryTicker}},
         {"a judgement",
          Headline::SUIT_JUDGEMENT,
-         [&](Headline& h) { h.mSrcCorpIdx = 0, h.mDestCorpIdx = 1, h.mStockPct = 3100; },
+         verdict(1),
          {0, 1},
          {nimTicker, qryTicker, {Role::Money, money(3100)}}},
         {"a judgement against a start-up",
          Headline::SUIT_JUDGEMENT,
-         [&](Headline& h) { h.mSrcCorpIdx = 0, h.mDestCorpIdx = 6, h.mStockPct = 3100; },
+         verdict(6),
          {0, 6},
          {nimTicker, startup, {Role::Money, money(3100)}}},
         {"an injunction",
          Headline::SUIT_INJUNCTION,
-         [&](Headline& h) { h.mSrcCorpIdx = 0, h.mDestCorpIdx = 1, h.mStockPct = 3100; },
+         verdict(1),
          {0, 1},
          {nimTicker, qryTicker, {Role::Money, money(3100)}}},
         {"a severance",
          Headline::SUIT_SEVERANCE,
-         [&](Headline& h) { h.mSrcCorpIdx = 0, h.mDestCorpIdx = 1, h.mStockPct = 3100; },
+         verdict(1),
          {0, 1},
          {nimTicker, qryTicker, {Role::Money, money(3100)}}},
         {"a forced sale",
@@ -350,28 +372,19 @@ TEST_F(ShippedTextsTest, EveryHeadlineTellsItsNews) {
          {nimName, {Role::Money, money(6400)}}},
         {"a takeover that could not be refused, by a raider",
          Headline::TAKEOVER,
-         [&](Headline& h) {
-             h.mExecId = ash, h.mSrcCorpIdx = 0, h.mDestCorpIdx = 1, h.mIntParam1 = 9000, h.mIntParam2 = 0;
-             h.mStockPct = 4000, h.mCondition = true, h.mNumTurns = 270;
-         },
+         takeover(1, 9000, 0, true),
          {0},
          {nimName, qryName, {Role::Money, money(9000)}, {Role::Money, money(4000)}, ashName, {Role::Money, money(270)}},
          {"Nimbus Systems", "Quarry Software"}},
         {"a takeover accepted",
          Headline::TAKEOVER,
-         [&](Headline& h) {
-             h.mExecId = ash, h.mSrcCorpIdx = 0, h.mDestCorpIdx = 1, h.mIntParam1 = 5000, h.mIntParam2 = 1;
-             h.mStockPct = 4000;
-         },
+         takeover(1, 5000, 1, false),
          {0},
          {nimName, qryName, {Role::Money, money(5000)}, {Role::Money, money(4000)}},
          {"Nimbus Systems", "Quarry Software"}},
         {"a start-up taken over",
          Headline::TAKEOVER,
-         [&](Headline& h) {
-             h.mExecId = ash, h.mSrcCorpIdx = 0, h.mDestCorpIdx = 6, h.mIntParam1 = 5000, h.mIntParam2 = 2;
-             h.mStockPct = 4000;
-         },
+         takeover(6, 5000, 2, false),
          {0},
          {nimName, startup},
          {"Nimbus Systems", name(6)}},
@@ -452,41 +465,17 @@ TEST_F(ShippedTextsTest, EveryHeadlineTellsItsNews) {
          {0, 1},
          {nimName, qryName},
          {"Nimbus Systems", "Quarry Software"}},
-        {"a company lost to the shrinking market",
-         Headline::BUILDING_LOST,
-         [&](Headline& h) { h.mSrcCorpIdx = 1, h.mDestCorpIdx = 1, h.mIntParam1 = park->getID(); },
-         {1},
-         {qryName, parkName}},
+        {"a company lost to the shrinking market", Headline::BUILDING_LOST, atPark(1), {1}, {qryName, parkName}},
         {"a firebombing",
          Headline::FIREBOMBED,
-         [&](Headline& h) { h.mSrcCorpIdx = 1, h.mDestCorpIdx = 1, h.mIntParam1 = park->getID(), h.mIntParam2 = 2; },
+         atPark(1, 2),
          {1},
          {qryName, parkName, {Role::Count, "2", "department"}}},
-        {"a sabotage",
-         Headline::SABOTAGED,
-         [&](Headline& h) { h.mSrcCorpIdx = 1, h.mDestCorpIdx = 1, h.mIntParam1 = park->getID(); },
-         {1},
-         {qryName, parkName}},
-        {"a data bomb",
-         Headline::DATA_BOMBED,
-         [&](Headline& h) { h.mSrcCorpIdx = 1, h.mDestCorpIdx = 1, h.mIntParam1 = park->getID(); },
-         {1},
-         {qryName, parkName}},
-        {"a virus",
-         Headline::VIRUS_INFECTS,
-         [&](Headline& h) { h.mSrcCorpIdx = 1, h.mDestCorpIdx = 1, h.mIntParam1 = park->getID(); },
-         {1},
-         {qryName, parkName}},
-        {"a virus spreading",
-         Headline::VIRUS_SPREADS,
-         [&](Headline& h) { h.mSrcCorpIdx = 1, h.mDestCorpIdx = 1, h.mIntParam1 = park->getID(); },
-         {1},
-         {qryName, parkName}},
-        {"a virus spreading among start-ups",
-         Headline::VIRUS_SPREADS,
-         [&](Headline& h) { h.mSrcCorpIdx = 6, h.mDestCorpIdx = 6, h.mIntParam1 = park->getID(); },
-         {6},
-         {startup, parkName}},
+        {"a sabotage", Headline::SABOTAGED, atPark(1), {1}, {qryName, parkName}},
+        {"a data bomb", Headline::DATA_BOMBED, atPark(1), {1}, {qryName, parkName}},
+        {"a virus", Headline::VIRUS_INFECTS, atPark(1), {1}, {qryName, parkName}},
+        {"a virus spreading", Headline::VIRUS_SPREADS, atPark(1), {1}, {qryName, parkName}},
+        {"a virus spreading among start-ups", Headline::VIRUS_SPREADS, atPark(6), {6}, {startup, parkName}},
     };
     std::vector<bool> seen(Headline::NUM_KINDS);
     for (const NewsCase& c : cases) {
