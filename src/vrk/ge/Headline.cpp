@@ -113,8 +113,8 @@ std::string Headline::titleToString(int32_t mode) const {
 std::string Headline::bodyToString() const {
     if (mEventId < 0 || mEventId >= NUM_KINDS) return "headline id " + std::to_string(mEventId) + " has no text yet";
     try {
-        // A sub-sentence that the headline does not carry leaves its placeholder, and the
-        // blank before it, at the end of the body.
+        // A body whose last sub-sentences the headline does not carry would end in the
+        // blanks before their empty placeholders.
         std::string body = dialog(mEventId + NUM_KINDS, bodyArguments());
         body.erase(body.find_last_not_of(' ') + 1);
         return body;
