@@ -218,6 +218,15 @@ bool ReliableCommServer::authenticated(const std::optional<std::vector<uint8_t>>
     return authenticator && authenticator->request(std::nullopt, credentials).has_value();
 }
 
+std::optional<server::Authenticator::Admission> ReliableCommServer::admitted(const std::optional<std::vector<uint8_t>>& credentials,
+                                                                             const platform::InetAddress& peer) {
+    const std::shared_ptr<server::Servlet> servlet = channelBackplane_.getServlet(std::string(Constants::SERVLET_AUTHENTICATOR));
+    if (const auto authenticator = std::dynamic_pointer_cast<server::Authenticator>(servlet))
+        return authenticator->admitJoin(credentials, peer);
+    if (servlet && servlet->request(std::nullopt, credentials)) return server::Authenticator::Admission{};
+    return std::nullopt;
+}
+
 ReliableCommServer::Action ReliableCommServer::eventRequest_(CommandInput& in, const Requester& from) {
     std::string sender = in.readUTF();
     std::string receiverName = in.readUTF();
@@ -307,7 +316,8 @@ ReliableCommServer::Action ReliableCommServer::joinWorld(CommandInput& in, const
             answer(from, Constants::ERR_UNKNOWN_HOST);
             return false;
         }
-        if (!authenticated(credentials)) {
+        const std::optional<server::Authenticator::Admission> admission = admitted(credentials, from.peer);
+        if (!admission) {
             util::diagnostics::printLine("(Logical) exception ReliableCommServer.joinWorld (authentication failed)");
             answer(from, Constants::ERR_AUTHENTICATION);
             return false;
@@ -319,6 +329,7 @@ ReliableCommServer::Action ReliableCommServer::joinWorld(CommandInput& in, const
         }
         auto record = std::make_shared<server::SessionRecord>(from.connection, from.peer, udpPort, sprayCapacity, latency,
                                                               visibilityRange);
+        record->userName = admission->userName;
         {
             const std::lock_guard<std::recursive_mutex> session(server_.monitor());
             std::unique_lock<std::recursive_mutex> held;

@@ -13,6 +13,7 @@
 
 #include "kqm/veltra/comm/CommandLinks.h"
 #include "kqm/veltra/comm/RequestPool.h"
+#include "kqm/veltra/server/Authenticator.h"
 #include "platform/InetAddress.h"
 
 namespace kqm::veltra::server {
@@ -148,6 +149,10 @@ private:
 
     // Whether the authenticator servlet accepts the credentials.
     bool authenticated(const std::optional<std::vector<uint8_t>>& credentials);
+    // The authenticator's admission of a join from the peer (Authenticator::admitJoin; a
+    // servlet of another kind admits as it accepts); none when refused.
+    std::optional<server::Authenticator::Admission> admitted(const std::optional<std::vector<uint8_t>>& credentials,
+                                                             const platform::InetAddress& peer);
     // The record of the session id when it has the peer's address; none otherwise.
     std::shared_ptr<server::SessionRecord> sessionAt(int32_t sessionID, const platform::InetAddress& peer);
     // Whether the universal name is a registered object whose session has the peer's address.

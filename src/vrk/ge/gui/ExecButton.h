@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VComponent.h"
 
 namespace vrk::ge {
@@ -40,7 +41,7 @@ public:
     void drawPostViewable(VRK2D& g) override;
 
 private:
-    Executive* mExec = nullptr;
+    WorldLink<Executive> mExec;
 };
 
 }  // namespace vrk::ge::gui

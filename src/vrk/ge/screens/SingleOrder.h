@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VContainer.h"
 
 namespace vrk::ge {
@@ -139,7 +140,7 @@ private:
     // The "Order" table's text, empty when it has none.
     std::string orderText(int32_t id) const;
 
-    Corporation* mCorp = nullptr;
+    WorldLink<Corporation> mCorp;
     std::string mTitle;
     std::shared_ptr<util::StrTbl> mShellTbl;
     std::shared_ptr<util::StrTbl> mOrderTbl;
@@ -155,7 +156,7 @@ private:
     bool mDrawExtra = false;
     bool mDrawNewCompanyExtra = false;
     int32_t mPressedCount = 0;
-    Company* mSelectedCompany = nullptr;
+    WorldLink<Company> mSelectedCompany;
     std::shared_ptr<gui::Building> mSelectedBuilding;
     std::vector<std::shared_ptr<gui::VComponent>> mModifierComponents;
     std::shared_ptr<gui::VSlider> mFreshSlider;

@@ -15,6 +15,7 @@
 #include "kqm/veltra/comm/Constants.h"
 #include "kqm/veltra/comm/ReliableCommServer.h"
 #include "kqm/veltra/comm/RegistrationTable.h"
+#include "kqm/veltra/server/Authenticator.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/server/SessionRecord.h"
 #include "platform/Exceptions.h"
@@ -169,6 +170,42 @@ TEST(ReliableCommServerThreaded, JoinKeepsTheConnectionAndAnnouncesTheServer) {
     // The world goes out after the server's peer entry: destroy waits for the join to end.
     server.link->destroy(0);
     EXPECT_EQ(server.management.downloadedSessions(), std::vector<int32_t>{0});
+}
+
+// A join asks an authenticator for its admission with the joining connection's address, not
+// the text the client sent, and its record takes the user name the admission names; a
+// refused admission answers as refused credentials do.
+TEST(ReliableCommServerThreaded, AJoinTakesItsAdmissionForTheConnectionsAddress) {
+    struct Admitting : kqm::veltra::server::Authenticator {
+        std::optional<Admission> admitJoin(const std::optional<std::vector<uint8_t>>& credentials,
+                                           const platform::InetAddress& client) override {
+            asked.add(client);
+            if (credentials != std::vector<uint8_t>{7}) return std::nullopt;
+            return Admission{"127.0.0.9:5"};
+        }
+        test::Recorded<platform::InetAddress> asked;
+    };
+    Server server;
+    auto admitting = std::make_shared<Admitting>();
+    server.backplane.addServlet(std::string(Constants::SERVLET_AUTHENTICATOR), admitting);
+
+    const std::string printed = test::printedBy([&] {
+        EXPECT_EQ(server.exchange(joinRequest("127.0.0.9", std::vector<uint8_t>{8}), FAR_ADDRESS), anInt(Constants::ERR_AUTHENTICATION));
+    });
+    EXPECT_NE(printed.find("(authentication failed)"), std::string::npos) << printed;
+    EXPECT_EQ(server.management.getClientSession(0), nullptr);
+
+    RawConnection client(server.port(), FAR_ADDRESS);
+    client.send(joinRequest("10.9.8.7"));
+    CommandInput in(*client.socket, std::nullopt);
+    EXPECT_EQ(in.readInt(), 0);
+    EXPECT_EQ(admitting->asked.all(), (std::vector<platform::InetAddress>{FAR_ADDRESS, FAR_ADDRESS}));
+    const std::shared_ptr<kqm::veltra::server::SessionRecord> record = server.management.getClientSession(0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->userName, "127.0.0.9:5");
+    EXPECT_TRUE(server.authenticator->requests.all().empty()) << "the servlet that was replaced";
+    server.management.deleteClientSession(0);
+    server.link->destroy(0);
 }
 
 // A registration acts only for a session of the request's address; a refusal or a failing

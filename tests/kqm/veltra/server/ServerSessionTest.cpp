@@ -181,13 +181,16 @@ TEST(ServerSession, FactoryChecksTheTableLengths) {
 }
 
 // A registration is refused for a session id without a record, for a name already
-// registered (as a user or not), for a user named on another host than its client's, and
-// when the peer table is full; a refused one leaves no trace.
+// registered (as a user or not), for a user named on another host than its client's, for
+// anything but the user that its session's admission named, and when the peer table is
+// full; a refused one leaves no trace.
 TEST_F(ServerSessionTest, RefusedRegistrationsLeaveNoTrace) {
     test::printedBy([&] { server = std::make_unique<ServerSessionImpl>(test::freeTcpPort(), 2, 3); });
     ServerSessionImpl& server = *this->server;
     join(server);
-    join(server, nullptr, 8, platform::InetAddress(0x7F000002u));
+    auto admitted = std::make_shared<SessionRecord>(nullptr, platform::InetAddress(0x7F000002u), 5000, 8, 0, -1.0f);
+    admitted->userName = "127.0.0.2:1";
+    server.newClientSession(admitted);
     server.newWorldObject(describe(0, user(0)));
     server.newWorldObject(describe(0, "car", "vehicle"));
     struct Case {
@@ -204,6 +207,8 @@ TEST_F(ServerSessionTest, RefusedRegistrationsLeaveNoTrace) {
         {"a user taking an object's name", 0, "car", "vehicle"},
         {"a user of another host", 1, "127.0.0.3:1", nullptr},
         {"a user without a host", 1, "noone", nullptr},
+        {"a user other than the one admitted", 1, "127.0.0.2:2", nullptr},
+        {"an object beside the admitted user", 1, "bike", "vehicle"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +217,7 @@ TEST_F(ServerSessionTest, RefusedRegistrationsLeaveNoTrace) {
     }
     server.newWorldObject(describe(1, "127.0.0.2:1"));
     try {
-        server.newWorldObject(describe(1, "bike", "vehicle"));
+        server.newWorldObject(describe(0, "bike", "vehicle"));
         ADD_FAILURE();
     } catch (const ServerException& e) {
         EXPECT_STREQ(e.what(), "Too many objects!");

@@ -1,11 +1,9 @@
-#include <gtest/gtest.h>
+#include "HostileLan.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,28 +16,17 @@
 #include "platform/Exceptions.h"
 #include "platform/InetAddress.h"
 #include "platform/TcpSocket.h"
-#include "support/CommandLinkFixtures.h"
-#include "support/Golden.h"
-#include "support/NetPeer.h"
-#include "support/TempFolder.h"
-#include "support/TestProcess.h"
 
+namespace nettest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using kqm::veltra::comm::CommandOutput;
 using kqm::veltra::comm::Constants;
 
-const platform::InetAddress HOST = *platform::InetAddress::parse("127.0.0.1");
+const platform::InetAddress HOST_ADDRESS = *platform::InetAddress::parse("127.0.0.1");
 const platform::InetAddress HOSTILE = *platform::InetAddress::parse("127.0.0.9");
 const platform::InetAddress HONEST = *platform::InetAddress::parse("127.0.0.4");
-
-std::vector<std::string> linesOf(const std::string& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Fifty connections from one machine, each sending a request a byte a second; one that the
 // server closes is opened again.
@@ -55,7 +42,7 @@ public:
             if (c.socket && now < c.next) continue;
             try {
                 if (!c.socket) {
-                    c.socket = platform::TcpSocket::connect(HOST, mPort, HOSTILE, 0, 2000);
+                    c.socket = platform::TcpSocket::connect(HOST_ADDRESS, mPort, HOSTILE, 0, 2000);
                     c.sent = 0;
                     ++mOpened;
                 }
@@ -97,7 +84,7 @@ private:
 std::optional<Clock::duration> honestCommand(int32_t port) {
     const Clock::time_point start = Clock::now();
     try {
-        auto socket = platform::TcpSocket::connect(HOST, port, HONEST, 0, 5000);
+        auto socket = platform::TcpSocket::connect(HOST_ADDRESS, port, HONEST, 0, 5000);
         CommandOutput request(Constants::CMD_GET_INDIVIDUAL);
         request.writeUTF(std::string(Constants::SERVER_UNIVERSAL_NAME));
         socket->write(request.bytes());
@@ -116,27 +103,8 @@ std::optional<Clock::duration> honestCommand(int32_t port) {
 // fifty connections to the host's command port sending a byte a second, from before the
 // player joins to the end: the player joins and both play every round alike, and the honest
 // commands of a third machine, asked all the while, are answered within 100 ms (99 of 100).
-TEST(HostileLan, ASlowSendersFloodHoldsUpNoHonestCommand) {
-    test::TempFolder folder{"hostile_flood"};
-    const int32_t port = test::freeTcpPort();
-    std::vector<test::NetPeerConfig> configs;
-    std::vector<std::unique_ptr<test::TestProcess>> machines;
-    for (const char* address : {"127.0.0.1", "127.0.0.2"}) {
-        test::NetPeerConfig c;
-        c.host = configs.empty();
-        c.address = address;
-        c.port = port;
-        c.players = 2;
-        c.rounds = 2;
-        c.seed = 11;
-        c.digestFile = folder.file(std::string("digests_") + address);
-        c.templatesFile = test::testsPath("../assets/placement/templates.txt");
-        c.timeLimitMillis = 120000;
-        configs.push_back(c);
-        machines.push_back(std::make_unique<test::TestProcess>("PeerProcess.DISABLED_Machine", "TARVEL_NET_PEER", c.toText(),
-                                                               folder.file(std::string("log_") + address)));
-        ASSERT_TRUE(machines.back()->started());
-    }
+TEST_F(HostileLan, ASlowSendersFloodHoldsUpNoHonestCommand) {
+    start({"127.0.0.1", "127.0.0.2"}, Game{.players = 2, .rounds = 2});
 
     Flood flood(port);
     std::vector<Clock::duration> answered;
@@ -174,3 +142,5 @@ TEST(HostileLan, ASlowSendersFloodHoldsUpNoHonestCommand) {
     RecordProperty("honest_command_p99_us", std::to_string(p99.count()));
     EXPECT_LT(p99, std::chrono::milliseconds(100));
 }
+
+}  // namespace nettest
