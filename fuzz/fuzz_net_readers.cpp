@@ -26,7 +26,7 @@
 //      against the server session of branch 7.
 //  11  a datagram as a client session's system agent takes it, from the server's endpoint
 //      or from another port of the same address (the next byte picks: even or odd): only
-//      the server's endpoint may move the process's clock.
+//      the server's endpoint may move the process's clock or get an answer.
 //  12  a packet through the server session of branch 7 with a motion channel and a motion
 //      agent, as if from the command link of the address that the next byte picks (as in
 //      branch 10): the header, the filter, and channel 2's message and the agent's move.
@@ -47,6 +47,7 @@
 // U+0000, which is written as two bytes; a string that then no longer fits its length field
 // is not written back.)
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -527,10 +528,13 @@ struct ReceiverRig : vrk::ge::net::SenderProof, kqm::veltra::client::EventReceiv
         origin.fromCreator = seat == 0;
         return origin;
     }
-    std::shared_ptr<const void> admitReceived(const std::string& sender, size_t bytes) override {
-        std::shared_ptr<const void> hold;
-        backlog.admit(sender, bytes, hold);
+    std::shared_ptr<vrk::ge::net::PeerBacklog::Hold> admitReceived(const std::string& sender) override {
+        std::shared_ptr<vrk::ge::net::PeerBacklog::Hold> hold;
+        backlog.admit(sender, hold);
         return hold;
+    }
+    void settleReceived(const std::string&, const vrk::ge::net::PeerBacklog::Hold& hold) override {
+        overdrawn = overdrawn || hold.overdrawn();
     }
     void event(const std::string&, const std::optional<std::vector<uint8_t>>& data) override {
         check(data.has_value());
@@ -559,6 +563,7 @@ struct ReceiverRig : vrk::ge::net::SenderProof, kqm::veltra::client::EventReceiv
     int32_t seat = 0;
     size_t heard = 0;
     int32_t handedOn = 0;
+    bool overdrawn = false;
 };
 
 // Events decode their payloads through the registry's serializer, made once.
@@ -584,8 +589,10 @@ void receivedEvent(std::span<const uint8_t> data) {
     const std::vector<uint8_t> payload(data.begin() + 1, data.end());
     receivers[data[0] % 3]->event("10.0.0.2:2346", payload);
     check(rig.handedOn <= 1);
+    // One event's decoding stays far below what a peer may have waiting.
+    check(!rig.overdrawn);
     rig.release();
-    check(rig.backlog.waitingEvents("10.0.0.2:2346") == 0);
+    check(rig.backlog.waitingEvents("10.0.0.2:2346") == 0 && rig.backlog.waitingBytes("10.0.0.2:2346") == 0);
 }
 
 // The game's serializer of branches 9 and 16, made at its first use.
@@ -839,6 +846,18 @@ struct ClientAgent {
     }
 };
 
+// Whether no datagram waits at the socket.
+bool nothingWaiting(platform::DatagramSocket& socket) {
+    socket.setReceiveTimeout(1);
+    std::array<uint8_t, 16> buffer{};
+    try {
+        socket.receive(buffer);
+        return false;
+    } catch (const platform::SocketTimeoutException&) {
+        return true;
+    }
+}
+
 void clientAgentDatagram(std::span<const uint8_t> data) {
     if (data.empty()) return;
     static ClientAgent client;
@@ -850,6 +869,8 @@ void clientAgentDatagram(std::span<const uint8_t> data) {
     const int64_t moved = kqm::veltra::util::Clock::currentTimeFromMachineClock(0) - slew;
     kqm::veltra::util::Clock::updateSlew(-moved);
     check(moved == 0 || fromServer);
+    // The agent sends on the dispatching thread, so an answer would be waiting by now.
+    if (!fromServer) check(nothingWaiting(client.other));
 }
 
 }  // namespace

@@ -149,9 +149,10 @@ void ReliableCommServer::backOff(int32_t failures) {
 
 void ReliableCommServer::serve(const RequestPool::Place& place) {
     const std::shared_ptr<CommandConnection>& connection = place.connection;
-    const auto failed = [this](const std::exception& e) {
+    const auto failed = [this, &place](const std::exception& e) {
         if (!requests_->stopping())
-            util::diagnostics::printException("Exception ReliableCommServer.run (process client request):  ", e);
+            util::diagnostics::printRefusal(failedRequests_, place.peer.toString(),
+                                            "Exception ReliableCommServer.run (process client request):  ", e);
     };
     const Requester from{place.peer, connection, [&connection](std::span<const uint8_t> reply) { connection->write(reply); }};
     std::optional<Action> request;
@@ -199,8 +200,9 @@ ReliableCommServer::Action ReliableCommServer::readRequest(CommandInput& in, con
 }
 
 void ReliableCommServer::refused(std::string_view what, const std::string& detail, const platform::InetAddress& peer) {
-    util::diagnostics::printLine("WARNING:  ReliableCommServer:  Refused " + std::string(what) + " from " + peer.toString() +
-                                 ": " + detail);
+    util::diagnostics::printRefusal(refusals_, peer.toString(),
+                                    "WARNING:  ReliableCommServer:  Refused " + std::string(what) + " from " + peer.toString() +
+                                        ": " + detail);
 }
 
 std::shared_ptr<server::SessionRecord> ReliableCommServer::sessionAt(int32_t sessionID, const platform::InetAddress& peer) {

@@ -15,6 +15,7 @@
 #include "kqm/veltra/comm/RequestPool.h"
 #include "kqm/veltra/server/Authenticator.h"
 #include "platform/InetAddress.h"
+#include "platform/RefusalLog.h"
 
 namespace kqm::veltra::server {
 class ServerManagement;
@@ -157,8 +158,9 @@ private:
     std::shared_ptr<server::SessionRecord> sessionAt(int32_t sessionID, const platform::InetAddress& peer);
     // Whether the universal name is a registered object whose session has the peer's address.
     bool objectAt(const std::string& universalName, const platform::InetAddress& peer);
-    // Prints that a request was refused for where it came from.
-    static void refused(std::string_view what, const std::string& detail, const platform::InetAddress& peer);
+    // Prints that a request was refused for where it came from (the same line for the same
+    // address at most once a second, see RefusalLog).
+    void refused(std::string_view what, const std::string& detail, const platform::InetAddress& peer);
 
     server::ServerManagement& server_;
     ChannelBackplaneImpl& channelBackplane_;
@@ -167,6 +169,8 @@ private:
     std::unique_ptr<util::SocketManager> socketManager_;
     std::unique_ptr<util::VeltraThread> clientCommandThread_;
 
+    platform::RefusalLog refusals_;        // of requests (refused)
+    platform::RefusalLog failedRequests_;  // of requests that failed
     std::mutex carryingOut_;  // held while a request is carried out
     std::mutex stopLock_;     // guards destroyed_
     std::condition_variable stopping_;

@@ -1127,18 +1127,26 @@ NetworkMgr::Origin NetworkMgr::originOf(const std::string& universalName) {
     return origin;
 }
 
-std::shared_ptr<const void> NetworkMgr::admitReceived(const std::string& sender, size_t bytes) {
-    std::shared_ptr<const void> hold;
-    switch (mBacklog.admit(sender, bytes, hold)) {
+std::shared_ptr<PeerBacklog::Hold> NetworkMgr::admitReceived(const std::string& sender) {
+    std::shared_ptr<PeerBacklog::Hold> hold;
+    switch (mBacklog.admit(sender, hold)) {
         case PeerBacklog::Admission::ADMITTED: return hold;
         case PeerBacklog::Admission::REFUSED: return nullptr;
         case PeerBacklog::Admission::CUT_OFF: break;
     }
-    log(0, "event receivers: " + sender + " has " + std::to_string(mBacklog.waitingEvents(sender)) + " events (" +
-               std::to_string(mBacklog.waitingBytes(sender)) +
-               " bytes) waiting; what it sends is dropped and it is removed");
-    removeClient(sender, REMOVE_FORCIBLE);
+    cutOff(sender, std::to_string(PeerBacklog::MAX_EVENTS) + " events");
     return nullptr;
+}
+
+void NetworkMgr::settleReceived(const std::string& sender, const PeerBacklog::Hold& hold) {
+    if (hold.overdrawn()) cutOff(sender, std::to_string(PeerBacklog::MAX_BYTES) + " bytes");
+}
+
+void NetworkMgr::cutOff(const std::string& sender, const std::string& cap) {
+    log(0, "event receivers: " + sender + " has " + std::to_string(mBacklog.waitingEvents(sender)) + " events (" +
+               std::to_string(mBacklog.waitingBytes(sender)) + " bytes decoded) waiting, past the cap of " + cap +
+               "; what it sends is dropped and it is removed");
+    removeClient(sender, REMOVE_FORCIBLE);
 }
 
 // ---- Leaving ------------------------------------------------------------------------------

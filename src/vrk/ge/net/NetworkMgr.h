@@ -215,11 +215,13 @@ public:
     // The origin that a sender's universal name proves: its seat (its index in the client
     // table, -1 when absent) and whether it is the session's creator.
     Origin originOf(const std::string& universalName) override;
-    // Counts a received event of the sender (bytes expanded) toward what it has waiting: the
-    // hold that the decoded event keeps, or none when the event is to be dropped. The event
-    // that takes a sender past PeerBacklog's cap is dropped with one line and the sender is
+    // Counts a received event of the sender toward what it has waiting: the hold that its
+    // decoding is charged to and the decoded event keeps, or none when the event is to be
+    // dropped. The event that takes a sender past PeerBacklog's caps (here by its count, in
+    // settleReceived by what its decoding made) is dropped with one line and the sender is
     // removed (REMOVE_FORCIBLE); its later events are dropped silently until it joins again.
-    std::shared_ptr<const void> admitReceived(const std::string& sender, size_t bytes) override;
+    std::shared_ptr<PeerBacklog::Hold> admitReceived(const std::string& sender) override;
+    void settleReceived(const std::string& sender, const PeerBacklog::Hold& hold) override;
     const PeerBacklog& getBacklog() const { return mBacklog; }
 
     // ---- Leaving --------------------------------------------------------------------------
@@ -299,6 +301,8 @@ private:
     void clearTables();
     void post(const std::shared_ptr<event::SystemEvent>& e);
     void postDisconnect(int32_t reason, const std::string& friendlyName, const std::string& universalName);
+    // A sender past the backlog's cap (its text) is dropped: one line, and it is removed.
+    void cutOff(const std::string& sender, const std::string& cap);
     void updateGroups();
 
     void requestLeave(bool client, bool server);
