@@ -124,7 +124,9 @@ void SessionMgr::putDefaults() {
     integer("timer_seconds", 120);
     text("corp_name_pref", "");
     text("corp_ticker_pref", "");
-    const int32_t skins[6] = {2, 1, 0, 3, 4, 5};
+    // The order of the preference list below (mSkinPreferences): the options screen shows
+    // these, and a new game takes their first.
+    const int32_t skins[6] = {0, 1, 2, 3, 4, 5};
     for (int i = 0; i < 6; ++i) integer(("skin_pref" + std::to_string(i)).c_str(), skins[i]);
     text("name", "ZorvanePlayer");
     integer("client", -1);

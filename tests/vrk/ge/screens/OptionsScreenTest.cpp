@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,11 +8,16 @@
 
 #include "ShellScreenTest.h"
 #include "support/TempFolder.h"
+#include "vrk/ge/Corporation.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/PhaseMgr.h"
+#include "vrk/ge/QLZPhases.h"
+#include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/id/StringID.h"
+#include "vrk/ge/screens/ScreenActions.h"
 #include "vrk/ge/screens/ShellScreens.h"
 #include "vrk/ge/screens/VCOptions.h"
 
@@ -31,7 +37,9 @@ TEST(OptionsChecksTest, TheFirstRefusedEntryNamesItsMessage) {
         {"Ab", "A B", "", StringID::CORP_NAME_CANT_BE_EMPTY},  // the corporation first
         {"", "A B", "", StringID::CORP_TICKER_NO_SPACES},      // spaces before length
         {"Abc", "AB", "Ann", StringID::CORP_TICKER_MUST_BE_3},
-        {"Abc", "ABCD", "Ann", StringID::CORP_TICKER_MUST_BE_3},  // the set-up's three, no more
+        {"Abc", "ABCDEF", "Ann", StringID::CORP_TICKER_MUST_BE_3},  // three to five
+        {"Abc", "ABCD", "Ann", -1},
+        {"Abc", "ABCDE", "Ann", -1},
         {"Abc", "A#C", "Ann", StringID::CORP_TICKER_NO_SPACES},
         {"Abc", "A\"C", "Ann", StringID::CORP_TICKER_NO_SPACES},
         {"Abc", "ABC", "   ", StringID::PLAYER_NAME_NOT_ZERO},
@@ -154,6 +162,44 @@ TEST_F(OptionsScreenTest, ARefusalOrAWriteFailureChangesNothing) {
     EXPECT_EQ(h.visibleScreen(), "OPTIONS");
     EXPECT_EQ(openDialogs(), 1);
     EXPECT_NE(session().getParameterString("corp_name_pref"), "Abc Corp");
+}
+
+// What Options saves, the next new game takes: the skin cycled to (green), and a ticker of
+// five letters typed into the field. Before any save Options shows the skin a new game
+// would take.
+TEST_F(OptionsScreenTest, ANewGameTakesTheSkinAndTickerSaved) {
+    session().putParameter("corp_name_pref", "Tarvel Labs");
+    open();
+    ASSERT_EQ(options()->getSkinID(), session().getSkinPreferences()[0]);
+    ASSERT_EQ(options()->getSkinID(), 0);
+    choose("OPTIONS", "SKIN CYCLE");
+    choose("OPTIONS", "SKIN CYCLE");
+    ASSERT_TRUE(clickOn("OPTIONS", "TICKER"));
+    for (int i = 0; i < 5; ++i) h.key(SDLK_BACKSPACE);
+    h.type("TVLABS");
+    choose("OPTIONS", "SAVE");
+    ASSERT_EQ(h.visibleScreen(), "MAIN") << "refused with " << openDialogs() << " message(s)";
+    EXPECT_NE(prefs().find("\ncorp_ticker_pref\tTVLAB\n"), std::string::npos) << prefs();
+
+    choose("MAIN", "SCENARIO");
+    choose("SCENARIO", "START");
+    for (int32_t t = 0; t < 10000 && h.visibleScreen() != "EXECUTIVE SETUP"; t += 100) h.run(100);
+    ASSERT_EQ(h.visibleScreen(), "EXECUTIVE SETUP");
+    choose("EXECUTIVE SETUP", "PROCEED");
+    for (int32_t t = 0; t < 10000 && h.visibleScreen() != "CORPORATION SETUP"; t += 100) h.run(100);
+    ASSERT_EQ(h.visibleScreen(), "CORPORATION SETUP");
+    auto& state = vrk::ge::screens::ScreenActions::state();
+    const int32_t me = vrk::ge::screens::ScreenActions::myPlayerIndex();
+    EXPECT_EQ(state.getCorp(me)->getTicker(), "TVLAB");
+    EXPECT_EQ(state.getSkin(me), 2);
+    choose("CORPORATION SETUP", "QUICK 1");
+    choose("CORPORATION SETUP", "START");
+    for (int32_t t = 0; t < 10000 && h.visibleScreen() != "GAME"; t += 100) h.run(100);
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    EXPECT_EQ(state.getSkin(me), 2);
+    EXPECT_EQ(state.getCorp(me)->getSkin(), 2);
+    for (int32_t seat = 0; seat < 6; ++seat)
+        if (seat != me) EXPECT_NE(state.getSkin(seat), 2) << "seat " << seat << " has the player's skin";
 }
 
 }  // namespace
