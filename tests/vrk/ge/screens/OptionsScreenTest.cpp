@@ -16,6 +16,7 @@
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/DialogMgr.h"
+#include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/screens/ScreenActions.h"
 #include "vrk/ge/screens/ShellScreens.h"
@@ -142,6 +143,50 @@ TEST_F(OptionsScreenTest, TypedNamesReadBackAtTheNextStart) {
     EXPECT_EQ(restarted.getParameterString("name"), "Al \"Q\" \\o/Evil: 1");
     EXPECT_EQ(restarted.getParameterString("corp_name_pref"), "TabCorp");
     EXPECT_EQ(restarted.getParameterInt("skin_pref5"), session().getParameterInt("skin_pref5"));
+}
+
+// Every value the screen writes reads back at the next start as the session holds it: an
+// empty ticker (the volume on the line after it), names and a ticker that begin with "//",
+// quotes and backslashes; the slider's thumb stands at the stored volume when it opens.
+TEST_F(OptionsScreenTest, EverySavedValueReadsBackAtTheNextStart) {
+    const struct {
+        const char *player, *corp, *ticker;
+        int32_t volume;
+        bool sound;
+    } cases[] = {
+        {"Ann", "", "", 5, true},
+        {"//Ann", "//Corp", "//X", 0, false},
+        {"Al \"Q\" \\o/", "Back\\slash \"Co\"", "A/B/C", 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.player);
+        session().putParameter("master_volume", c.volume);
+        session().putParameter("sound_enabled", c.sound);
+        open();
+        const auto slider = std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(options()->getComponent("SOUND SLIDER"));
+        ASSERT_NE(slider, nullptr);
+        const auto thumb = slider->getComponent("THUMB");
+        // The track runs 160 pixels from the slider's left for the volumes 0 to 10 (10, the
+        // default, is the sounds' own volume); the thumb's hot spot is 5 in.
+        EXPECT_EQ(thumb->getX() - slider->getX(), c.volume * 160 / 10 - 5);
+        setEntry("PLAYER NAME", c.player);
+        setEntry("CORP NAME", c.corp);
+        setEntry("TICKER", c.ticker);
+        choose("OPTIONS", "SAVE");
+        ASSERT_EQ(h.visibleScreen(), "MAIN");
+
+        SessionMgr restarted;
+        restarted.init();
+        ASSERT_TRUE(restarted.parse(folder.file("prefs.cfg")));
+        EXPECT_EQ(restarted.getParameterString("name"), c.player) << prefs();
+        EXPECT_EQ(restarted.getParameterString("corp_name_pref"), c.corp) << prefs();
+        EXPECT_EQ(restarted.getParameterString("corp_ticker_pref"), c.ticker) << prefs();
+        for (const std::string key : {"name", "corp_name_pref", "corp_ticker_pref", "master_volume", "sound_enabled",
+                                      "color_blind_tiles", "skin_pref0", "skin_pref1", "skin_pref2", "skin_pref3",
+                                      "skin_pref4", "skin_pref5"})
+            EXPECT_EQ(restarted.getParameterObject(key), session().getParameterObject(key)) << key << "\n" << prefs();
+        EXPECT_EQ(restarted.getParameterInt("master_volume"), c.volume);
+    }
 }
 
 // A refused entry and a file that cannot be written both say so, keep the screen and change
