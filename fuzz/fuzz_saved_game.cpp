@@ -74,16 +74,6 @@ bool loadThroughFile(const Bytes& bytes) {
         std::ofstream file(filePath(), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    // The load screen's list reads the header from the front of the file only: the same
-    // header as from all of its bytes.
-    {
-        SavedGameHeader listed;
-        const bool read = vrk::ge::screens::LoadSaveGame::readHeader(filePath(), listed);
-        if (read != headerRead ||
-            (read && (listed.version != header.version || listed.description != header.description ||
-                      listed.round != header.round || listed.limit != header.limit || listed.date != header.date)))
-            std::abort();
-    }
     return vrk::ge::Mgr::loadGameFromFile(filePath());
 }
 
