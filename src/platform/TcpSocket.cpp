@@ -94,6 +94,18 @@ void TcpSocket::write(std::span<const uint8_t> bytes) {
     }
 }
 
+size_t TcpSocket::writeSome(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return 0;
+    const SocketDescriptor::Use held = mDescriptor.use();
+    for (;;) {
+        const ssize_t n = ::send(held.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        SocketDescriptor::fail("write");
+    }
+}
+
 void TcpSocket::setTcpNoDelay(bool on) { mDescriptor.setOption(IPPROTO_TCP, TCP_NODELAY, on ? 1 : 0, "TCP_NODELAY"); }
 
 bool TcpSocket::getTcpNoDelay() { return mDescriptor.getOption(IPPROTO_TCP, TCP_NODELAY, "TCP_NODELAY") != 0; }

@@ -134,6 +134,10 @@ void SessionMgr::putDefaults() {
     integer("server", -1);
     integer("restore", -1);
     integer("connect_time", 90);
+    // The game client's heartbeat: silent seconds before it is due, and seconds after that
+    // before a joiner gives its host up.
+    integer("heartbeat_secs", 15);
+    integer("heartbeat_timeout_secs", 30);
     integer("restore_secs", 30);
     text("local_ip_address", "");
     integer("local_port", 2346);

@@ -4,8 +4,9 @@
 // editor's slider), a prospect hired through the hiring dialog, a deal offered to a computer
 // seat, the corporation report and its graph read, the auctions bid on, the rounds submitted
 // through the turn summary, the automatic save and the headlines of each round, and the
-// game saved and loaded through the escape menu and the load and save screen on the way,
-// all as real input through the display.
+// game saved and loaded through the escape menu and the load and save screen on the way;
+// then the saved game loaded from the menu and left for a new game, and the tutorial's
+// first round played, all as real input through the display.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -513,6 +514,37 @@ protected:
     // The ideas this seat won; whether the results picture shows one of them.
     int32_t mIdeasWon = 0;
     bool mWinShown = false;
+    // The tutorial from the menu (its file as the build writes it), an order given and the
+    // round submitted; the auctions bid on until the second round's news, which are read.
+    void playTheTutorialsFirstRound() {
+        fs::create_directories(h.folder().file("tutorial"));
+        fs::copy_file(test::buildPath("tutorial/tutorial.sav"), LoadSaveGame::tutorialFile(),
+                      fs::copy_options::overwrite_existing);
+        choose("MAIN", "TUTORIAL");
+        ASSERT_TRUE(h.click("TUT:OK"));
+        h.run(200);
+        ASSERT_EQ(h.visibleScreen(), "GAME");
+        ASSERT_EQ(round(), 1);
+        ASSERT_EQ(phase(), QLZPhases::ORDER_SUBMISSION);
+        h.snapshot("tutorial");
+        const int32_t submitted = count(vrk::ge::QLZRules::SUBMIT_ORDERS);
+        EXPECT_TRUE(giveOrderOf(vrk::ge::OrderConstants::CORPORATE)) << "an order of the tutorial's first round";
+        submitThroughTheSummary();
+        EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), submitted + 1);
+        for (int32_t passes = 0; passes < 1000 && !(round() == 2 && open("AUTO SAVE")); ++passes) {
+            h.run(100);
+            const int32_t p = phase();
+            if (p == QLZPhases::BID_IDEA || p == QLZPhases::BID_COMPANY || p == QLZPhases::IDEA_RESULTS) bid();
+        }
+        ASSERT_EQ(round(), 2);
+        ASSERT_EQ(phase(), QLZPhases::ORDER_SUBMISSION);
+        ASSERT_TRUE(h.click("AUTO SAVE:CANCEL"));
+        h.run(100);
+        ASSERT_TRUE(open("HEADLINES"));
+        h.snapshot("tutorial_headlines");
+        ASSERT_TRUE(clickWithin("HEADLINES", "CLOSE"));
+        EXPECT_FALSE(game()->hasPlayerSubmitted(me()));
+    }
     std::string slotFile(int32_t n) { return (fs::path(LoadSaveGame::saveFolder()) / LoadSaveGame::numberedName("save_", n)).string(); }
 };
 
@@ -650,6 +682,26 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
     EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), lastRoundPlayed) << "one submission a round";
     ASSERT_TRUE(open("GAME OVER"));
     h.snapshot("game_over");
+
+    // Back at the menu, the game saved in round 2 loaded, left again, and a new game started
+    // from the menu: it runs into its placement with nothing of the loaded game selected.
+    ASSERT_TRUE(clickWithin("GAME OVER", "QUIT"));
+    h.run(300);
+    ASSERT_EQ(h.visibleScreen(), "MAIN");
+    choose("MAIN", "LOAD GAME");
+    startOnSlot(slotFile(0));
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    ASSERT_EQ(round(), 2);
+    quitToTheMenu();
+    toPlacement();
+    ASSERT_EQ(phase(), QLZPhases::INITIAL_PLACEMENT);
+    EXPECT_EQ(round(), 1);
+    EXPECT_EQ(game()->getSelectedCompany(), mine().front());
+    h.snapshot("new_game_after_load");
+    quitToTheMenu();
+
+    // The tutorial: its game plays its first round.
+    playTheTutorialsFirstRound();
 }
 
 }  // namespace
