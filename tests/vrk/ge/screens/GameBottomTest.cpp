@@ -22,7 +22,6 @@
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/screens/GameBottom.h"
 #include "vrk/ge/util/StrMgr.h"
-#include "vrk/ge/util/StrTbl.h"
 
 using namespace screenstest;
 using vrk::ge::QLZPhases;
@@ -76,22 +75,11 @@ protected:
         return all;
     }
 
-    // The executive's name of the widest letters, 24 of them (it comes from the "CEO" table,
-    // by portrait).
+    // The executive's name of the widest letters, in the bar's font for it.
     void widestName(Executive* e) {
-        using vrk::ge::util::StrMgr;
-        const auto ceo = StrMgr::getTable("CEO");
-        auto wide = std::make_shared<vrk::ge::util::StrTbl>("CEO");
-        for (int32_t i = 0; i <= e->getImageIdx(); ++i)
-            wide->add(i == e->getImageIdx() ? test::widestName(Mgr::getFontMgr()->get(vrk::ge::id::FontID::ARIAL_12), 24)
-                                            : ceo->get(i));
-        StrMgr::addTable("CEO", wide);
-        {
-            auto lock = h.root()->lockTree();
-            e->createName();
-            bar->addUpdateRegion();
-        }
-        StrMgr::addTable("CEO", ceo);
+        auto lock = h.root()->lockTree();
+        giveWidestName(*e, vrk::ge::id::FontID::ARIAL_12);
+        bar->addUpdateRegion();
     }
 
     Executive* own = nullptr;
