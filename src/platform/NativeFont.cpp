@@ -1,5 +1,6 @@
 #include "platform/NativeFont.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/Strings.h"
@@ -12,9 +13,19 @@ void NativeFont::colorize(int32_t red, int32_t green, int32_t blue) {
     mBlue = blue;
 }
 
+bool NativeFont::canDisplay(int32_t code) const {
+    return code >= 0 && !MissingGlyph::isControl(static_cast<char32_t>(code)) && mFile.hasCode(code);
+}
+
+int32_t NativeFont::charWidth(int32_t code) const {
+    if (code < 0 || canDisplay(code) || MissingGlyph::isControl(static_cast<char32_t>(code))) return mFile.advance(code);
+    return mFile.monospace ? mFile.width : MissingGlyph::advance(mFile.height);
+}
+
 int32_t NativeFont::stringWidth(std::u16string_view text) const {
     int32_t w = 0;
-    for (char16_t c : text) w += charWidth(c);
+    for (size_t i = 0; i < text.size(); i += MissingGlyph::unitsAt(text, i))
+        w += charWidth(static_cast<int32_t>(MissingGlyph::codeAt(text, i)));
     return w;
 }
 
@@ -23,25 +34,34 @@ void NativeFont::draw(DrawTarget& target, std::u16string_view text, int32_t x, i
     if (f.sheet.empty() || f.columns == 0) return;
     const int32_t stride = f.sheetStride();
     int64_t pen = x;
-    for (char16_t c : text) {
-        if (!f.hasCode(c)) {
-            pen += f.advance(c);
-            continue;
-        }
-        const int32_t cell = c - f.first;
-        const size_t cellX = static_cast<size_t>(cell % f.columns) * static_cast<size_t>(f.width);
-        const size_t cellY = static_cast<size_t>(cell / f.columns) * static_cast<size_t>(f.height);
+    for (size_t i = 0; i < text.size(); i += MissingGlyph::unitsAt(text, i)) {
+        const int32_t c = static_cast<int32_t>(MissingGlyph::codeAt(text, i));
         const int64_t gx = pen + f.xOffset, gy = int64_t(y) + f.yOffset;
-        if (gx >= INT32_MIN && gx <= INT32_MAX && gy >= INT32_MIN && gy <= INT32_MAX) {
-            mCell.resize(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
-            for (int32_t r = 0; r < f.height; ++r) {
-                const uint8_t* row = f.sheet.data() + (cellY + static_cast<size_t>(r)) * static_cast<size_t>(stride) + cellX;
-                uint8_t* out = mCell.data() + static_cast<size_t>(r) * static_cast<size_t>(f.width);
-                for (int32_t k = 0; k < f.width; ++k) out[k] = mAntiAliased ? row[k] : (row[k] >= 128 ? 255 : 0);
+        const bool onTarget = gx >= INT32_MIN && gx <= INT32_MAX && gy >= INT32_MIN && gy <= INT32_MAX;
+        if (canDisplay(c)) {
+            const int32_t cell = c - f.first;
+            const size_t cellX = static_cast<size_t>(cell % f.columns) * static_cast<size_t>(f.width);
+            const size_t cellY = static_cast<size_t>(cell / f.columns) * static_cast<size_t>(f.height);
+            if (onTarget) {
+                mCell.resize(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
+                for (int32_t r = 0; r < f.height; ++r) {
+                    const uint8_t* row = f.sheet.data() + (cellY + static_cast<size_t>(r)) * static_cast<size_t>(stride) + cellX;
+                    uint8_t* out = mCell.data() + static_cast<size_t>(r) * static_cast<size_t>(f.width);
+                    for (int32_t k = 0; k < f.width; ++k) out[k] = mAntiAliased ? row[k] : (row[k] >= 128 ? 255 : 0);
+                }
+                target.drawCoverage(mCell, f.width, f.height, f.width, static_cast<int32_t>(gx), static_cast<int32_t>(gy));
             }
-            target.drawCoverage(mCell, f.width, f.height, f.width, static_cast<int32_t>(gx), static_cast<int32_t>(gy));
+        } else if (!MissingGlyph::isControl(static_cast<char32_t>(c)) && onTarget) {
+            // The box stands on the baseline, whatever the font's own x offset.
+            const int64_t bx = pen;
+            if (bx >= INT32_MIN && bx <= INT32_MAX) {
+                mCell = MissingGlyph::coverage(f.height, -f.yOffset);
+                const int32_t boxStride = MissingGlyph::advance(f.height);
+                target.drawCoverage(mCell, std::min(boxStride, std::max(charWidth(c), 0)), f.height, boxStride,
+                                    static_cast<int32_t>(bx), static_cast<int32_t>(gy));
+            }
         }
-        pen += f.advance(c);
+        pen += charWidth(c);
     }
 }
 
@@ -79,6 +99,10 @@ void n_fontColorize(int32_t self, int8_t red, int8_t green, int8_t blue) {
         f.colorize(static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue));
         return 0;
     });
+}
+
+bool n_fontCanDisplay(int32_t self, int32_t code) {
+    return queryFont(self, "n_canDisplay", false, [&](NativeFont& f) { return f.canDisplay(code); });
 }
 
 int32_t n_fontStringWidth(int32_t self, const std::string& text) {

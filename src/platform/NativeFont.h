@@ -8,6 +8,7 @@
 
 #include "platform/DrawTarget.h"
 #include "platform/FontFile.h"
+#include "platform/MissingGlyph.h"
 #include "platform/NativeHandles.h"
 
 namespace platform {
@@ -29,14 +30,20 @@ public:
     int32_t getGreen() const { return mGreen; }
     int32_t getBlue() const { return mBlue; }
 
-    int32_t charWidth(int32_t code) const { return mFile.advance(code); }
+    // Whether the font has a glyph of its own for the code: in its table and not a control
+    // character.
+    bool canDisplay(int32_t code) const;
+    // The file's advance of a code the font can display; MissingGlyph's box for any other
+    // code but a control character (0). Without a file every width is 0.
+    int32_t charWidth(int32_t code) const;
+    // The sum over the text's characters, a surrogate pair counting once.
     int32_t stringWidth(std::u16string_view text) const;
     int32_t getHeight() const { return mFile.height; }
     int32_t getAscent() const { return -mFile.yOffset; }
     int32_t getDescent() const { return mFile.yOffset + mFile.height; }
-    // Draws each 16-bit unit's glyph with the baseline at y, starting at x, advancing by
-    // its width; codes outside the font draw nothing
-    // (and advance as FontFile::advance says).
+    // Draws each character's glyph with the baseline at y, starting at x, advancing by its
+    // width (charWidth); a character the font cannot display draws MissingGlyph's box, a
+    // control character nothing.
     void draw(DrawTarget& target, std::u16string_view text, int32_t x, int32_t y);
 
 private:
@@ -51,6 +58,8 @@ private:
 int32_t n_fontConstructor();
 // Reads the whole font file; false when it does not read.
 bool n_fontInit(int32_t self, const std::string& path);
+// Whether the font has a glyph of its own for the code (NativeFont::canDisplay).
+bool n_fontCanDisplay(int32_t self, int32_t code);
 void n_fontSetAntiAliased(int32_t self, bool on);
 // Components as the bytes the caller passes, read as unsigned (-56 is 200).
 void n_fontColorize(int32_t self, int8_t red, int8_t green, int8_t blue);

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "platform/Log.h"
+#include "platform/MissingGlyph.h"
 #include "platform/Numeric.h"
 #include "platform/Streams.h"
 
@@ -90,12 +91,51 @@ TrueTypeFont::TrueTypeFont(void* font, std::string family, int32_t style, int32_
 
 TrueTypeFont::~TrueTypeFont() { TTF_CloseFont(ttf(mFont)); }
 
+bool TrueTypeFont::canDisplay(char32_t code) {
+    if (code > 0xFFFF || MissingGlyph::isControl(code) || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    std::lock_guard<std::mutex> guard(mLock);
+    return TTF_GlyphIsProvided(ttf(mFont), static_cast<Uint16>(code)) != 0;
+}
+
 int32_t TrueTypeFont::charWidth(char16_t code) {
+    if (MissingGlyph::isControl(code)) return 0;
+    if (!canDisplay(code)) return MissingGlyph::advance(getHeight());
     std::lock_guard<std::mutex> guard(mLock);
     int advance = 0;
-    if (!TTF_GlyphIsProvided(ttf(mFont), code)) return 0;
     if (TTF_GlyphMetrics(ttf(mFont), code, nullptr, nullptr, nullptr, nullptr, &advance) != 0) return 0;
     return advance;
+}
+
+int32_t TrueTypeFont::stringWidth(std::u16string_view text) {
+    int32_t w = 0;
+    for (size_t i = 0; i < text.size(); i += MissingGlyph::unitsAt(text, i))
+        w += MissingGlyph::unitsAt(text, i) == 2 ? MissingGlyph::advance(getHeight()) : charWidth(text[i]);
+    return w;
+}
+
+void TrueTypeFont::draw(DrawTarget& target, std::u16string_view text, int32_t x, int32_t y) {
+    const int64_t top = int64_t(y) - getAscent();
+    if (top < INT32_MIN) return;
+    const int32_t height = getHeight();
+    if (height <= 0) return;
+    int64_t penX = x;
+    for (size_t i = 0; i < text.size() && penX <= INT32_MAX; i += MissingGlyph::unitsAt(text, i)) {
+        const char32_t code = MissingGlyph::codeAt(text, i);
+        if (MissingGlyph::isControl(code)) continue;
+        if (canDisplay(code)) {
+            const Glyph glyph = renderGlyph(static_cast<char16_t>(code));
+            const int64_t left = penX - glyph.left;
+            if (glyph.width > 0 && left >= INT32_MIN)
+                target.drawCoverage(glyph.coverage, glyph.width, height, glyph.width, static_cast<int32_t>(left),
+                                    static_cast<int32_t>(top));
+            penX += charWidth(static_cast<char16_t>(code));
+        } else {
+            const int32_t w = MissingGlyph::advance(height);
+            target.drawCoverage(MissingGlyph::coverage(height, getAscent()), w, height, w, static_cast<int32_t>(penX),
+                                static_cast<int32_t>(top));
+            penX += w;
+        }
+    }
 }
 
 void TrueTypeFont::measure() {

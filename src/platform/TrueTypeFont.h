@@ -5,8 +5,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/DrawTarget.h"
 #include "platform/FontFile.h"
 
 namespace platform {
@@ -41,8 +43,17 @@ public:
     int32_t getStyle() const { return mStyle; }
     int32_t getSize() const { return mSize; }
 
-    // Advance width of a code of the basic plane; 0 for one the face lacks.
+    // Whether the face has a glyph for the code (of the basic plane, not a control
+    // character).
+    bool canDisplay(char32_t code);
+    // Advance width of a code of the basic plane; MissingGlyph's box for one the face lacks
+    // (0 for a control character).
     int32_t charWidth(char16_t code);
+    // The sum over the text's characters, a surrogate pair counting once (as a box).
+    int32_t stringWidth(std::u16string_view text);
+    // Draws the text into the target in its colour, the baseline at y: each character's
+    // glyph, MissingGlyph's box for one the face lacks, nothing for a control character.
+    void draw(DrawTarget& target, std::u16string_view text, int32_t x, int32_t y);
     // The font's line: at least the face's own ascent, descent and height, and enough to hold
     // every glyph of codes 32 to 255 whole. The face's descent is rounded towards the
     // baseline, which cuts the lowest row of descenders and underscores at some sizes, and

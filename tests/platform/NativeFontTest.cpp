@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/FontFile.h"
+#include "platform/MissingGlyph.h"
 #include "platform/NativeFont.h"
 #include "platform/NativeGraphics.h"
 #include "platform/NativeHandles.h"
@@ -150,4 +151,62 @@ TEST(TrueTypeFont, RendersTheSameFontFileEveryTime) {
     EXPECT_GT(f.advance('W'), f.advance('i'));
     EXPECT_EQ(TrueTypeFont::faceFile("Courier", 3), std::string(TrueTypeFont::FONT_FOLDER) + "DejaVuSansMono-BoldOblique.ttf");
     EXPECT_EQ(TrueTypeFont::faceFile("Display", 2), std::string(TrueTypeFont::FONT_FOLDER) + "DejaVuSerif-Italic.ttf");
+}
+
+// A character outside the font (a euro sign, a CJK letter, a pair of the astral planes)
+// draws one box on the baseline and takes its room; a control character stays nothing.
+TEST(NativeFont, ACharacterTheFontLacksShowsAsABox) {
+    const int32_t font = fixtureHandle();
+    EXPECT_TRUE(n_fontCanDisplay(font, 33));
+    for (int32_t code : {0x20AC, 0x4E2D, 10, 31, 127, -1}) EXPECT_FALSE(n_fontCanDisplay(font, code)) << code;
+    const int32_t box = MissingGlyph::advance(6);
+    EXPECT_EQ(n_fontCharWidth(font, 0x20AC), box);
+    EXPECT_EQ(n_fontCharWidth(font, 10), 0);
+    EXPECT_EQ(n_fontStringWidth(font, "!\xE2\x82\xAC\n\xF0\x9F\x98\x80"), 5 + box + 0 + box);
+
+    const auto drawn = [&](const char* text) {
+        const int32_t image = n_imageConstructor();
+        EXPECT_TRUE(n_create(image, 20, 10));
+        n_setColor(image, 255, 255, 255);
+        n_fillRect(image, 0, 0, 20, 10);
+        n_setFont(image, font);
+        n_setColor(image, 0, 0, 0);
+        n_drawString(image, text, 2, 7);
+        Picture p = NativeHandles::getInstance().get<NativeSurface>(image, "test")->getPicture();
+        n_destructor(image);
+        return p;
+    };
+    const Picture euro = drawn("\xE2\x82\xAC");
+    int32_t lit = 0;
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 20; ++x) {
+            if (euro.getPixel(x, y) == 0xffffffffu) continue;
+            ++lit;
+            EXPECT_TRUE(x >= 2 && x < 2 + box && y >= 7 - 5 && y < 7) << x << "," << y;
+        }
+    EXPECT_GT(lit, 0);
+    EXPECT_EQ(drawn("\xF0\x9F\x98\x80"), euro);
+    EXPECT_EQ(drawn("\n\x01"), drawn(""));
+    n_destructor(font);
+}
+
+// The toolkit font shows a letter its face lacks as the same box, one for a pair.
+TEST(TrueTypeFont, ALetterTheFaceLacksShowsAsABox) {
+    auto font = TrueTypeFont::open("Sans", 0, 12);
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->canDisplay(U'\u20AC'));
+    EXPECT_FALSE(font->canDisplay(U'\u4E2D'));
+    EXPECT_FALSE(font->canDisplay(U'\n'));
+    const int32_t box = MissingGlyph::advance(font->getHeight());
+    EXPECT_EQ(font->charWidth(u'\u4E2D'), box);
+    EXPECT_EQ(font->charWidth(u'\n'), 0);
+    EXPECT_EQ(font->stringWidth(u"\U0001F600\u4E2D\n"), 2 * box);
+    Picture p;
+    ASSERT_TRUE(p.reset(30, 30, 0xffffffffu));
+    DrawTarget target(p);
+    target.setColor(0, 0, 0);
+    font->draw(target, u"\u4E2D", 5, 20);
+    int32_t lit = 0;
+    for (uint32_t px : p.pixels()) lit += px != 0xffffffffu;
+    EXPECT_GT(lit, 0);
 }

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/DrawTarget.h"
 #include "platform/FontFile.h"
+#include "platform/Picture.h"
 #include "platform/TrueTypeFont.h"
 #include "support/Golden.h"
 
@@ -70,7 +72,7 @@ std::vector<Shipped> shippedFonts() {
 }  // namespace
 
 // Every glyph the face draws for codes 32 to 255 at the font's size is held whole, and in its
-// place, both in the shipped bitmap font and in the toolkit font's glyphs: the underscore and
+// place, both in the shipped bitmap font and as the toolkit font draws it: the underscore and
 // the descenders of the 12-point fonts and the accents on capitals at 14 points stand outside
 // the face's own line. A monospace font's cells are its advance wide, so there only the ink
 // left of the advance counts (the rest is a faint fringe that the next cell overlaps).
@@ -109,11 +111,18 @@ TEST(ShippedFonts, HoldEveryGlyphWholeInItsPlace) {
                 for (int32_t x = 0; x < f.width; ++x)
                     held.add(x + f.xOffset, y + f.yOffset, f.sheet[static_cast<size_t>((y0 + y) * f.sheetStride() + x0 + x)]);
 
+            // The toolkit font draws the glyph white on black, the pen at column PEN and the
+            // baseline at its ascent: the red channel is the coverage.
             Ink toolkit;
-            const TrueTypeFont::Glyph g = s.font->renderGlyph(static_cast<char16_t>(code));
-            for (int32_t y = 0; y < s.font->getHeight() && g.width > 0; ++y)
-                for (int32_t x = 0; x < g.width; ++x)
-                    toolkit.add(x - g.left, y - s.font->getAscent(), g.coverage[static_cast<size_t>(y * g.width + x)]);
+            constexpr int32_t PEN = 8;
+            Picture drawn;
+            ASSERT_TRUE(drawn.reset(2 * PEN + maxX - std::min(minX, 0), s.font->getHeight(), 0xFF000000u));
+            DrawTarget target(drawn);
+            target.setColor(255, 255, 255);
+            s.font->draw(target, std::u16string(1, static_cast<char16_t>(code)), PEN, s.font->getAscent());
+            for (int32_t y = 0; y < drawn.getHeight(); ++y)
+                for (int32_t x = 0; x < drawn.getWidth(); ++x)
+                    toolkit.add(x - PEN, y - s.font->getAscent(), static_cast<uint8_t>(drawn.getPixel(x, y) >> 16));
 
             const std::string glyph = s.name + " code " + std::to_string(code) + ": ";
             const std::string face = " of " + std::to_string(whole) + ", the face's box columns " + std::to_string(minX) +
@@ -122,7 +131,7 @@ TEST(ShippedFonts, HoldEveryGlyphWholeInItsPlace) {
             if (held.total != inCells || !held.within(minX, maxX, minY, maxY))
                 faults.push_back(glyph + "the font file holds " + held.describe() + face);
             if (toolkit.total != whole || !toolkit.within(minX, maxX, minY, maxY))
-                faults.push_back(glyph + "the toolkit glyph holds " + toolkit.describe() + face);
+                faults.push_back(glyph + "the toolkit font draws " + toolkit.describe() + face);
         }
     }
     std::string all;

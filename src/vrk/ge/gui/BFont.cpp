@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FontFile.h"
+#include "platform/MissingGlyph.h"
 #include "platform/Numeric.h"
 #include "vrk/ge/gui/ProgramFiles.h"
 #include "vrk/ge/util/Debug.h"
@@ -68,14 +69,18 @@ int32_t BFont::charWidth(int32_t code) {
     if (index < 0 || index >= static_cast<int64_t>(mCelWidthArray.size())) {
         // A font without a file was logged once in init; no line per character.
         if (mRead && DB) VRK_DEBUG(CNAME, 1, "Exception in charWidth()");
-        return 0;
+        // Measured as the native font draws it: a box, or nothing for a control character.
+        if (code < 0 || platform::MissingGlyph::isControl(static_cast<char32_t>(code))) return 0;
+        return platform::MissingGlyph::advance(mCelHeight);
     }
     return mCelWidthArray[static_cast<size_t>(index)];
 }
 
 int32_t BFont::stringWidth(std::u16string_view text) {
-    if (mIsMonospace) return static_cast<int32_t>(int64_t(mCelWidth) * static_cast<int64_t>(text.size()));
-    return VRKFont::stringWidth(text);
+    int32_t w = 0;
+    for (size_t i = 0; i < text.size(); i += platform::MissingGlyph::unitsAt(text, i))
+        w += charWidth(static_cast<int32_t>(platform::MissingGlyph::codeAt(text, i)));
+    return w;
 }
 
 }  // namespace vrk::ge::gui

@@ -24,8 +24,10 @@ public:
     // Loads the file of family + styleWord(style) + size.
     bool init(const std::string& name, int32_t style, int32_t size) override;
 
-    // A monospace font measures every glyph with the file's header width.
+    // A monospace font measures every glyph with the file's header width. A code outside
+    // the table is measured as the native font draws it (MissingGlyph).
     int32_t charWidth(int32_t code) override;
+    // The sum over the characters, a surrogate pair counting once.
     int32_t stringWidth(std::u16string_view text) override;
     using VRKFont::stringWidth;
     int32_t getHeight() override { return mCelHeight; }

@@ -35,7 +35,7 @@ public:
     // The base init, then no executive.
     bool init() override;
     // Stores the executive; nothing is redrawn.
-    virtual void setExec(Executive* exec) { mExec = exec; }
+    virtual void setExec(Executive* exec);
     Executive* getExec() const { return mExec; }
     // The marks' bars and the highlight.
     void drawPostViewable(VRK2D& g) override;

@@ -21,8 +21,12 @@ public:
     bool init(std::shared_ptr<platform::TrueTypeFont> font);
     std::shared_ptr<platform::TrueTypeFont> getToolkitFont() const { return mFont; }
 
+    bool canDisplay(char32_t code) override { return mFont && mFont->canDisplay(code); }
     // The code is cut to 16 bits, as the toolkit's characters are.
     int32_t charWidth(int32_t code) override;
+    // A surrogate pair counts once.
+    int32_t stringWidth(std::u16string_view text) override { return mFont ? mFont->stringWidth(text) : 0; }
+    using VRKFont::stringWidth;
     int32_t getHeight() override { return mFont ? mFont->getHeight() : 0; }
     int32_t getAscent() override { return mFont ? mFont->getAscent() : 0; }
     int32_t getDescent() override { return mFont ? mFont->getDescent() : 0; }

@@ -76,19 +76,7 @@ void JGraphics::setFont(VRKFont* font) {
 
 void JGraphics::drawString(std::optional<std::string_view> text, int32_t x, int32_t y) {
     if (!mToolkitFont) return;
-    const std::u16string units = platform::str::toUtf16(text ? *text : std::string_view("<null>"));
-    const int64_t top = int64_t(y) - mToolkitFont->getAscent();
-    if (top < INT32_MIN) return;
-    const int32_t height = mToolkitFont->getHeight();
-    int64_t penX = x;
-    for (char16_t unit : units) {
-        const platform::TrueTypeFont::Glyph glyph = mToolkitFont->renderGlyph(unit);
-        if (glyph.width > 0 && height > 0)
-            mOffscreen.drawCoverage(glyph.coverage, glyph.width, height, glyph.width, static_cast<int32_t>(penX),
-                                    static_cast<int32_t>(top));
-        penX += mToolkitFont->charWidth(unit);
-        if (penX > INT32_MAX) break;
-    }
+    mToolkitFont->draw(mOffscreen, platform::str::toUtf16(text ? *text : std::string_view("<null>")), x, y);
 }
 
 void JGraphics::doClip(int32_t x, int32_t y, int32_t w, int32_t h) {

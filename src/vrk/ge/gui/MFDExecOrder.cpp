@@ -9,6 +9,7 @@
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/gui/BoardLinks.h"
 #include "vrk/ge/gui/BoardTile.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/VRKImage.h"
@@ -68,7 +69,8 @@ void MFDExecOrder::drawDefault(VRK2D& g) {
             photo->draw(g, x + 37, y, 0, 0);
         g.setFont(font(FontID::ARIAL_12));
         g.setColor(color(GameColorID::SHELL_ORANGE));
-        g.drawString(mExec->getName(), x + LEFT, y + 100);
+        // Within the shade below the portrait.
+        g.drawString(TextFit::head(font(FontID::ARIAL_12), mExec->getName(), 99 - 2), x + LEFT, y + 100);
         VRKFont* f = font(FontID::ARIAL_BOLD_12);
         const auto figure = [&](const char* label, int32_t value, int32_t baseline) {
             g.setFont(f);

@@ -12,6 +12,7 @@
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/BoardLinks.h"
 #include "vrk/ge/gui/BoardTile.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/VRKImage.h"
@@ -72,7 +73,11 @@ void MFDTile::drawDefault(VRK2D& g) {
             if (VRKImage* patent = BoardTile::picture(ImageID::PATENT)) patent->draw(g, x + 3, y + 60, 0, 0);
         }
         g.setColor(platform::Color(255, 255, 255));
-        if (ownerLine) g.drawString(mCorp ? mCorp->getName() : text(StringID::STARTUP), x + TEXT_COLUMN, y + TITLE_BASELINE);
+        // A corporation's name ends with the row bars.
+        const auto corpName = [&](VRKFont* f) {
+            return TextFit::head(f, mCorp ? mCorp->getName() : text(StringID::STARTUP), NAME_WIDTH);
+        };
+        if (ownerLine) g.drawString(corpName(font(FontID::ARIAL_BOLD_14)), x + TEXT_COLUMN, y + TITLE_BASELINE);
         drawShade(g, x + ROW_BAR_LEFT, y + 17, 229, 13);
         g.setColor(color(GameColorID::SHELL_TEXT));
         VRKFont* labels = font(FontID::ARIAL_BOLD_12);
@@ -93,7 +98,7 @@ void MFDTile::drawDefault(VRK2D& g) {
             mCorp = mQLZState ? mQLZState->getCorp(p) : nullptr;
             const int32_t skin = skinOf(p);
             g.setColor(color(skin < 0 ? GameColorID::SHELL_TEXT : skin));
-            g.drawString(mCorp ? mCorp->getName() : text(StringID::STARTUP), x + TEXT_COLUMN, row);
+            g.drawString(corpName(labels), x + TEXT_COLUMN, row);
             row += ROW_STEP;
         }
     } catch (const std::exception& e) {

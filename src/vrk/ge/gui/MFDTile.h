@@ -30,6 +30,8 @@ public:
     static constexpr int32_t DEBUG_LEVEL = -1;
     // The owner of a start-up's square.
     static constexpr int32_t STARTUP = 6;
+    // A corporation's name in the text column ends with the row bars (x + 69 + 229).
+    static constexpr int32_t NAME_WIDTH = ROW_BAR_LEFT + 229 - TEXT_COLUMN;
 
     MFDTile();
     ~MFDTile() override;

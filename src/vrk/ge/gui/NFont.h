@@ -24,6 +24,7 @@ public:
     void setAntiAliased(bool on) override { mNative.setAntiAliased(on); }
     // Each component passed as a signed byte (200 as -56).
     void colorize(platform::Color color) override;
+    bool canDisplay(char32_t code) override { return mNative.canDisplay(static_cast<int32_t>(code)); }
     int32_t charWidth(int32_t code) override { return mNative.charWidth(code); }
     int32_t stringWidth(std::u16string_view text) override;
     using VRKFont::stringWidth;

@@ -20,6 +20,7 @@ void NFont_NativeMethods::setAntiAliased(bool on) { platform::n_fontSetAntiAlias
 void NFont_NativeMethods::colorize(int8_t red, int8_t green, int8_t blue) {
     platform::n_fontColorize(mThis, red, green, blue);
 }
+bool NFont_NativeMethods::canDisplay(int32_t code) { return platform::n_fontCanDisplay(mThis, code); }
 int32_t NFont_NativeMethods::stringWidth(const std::string& text) { return platform::n_fontStringWidth(mThis, text); }
 int32_t NFont_NativeMethods::charWidth(int32_t code) { return platform::n_fontCharWidth(mThis, code); }
 int32_t NFont_NativeMethods::getHeight() { return platform::n_fontGetHeight(mThis); }

@@ -22,6 +22,7 @@ public:
     int32_t getPtr() const { return mThis; }
     void setAntiAliased(bool on);
     void colorize(int8_t red, int8_t green, int8_t blue);
+    bool canDisplay(int32_t code);
     int32_t stringWidth(const std::string& text);
     int32_t charWidth(int32_t code);
     int32_t getHeight();

@@ -11,7 +11,7 @@
 namespace vrk::ge::gui {
 
 // A dialog: a container shown modally by its DialogMgr parent, drawn as a panel of black
-// at 75 % opacity inside a frame of eight pieces (four corners, four border pieces repeated
+// at PANEL_OPACITY inside a frame of eight pieces (four corners, four border pieces repeated
 // every 50 pixels). Its children's IDs are the dialog's ID, ':' and their own name
 // ("CHEAT:OK"); the text child is "<ID>:TEXT".
 //
@@ -43,8 +43,10 @@ public:
     static constexpr int32_t DEBUG_LEVEL = -1;
     // Border pieces are drawn this far apart; a remainder shorter than this gets none.
     static constexpr int32_t BORDER_STEP = 50;
-    // The panel's colour id (GameColorID BLACK) and opacity.
-    static constexpr int32_t PANEL_OPACITY = 75;
+    // The panel's colour id (GameColorID BLACK) and opacity: dark enough that text on it
+    // keeps a contrast of 4.5 : 1 over the lightest of the board (white comes through as
+    // 8 %, against red or the shell's cyan text).
+    static constexpr int32_t PANEL_OPACITY = 92;
 
     // The pieces in the record's order.
     enum Piece : int32_t {

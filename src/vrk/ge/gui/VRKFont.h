@@ -40,6 +40,10 @@ public:
     virtual void setAntiAliased(bool on) {}
     virtual void colorize(platform::Color color) {}
 
+    // Whether the font has a glyph of its own for the character: the kinds that draw show
+    // any other character (a control character apart) as a box of their own. True for a
+    // font that cannot tell.
+    virtual bool canDisplay(char32_t code) { return true; }
     // Advance width of one character code.
     virtual int32_t charWidth(int32_t code) { return 0; }
     // The sum of the characters' widths.

@@ -47,6 +47,10 @@ public:
     // One line placed by the justification of the whole of s, drawn from the first shown unit.
     void drawOneLine(VRK2D& g, std::u16string_view s, int32_t x, int32_t y) override;
 
+protected:
+    // The field scrolls its text itself: a line is never shortened.
+    std::u16string fitLine(std::u16string_view s, bool) const override { return std::u16string(s); }
+
 private:
     // The first shown unit, within the text and never inside a surrogate pair.
     size_t shownStart(std::u16string_view s) const;

@@ -3,6 +3,7 @@
 #include "platform/ClassRegistry.h"
 #include "vrk/ge/SerialGuard.h"
 #include "vrk/ge/event/UIEvent.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/WidgetClasses.h"
@@ -68,11 +69,19 @@ void VStaticText::drawDefault(VRK2D& g) {
                   "Font is " + mFont->getName() + ":" + std::to_string(mFont->getStyle()) + ":" +
                       std::to_string(mFont->getSize()));
     g.setFont(mFont);
+    // A text wider than the label is shortened to its width (a label sized by its text
+    // never is).
+    std::string shown = *mText;
+    int32_t shownWidth = mStringWidth;
+    if (mW > 0 && mStringWidth > mW) {
+        shown = TextFit::head(mFont, std::string_view(*mText), mW);
+        shownWidth = mFont->stringWidth(std::string_view(shown));
+    }
     int32_t x = mX;
     if (getStyle(CENTER_X))
-        x = mX + (mW - mStringWidth) / 2;
+        x = mX + (mW - shownWidth) / 2;
     else if (getStyle(JUSTIFY_RIGHT))
-        x = mX + mW - mStringWidth;
+        x = mX + mW - shownWidth;
     int32_t y = mY;
     if (getStyle(CENTER_Y))
         y = mY + mFont->getHeight();
@@ -83,10 +92,10 @@ void VStaticText::drawDefault(VRK2D& g) {
     if (getStyle(DROP_SHADOW_1) || getStyle(DROP_SHADOW_2)) {
         const int32_t d = getStyle(DROP_SHADOW_1) ? 1 : 2;
         g.setColor(platform::Color(0, 0, 0));
-        g.drawString(*mText, x + d, y + d);
+        g.drawString(shown, x + d, y + d);
     }
     g.setColor(mTextColor);
-    g.drawString(*mText, x, y);
+    g.drawString(shown, x, y);
 }
 
 void VStaticText::writeResource(io::VRKDataOutputStream& out) {

@@ -81,7 +81,8 @@ public:
     // The base rules first (their true is passed on); then SET_TEXT sets the text to the
     // payload (no redraw). False otherwise.
     bool processEventFromParent(event::VRKEvent& e) override;
-    // The text, justified by the style, with its shadow; nothing without a text or a font.
+    // The text, shortened to the width when wider (TextFit), justified by the style, with
+    // its shadow; nothing without a text or a font.
     void drawDefault(VRK2D& g) override;
 
     // The record: the base widget's, then text, style, font id and text colour. Reading

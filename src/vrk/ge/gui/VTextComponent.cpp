@@ -16,6 +16,7 @@
 #include "vrk/ge/SerialGuard.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/VRK2D.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/WidgetClasses.h"
 #include "vrk/ge/gui/WidgetFields.h"
@@ -187,8 +188,24 @@ void VTextComponent::placeCursorAfterText() {
         mStringPos = -1;
         return;
     }
-    mCursorPos = mX + mInsetLeft + width(*mText) + 1;
+    // After the text as the field shows it while the cursor shows: its end.
+    mCursorPos = mX + mInsetLeft + width(fitLine(*mText, true)) + 1;
     mStringPos = static_cast<int32_t>(mText->size()) - 1;
+}
+
+int32_t VTextComponent::innerWidth() const { return mW - mInsetLeft - mInsetRight; }
+
+bool VTextComponent::holdsOneLine() const {
+    return !getStyle(HTML) && !getStyle(HTML_NO_WRAP) && mH > 0 && mH < 2 * mLineHeight;
+}
+
+std::u16string VTextComponent::fitLine(std::u16string_view s, bool showEnd) const {
+    if (getStyle(HTML) || getStyle(HTML_NO_WRAP) || mW <= 0) return std::u16string(s);
+    // A wrapped line keeps the blank after its last word: that blank may stand out.
+    std::u16string_view measured = s;
+    while (!measured.empty() && (measured.back() == u' ' || measured.back() == u'\t')) measured.remove_suffix(1);
+    if (width(measured) <= innerWidth()) return std::u16string(s);
+    return showEnd ? TextFit::tail(mFont, s, innerWidth()) : TextFit::head(mFont, s, innerWidth());
 }
 
 void VTextComponent::setText(const std::optional<std::string>& text) {
@@ -429,6 +446,12 @@ int32_t VTextComponent::drawTheString(VRK2D& g, std::u16string_view s, int32_t x
         return y + mLineHeight;
     }
     if (n < 0) return y;
+    if (n > 1 && holdsOneLine()) {
+        // Lines below the first would fall outside the widget: one line, shortened.
+        if (bottom) y = y + mH - mLineHeight;
+        drawOneLine(g, s, x, y);
+        return y + mLineHeight;
+    }
     if (bottom) y = y + mH - n * mLineHeight;
     const auto clamp = [&](int32_t index) {
         return static_cast<size_t>(std::clamp<int32_t>(index, 0, static_cast<int32_t>(s.size())));
@@ -443,7 +466,8 @@ int32_t VTextComponent::drawTheString(VRK2D& g, std::u16string_view s, int32_t x
 }
 
 void VTextComponent::drawOneLine(VRK2D& g, std::u16string_view s, int32_t x, int32_t y) {
-    drawShadowed(g, s, justifiedX(s, x), y);
+    const std::u16string shown = fitLine(s, mDrawCursor);
+    drawShadowed(g, shown, justifiedX(shown, x), y);
 }
 
 int32_t VTextComponent::justifiedX(std::u16string_view s, int32_t x) const {
@@ -497,6 +521,8 @@ void VTextComponent::drawPostViewable(VRK2D& g) {
             drawHTML(g, platform::str::fromUtf16(*mText), x, y);
         else if (getStyle(HTML_NO_WRAP))
             drawHTMLNoWrap(g, platform::str::fromUtf16(*mText), x, y);
+        else if (getStyle(EDITABLE))
+            drawOneLine(g, *mText, x, y);  // a field is one line, however its text was set
         else
             drawTheString(g, *mText, x, y);
     }
@@ -519,6 +545,8 @@ platform::KeyListener* VTextComponent::getKeyInput() {
 }
 
 bool VTextComponent::accepts(char32_t c) const {
+    // The font would show a box for it.
+    if (mFont && !mFont->canDisplay(c)) return false;
     if (getStyle(NUMBERS_ONLY) && !isUnicodeDigit(c)) return false;
     if (getStyle(IP_ADDRESS)) {
         if (c != U'.' && c != U':' && !isUnicodeDigit(c)) return false;
@@ -556,20 +584,18 @@ void VTextComponent::keyTyped(const platform::KeyEvent& e) {
         mPendingHigh = 0;
         if (mText->empty()) return;
         const size_t n = unitsBefore(*mText, mText->size());
-        const std::u16string_view gone = std::u16string_view(*mText).substr(mText->size() - n);
-        mCursorPos -= width(gone);
         mText->resize(mText->size() - n);
-        mStringPos = static_cast<int32_t>(mText->size()) - 1;
+        placeCursorAfterText();
     } else {
         const std::optional<std::u16string> units = typedCharacter(c);
         if (!units) return;
-        const int32_t cw = width(*units);
-        if (mW - mInsetLeft - mInsetRight <= width(*mText) + cw) return;
+        // A field without a character limit holds what its box shows; one with a limit takes
+        // characters up to it and shows the end of its text.
+        if (mMaxChars == -1 && innerWidth() <= width(*mText) + width(*units)) return;
         if (mMaxChars != -1 && static_cast<int64_t>(mText->size()) + static_cast<int64_t>(units->size()) > mMaxChars)
             return;
-        mCursorPos += cw;
         *mText += *units;
-        mStringPos = static_cast<int32_t>(mText->size()) - 1;
+        placeCursorAfterText();
     }
     mLineBreakArray.assign(1, 0);
     addUpdateRegion();

@@ -129,15 +129,20 @@ public:
     virtual void drawHTML(VRK2D& g, const std::optional<std::string>& s, int32_t x, int32_t y);
     virtual void drawHTMLNoWrap(VRK2D& g, const std::optional<std::string>& s, int32_t x, int32_t y);
     // The lines of the table cut out of s (its indices clamped to s), each drawn by
-    // drawOneLine; bottom-justified text ends at the bottom edge. The baseline where a next
-    // line would go.
+    // drawOneLine; bottom-justified text ends at the bottom edge. Plain text in a widget
+    // with room for one line only is that one line, shortened (drawOneLine). The baseline
+    // where a next line would go.
     virtual int32_t drawTheString(VRK2D& g, std::u16string_view s, int32_t x, int32_t y);
-    // One line, justified by its width, with its shadow.
+    // One line, shortened to the inner width when wider (fitLine), justified by its width,
+    // with its shadow.
     virtual void drawOneLine(VRK2D& g, std::u16string_view s, int32_t x, int32_t y);
 
     // Entry. Keys typed append at the end of the text (Backspace removes the last
     // character); Tab, carriage return, Escape and every other control character are
-    // ignored; the filters, the width and mMaxChars (16-bit units) may refuse a character.
+    // ignored; the filters and a character the font cannot draw are refused, and then
+    // mMaxChars (16-bit units) when set, else the inner width. An EDITABLE field is drawn as
+    // one line; a text wider than the field shows its end while the cursor shows, its head
+    // otherwise, with an ellipsis where it is cut.
     void keyTyped(const platform::KeyEvent& e) override;
     void keyPressed(const platform::KeyEvent& e) override {}
     // Enter with RETURN_FINISHES reports COMPONENT_ACTIVATE to the parent.
@@ -186,7 +191,16 @@ protected:
     void drawShadowed(VRK2D& g, std::u16string_view text, int32_t x, int32_t y);
     // A colour tag's inner text applied to mDrawColor; a bad tag changes nothing.
     void applyColorTag(std::u16string_view inner);
+    // After the text as the widget shows it with the cursor (fitLine with the end shown).
     void placeCursorAfterText();
+    // mW less the left and right insets.
+    int32_t innerWidth() const;
+    // Plain text in a widget less than two lines high.
+    bool holdsOneLine() const;
+    // A line of plain text as it is shown: whole when it fits the inner width (a blank at
+    // its end not counted), else shortened to it by TextFit, keeping its end (showEnd, while
+    // the cursor shows) or its head. Markup, and a widget without a width, stay whole.
+    virtual std::u16string fitLine(std::u16string_view s, bool showEnd) const;
     // Keeps the text with line feeds as line ends.
     void keepFormat(std::u16string_view text, bool lastLineCounts);
     bool accepts(char32_t c) const;

@@ -28,6 +28,7 @@
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/MFD.h"
 #include "vrk/ge/gui/ResourceMgr.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/VRKImage.h"
@@ -66,6 +67,8 @@ constexpr int32_t SCROLL_STEP = 16;
 constexpr int32_t TABLE_TOP = 352;
 constexpr int32_t ROW_HEIGHT = 20;
 constexpr int32_t NAME_X = 204;
+// A name stops where the widest bid could start.
+constexpr int32_t NAME_WIDTH = 200;
 constexpr int32_t WIN_X = 100;
 constexpr int32_t BID_RIGHT = 494;
 constexpr int32_t CASH_RIGHT = 565;
@@ -508,7 +511,7 @@ void BiddingScreen::drawTable(gui::VRK2D& g) {
         const Corporation* corp = mCorps[i];
         if (corp) {
             g.setColor(color(skinColor(corp->getSkin())));
-            g.drawString(corp->getName(), NAME_X, y);
+            g.drawString(gui::TextFit::head(f, corp->getName(), NAME_WIDTH), NAME_X, y);
         }
         if (mIdeaPhase) {
             const int32_t bid = mBidAmount[i];

@@ -19,6 +19,7 @@
 #include "vrk/ge/gui/ProcessEventInterface.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/SoundMgr.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKAudio.h"
 #include "vrk/ge/gui/VRKSound.h"
@@ -223,14 +224,17 @@ void CorpReport::drawPostViewable(gui::VRK2D& g) {
         gui::VRKFont* title = MFD::font(mTitleFont);
         const platform::Color& text = MFD::color(GameColorID::SHELL_TEXT);
         const platform::Color& orange = MFD::color(GameColorID::SHELL_ORANGE);
-        const auto titled = [&](int32_t label, const std::string& value, int32_t x) {
+        // A title and its value, the value (and its shadow) shortened to end before right.
+        const auto titled = [&](int32_t label, const std::string& value, int32_t x, int32_t right) {
             const std::string s = MFD::text(label);
             MFD::drawShadowed(g, title, s, x, top + 16, text, 2, 2);
-            if (!value.empty()) MFD::drawShadowed(g, title, value, x + MFD::widthOf(title, s), top + 16, orange, 2, 2);
+            const int32_t vx = x + MFD::widthOf(title, s);
+            if (!value.empty())
+                MFD::drawShadowed(g, title, gui::TextFit::head(title, value, right - 2 - vx), vx, top + 16, orange, 2, 2);
         };
-        titled(StringID::GAME_SETTINGS, "", 13);
-        titled(StringID::CORP_REPORT, mCorp ? mCorp->getName() : "", 219);
-        titled(StringID::CULTURE, mCorp ? mCorp->getCultureName() : "", 568);
+        titled(StringID::GAME_SETTINGS, "", 13, REPORT_X);
+        titled(StringID::CORP_REPORT, mCorp ? mCorp->getName() : "", REPORT_X, CULTURE_X - TITLE_GAP);
+        titled(StringID::CULTURE, mCorp ? mCorp->getCultureName() : "", CULTURE_X, RIGHT_EDGE);
 
         gui::VRKFont* label = MFD::font(mLabelFont);
         g.setFont(label);

@@ -59,6 +59,9 @@ public:
     static constexpr int32_t mTitleFont = id::FontID::DISORDER_20;
     static constexpr int32_t mLabelFont = id::FontID::ARIAL_BOLD_14;
     static constexpr int32_t mNumFont = id::FontID::ARIAL_14;
+    // The titles' row: the report's title from REPORT_X, its corporation's name ending
+    // TITLE_GAP short of the culture's title at CULTURE_X, whose value ends at RIGHT_EDGE.
+    static constexpr int32_t REPORT_X = 219, CULTURE_X = 568, TITLE_GAP = 12, RIGHT_EDGE = 798;
 
     // The figures table's columns: each this wide, the first this far right of the labels.
     static constexpr int32_t COLUMN_WIDTH = 70;

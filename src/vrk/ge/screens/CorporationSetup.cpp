@@ -26,6 +26,7 @@
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/SoundMgr.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VMenu.h"
 #include "vrk/ge/gui/VRK2D.h"
@@ -86,11 +87,12 @@ gui::VRKFont* font(int32_t id) {
     return fonts ? fonts->get(id) : nullptr;
 }
 
-// The text centred in the band of the portrait.
+// The text centred in the band of the portrait, shortened to it.
 void drawCentred(gui::VRK2D& g, gui::VRKFont* f, const std::string& text, int32_t y) {
     if (!f) return;
     g.setFont(f);
-    g.drawString(text, 168 + (140 - f->stringWidth(text)) / 2, y);
+    const std::string shown = gui::TextFit::head(f, text, 140);
+    g.drawString(shown, 168 + (140 - f->stringWidth(shown)) / 2, y);
 }
 
 }  // namespace
@@ -423,10 +425,12 @@ void CorporationSetup::drawPostViewable(gui::VRK2D& g) {
     if (!chief) return;
     if (const Corporation* corp = chief->getCorp(); corp && font(id::FontID::DISORDER_24)) {
         g.setFont(font(id::FontID::DISORDER_24));
+        // Between the portrait's column and the company blocks, its shadow included.
+        const std::string name = gui::TextFit::head(font(id::FontID::DISORDER_24), corp->getName(), CORP_NAME_WIDTH - 1);
         g.setColor(id::GameColor::get(id::GameColorID::BLACK));
-        g.drawString(corp->getName(), 199, 369);
+        g.drawString(name, 199, 369);
         g.setColor(id::GameColor::get(id::GameColorID::SHELL_TEXT));
-        g.drawString(corp->getName(), 198, 368);
+        g.drawString(name, 198, 368);
     }
     g.setColor(id::GameColor::get(id::GameColorID::SHELL_TEXT));
     drawCentred(g, font(id::FontID::ARIAL_12), chief->getName(), 299);

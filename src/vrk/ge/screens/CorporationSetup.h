@@ -70,6 +70,8 @@ public:
     };
     static constexpr std::array<XY, MAX_BLOCKS> mSlotBlockXY = {
         {{328, 185}, {473, 185}, {618, 185}, {473, 346}, {618, 346}}};
+    // The corporation's name stands at x 198 and keeps two pixels clear of the fourth block.
+    static constexpr int32_t CORP_NAME_WIDTH = 473 - 2 - 198;
 
     ~CorporationSetup() override;
 

@@ -22,6 +22,7 @@
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/MFD.h"
 #include "vrk/ge/gui/ResourceMgr.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VMenu.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
@@ -468,7 +469,10 @@ void DealOffer::drawDefault(gui::VRK2D& g) {
     if (gui::VRKFont* title = DealTerms::font(id::FontID::DISORDER_20)) {
         const std::string name = DealTerms::validTarget(mOfferTo) ? WorldText::corpNameOrPlaceholder(mOfferTo)
                                                                   : std::string(WorldText::PLACEHOLDER);
-        const std::string line = WorldText::defaultEntry(StringID::OFFER_TO, {name});
+        // The name gives way so that the whole title ends before the buttons' column.
+        const int32_t rest = title->stringWidth(WorldText::defaultEntry(StringID::OFFER_TO, {""}));
+        const std::string line =
+            WorldText::defaultEntry(StringID::OFFER_TO, {gui::TextFit::head(title, name, 740 - 2 - 14 - rest)});
         g.setFont(title);
         g.setColor(GameColor::get(GameColorID::BLACK));
         g.drawString(line, 16, top + 18);

@@ -22,6 +22,7 @@
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/MFD.h"
 #include "vrk/ge/gui/ResourceMgr.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/VTextComponent.h"
@@ -165,8 +166,13 @@ void DlgGameOver::drawPostViewable(gui::VRK2D& g) {
 
     gui::VRKFont* titleFont = MFD::font(FontID::DISORDER_48);
     Corporation* winner = getWinCorp();
-    const std::string title = winner ? util::StrMgr::get(id::StringID::BLAH_WINS, winner->getName()).value_or("")
-                                     : MFD::text(id::StringID::NO_ONE_WINS);
+    // The winner's name gives way so that the whole title, its shadow too, fits the screen.
+    const auto wins = [](const std::string& name) {
+        return util::StrMgr::get(id::StringID::BLAH_WINS, name).value_or("");
+    };
+    const std::string title =
+        winner ? wins(gui::TextFit::head(titleFont, winner->getName(), TITLE_WIDTH - MFD::widthOf(titleFont, wins(""))))
+               : MFD::text(id::StringID::NO_ONE_WINS);
     const int32_t rise = titleFont ? titleFont->getAscent() - titleFont->getDescent() : 0;
     MFD::drawShadowed(g, titleFont, title, 45, 45 + rise, MFD::color(mSkinID), 2, 2);
 
@@ -194,7 +200,7 @@ void DlgGameOver::drawPostViewable(gui::VRK2D& g) {
         const auto right = [&](const std::string& s, int32_t edge) {
             MFD::drawShadowed(g, font, s, edge - MFD::widthOf(font, s), y, colour);
         };
-        MFD::drawShadowed(g, font, corp->getName(), 178, y, colour);
+        MFD::drawShadowed(g, font, gui::TextFit::head(font, corp->getName(), RANKING_NAME_WIDTH), 178, y, colour);
         right(VCGame::mDF.format(corp->getCash()), 475);
         right(std::to_string(corp->getMarketSharePct()), 545);
         right(std::to_string(corp->getNumDepts()), 615);

@@ -40,6 +40,10 @@ public:
     // The scenario and round line on its plate (rows 99 to 125, the frame's top bar below):
     // the descenders stay clear of the bar.
     static constexpr int32_t HEADER_BASELINE = 120;
+    // The title, from x 45 with its shadow, ends 10 pixels short of the screen's edge; a
+    // corporation's name in the ranking ends where the widest cash could start.
+    static constexpr int32_t TITLE_WIDTH = 800 - 10 - 2 - 45;
+    static constexpr int32_t RANKING_NAME_WIDTH = 220;
 
     using gui::SkinContainer::init;
     // The skinned container's init; skin 0, the ranking 0 to 5.

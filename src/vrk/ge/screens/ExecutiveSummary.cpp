@@ -14,6 +14,7 @@
 #include "vrk/ge/gui/Attributes.h"
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/MFD.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKImage.h"
@@ -243,9 +244,10 @@ void ExecutiveSummary::drawExecInfo(gui::VRK2D& g, int32_t x, int32_t y, const E
     }
     title += "  " + MFD::text(id::StringID::LEVEL) + std::to_string(exec.getLevel()) + "  " +
              MFD::text(id::StringID::EXP) + std::to_string(exec.getExperience());
-    g.setFont(MFD::font(FontID::ARIAL_BOLD_14));
+    gui::VRKFont* bold = MFD::font(FontID::ARIAL_BOLD_14);
+    g.setFont(bold);
     g.setColor(MFD::color(GameColorID::SHELL_TEXT));
-    g.drawString(title, x + 85, y + 12);
+    g.drawString(gui::TextFit::head(bold, title, EXEC_INFO_WIDTH - 85), x + 85, y + 12);
 
     gui::VRKFont* font = MFD::font(FontID::ARIAL_14);
     const bool coOpted = exec.getCoOptedTo() == mPlayer;
@@ -260,8 +262,12 @@ void ExecutiveSummary::drawExecInfo(gui::VRK2D& g, int32_t x, int32_t y, const E
         g.drawImage(mLastTurn ? resultIcon(record->mSuccess, coOpted) : ImageID::RESULTS_BLANK, x + 81, line - 10);
         g.setFont(font);
         g.setColor(MFD::color(GameColorID::SHELL_ORANGE));
-        g.drawString(record->toString(HistoryObject::STRING_EXEC_SUMMARY), x + 100, line);
-        MFD::drawRight(g, font, costText(record->mCost, record->mOrderID), x + EXEC_INFO_WIDTH, line);
+        // The line ends short of its cost.
+        const std::string cost = costText(record->mCost, record->mOrderID);
+        g.drawString(gui::TextFit::head(font, record->toString(HistoryObject::STRING_EXEC_SUMMARY),
+                                        EXEC_INFO_WIDTH - 100 - MFD::widthOf(font, cost) - 8),
+                     x + 100, line);
+        MFD::drawRight(g, font, cost, x + EXEC_INFO_WIDTH, line);
         line += 15;
     }
 }

@@ -15,6 +15,7 @@
 #include "vrk/ge/gui/Attributes.h"
 #include "vrk/ge/gui/BoardTile.h"
 #include "vrk/ge/gui/MFD.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/WidgetClasses.h"
 #include "vrk/ge/id/FontID.h"
@@ -153,13 +154,16 @@ void GameBottom::drawDefault(gui::VRK2D& g) {
 void GameBottom::drawPostViewable(gui::VRK2D& g) {
     const int32_t top = getY();
     const platform::Color& orange = MFD::color(GameColorID::SHELL_ORANGE);
+    gui::VRKFont* title = MFD::font(FontID::DISORDER_20);
     if (mOwner == STARTUP_OWNER) {
-        MFD::drawShadowed(g, MFD::font(FontID::DISORDER_20), MFD::text(id::StringID::STARTUP), 13, top + 16, orange);
+        MFD::drawShadowed(g, title, gui::TextFit::head(title, MFD::text(id::StringID::STARTUP), TITLE_WIDTH), 13,
+                          top + 16, orange);
     }
     if (mExec) {
-        g.setFont(MFD::font(FontID::ARIAL_12));
+        gui::VRKFont* name = MFD::font(FontID::ARIAL_12);
+        g.setFont(name);
         g.setColor(orange);
-        g.drawString(mExec->getName(), 227, top + 65);
+        g.drawString(gui::TextFit::head(name, mExec->getName(), EXEC_NAME_WIDTH), 227, top + 65);
         gui::VRKFont* bold = MFD::font(FontID::ARIAL_BOLD_12);
         g.setFont(bold);
         g.setColor(MFD::color(GameColorID::SHELL_TEXT));
@@ -170,7 +174,7 @@ void GameBottom::drawPostViewable(gui::VRK2D& g) {
         MFD::drawRight(g, bold, std::to_string(mExec->getExperience()), 275, top + 49);
     }
     if (!mCorp) return;
-    MFD::drawShadowed(g, MFD::font(FontID::DISORDER_20), mCorp->getName(), 13, top + 16, orange);
+    MFD::drawShadowed(g, title, gui::TextFit::head(title, mCorp->getName(), TITLE_WIDTH), 13, top + 16, orange);
     gui::VRKFont* figures = MFD::font(FontID::ARIAL_BOLD_14);
     g.setColor(MFD::color(GameColorID::WHITE));
     const util::MoneyFormat& money = VCGame::mDF;

@@ -45,6 +45,10 @@ public:
     static constexpr int32_t INFO_BUTTONS = 6;
     // The startup companies' owner.
     static constexpr int32_t STARTUP_OWNER = 6;
+    // The corporation's name, from x 13 with its shadow, fills its plate (9 to 221); the
+    // executive's, from x 227, stops short of the portrait at 292.
+    static constexpr int32_t TITLE_WIDTH = 221 - 13 - 1;
+    static constexpr int32_t EXEC_NAME_WIDTH = 292 - 1 - 227;
 
     // The frame's open polyline, in screen coordinates.
     static constexpr int32_t mCorpLinePoints = 15;

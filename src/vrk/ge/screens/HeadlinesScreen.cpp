@@ -19,6 +19,7 @@
 #include "vrk/ge/gui/MFD.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/SoundMgr.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKAudio.h"
 #include "vrk/ge/gui/VRKSound.h"
@@ -348,7 +349,8 @@ void HeadlinesScreen::drawPostViewable(gui::VRK2D& g) {
         const int32_t skin = corp->getSkin();
         g.setColor(MFD::color(skin >= 0 && skin <= 10 ? skin : GameColorID::WHITE));
         g.drawString(std::to_string(i + 1), 417, y);
-        g.drawString(corp->getName(), 427, y);
+        // The name ends where the widest figure, right-aligned at 726, could start.
+        g.drawString(gui::TextFit::head(font, corp->getName(), 636 - 427), 427, y);
         const std::optional<int64_t> value = measure(mScenario, *corp);
         if (!value) continue;
         const bool cash = mScenario == QLZState::STRIKE_RICH || mScenario == QLZState::ARMAGEDDON;

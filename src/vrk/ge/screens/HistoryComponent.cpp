@@ -5,6 +5,7 @@
 
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/gui/MFD.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/id/FontID.h"
@@ -26,7 +27,7 @@ void HistoryComponent::drawDefault(gui::VRK2D& g) {
     const int32_t x = getX(), y = getY(), baseline = y + font->getAscent();
     g.setColor(MFD::color(id::GameColorID::SHELL_ORANGE));
     MFD::drawRight(g, font, std::to_string(mHistoryObject->getRound()), x + 30, baseline);
-    g.drawString(mHistoryObject->toString(mHistoryType), x + 62, baseline);
+    g.drawString(gui::TextFit::head(font, mHistoryObject->toString(mHistoryType), getWidth() - 62), x + 62, baseline);
     g.drawImage(ExecutiveSummary::resultIcon(mHistoryObject->mSuccess, false), x + 50, y + 2);
 }
 

@@ -17,6 +17,7 @@
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/FontMgr.h"
 #include "vrk/ge/gui/VButton.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/VTextComponent.h"
@@ -295,7 +296,9 @@ void JoinMulti::drawRecord(gui::VRK2D& g) {
         g.setColor(id::GameColor::get(id::GameColorID::SHELL_TEXT));
         g.drawString(label, RECORD_X, y);
         g.setColor(id::GameColor::get(id::GameColorID::WHITE));
-        g.drawString(value, RECORD_X + font->stringWidth(label), y);
+        // Inside the outline of the text box.
+        const int32_t vx = RECORD_X + font->stringWidth(label);
+        g.drawString(gui::TextFit::head(font, value, ShellScreens::OUTLINE_X + ShellScreens::OUTLINE_W - 4 - vx), vx, y);
         y += RECORD_STEP;
     }
 }

@@ -9,6 +9,7 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/gui/MFD.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/id/FontID.h"
@@ -49,7 +50,9 @@ void LawsuitComponent::drawDefault(gui::VRK2D& g) {
     g.setFont(font);
     g.setColor(MFD::color(ownerColor(*mCompany)));
     const int32_t baseline = getY() + font->getAscent();
-    g.drawString(mCompany->getName(), getX(), baseline);
+    // The name ends where a four-digit figure, right-aligned at POINTS_RIGHT, could start.
+    g.drawString(gui::TextFit::head(font, mCompany->getName(), POINTS_RIGHT - 4 - font->stringWidth("0000")), getX(),
+                 baseline);
     MFD::drawRight(g, font, std::to_string(mLawsuit->mResearchPts), getX() + POINTS_RIGHT, baseline);
 }
 

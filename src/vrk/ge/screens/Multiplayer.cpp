@@ -24,6 +24,7 @@
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VDynamicScroll.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/VScrollableContainer.h"
@@ -542,8 +543,9 @@ void Multiplayer::drawPostViewable(gui::VRK2D& g) {
             g.setFont(font);
             const std::vector<std::string> names = playerNames();
             for (size_t i = 0; i < names.size(); ++i)
-                g.drawString(ContainerZero::displayName(names[i], MAX_NAME_UNITS), NAME_X,
-                             NAME_Y + NAME_STEP * static_cast<int32_t>(i));
+                g.drawString(gui::TextFit::head(font, ContainerZero::displayName(names[i], MAX_NAME_UNITS),
+                                                PLAYER_BOX_X + PLAYER_BOX_W - 4 - NAME_X),
+                             NAME_X, NAME_Y + NAME_STEP * static_cast<int32_t>(i));
         }
     }
     ScreenActions::drawScenarioTitle(*this, g);

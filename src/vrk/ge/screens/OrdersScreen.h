@@ -72,7 +72,7 @@ public:
     // open, the corporate orders shown.
     void doVisibleSetup() override;
     void doVisibleCleanup() override;
-    virtual void setSelectedCompany(Company* c) { mSelectedCompany = c; }
+    virtual void setSelectedCompany(Company* c);
     virtual void setSelectedBuilding(std::shared_ptr<gui::Building> b) { mSelectedBuilding = std::move(b); }
 
     // Each "CAT_" button by its flag; "CAT_0" selected and the corporate orders shown.

@@ -5,6 +5,7 @@
 #include "vrk/ge/Company.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/gui/MFD.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VRK2D.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/id/FontID.h"
@@ -27,8 +28,9 @@ void QualityComponent::drawDefault(gui::VRK2D& g) {
     const int32_t x = getX(), baseline = getY() + font->getAscent();
     g.setColor(MFD::color(state->getSkin(owner)));
     MFD::drawRight(g, font, std::to_string(mCompany->getEffectiveQuality()), x + 70, baseline);
-    g.drawString(mCompany->getName(), x + 100, baseline);
-    g.drawString(state->getCorpName(owner), x + 180, baseline);
+    // Each name within its column: the company's up to the corporation's, that to the row's end.
+    g.drawString(gui::TextFit::head(font, mCompany->getName(), 80 - 4), x + 100, baseline);
+    g.drawString(gui::TextFit::head(font, state->getCorpName(owner), getWidth() - 180), x + 180, baseline);
 }
 
 }  // namespace vrk::ge::screens

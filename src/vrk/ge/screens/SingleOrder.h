@@ -86,7 +86,7 @@ public:
 
     virtual void refreshSlider();
     virtual void setBaseCostText(const std::string& s);
-    virtual void setSelectedCompany(Company* c) { mSelectedCompany = c; }
+    virtual void setSelectedCompany(Company* c);
     virtual void setSelectedBuilding(std::shared_ptr<gui::Building> b) { mSelectedBuilding = std::move(b); }
     // Section `section` (0-3) of a text whose sections are separated by '|' into "TEXT";
     // nothing for a section above 3 or one the text lacks.

@@ -142,7 +142,7 @@ TEST_F(DialogTest, AClosingChildHidesTheDialogBeforeTheReceiverHears) {
     EXPECT_EQ(receiver->heard.back(), "Ann* left:OK* value 0 open 1");
 }
 
-// The panel is black at 75 %; border pieces go every 50 pixels of the inner rectangle
+// The panel is black at 92 % (dark enough for text over any board); border pieces go every 50 pixels of the inner rectangle
 // (x + 15, y + 20, w - 35, h - 40), a remainder below 50 gets none, and the corners go last.
 TEST_F(DialogTest, FrameBordersEveryFiftyPixelsOfTheInnerRectangle) {
     VDialog::setDefaults(kGeneral);
@@ -152,7 +152,7 @@ TEST_F(DialogTest, FrameBordersEveryFiftyPixelsOfTheInnerRectangle) {
     for (const auto& d : {narrow, wide}) d->useDefaults();
     test::RecordingVRK2D g;
     narrow->drawViewable(g);
-    EXPECT_NE(g.take().find("setOpacity(75); fillRect(115,120,49,130); setOpacity(100)"), std::string::npos);
+    EXPECT_NE(g.take().find("setOpacity(92); fillRect(115,120,49,130); setOpacity(100)"), std::string::npos);
     narrow->drawViewable(g);
     EXPECT_EQ(FramePictures::pieces(g),
               (std::vector<std::string>{"DLG_GEN_LB@100,120", "DLG_GEN_RB@159,120", "DLG_GEN_LB@100,170",

@@ -104,6 +104,10 @@ TEST_F(FontTest, BitmapAndNativeFontsAgreeOnEachFile) {
         ASSERT_TRUE(n.init(family, style, size));
         ASSERT_GT(b.getHeight(), 0) << family;
         for (int32_t code = 30; code < 260; ++code) EXPECT_EQ(b.charWidth(code), n.charWidth(code)) << family << code;
+        // Beyond the table, both measure the box the native font draws; a pair is one box.
+        for (int32_t code : {0x20AC, 0x2122, 0x4E2D}) EXPECT_EQ(b.charWidth(code), n.charWidth(code)) << family << code;
+        for (std::u16string_view text : {u"a\u20AC\u4E2Db", u"\U0001F600x"})
+            EXPECT_EQ(b.stringWidth(text), n.stringWidth(text)) << family;
         EXPECT_EQ(b.getHeight(), n.getHeight()) << family;
         EXPECT_EQ(b.getAscent(), n.getAscent()) << family;
         EXPECT_EQ(b.getDescent(), n.getDescent()) << family;

@@ -55,6 +55,8 @@ TEST_F(TextEntryTest, TypedCharactersFiltersAndLimits) {
         {0, 2, u"a\U0001F600", "a"},
         {0, -1, u"a\U0001F600\b", "a"},
         {0, -1, u"a\xDC00\xD800z", "az"},
+        // Only what the font can draw.
+        {0, -1, u"a\u20AC\u4E2Db", "ab"},
     };
     for (const auto& c : cases) {
         auto f = field(c.style, c.maxChars);
@@ -140,6 +142,30 @@ TEST_F(TextEntryTest, CursorBlinksInItsColumn) {
     EXPECT_EQ(regions(), "24,6,1,18");
     f->drawPostViewable(g);
     EXPECT_EQ(textCalls(g).find("drawLine"), std::string::npos);
+}
+
+// A field with a character limit takes characters up to it, past its width, and keeps
+// them inside its box: one line, its end with the cursor after it while it is typed into,
+// its head otherwise, each with an ellipsis. A text set from outside is one line as well.
+TEST_F(TextEntryTest, ALongTextStaysOnOneLineInsideTheField) {
+    auto f = field(0, 10);
+    test::RecordingVRK2D g;
+    f->setDrawCursor(true);
+    type(*f, u"abcdefghijkl");
+    EXPECT_EQ(f->getText(), "abcdefghij");
+    EXPECT_EQ(f->getCursorPos(), 10 + 1 + 36 + 1);
+    f->drawPostViewable(g);
+    EXPECT_EQ(textCalls(g), "setColor(0,0,0); setColor(0,0,0); drawString(...hij,11,16); drawLine(48,6,48,23)");
+    type(*f, u"\b");
+    EXPECT_EQ(f->getCursorPos(), 10 + 1 + 36 + 1);  // "...ghi"
+    f->setDrawCursor(false);
+    f->drawPostViewable(g);
+    EXPECT_EQ(textCalls(g), "setColor(0,0,0); setColor(0,0,0); drawString(abc...,11,16)");
+
+    f->setSize(42, 40);
+    f->setText("aa bb cc dd");
+    f->drawPostViewable(g);
+    EXPECT_EQ(textCalls(g), "setColor(0,0,0); setColor(0,0,0); drawString(aa b...,11,16)");
 }
 
 }  // namespace

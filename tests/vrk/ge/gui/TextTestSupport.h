@@ -12,9 +12,11 @@ namespace guitest {
 using vrk::ge::gui::VTextComponent;
 
 // A font with simple metrics: every character 6 wide, a blank 3, '*' 10, 'W' 12 and the
-// units of a surrogate pair 4 each; 10 high, ascent 8.
+// units of a surrogate pair 4 each; 10 high, ascent 8. It has no glyph for the euro sign
+// and the CJK letter U+4E2D.
 class FixtureFont : public vrk::ge::gui::VRKFont {
 public:
+    bool canDisplay(char32_t code) override { return code != U'\u20AC' && code != U'\u4E2D'; }
     int32_t charWidth(int32_t code) override {
         if (code == ' ') return 3;
         if (code == '*') return 10;

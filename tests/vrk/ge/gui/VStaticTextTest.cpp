@@ -81,12 +81,16 @@ TEST_F(VStaticTextTest, JustificationsAndShadows) {
     }
 }
 
-// JUSTIFY_RIGHT with a text wider than the label starts left of it; the style bits only
-// add, so JUSTIFY_LEFT on the default style stays centred.
+// A text wider than the label is shortened to its width with an ellipsis and justified as
+// shortened; the style bits only add, so JUSTIFY_LEFT on the default style stays centred.
 TEST_F(VStaticTextTest, RightOverflowAndStylesOnlyAdd) {
     auto wide = label("W", 20, 10, "abcdef");
     wide->parseResourceLine(".set_style JUSTIFY_RIGHT");
-    EXPECT_EQ(draw(*wide), "setColor(255,255,255); drawString(abcdef,84,60)");
+    EXPECT_EQ(draw(*wide), "setColor(255,255,255); drawString(...,102,60)");
+    wide->setSize(30, 10);
+    EXPECT_EQ(draw(*wide), "setColor(255,255,255); drawString(ab...,100,60)");
+    wide->setSize(36, 10);
+    EXPECT_EQ(draw(*wide), "setColor(255,255,255); drawString(abcdef,100,60)");
     auto l = label("L", 60, 30, "ab");
     l->setStyle(VStaticText::JUSTIFY_LEFT);
     EXPECT_EQ(l->getStyleWord(), VStaticText::DEFAULT);

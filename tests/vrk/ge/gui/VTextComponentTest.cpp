@@ -78,11 +78,12 @@ TEST_F(VTextComponentTest, AdjustHeightToTextTwice) {
     EXPECT_EQ(t->numberOfLines(), 2);
 }
 
+// One line, shortened to the inner width 40.
 TEST_F(VTextComponentTest, TextSizedLaterStaysOneLineUntilSetAgain) {
     auto t = text(0, 0);
     t->setText("aaa bbb ccc");
     t->setSize(42, 40);
-    EXPECT_EQ(draw(*t), "setColor(0,0,0); setColor(0,0,0); drawString(aaa bbb ccc,1,11)");
+    EXPECT_EQ(draw(*t), "setColor(0,0,0); setColor(0,0,0); drawString(aaa...,1,11)");
 }
 
 TEST_F(VTextComponentTest, WrappedLinesKeepTheirBlanksAndJustify) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "NetFixture.h"
+#include "PeerMachines.h"
 #include "kqm/veltra/Session.h"
 #include "kqm/veltra/agents/system/ClientSystemAgent.h"
 #include "kqm/veltra/agents/system/Pings.h"
@@ -69,13 +70,6 @@ int64_t sizeOf(const std::string& file) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     return ec ? 0 : static_cast<int64_t>(size);
-}
-
-int countOf(const std::string& file, const std::string& needle) {
-    std::ifstream in(file);
-    int n = 0;
-    for (std::string line; std::getline(in, line);) n += line.find(needle) != std::string::npos ? 1 : 0;
-    return n;
 }
 
 // A machine of a network game on the LAN that a hostile machine shares: its registry and

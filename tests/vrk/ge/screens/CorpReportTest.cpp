@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OrderEntryFixture.h"
+#include "support/NameFit.h"
 #include "support/QLZStateProbe.h"
 #include "support/RecordingVRK2D.h"
 #include "vrk/ge/ClockMgr.h"
@@ -20,6 +21,7 @@
 #include "vrk/ge/gui/VScrollableContainer.h"
 #include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/gui/InternalContainer.h"
+#include "vrk/ge/id/FontID.h"
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/screens/CorpReport.h"
 #include "vrk/ge/screens/Graph.h"
@@ -360,6 +362,24 @@ TEST_F(CorpReportTest, Pictures) {
     h.moveTo(5, 5);
     h.run(100);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/lawsuit_dialog.png"));
+}
+
+// A corporation name of the widest letters stays in the title row between the report's
+// title and the culture's.
+TEST_F(CorpReportTest, AWidestNameStaysBeforeTheCulture) {
+    corp->setCultureId(3);
+    openReportOn(0);
+    h.moveTo(5, 5);
+    h.run(100);
+    const platform::Picture plain = h.frame();
+    {
+        auto lock = h.root()->lockTree();
+        corp->setName(test::widestName(vrk::ge::gui::MFD::font(vrk::ge::id::FontID::DISORDER_20), 32));
+        report().addUpdateRegion();
+    }
+    h.snapshot("widest_name");
+    EXPECT_TRUE(test::changesOnlyInside(plain, h.frame(),
+                                        {{CorpReport::REPORT_X, 460, CorpReport::CULTURE_X - CorpReport::REPORT_X, 45}}));
 }
 
 }  // namespace

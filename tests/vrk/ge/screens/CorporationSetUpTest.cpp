@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ShellScreenTest.h"
+#include "support/NameFit.h"
 #include "support/ScreenHarness.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/CompanyConstants.h"
@@ -461,6 +462,34 @@ TEST_F(CorporationSetUpTest, StartReachesInitialPlacementAndShowsTheGame) {
 }
 
 // The preferences' name and ticker, when the name has three characters at least.
+// A corporation name of the widest letters, as long as its field takes, stays inside the
+// field while it is typed, and on the corporation screen inside its place beside the
+// portrait, left of the company blocks.
+TEST_F(CorporationSetUpTest, AWidestNameStaysInsideItsBoxes) {
+    startGame();
+    auto field = std::dynamic_pointer_cast<VTextComponent>(h.widget("CORP NAME"));
+    ASSERT_NE(field, nullptr);
+    const std::string wide = test::widestName(field->getFont(), ExecutiveSetup::MAX_NAME_UNITS);
+    const platform::Picture typed = h.frame();
+    typeInto("CORP NAME", wide);
+    EXPECT_EQ(textOf("CORP NAME"), wide);
+    EXPECT_TRUE(test::changesOnlyInside(typed, h.frame(),
+                                        {{field->getX(), field->getY(), field->getWidth(), field->getHeight()}}));
+
+    ASSERT_TRUE(h.click("PROCEED"));
+    runUntilShown("CORPORATION SETUP");
+    ASSERT_EQ(myCorp().getName(), wide);
+    const platform::Picture shown = h.frame();
+    h.snapshot("widest_name");
+    {
+        auto lock = h.root()->lockTree();
+        myCorp().setName("Acme");
+        corp().addUpdateRegion();
+    }
+    const int32_t blocks = CorporationSetup::mSlotBlockXY[3].x;
+    EXPECT_TRUE(test::changesOnlyInside(h.frame(), shown, {{196, 340, blocks - 196, 40}}));
+}
+
 class PreferredNameTest : public CorporationSetUpTest {
 protected:
     PreferredNameTest() : CorporationSetUpTest({"-corp_name_pref", "  Big Co  ", "-corp_ticker_pref", "BGC"}) {}

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "GameScreenFixture.h"
+#include "support/NameFit.h"
+#include "vrk/ge/gui/FontMgr.h"
+#include "vrk/ge/id/FontID.h"
 #include "vrk/ge/Market.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/QLZPhases.h"
@@ -18,6 +21,7 @@
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/screens/GameBottom.h"
 #include "vrk/ge/util/StrMgr.h"
+#include "vrk/ge/util/StrTbl.h"
 
 using namespace screenstest;
 using vrk::ge::QLZPhases;
@@ -182,4 +186,37 @@ TEST_F(BottomBar, Picture) {
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/bottom_bar_rival.png"));
     select(companies[2]);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/bottom_bar_startup.png"));
+}
+
+// Names of the widest letters stay in their places: the corporation's on the title's plate
+// (it ends at x 221; the title rises above it), the executive's beside the level and
+// experience, short of the portrait at x 292.
+TEST_F(BottomBar, WidestNamesStayInsideTheirBoxes) {
+    using vrk::ge::id::FontID;
+    using vrk::ge::util::StrMgr;
+    select(companies[1]);
+    const platform::Picture plain = h.frame();
+    vrk::ge::gui::FontMgr* fonts = Mgr::getFontMgr();
+    {
+        auto lock = h.root()->lockTree();
+        state().getCorp(1)->setName(test::widestName(fonts->get(FontID::DISORDER_20), 32));
+        bar->addUpdateRegion();
+    }
+    const platform::Picture named = h.frame();
+    EXPECT_TRUE(test::changesOnlyInside(plain, named, {{9, 460, 221 - 9, 45}}));
+
+    // The executive's name comes from the "CEO" table, by portrait.
+    const auto ceo = StrMgr::getTable("CEO");
+    auto wide = std::make_shared<vrk::ge::util::StrTbl>("CEO");
+    for (int32_t i = 0; i <= rival->getImageIdx(); ++i)
+        wide->add(i == rival->getImageIdx() ? test::widestName(fonts->get(FontID::ARIAL_12), 24) : ceo->get(i));
+    StrMgr::addTable("CEO", wide);
+    {
+        auto lock = h.root()->lockTree();
+        rival->createName();
+        bar->addUpdateRegion();
+    }
+    StrMgr::addTable("CEO", ceo);
+    h.snapshot("widest_names");
+    EXPECT_TRUE(test::changesOnlyInside(named, h.frame(), {{223, 520, 292 - 223, 30}}));
 }

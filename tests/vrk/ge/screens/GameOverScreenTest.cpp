@@ -18,6 +18,9 @@
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/id/ShellID.h"
 #include "vrk/ge/screens/DlgGameOver.h"
+#include "support/NameFit.h"
+#include "vrk/ge/gui/MFD.h"
+#include "vrk/ge/id/FontID.h"
 #include "vrk/ge/util/StrMgr.h"
 
 using namespace screenstest;
@@ -77,6 +80,23 @@ TEST_F(GameOver, AWinner) {
     EXPECT_EQ(over->getSkinID(), state().getSkin(2));
     EXPECT_EQ(rows(), (std::vector<int32_t>{2, 0, 1, 3, 4, 5}));
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/game_over_winner.png"));
+}
+
+// The winner's name of the widest letters gives way in the title, which keeps its end on
+// the screen, and stays in its column of the ranking, short of the cash.
+TEST_F(GameOver, AWidestWinnersNameStaysInItsPlaces) {
+    using vrk::ge::id::FontID;
+    show();
+    end(2, {2, 0, 1, 3, 4, 5});
+    const platform::Picture plain = h.frame();
+    {
+        auto lock = h.root()->lockTree();
+        state().getCorp(2)->setName(test::widestName(vrk::ge::gui::MFD::font(FontID::DISORDER_48), 32));
+        over->addUpdateRegion();
+    }
+    h.snapshot("widest_name");
+    // The title's row, short of the screen's edge; the winner's row of the names column.
+    EXPECT_TRUE(test::changesOnlyInside(plain, h.frame(), {{0, 0, 790, 97}, {178, 340, 222, 30}}));
 }
 
 // The rules' own end of the game reaches the screen through this machine's events, with

@@ -275,7 +275,7 @@ TEST_F(JoinScreenTest, CancelReturnsToTheMainMenu) {
 }
 
 // A hosted game's record is outside input: its name is shown without control characters
-// and cut, and a setting outside its range shows "?".
+// and shortened to the record's box, and a setting outside its range shows "?".
 TEST_F(JoinScreenTest, ARecordsNameIsCleanedAndUnknownSettingsShowAQuestionMark) {
     auto game = record(std::string("Ann\x07\x1b's ") + std::string(40, 'x'), 9);
     game->mDifficulty = -1;
@@ -283,7 +283,7 @@ TEST_F(JoinScreenTest, ARecordsNameIsCleanedAndUnknownSettingsShowAQuestionMark)
     test::RecordingVRK2D g;
     join().drawPostViewable(g);
     const std::string drawn = g.take();
-    EXPECT_NE(drawn.find("drawString(Ann's " + std::string(26, 'x') + ","), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("drawString(Ann's xxxxxxxxxxxxx...,363,150)"), std::string::npos) << drawn;
     EXPECT_EQ(drawn.find("\x07"), std::string::npos);
     EXPECT_NE(drawn.find("drawString(" + shell(ShellID::MULTI_SCENARIO) + ","), std::string::npos);
     EXPECT_NE(drawn.find("drawString(?,"), std::string::npos) << drawn;

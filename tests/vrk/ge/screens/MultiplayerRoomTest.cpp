@@ -8,18 +8,21 @@
 
 #include "ChatSpy.h"
 #include "RoomFixture.h"
+#include "support/NameFit.h"
 #include "kqm/veltra/client/ClientWorldObjectDescriptorImpl.h"
 #include "platform/Collections.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/event/ChatEvent.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/MFD.h"
 #include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VDynamicScroll.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/id/GameColor.h"
+#include "vrk/ge/id/FontID.h"
 #include "vrk/ge/id/GameColorID.h"
 #include "vrk/ge/net/NetworkConstants.h"
 #include "vrk/ge/net/NetworkMgr.h"
@@ -114,6 +117,32 @@ TEST_F(RoomTest, StartNeedsASecondPlayer) {
     }
     fromPeer(SystemEvent::create(SystemEvent::CLIENT_CONNECT, "127.0.0.6:2346"), 1);
     EXPECT_FALSE(enabled("START"));
+}
+
+// A peer's name stays inside the box of players whatever its characters: the widest
+// letters, or letters the font lacks, which show as boxes rather than nothing.
+TEST_F(RoomTest, APeersNameStaysInsideTheBoxOfPlayers) {
+    host();
+    arrive(session().getMyUniversalName(), "Ann");
+    arrive("127.0.0.5:2346", "Bob");
+    const auto named = [&](const std::string& name) {
+        {
+            auto lock = h.root()->lockTree();
+            std::lock_guard<std::recursive_mutex> tables(session().getClientTableLock());
+            session().getClientTable()->removeWithKey(platform::Value("127.0.0.5:2346"));
+            session().getClientTable()->addWithKey(
+                platform::Value("127.0.0.5:2346"),
+                platform::Value(std::make_shared<vrk::ge::net::ClientDescriptor>(std::string("127.0.0.5:2346"), name)));
+            room().addUpdateRegion();
+        }
+        return h.frame();
+    };
+    const test::Box players{289, 128, 304, 102};
+    const platform::Picture bob = h.frame();
+    const std::string wide = test::widestName(vrk::ge::gui::MFD::font(vrk::ge::id::FontID::ARIAL_14), 32);
+    EXPECT_TRUE(test::changesOnlyInside(bob, named(wide), {players}));
+    const platform::Picture none = named("");
+    EXPECT_TRUE(test::changesOnlyInside(none, named("\u4E2D\u6587\u20AC"), {players}));
 }
 
 // The scenario buttons close by the number of players; the chosen one stays chosen.

@@ -1,3 +1,4 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,17 +7,20 @@
 #include <string>
 
 #include "ShellScreenTest.h"
+#include "support/NameFit.h"
 #include "support/TempFolder.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/DialogMgr.h"
+#include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/screens/ShellScreens.h"
 #include "vrk/ge/screens/VCOptions.h"
 
 using vrk::ge::Mgr;
 using vrk::ge::SessionMgr;
+using vrk::ge::gui::VTextComponent;
 using vrk::ge::id::StringID;
 using vrk::ge::screens::VCOptions;
 namespace fs = std::filesystem;
@@ -154,6 +158,46 @@ TEST_F(OptionsScreenTest, ARefusalOrAWriteFailureChangesNothing) {
     EXPECT_EQ(h.visibleScreen(), "OPTIONS");
     EXPECT_EQ(openDialogs(), 1);
     EXPECT_NE(session().getParameterString("corp_name_pref"), "Abc Corp");
+}
+
+// The name fields take names up to their limits in the widest letters, and such a name stays
+// on one line inside its field, whether read from the preferences or typed (its end shown
+// while it is typed).
+TEST_F(OptionsScreenTest, AWidestNameStaysInsideItsField) {
+    open();
+    auto field = [&](const char* id) { return std::dynamic_pointer_cast<VTextComponent>(inTree(*options(), id)); };
+    auto box = [&](const char* id) {
+        auto f = field(id);
+        return test::Box{f->getX(), f->getY(), f->getWidth(), f->getHeight()};
+    };
+    const std::string wide = test::widestName(field("PLAYER NAME")->getFont(), 32);
+    const platform::Picture ann = h.frame();
+    choose("OPTIONS", "CANCEL");
+    session().putParameter("name", wide);
+    open();
+    EXPECT_EQ(field("PLAYER NAME")->getText(), wide);
+    EXPECT_TRUE(test::changesOnlyInside(ann, h.frame(), {box("PLAYER NAME")}));
+
+    const platform::Picture empty = h.frame();
+    ASSERT_TRUE(clickOn("OPTIONS", "CORP NAME"));
+    h.runPass();
+    for (int32_t i = 0; i < 40; ++i) h.key(SDLK_BACKSPACE);
+    h.type(wide + wide.substr(0, 4));
+    h.runPass();
+    EXPECT_EQ(field("CORP NAME")->getText(), wide);
+    h.snapshot("widest_names");
+    EXPECT_TRUE(test::changesOnlyInside(empty, h.frame(), {box("CORP NAME")}));
+}
+
+// A character the field's font cannot draw is not taken.
+TEST_F(OptionsScreenTest, ANameFieldTakesOnlyWhatItsFontDraws) {
+    open();
+    ASSERT_TRUE(clickOn("OPTIONS", "PLAYER NAME"));
+    h.runPass();
+    for (int32_t i = 0; i < 5; ++i) h.key(SDLK_BACKSPACE);
+    h.type("Zo\u00EB \u20AC\u2122\u4E2D\U0001F600!");
+    h.runPass();
+    EXPECT_EQ(std::dynamic_pointer_cast<VTextComponent>(inTree(*options(), "PLAYER NAME"))->getText(), "Zo\u00EB !");
 }
 
 }  // namespace
