@@ -46,9 +46,21 @@ const char* const LABEL_FONT = "Sans-plain-10";
 
 std::string styleWord(int32_t style) { return style == 1 ? "-bold-" : style == 2 ? "-italic-" : "-plain-"; }
 
+// Whether the cell of the code holds any ink.
+bool inked(const platform::FontFile& file, int32_t code) {
+    const int32_t cell = code - file.first;
+    const size_t x0 = static_cast<size_t>(cell % file.columns) * static_cast<size_t>(file.width);
+    const size_t y0 = static_cast<size_t>(cell / file.columns) * static_cast<size_t>(file.height);
+    for (size_t y = y0; y < y0 + static_cast<size_t>(file.height); ++y) {
+        const auto row = file.sheet.begin() + static_cast<ptrdiff_t>(y * static_cast<size_t>(file.sheetStride()) + x0);
+        if (std::any_of(row, row + file.width, [](uint8_t v) { return v != 0; })) return true;
+    }
+    return false;
+}
+
 // The font's codes as the game draws them, light on dark, 16 to a line as in the file, each
-// line (but those without glyphs) on a band of the font's height in alternating shades: a glyph that leaves its band
-// is drawn outside its cell.
+// line (but those without ink, the control codes) on a band of the font's height in
+// alternating shades: a glyph that leaves its band is drawn outside its cell.
 platform::Picture glyphChart(const platform::FontFile& file) {
     platform::NativeFont font;
     font.setFile(platform::FontFile(file));
@@ -57,8 +69,12 @@ platform::Picture glyphChart(const platform::FontFile& file) {
     int32_t width = 0;
     for (int32_t code = file.first; code <= file.last; code += 16) {
         std::u16string line;
-        for (int32_t c = code; c <= std::min(code + 15, file.last); ++c) line += static_cast<char16_t>(c);
-        if (font.stringWidth(line) == 0) continue;  // codes without glyphs
+        bool ink = false;
+        for (int32_t c = code; c <= std::min(code + 15, file.last); ++c) {
+            line += static_cast<char16_t>(c);
+            ink = ink || inked(file, c);
+        }
+        if (!ink) continue;
         width = std::max(width, font.stringWidth(line));
         lines.push_back(std::move(line));
     }
