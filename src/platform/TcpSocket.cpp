@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/Exceptions.h"
 
@@ -15,6 +16,16 @@ TcpSocket::TcpSocket(SocketDescriptor descriptor, const InetAddress& remoteAddre
     : mDescriptor(std::move(descriptor)), mRemoteAddress(remoteAddress), mRemotePort(remotePort) {
     std::tie(mLocalAddress, mLocalPort) = mDescriptor.localEndpoint();
 }
+
+namespace {
+
+// The failure of a connect in errno: a refusal (nothing listens there) is told apart.
+[[noreturn]] void failConnect() {
+    if (errno == ECONNREFUSED) throw ConnectException(std::string("connect: ") + std::strerror(errno));
+    SocketDescriptor::fail("connect");
+}
+
+}  // namespace
 
 std::unique_ptr<TcpSocket> TcpSocket::connect(const InetAddress& host, int32_t port, int32_t timeoutMillis) {
     return connect(host, port, InetAddress::any(), 0, timeoutMillis);
@@ -38,14 +49,14 @@ std::unique_ptr<TcpSocket> TcpSocket::connect(const InetAddress& host, int32_t p
             if (::bind(held.fd(), reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0) SocketDescriptor::fail("bind");
         }
         if (::connect(held.fd(), reinterpret_cast<const sockaddr*>(&remote), sizeof remote) < 0) {
-            if (errno != EINPROGRESS && errno != EINTR) SocketDescriptor::fail("connect");
+            if (errno != EINPROGRESS && errno != EINTR) failConnect();
             descriptor.await(held, POLLOUT, deadline, "connect");
             int error = 0;
             socklen_t size = sizeof error;
             if (::getsockopt(held.fd(), SOL_SOCKET, SO_ERROR, &error, &size) < 0) SocketDescriptor::fail("connect");
             if (error != 0) {
                 errno = error;
-                SocketDescriptor::fail("connect");
+                failConnect();
             }
         }
     }

@@ -929,6 +929,10 @@ void DisplayBuffer::keyReleased(const platform::KeyEvent& e) {
 void DisplayBuffer::showEscapeMenu() {
     std::lock_guard<std::recursive_mutex> lock(mGraphicsMutex);
     if (auto mainMenu = findWidget("MAIN"); mainMenu && mainMenu->getAttribute(VComponent::VISIBLE)) return;
+    // The menu quits, saves or loads the game on screen: over a screen before or beside
+    // play (scenario, options, load and save, credits, ...) there is none, and Escape only
+    // fades in.
+    if (auto game = findWidget("GAME"); !game || !game->getAttribute(VComponent::VISIBLE)) return;
     auto dialogs = std::dynamic_pointer_cast<DialogMgr>(findWidget("DIALOG MGR"));
     if (!dialogs) {
         VRK_DEBUG(CNAME, 0, "keyReleased(): no DIALOG MGR for the ESCAPE MENU");

@@ -260,7 +260,8 @@ bool Client::connect(const Bytes& authentication) {
     table.put("PositionY", "0");
     table.put("PositionZ", "0");
 
-    // The join, for "connect_time" seconds; an abandon ends it at once.
+    // The join, for "connect_time" seconds; an abandon ends it at once, and so does a refused
+    // connection: nothing listens at the address, and asking again makes no game appear.
     const int32_t connectTime = mSessionMgr ? mSessionMgr->getParameterInt("connect_time") : 90;
     log(1, "connect() time limit: " + std::to_string(connectTime));
     const int64_t tries = int64_t{connectTime} * 1000 / CONNECT_SLEEP_MILLISECONDS + 1;
@@ -269,6 +270,10 @@ bool Client::connect(const Bytes& authentication) {
         try {
             session->connect(authentication);
             joined = true;
+        } catch (const platform::ConnectException& e) {
+            log(0, "connect() Exception: " + platform::describe(e) + "; no game listens at " + remote + " : " +
+                       std::to_string(port));
+            break;
         } catch (const std::exception& e) {
             log(1, "connect() Exception: " + platform::describe(e));
             if (!pause(CONNECT_SLEEP_MILLISECONDS)) break;

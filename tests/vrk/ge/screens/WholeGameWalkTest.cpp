@@ -356,7 +356,7 @@ protected:
         EXPECT_FALSE(graph->getAttribute(VComponent::VISIBLE));
         EXPECT_TRUE(board()->getAttribute(VComponent::VISIBLE));
     }
-    // Escape, then the menu's entry.
+    // Escape, then the menu's entry. Escape again on the load and save screen opens no menu.
     void fromTheEscapeMenu(const std::string& entry) {
         h.key(SDLK_ESCAPE);
         h.run(100);
@@ -366,7 +366,41 @@ protected:
         ASSERT_TRUE(h.click("ESCAPE MENU:" + entry));
         h.run(100);
         ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
+        h.key(SDLK_ESCAPE);
+        h.run(100);
+        EXPECT_FALSE(open("ESCAPE MENU"));
+        ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
         h.snapshot("load_save_" + entry);
+    }
+    // The player's preferences before the game: the next skin and the volume dragged to its
+    // middle, saved in the options (a name of the player's own would change the game that
+    // the walk plays: the rules' name for the corporation takes a throw of the dice). The
+    // skin the player takes.
+    int32_t setThePreferences() {
+        choose("MAIN", "OPTIONS");
+        EXPECT_EQ(h.visibleScreen(), "OPTIONS");
+        choose("OPTIONS", "SKIN CYCLE");
+        const auto slider = std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(screen("OPTIONS")->getComponent("SOUND SLIDER"));
+        const auto thumb = slider->getComponent("THUMB");
+        h.drag(thumb->getX() + thumb->getWidth() / 2, thumb->getY() + thumb->getHeight() / 2,
+               slider->getX() + slider->getWidth() / 2, thumb->getY() + thumb->getHeight() / 2);
+        h.run(100);
+        choose("OPTIONS", "SAVE");
+        EXPECT_EQ(h.visibleScreen(), "MAIN");
+        EXPECT_EQ(Mgr::getSessionMgr()->getParameterInt("master_volume"), 5);
+        return Mgr::getSessionMgr()->getSkinPreferences()[0];
+    }
+    // F1 during the orders: the help with all of its text, then its CLOSE.
+    void readTheHelp() {
+        h.key(SDLK_F1);
+        h.run(100);
+        ASSERT_TRUE(open("HELP DIALOG"));
+        const auto help = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(h.widget("HELP DIALOG:TEXT"));
+        EXPECT_NE(help->getText().value_or("").find("Alt+C"), std::string::npos);
+        h.snapshot("help");
+        ASSERT_TRUE(h.click("HELP DIALOG:CLOSE*"));
+        h.run(100);
+        EXPECT_FALSE(open("HELP DIALOG"));
     }
     // The load and save screen's slot of the file, then START.
     void startOnSlot(const std::string& file) {
@@ -515,8 +549,11 @@ protected:
 };
 
 TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
+    const int32_t skin = setThePreferences();
+    EXPECT_EQ(skin, 1);
     toPlacement();
     ASSERT_EQ(phase(), QLZPhases::INITIAL_PLACEMENT);
+    EXPECT_EQ(ScreenActions::state().getSkin(me()), skin);
     const std::vector<vrk::ge::Company*> companies = mine();
     ASSERT_GE(companies.size(), 2u);
     placeByClick();
@@ -525,6 +562,7 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
     runUntil([&] { return phase() == QLZPhases::ORDER_SUBMISSION; });
     ASSERT_EQ(round(), 1);
     h.snapshot("game");
+    readTheHelp();
 
     // Round 1: a legal department in the second company, then the round submitted through
     // the turn summary. The legal orders need the points that it earns from the next round
