@@ -60,7 +60,8 @@ bool inked(const platform::FontFile& file, int32_t code) {
 
 // The font's codes as the game draws them, light on dark, 16 to a line as in the file, each
 // line (but those without ink, the control codes) on a band of the font's height in
-// alternating shades: a glyph that leaves its band is drawn outside its cell.
+// alternating shades, as high as the cells: a glyph cut by its cell ends flat at its band's
+// edge.
 platform::Picture glyphChart(const platform::FontFile& file) {
     platform::NativeFont font;
     font.setFile(platform::FontFile(file));
