@@ -1,5 +1,6 @@
 #include "vrk/ge/screens/ExecutiveSummary.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "vrk/ge/Company.h"
@@ -238,16 +239,19 @@ void ExecutiveSummary::drawExecInfo(gui::VRK2D& g, int32_t x, int32_t y, const E
         const int32_t w = photo->getWidth(), h = photo->getHeight();
         g.drawImage(photo, x, y, x + w / 2, y + h / 2, 0, 0, w, h);
     }
-    std::string title = exec.getName();
+    std::string rest;
     if (const Company* company = exec.getCompany(); company && company->isHQ()) {
-        title += "(" + MFD::text(id::StringID::CEO) + ")";
+        rest += "(" + MFD::text(id::StringID::CEO) + ")";
     }
-    title += "  " + MFD::text(id::StringID::LEVEL) + std::to_string(exec.getLevel()) + "  " +
-             MFD::text(id::StringID::EXP) + std::to_string(exec.getExperience());
+    rest += "  " + MFD::text(id::StringID::LEVEL) + std::to_string(exec.getLevel()) + "  " +
+            MFD::text(id::StringID::EXP) + std::to_string(exec.getExperience());
     gui::VRKFont* bold = MFD::font(FontID::ARIAL_BOLD_14);
     g.setFont(bold);
     g.setColor(MFD::color(GameColorID::SHELL_TEXT));
-    g.drawString(gui::TextFit::head(bold, title, EXEC_INFO_WIDTH - 85), x + 85, y + 12);
+    // A long name gives way to the level and experience after it.
+    const int32_t nameWidth = std::max(EXEC_INFO_WIDTH - 85 - MFD::widthOf(bold, rest), 0);
+    g.drawString(gui::TextFit::head(bold, gui::TextFit::head(bold, exec.getName(), nameWidth) + rest, EXEC_INFO_WIDTH - 85),
+                 x + 85, y + 12);
 
     gui::VRKFont* font = MFD::font(FontID::ARIAL_14);
     const bool coOpted = exec.getCoOptedTo() == mPlayer;

@@ -12,6 +12,7 @@
 #include <SDL2/SDL.h>
 
 #include "GameScreenFixture.h"
+#include "support/NameFit.h"
 #include "support/QLZStateProbe.h"
 #include "vrk/ge/CompBid.h"
 #include "vrk/ge/ClockMgr.h"
@@ -25,7 +26,9 @@
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/gui/MFD.h"
 #include "vrk/ge/gui/VScrollableContainer.h"
+#include "vrk/ge/id/FontID.h"
 #include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/id/StringID.h"
@@ -356,4 +359,22 @@ TEST_F(MultiplayerBidding, ChatBoxShowsAndWrapsLongLines) {
     EXPECT_EQ(line->getWidth(), row);
     EXPECT_EQ(line->getHeight(), 16 * (1 + (full - 1) / row));
     EXPECT_GE(line->getHeight(), 32);
+}
+
+// The table's names of the widest letters end where the widest bid could start (x 404).
+TEST_F(SixSeatBidding, WidestNamesStayInTheirColumn) {
+    show();
+    QLZStateProbe::ideasForSale(state()) = 3;
+    phase(GameEvent::START_PHASE, QLZPhases::BID_IDEA);
+    ASSERT_TRUE(visible("BIDDING"));
+    const platform::Picture plain = h.frame();
+    {
+        auto lock = h.root()->lockTree();
+        for (int32_t seat = 0; seat < 6; ++seat)
+            state().getCorp(seat)->setName(
+                test::widestName(vrk::ge::gui::MFD::font(vrk::ge::id::FontID::ARIAL_14), 32));
+        screen()->addUpdateRegion();
+    }
+    h.snapshot("widest_names");
+    EXPECT_TRUE(test::changesOnlyInside(plain, h.frame(), {{204, 330, 200, 6 * 20 + 10}}));
 }

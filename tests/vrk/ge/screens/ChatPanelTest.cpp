@@ -11,6 +11,7 @@
 #include "ChatSpy.h"
 #include "GameScreenFixture.h"
 #include "support/ClientRecords.h"
+#include "support/NameFit.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/ChatMgr.h"
 #include "vrk/ge/GamePhases.h"
@@ -23,6 +24,7 @@
 #include "vrk/ge/gui/InternalContainer.h"
 #include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VScrollableContainer.h"
+#include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/id/GameColor.h"
 #include "vrk/ge/id/GameColorID.h"
@@ -171,6 +173,44 @@ TEST_F(ChatPanel, APeersLineShowsItsProvenSender) {
     EXPECT_TRUE(std::dynamic_pointer_cast<vrk::ge::gui::VButton>(child("CHAT BUTTON"))->isBlinking());
     openChat();
     EXPECT_FALSE(std::dynamic_pointer_cast<vrk::ge::gui::VButton>(child("CHAT BUTTON"))->isBlinking());
+}
+
+// A peer's name of the widest letters stays inside its name slot; a character of a peer's
+// line that the line's font lacks (a euro sign, a CJK letter) shows as a box in the line's
+// colour where it stands, instead of vanishing.
+TEST_F(ChatPanel, APeersWideNameAndLettersTheFontLacksShowInTheirPlaces) {
+    openChat();
+    auto bob = std::dynamic_pointer_cast<VTextComponent>(chat()->getComponent("PLAYER1"));
+    const platform::Picture plain = h.frame();
+    VContainer::sendVisible(*chat(), nullptr, false);
+    Mgr::getPlayerMgr()->getPlayer(2)->mName = test::widestName(bob->getFont(), 32);
+    openChat();
+    h.snapshot("widest_name");
+    EXPECT_TRUE(test::changesOnlyInside(plain, h.frame(), {{bob->getX(), bob->getY(), bob->getWidth(), bob->getHeight()}}));
+    Mgr::getPlayerMgr()->getPlayer(2)->mName = "Bob";
+
+    auto line = ChatEvent::create(ChatEvent::NO_OP, "[Bob] \u20AC\u4E2D");
+    const std::optional<std::vector<uint8_t>> bytes = line->serialize();
+    line->destroy();
+    ASSERT_TRUE(bytes.has_value());
+    ASSERT_TRUE(Mgr::getEventMgr()->processChatEvent(*bytes, {2, false, nullptr}));
+    dispatch();
+    auto shown = lastLine("CHAT");
+    ASSERT_NE(shown, nullptr);
+    const std::string text = shown->getText().value_or("");
+    ASSERT_EQ(text, "[Bob] \u20AC\u4E2D");
+    const platform::Picture p = h.frame();
+    h.snapshot("missing_letters");
+    // The pixels of the line's colour after "[Bob] ".
+    vrk::ge::gui::VRKFont* font = shown->getFont();
+    const int32_t from = shown->getX() + font->stringWidth(std::string_view("[Bob] "));
+    const int32_t to = shown->getX() + font->stringWidth(std::string_view(text)) + 2;
+    const uint32_t colour = shown->getTextColor().toARGB();
+    int32_t lit = 0;
+    for (int32_t y = shown->getY(); y < shown->getY() + shown->getHeight(); ++y)
+        for (int32_t x = from; x < to; ++x) lit += p.row(y)[x] == colour;
+    EXPECT_GT(to - from, 4);
+    EXPECT_GT(lit, 4);
 }
 
 // The text of a line loses the mark-up tags the text widget acts on and the control characters, and is cut to 255 units without splitting a character.

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "DealScreensFixture.h"
+#include "support/NameFit.h"
 #include "vrk/ge/GameObjMgr.h"
+#include "vrk/ge/gui/MFD.h"
+#include "vrk/ge/id/FontID.h"
 #include "vrk/ge/id/StringID.h"
 
 using namespace screenstest;
@@ -293,4 +296,19 @@ TEST_F(DealOfferTest, Picture) {
     h.moveTo(5, 5);
     h.run(100);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/deal_offer_counter.png"));
+}
+
+// The title's name of the widest letters gives way before the buttons' column (x 724).
+TEST_F(DealOfferTest, AWidestNameStaysInTheTitle) {
+    newOfferTo(3);
+    h.moveTo(5, 5);
+    const platform::Picture plain = h.frame();
+    {
+        auto lock = h.root()->lockTree();
+        state().getCorp(3)->setName(test::widestName(vrk::ge::gui::MFD::font(vrk::ge::id::FontID::DISORDER_20), 32));
+        editor().addUpdateRegion();
+    }
+    h.snapshot("widest_name");
+    const int32_t top = editor().getY();
+    EXPECT_TRUE(test::changesOnlyInside(plain, h.frame(), {{14, top, 740 - 2 - 14, 24}}));
 }

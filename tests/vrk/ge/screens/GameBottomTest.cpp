@@ -13,6 +13,7 @@
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/QLZPhases.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/Tile.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/Board.h"
 #include "vrk/ge/gui/BoardTile.h"
@@ -21,7 +22,6 @@
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/screens/GameBottom.h"
 #include "vrk/ge/util/StrMgr.h"
-#include "vrk/ge/util/StrTbl.h"
 
 using namespace screenstest;
 using vrk::ge::QLZPhases;
@@ -73,6 +73,13 @@ protected:
         }
         EXPECT_EQ(all, any) << "the six info buttons go together";
         return all;
+    }
+
+    // The executive's name of the widest letters, in the bar's font for it.
+    void widestName(Executive* e) {
+        auto lock = h.root()->lockTree();
+        giveWidestName(*e, vrk::ge::id::FontID::ARIAL_12);
+        bar->addUpdateRegion();
     }
 
     Executive* own = nullptr;
@@ -193,7 +200,6 @@ TEST_F(BottomBar, Picture) {
 // experience, short of the portrait at x 292.
 TEST_F(BottomBar, WidestNamesStayInsideTheirBoxes) {
     using vrk::ge::id::FontID;
-    using vrk::ge::util::StrMgr;
     select(companies[1]);
     const platform::Picture plain = h.frame();
     vrk::ge::gui::FontMgr* fonts = Mgr::getFontMgr();
@@ -205,18 +211,44 @@ TEST_F(BottomBar, WidestNamesStayInsideTheirBoxes) {
     const platform::Picture named = h.frame();
     EXPECT_TRUE(test::changesOnlyInside(plain, named, {{9, 460, 221 - 9, 45}}));
 
-    // The executive's name comes from the "CEO" table, by portrait.
-    const auto ceo = StrMgr::getTable("CEO");
-    auto wide = std::make_shared<vrk::ge::util::StrTbl>("CEO");
-    for (int32_t i = 0; i <= rival->getImageIdx(); ++i)
-        wide->add(i == rival->getImageIdx() ? test::widestName(fonts->get(FontID::ARIAL_12), 24) : ceo->get(i));
-    StrMgr::addTable("CEO", wide);
-    {
-        auto lock = h.root()->lockTree();
-        rival->createName();
-        bar->addUpdateRegion();
-    }
-    StrMgr::addTable("CEO", ceo);
+    widestName(rival);
     h.snapshot("widest_names");
     EXPECT_TRUE(test::changesOnlyInside(named, h.frame(), {{223, 520, 292 - 223, 30}}));
+}
+
+// The panels over the bar keep names of the widest letters inside their places: the square
+// panel its owner's and the other corporations' that reach the square, short of the end of
+// its row bars at x 732; the executive order panel the executive's, in the shade under the
+// portrait. The bar itself shows the owner and the executive as well, in its own boxes.
+TEST_F(BottomBar, ThePanelsKeepWidestNamesInside) {
+    using vrk::ge::id::FontID;
+    auto board = std::dynamic_pointer_cast<vrk::ge::gui::Board>(h.widget("BOARD"));
+    board->initTiles();
+    std::shared_ptr<vrk::ge::gui::BoardTile> square;
+    for (int32_t x = 0; x < 20 && !square; ++x)
+        for (int32_t y = 0; y < 20 && !square; ++y)
+            if (auto t = board->getTile(x, y); t && t->getTile() && t->getTile()->isActive()) square = t;
+    ASSERT_NE(square, nullptr);
+    square->getTile()->setOwner(1, -1, -1);
+    for (int32_t seat : {2, 3}) square->getTile()->addTouch(seat);
+    game->setSelectedBoardTile(square);
+    game->setCurrentMFD("MFD TILE");
+    const platform::Picture plain = h.frame();
+    {
+        auto lock = h.root()->lockTree();
+        vrk::ge::gui::FontMgr* fonts = Mgr::getFontMgr();
+        state().getCorp(1)->setName(test::widestName(fonts->get(FontID::ARIAL_BOLD_14), 32));
+        for (int32_t seat : {2, 3}) state().getCorp(seat)->setName(test::widestName(fonts->get(FontID::ARIAL_BOLD_12), 32));
+        game->setCurrentMFD("MFD TILE");
+    }
+    h.snapshot("widest_square");
+    const test::Box title{9, 460, 221 - 9, 45}, execName{223, 520, 292 - 223, 30};
+    EXPECT_TRUE(test::changesOnlyInside(plain, h.frame(), {{512, 478, 732 - 512, 122}, title}));
+
+    select(companies[1]);
+    game->setCurrentMFD("MFD EXEC ORDER");
+    const platform::Picture portrait = h.frame();
+    widestName(rival);
+    h.snapshot("widest_executive");
+    EXPECT_TRUE(test::changesOnlyInside(portrait, h.frame(), {{436, 499, 99, 93}, execName}));
 }

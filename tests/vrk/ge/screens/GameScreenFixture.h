@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/NameFit.h"
 #include "support/ScreenHarness.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
@@ -23,10 +24,13 @@
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/gui/BoardLinks.h"
 #include "vrk/ge/gui/DialogMgr.h"
+#include "vrk/ge/gui/FontMgr.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VMessageBox.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/screens/VCGame.h"
+#include "vrk/ge/util/StrMgr.h"
+#include "vrk/ge/util/StrTbl.h"
 
 namespace screenstest {
 
@@ -133,6 +137,20 @@ protected:
         while (e->getNumOrders() > orders) e->useOrder();
         companies.push_back(c);
         return e;
+    }
+
+    // The executive's name becomes 24 of the widest letters of the font (of the font id): the
+    // name comes from the "CEO" table by portrait, which a table of the wide name stands in
+    // for while the name is made.
+    static void giveWidestName(Executive& e, int32_t fontId) {
+        using vrk::ge::util::StrMgr;
+        const auto ceo = StrMgr::getTable("CEO");
+        auto wide = std::make_shared<vrk::ge::util::StrTbl>("CEO");
+        for (int32_t i = 0; i <= e.getImageIdx(); ++i)
+            wide->add(i == e.getImageIdx() ? test::widestName(Mgr::getFontMgr()->get(fontId), 24) : ceo->get(i));
+        StrMgr::addTable("CEO", wide);
+        e.createName();
+        StrMgr::addTable("CEO", ceo);
     }
 
     // The executives and nodes outlive the game, which the harness ends.

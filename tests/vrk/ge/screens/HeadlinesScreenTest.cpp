@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameScreenFixture.h"
+#include "support/NameFit.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/Player.h"
 #include "vrk/ge/QLZPhases.h"
@@ -14,9 +15,11 @@
 #include "vrk/ge/gui/VRKSound.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/gui/MFD.h"
 #include "vrk/ge/gui/SoundMgr.h"
 #include "vrk/ge/gui/VStaticText.h"
 #include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/id/FontID.h"
 #include "vrk/ge/id/IdIndex.h"
 #include "vrk/ge/id/SoundID.h"
 #include "vrk/ge/id/StringID.h"
@@ -214,4 +217,20 @@ TEST_F(Headlines, Picture) {
     announce(Headline::NEW_CORP, 3);
     startRound(2);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/headlines.png"));
+}
+
+// The ranking's names of the widest letters end short of the figures' column.
+TEST_F(Headlines, WidestNamesStayInTheRanking) {
+    show();
+    startRound(2);
+    const platform::Picture plain = h.frame();
+    {
+        auto lock = h.root()->lockTree();
+        for (int32_t seat = 0; seat < 6; ++seat)
+            state().getCorp(seat)->setName(
+                test::widestName(vrk::ge::gui::MFD::font(vrk::ge::id::FontID::ARIAL_12), 32));
+        news->addUpdateRegion();
+    }
+    h.snapshot("widest_names");
+    EXPECT_TRUE(test::changesOnlyInside(plain, h.frame(), {{427, 380, 636 - 427, 397 + 5 * 14 + 5 - 380}}));
 }

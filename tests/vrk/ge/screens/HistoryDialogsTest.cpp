@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameScreenFixture.h"
+#include "support/NameFit.h"
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/Market.h"
@@ -18,9 +19,11 @@
 #include "vrk/ge/gui/BoardTile.h"
 #include "vrk/ge/gui/CompanyLayer.h"
 #include "vrk/ge/gui/InternalContainer.h"
+#include "vrk/ge/gui/MFD.h"
 #include "vrk/ge/gui/VScrollableContainer.h"
 #include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/gui/VStaticText.h"
+#include "vrk/ge/id/FontID.h"
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/screens/HistoryComponent.h"
 #include "vrk/ge/screens/HistoryDialog.h"
@@ -90,6 +93,30 @@ protected:
         EXPECT_FALSE(shown(dialog));
     }
     static std::string text(int32_t id) { return vrk::ge::util::StrMgr::get(id).value_or(""); }
+    // The quality list of the square (10, 8), opened from the tile panel by a click on the
+    // square, where the products of a red company of quality 30 and a blue one of 80 (placed,
+    // in that order) reach.
+    void openQualityOfASquare(std::vector<Company*>& placed) {
+        auto& s = state();
+        s.getCorp(0)->setName("Redline Systems");
+        s.getCorp(1)->setName("Bluewater Data");
+        for (auto [seat, x, quality] : {std::tuple{0, 9, 30}, std::tuple{1, 11, 80}}) {
+            auto* c = Mgr::getGameObjMgr()->getObjectAs<Company>(s.createCompany(seat));
+            ASSERT_TRUE(s.placeCompany(seat, x, 8, c));
+            ASSERT_TRUE(c->addDept(0));
+            c->adjustEffectiveQuality(quality);
+            placed.push_back(c);
+        }
+        s.getMarket()->calcOwners();
+        auto board = std::dynamic_pointer_cast<vrk::ge::gui::Board>(h.widget("BOARD"));
+        board->initTiles();
+        ASSERT_EQ(s.getMarket()->getCompanyList(10, 8), placed);
+        ASSERT_TRUE(h.click("BT:10:8"));
+        h.frame();
+        ASSERT_NE(board->getTile(10, 8)->getOwner(), -1);
+        openHistory();
+        ASSERT_TRUE(shown(quality));
+    }
 
     std::shared_ptr<HistoryDialog> history;
     std::shared_ptr<QualityDialog> quality;
@@ -195,26 +222,8 @@ TEST_F(HistoryDialogs, QualitySort) {
 // companies whose products reach it, best first, each line in its owner's colour; a square
 // that no product reaches shows no line and no scroll bar.
 TEST_F(HistoryDialogs, QualityListOfASquare) {
-    auto& s = state();
-    s.getCorp(0)->setName("Redline Systems");
-    s.getCorp(1)->setName("Bluewater Data");
     std::vector<Company*> placed;
-    for (auto [seat, x, quality] : {std::tuple{0, 9, 30}, std::tuple{1, 11, 80}}) {
-        auto* c = Mgr::getGameObjMgr()->getObjectAs<Company>(s.createCompany(seat));
-        ASSERT_TRUE(s.placeCompany(seat, x, 8, c));
-        ASSERT_TRUE(c->addDept(0));
-        c->adjustEffectiveQuality(quality);
-        placed.push_back(c);
-    }
-    s.getMarket()->calcOwners();
-    auto board = std::dynamic_pointer_cast<vrk::ge::gui::Board>(h.widget("BOARD"));
-    board->initTiles();
-    ASSERT_EQ(s.getMarket()->getCompanyList(10, 8), placed);
-    ASSERT_TRUE(h.click("BT:10:8"));
-    h.frame();
-    ASSERT_NE(board->getTile(10, 8)->getOwner(), -1);
-    openHistory();
-    ASSERT_TRUE(shown(quality));
+    ASSERT_NO_FATAL_FAILURE(openQualityOfASquare(placed));
     const auto lines = rows(quality);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]->getID(), "QC0");
@@ -223,6 +232,31 @@ TEST_F(HistoryDialogs, QualityListOfASquare) {
     EXPECT_FALSE(sliderShown(quality));
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/quality_dialog.png"));
     close(quality);
+}
+
+// Names of the widest letters stay in their columns of the quality list: the company's short
+// of the corporation's, that short of the row's end. (The list alone is compared: the panels
+// behind the dialog show the names too, and are not told of the change.)
+TEST_F(HistoryDialogs, WidestNamesStayInTheirColumns) {
+    std::vector<Company*> placed;
+    ASSERT_NO_FATAL_FAILURE(openQualityOfASquare(placed));
+    const auto box = list(quality);
+    const platform::Picture plain = h.frameOf(*box);
+    const std::string wide = test::widestName(vrk::ge::gui::MFD::font(vrk::ge::id::FontID::ARIAL_12), 32);
+    std::vector<test::Box> columns;
+    {
+        auto lock = h.root()->lockTree();
+        for (int32_t seat : {0, 1}) state().getCorp(seat)->setName(wide);
+        for (Company* c : placed) c->setName(wide, 0);
+        for (const auto& row : rows(quality)) {
+            const int32_t x = row->getX() - box->getX(), y = row->getY() - box->getY();
+            columns.push_back({x + 100, y, 80 - 4, row->getHeight()});
+            columns.push_back({x + 180, y, row->getWidth() - 180, row->getHeight()});
+        }
+        quality->addUpdateRegion();
+    }
+    h.snapshot("widest_names");
+    EXPECT_TRUE(test::changesOnlyInside(plain, h.frameOf(*box), columns));
 }
 
 // A company's history with a few records of each outcome, in the owner's skin.

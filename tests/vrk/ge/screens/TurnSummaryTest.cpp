@@ -19,6 +19,7 @@
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/VButton.h"
+#include "vrk/ge/id/FontID.h"
 #include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/screens/ExecutiveSummary.h"
@@ -212,4 +213,22 @@ TEST_F(TurnSummary, Picture) {
     corp->addToExecSummary(record(execs[0].get(), 1, 0, -1));
     open();
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/turn_summary.png"));
+}
+
+// An executive's name of the widest letters ends the title line short of the block's right
+// edge (x 665), shortened so that the level and experience after it stay.
+TEST_F(TurnSummary, AWidestNameStaysInItsTitle) {
+    staff(2);
+    for (auto& e : execs) e->createName();
+    show();
+    startRound(1);
+    open();
+    const platform::Picture plain = h.frame();
+    {
+        auto lock = h.root()->lockTree();
+        giveWidestName(*execs[0], vrk::ge::id::FontID::ARIAL_BOLD_14);
+        summary->addUpdateRegion();
+    }
+    h.snapshot("widest_name");
+    EXPECT_TRUE(test::changesOnlyInside(plain, h.frame(), {{275, 130, 665 - 275, 30}}));
 }
