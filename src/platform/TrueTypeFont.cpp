@@ -62,7 +62,9 @@ std::shared_ptr<TrueTypeFont> TrueTypeFont::open(const std::string& family, int3
         return nullptr;
     }
     TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
-    return std::shared_ptr<TrueTypeFont>(new TrueTypeFont(font, family, style, size));
+    std::shared_ptr<TrueTypeFont> opened(new TrueTypeFont(font, family, style, size));
+    opened->measure();
+    return opened;
 }
 
 std::shared_ptr<TrueTypeFont> TrueTypeFont::decode(const std::string& description) {
@@ -122,8 +124,9 @@ void TrueTypeFont::draw(DrawTarget& target, std::u16string_view text, int32_t x,
         if (MissingGlyph::isControl(code)) continue;
         if (canDisplay(code)) {
             const Glyph glyph = renderGlyph(static_cast<char16_t>(code));
-            if (glyph.width > 0)
-                target.drawCoverage(glyph.coverage, glyph.width, height, glyph.width, static_cast<int32_t>(penX),
+            const int64_t left = penX - glyph.left;
+            if (glyph.width > 0 && left >= INT32_MIN)
+                target.drawCoverage(glyph.coverage, glyph.width, height, glyph.width, static_cast<int32_t>(left),
                                     static_cast<int32_t>(top));
             penX += charWidth(static_cast<char16_t>(code));
         } else {
@@ -135,36 +138,47 @@ void TrueTypeFont::draw(DrawTarget& target, std::u16string_view text, int32_t x,
     }
 }
 
-int32_t TrueTypeFont::getHeight() {
-    std::lock_guard<std::mutex> guard(mLock);
-    return TTF_FontHeight(ttf(mFont));
-}
-
-int32_t TrueTypeFont::getAscent() {
-    std::lock_guard<std::mutex> guard(mLock);
-    return TTF_FontAscent(ttf(mFont));
-}
-
-int32_t TrueTypeFont::getDescent() {
-    std::lock_guard<std::mutex> guard(mLock);
-    return -TTF_FontDescent(ttf(mFont));
+void TrueTypeFont::measure() {
+    TTF_Font* font = ttf(mFont);
+    int32_t ascent = TTF_FontAscent(font), descent = -TTF_FontDescent(font);
+    for (int32_t code = HELD_FIRST; code <= HELD_LAST; ++code) {
+        int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+        if (!TTF_GlyphIsProvided(font, static_cast<Uint16>(code)) ||
+            TTF_GlyphMetrics(font, static_cast<Uint16>(code), &minX, &maxX, &minY, &maxY, &advance) != 0 || maxY <= minY)
+            continue;
+        ascent = std::max(ascent, maxY);
+        descent = std::max(descent, -minY);
+    }
+    mAscent = ascent;
+    mDescent = descent;
+    mHeight = std::max(TTF_FontHeight(font), ascent + descent);
 }
 
 TrueTypeFont::Glyph TrueTypeFont::renderGlyph(char16_t code) {
     std::lock_guard<std::mutex> guard(mLock);
     Glyph glyph;
-    if (!TTF_GlyphIsProvided(ttf(mFont), code)) return glyph;
+    TTF_Font* font = ttf(mFont);
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    if (!TTF_GlyphIsProvided(font, code) || TTF_GlyphMetrics(font, code, &minX, &maxX, &minY, &maxY, &advance) != 0)
+        return glyph;
     // Shaded rendering gives palette indices 0..255 from background to foreground: the
     // coverage itself.
-    SDL_Surface* s = TTF_RenderGlyph_Shaded(ttf(mFont), code, SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 255});
+    SDL_Surface* s = TTF_RenderGlyph_Shaded(font, code, SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 255});
     if (!s) return glyph;
     if (s->format->BytesPerPixel == 1 && s->w > 0 && s->h > 0) {
+        // SDL_ttf puts the baseline at the face's ascent, and grows the surface upwards for a
+        // glyph that stands above that, downwards for one that reaches below the face's line,
+        // and to the left for one that reaches left of its pen.
+        const int32_t faceAscent = TTF_FontAscent(font);
+        const int32_t baseline = faceAscent + std::max(0, maxY - faceAscent);
         glyph.width = s->w;
-        const int32_t rows = TTF_FontHeight(ttf(mFont));
-        glyph.coverage.assign(static_cast<size_t>(s->w) * static_cast<size_t>(std::max(rows, 0)), 0);
+        glyph.left = std::max(0, -minX);
+        glyph.coverage.assign(static_cast<size_t>(s->w) * static_cast<size_t>(std::max(mHeight, 0)), 0);
         SDL_LockSurface(s);
-        for (int32_t y = 0; y < std::min(rows, s->h); ++y) {
-            const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+        for (int32_t y = 0; y < mHeight; ++y) {
+            const int32_t from = y - mAscent + baseline;
+            if (from < 0 || from >= s->h) continue;
+            const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(from) * s->pitch;
             std::copy(row, row + s->w, glyph.coverage.begin() + static_cast<ptrdiff_t>(y) * s->w);
         }
         SDL_UnlockSurface(s);
@@ -179,16 +193,22 @@ FontFile TrueTypeFont::toFontFile(char16_t first, char16_t last, bool monospace)
     f.last = std::max(first, last);
     const int32_t codes = f.last - f.first + 1;
     std::vector<Glyph> glyphs;
+    // The columns of ink left of the pen and from the pen on, over every glyph.
+    int32_t left = 0, right = 0;
     for (int32_t c = f.first; c <= f.last; ++c) {
         glyphs.push_back(renderGlyph(static_cast<char16_t>(c)));
-        f.width = std::max(f.width, glyphs.back().width);
+        const Glyph& g = glyphs.back();
+        left = std::max(left, g.left);
+        right = std::max(right, g.width - g.left);
         f.widths.push_back(static_cast<int8_t>(std::clamp(charWidth(static_cast<char16_t>(c)), -128, 127)));
     }
-    // A monospace font's cells are its advance wide, as it is measured by its cell width.
-    if (monospace) f.width = charWidth('M');
-    f.width = std::clamp(f.width, 0, FontFile::MAX_CELL);
-    f.height = std::clamp(getHeight(), 0, FontFile::MAX_CELL);
-    f.yOffset = -getAscent();
+    // A monospace font's cells are its advance wide, as it is measured by its cell width, and
+    // its pen stands at their left edge.
+    if (monospace) left = 0;
+    f.width = std::clamp(monospace ? charWidth('M') : left + right, 0, FontFile::MAX_CELL);
+    f.height = std::clamp(mHeight, 0, FontFile::MAX_CELL);
+    f.xOffset = -left;
+    f.yOffset = -mAscent;
     f.monospace = monospace;
     f.columns = 16;
     f.rows = (codes + 15) / 16;
@@ -196,11 +216,14 @@ FontFile TrueTypeFont::toFontFile(char16_t first, char16_t last, bool monospace)
     f.sheet.assign(stride * static_cast<size_t>(f.rows) * static_cast<size_t>(f.height), 0);
     for (int32_t k = 0; k < codes; ++k) {
         const Glyph& g = glyphs[static_cast<size_t>(k)];
-        const size_t x0 = static_cast<size_t>(k % 16) * static_cast<size_t>(f.width);
+        // The glyph's columns that fall in the cell, its pen on the cell's column left.
+        const int32_t shift = left - g.left;
+        const int32_t from = std::max(0, -shift), to = std::min(g.width, f.width - shift);
+        if (from >= to) continue;
+        const size_t x0 = static_cast<size_t>(k % 16) * static_cast<size_t>(f.width) + static_cast<size_t>(shift + from);
         const size_t y0 = static_cast<size_t>(k / 16) * static_cast<size_t>(f.height);
-        const int32_t w = std::min(g.width, f.width);
-        for (int32_t y = 0; y < f.height && g.width > 0; ++y)
-            std::copy_n(g.coverage.begin() + static_cast<ptrdiff_t>(y) * g.width, w,
+        for (int32_t y = 0; y < f.height; ++y)
+            std::copy_n(g.coverage.begin() + static_cast<ptrdiff_t>(y) * g.width + from, to - from,
                         f.sheet.begin() + static_cast<ptrdiff_t>((y0 + static_cast<size_t>(y)) * stride + x0));
     }
     return f;

@@ -22,6 +22,8 @@ class TrueTypeFont {
 public:
     static constexpr const char* CNAME = "TrueTypeFont";
     static constexpr const char* FONT_FOLDER = "/usr/share/fonts/truetype/dejavu/";
+    // The codes whose glyphs the font's line holds whole.
+    static constexpr char16_t HELD_FIRST = 32, HELD_LAST = 255;
 
     // The font of family, style and size (sizes are clamped to 1..512); null, logged, when
     // its face does not open.
@@ -52,29 +54,42 @@ public:
     // Draws the text into the target in its colour, the baseline at y: each character's
     // glyph, MissingGlyph's box for one the face lacks, nothing for a control character.
     void draw(DrawTarget& target, std::u16string_view text, int32_t x, int32_t y);
-    int32_t getHeight();
-    int32_t getAscent();
+    // The font's line: at least the face's own ascent, descent and height, and enough to hold
+    // every glyph of codes 32 to 255 whole. The face's descent is rounded towards the
+    // baseline, which cuts the lowest row of descenders and underscores at some sizes, and
+    // its hinted accents may stand above its ascent.
+    int32_t getHeight() const { return mHeight; }
+    int32_t getAscent() const { return mAscent; }
     // Below the baseline, positive.
-    int32_t getDescent();
-    // The glyph's 8-bit coverage, getHeight() rows of width each, the baseline
-    // getAscent() rows from the top; empty (width 0) for a code the face lacks.
+    int32_t getDescent() const { return mDescent; }
+    // The glyph's 8-bit coverage, getHeight() rows of width each, the baseline getAscent()
+    // rows from the top and the pen at column left (above 0 for a glyph that reaches left
+    // of its pen); empty (width 0) for a code the face lacks.
     struct Glyph {
         int32_t width = 0;
+        int32_t left = 0;
         std::vector<uint8_t> coverage;
     };
     Glyph renderGlyph(char16_t code);
-    // A bitmap font file of the codes first..last: cells as wide as the widest glyph and
-    // getHeight() high, 16 to a row, y offset -getAscent(), advances cut to a signed byte;
-    // monospace marks the file so, with cells as wide as the advance of 'M'. The same face and size give the same bytes every time.
+    // A bitmap font file of the codes first..last: cells getHeight() high with the baseline
+    // getAscent() rows down (y offset -getAscent()), and wide enough for the widest glyph
+    // with the pen at column -x offset, where the x offset makes room for the glyph that
+    // reaches furthest left of its pen; 16 to a row, advances cut to a signed byte.
+    // monospace marks the file so, with cells as wide as the advance of 'M' and the pen at
+    // their left edge: ink right of the advance is not held. The same face and size give
+    // the same bytes every time.
     FontFile toFontFile(char16_t first, char16_t last, bool monospace);
 
 private:
     TrueTypeFont(void* font, std::string family, int32_t style, int32_t size);
+    // Sets the line from the face's metrics and the glyphs of codes 32 to 255.
+    void measure();
 
     std::mutex mLock;
     void* mFont;  // TTF_Font
     std::string mFamily;
     int32_t mStyle, mSize;
+    int32_t mHeight = 0, mAscent = 0, mDescent = 0;
 };
 
 }  // namespace platform

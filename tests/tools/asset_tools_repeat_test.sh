@@ -11,7 +11,7 @@ export ASAN_OPTIONS=detect_leaks=0
 for run in one two; do
   out="$dir/$run"
   mkdir -p "$out"
-  "$make_fonts" "$out/art/font" >/dev/null
+  "$make_fonts" "$out" >/dev/null
   "$make_art" "$assets" "$out" >/dev/null
   "$make_sounds" "$assets" "$out" >/dev/null
   "$compiler" "$assets/resources" "$out/tarvel.res" "$out" >/dev/null
