@@ -8,7 +8,8 @@ namespace test {
 
 // One machine of a networked game, played in this process on the game's own network layer
 // over loopback: the world of the registry, its clock passes run by the caller's thread at
-// the wall clock's time, the computer seats played by the host's driver (the host's own seat
+// the wall clock's time every few milliseconds with a game tick as short (so a round goes as
+// fast as the machines play it), the computer seats played by the host's driver (the host's own seat
 // 0 stands for its watching player, as in PairedComputerGame), and this machine's human seat,
 // if it has one beside the host's, played by a ScriptedSeat.
 //
