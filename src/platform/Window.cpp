@@ -404,7 +404,7 @@ void Window::fadeTo(int32_t from, int32_t to) {
     for (int32_t step = 1; step <= FADE_STEPS; ++step) {
         mBrightness = from + (to - from) * step / FADE_STEPS;
         repaintAll();
-        SDL_Delay(FADE_STEP_MS);
+        if (const int32_t pause = mFadeStepMillis.load(); pause > 0) SDL_Delay(static_cast<uint32_t>(pause));
     }
 }
 
