@@ -93,7 +93,7 @@ public:
     void fadeIn();
     bool isFadedOut() const;
     // The pause after each step of a fade: FADE_STEP_MS. Tests that drive the frames
-    // themselves set 0, so that a fade draws its steps without waiting on the wall clock.
+    // themselves set 0: a fade then draws only its last step, at once, and ends as it would.
     void setFadeStepMillis(int32_t millis) { mFadeStepMillis.store(millis); }
     void suspend();
     void resume();
