@@ -305,11 +305,13 @@ TEST_F(JoinScreenThreadedTest, FindLocalListsAHostOnTheLocalNetwork) {
     test::LanHost host("127.0.0.2", findPort, infoPort);
 
     clickOn("JOIN GAME", "FIND LOCAL");
-    // Each pass waits a moment of real time for the answers to the finds it sent.
-    for (int i = 0; i < 30 && join().getNumberFound() == 0; ++i) {
-        h.runPass(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
+    // A second of passes sends the first finds; the answers come on the finder's own thread
+    // in their own time, and passes that move no time deliver them.
+    int passes = 0;
+    ASSERT_TRUE(test::eventually([&] {
+        h.runPass(passes++ < 10 ? 100 : 0);
+        return join().getNumberFound() > 0;
+    }));
     ASSERT_EQ(join().getNumberFound(), 1);
     EXPECT_EQ(button("JOIN 0")->getMainText(), "127.0.0.2");
     EXPECT_EQ(button("JOIN 0")->getHelpText(), "127.0.0.2:2348");
