@@ -105,4 +105,18 @@ inline bool waitFor(const std::function<bool()>& condition, int32_t millis) {
 
 inline void sleepMillis(int32_t millis) { std::this_thread::sleep_for(std::chrono::milliseconds(millis)); }
 
+// Waits until the disk driver's output, as written so far, satisfies the condition (at most
+// 10 s): the device writes it at the pace of playback.
+inline bool outputComes(const std::filesystem::path& file, const std::function<bool(const DiskOutput&)>& condition) {
+    return waitFor([&] { return condition(readDiskOutput(file)); }, 10000);
+}
+
+// Waits until the output holds sound followed by at least that many silent frames: what was
+// played has been written out.
+inline bool silenceFollowsSound(const std::filesystem::path& file, int64_t frames = 1000) {
+    return outputComes(file, [frames](const DiskOutput& out) {
+        return out.lastSound() >= 0 && out.frames() - out.lastSound() > frames;
+    });
+}
+
 }  // namespace test
