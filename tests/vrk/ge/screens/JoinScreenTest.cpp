@@ -18,6 +18,7 @@
 #include "support/RecordingVRK2D.h"
 #include "vrk/ge/GameDescriptor.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
@@ -305,11 +306,15 @@ TEST_F(JoinScreenThreadedTest, FindLocalListsAHostOnTheLocalNetwork) {
     test::LanHost host("127.0.0.2", findPort, infoPort);
 
     clickOn("JOIN GAME", "FIND LOCAL");
-    // A second of passes sends the first finds; the answers come on the finder's own thread
-    // in their own time, and passes that move no time deliver them.
+    // A second of passes sends the first finds. The answers come on the finder's own thread
+    // in their own time, queued for the event manager: the time moves on again only when
+    // there is something to deliver, so that the search does not run out meanwhile.
     int passes = 0;
     ASSERT_TRUE(test::eventually([&] {
-        h.runPass(passes++ < 10 ? 100 : 0);
+        if (passes < 10 || Mgr::getEventMgr()->getQueuedSystemEvents() > 0) {
+            h.runPass(100);
+            ++passes;
+        }
         return join().getNumberFound() > 0;
     }));
     ASSERT_EQ(join().getNumberFound(), 1);
