@@ -257,7 +257,8 @@ private:
     // the first search or game record, and it lasts until this machine leaves as a client,
     // hosts, resets or the game starts. A finder is freed on the clock thread when the clock
     // runs, so that no tick of it is under way then.
-    void startGameInfoMgr(bool server);
+    // A host's finder (run given) is made only while that run is current.
+    void startGameInfoMgr(bool server, const Run* run = nullptr);
     void stopGameInfoMgr();
     std::shared_ptr<GameInfoMgr> gameInfoMgr() const;
     bool findGames(const std::shared_ptr<event::SystemEvent>& e);
