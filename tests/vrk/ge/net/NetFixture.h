@@ -277,10 +277,12 @@ protected:
     // A LAN search asked of the network manager as the join screen asks it, on the clock's
     // passes at the test's time: once the request is delivered (which makes the finder), a
     // pass sends the find; once the answer is delivered, a pass past the search's time ends
-    // it. False when an event did not come.
+    // it. The time goes on from the clock's last pass, by which the finder dates the
+    // request (the wall clock may have gone far beyond). False when an event did not come.
     bool searchUntilAnswered() {
         post(vrk::ge::event::SystemEvent::LAN_SEARCH_START, "");
-        int64_t now = platform::currentTimeMillis();
+        int64_t now = vrk::ge::Mgr::getClockMgr()->getCurrentTimeMsec();
+        if (now == 0) now = platform::currentTimeMillis();
         vrk::ge::Mgr::getClockMgr()->runPass(now += vrk::ge::net::GameInfoMgr::CHECK_INTERVAL_MSEC);
         if (!delivered(vrk::ge::event::SystemEvent::GAME_INFO)) return false;
         vrk::ge::Mgr::getClockMgr()->runPass(now + vrk::ge::net::GameInfoMgr::SEARCH_TIME_MSEC +

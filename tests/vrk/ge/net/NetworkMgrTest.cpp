@@ -78,9 +78,12 @@ int32_t NetworkMgrThreadedTest::hostLanGame(platform::DatagramSocket& asker) {
     session().putParameter("lan_find_port", findPort);
     session().putParameter("lan_info_port", asker.getLocalPort());
     setting("server", NetworkConstants::SERVER_LAN_LAUNCH);
-    // Asked again until the finder is up; a find that came before it is lost.
-    asker.setReceiveTimeout(20);
-    EXPECT_TRUE(eventually([&] { return answered(findPort, asker); }));
+    // A find that comes before the finder is up is lost: it is asked again until it answers,
+    // from another address (answers go to the info port of the asking address), so that a
+    // late answer to one of those finds cannot reach the asker.
+    platform::DatagramSocket probe(asker.getLocalPort(), *platform::InetAddress::parse("127.0.0.3"));
+    probe.setReceiveTimeout(20);
+    EXPECT_TRUE(eventually([&] { return answered(findPort, probe); }));
     // Nothing marks a find that the host drops: an answer not come in this while is none.
     asker.setReceiveTimeout(300);
     return findPort;
