@@ -63,10 +63,6 @@ constexpr int32_t SEATS = 6;
 // to leave at the end.
 constexpr int64_t SETTLE_MILLIS = 1500;
 constexpr int64_t LEAVE_MILLIS = 20000;
-// The game's tick of every machine (ClockMgr::setGameTick): the passes come every few
-// milliseconds, and at the game's own tick of 100 ms a round would take ten seconds of
-// waiting, however little the machines have to do.
-constexpr int64_t GAME_TICK_MILLIS = 5;
 
 QLZState& state() { return dynamic_cast<QLZState&>(*Mgr::getGameState()); }
 vrk::ge::PhaseMgr& phases() { return *Mgr::getPhaseMgr(); }
@@ -84,7 +80,7 @@ bool buildWorld(const NetPeerConfig& config) {
     std::ifstream templates(config.templatesFile);
     if (!templates) return false;
     vrk::ge::ai::AISetup::setSetupList(vrk::ge::ai::AISetupSource::parse(templates, config.templatesFile));
-    vrk::ge::ClockMgr::setGameTick(GAME_TICK_MILLIS);
+    vrk::ge::ClockMgr::setGameTick(config.gameTickMillis);
     createStoppedWorld();
     vrk::ge::SessionMgr& session = *Mgr::getSessionMgr();
     // The log, on standard output only (the test keeps it).
@@ -318,7 +314,7 @@ private:
 std::string NetPeerConfig::toText() const {
     std::ostringstream out;
     out << (host ? 1 : 0) << ' ' << address << ' ' << port << ' ' << players << ' ' << rounds << ' ' << seed << ' '
-        << aiSetting << ' ' << timeLimitMillis << ' ' << digestFile << ' ' << templatesFile;
+        << aiSetting << ' ' << timeLimitMillis << ' ' << gameTickMillis << ' ' << digestFile << ' ' << templatesFile;
     return out.str();
 }
 
@@ -327,7 +323,7 @@ std::optional<NetPeerConfig> NetPeerConfig::fromText(const std::string& text) {
     NetPeerConfig c;
     int hostFlag = 0;
     if (!(in >> hostFlag >> c.address >> c.port >> c.players >> c.rounds >> c.seed >> c.aiSetting >> c.timeLimitMillis >>
-          c.digestFile >> c.templatesFile))
+          c.gameTickMillis >> c.digestFile >> c.templatesFile))
         return std::nullopt;
     c.host = hostFlag != 0;
     return c;
