@@ -121,10 +121,12 @@ TEST(PacketReceiverThreaded, LongDatagramIsCutToTheBuffer) {
 // receiver goes on and the next datagram arrives.
 TEST(PacketReceiverThreaded, ReceiveFailureIsReportedAndReceivingGoesOn) {
     Receiving r;
-    // The receive after the next datagram times out; the listener lifts the limit again.
+    // The receive after the next datagram times out (or the first, when the receiver had
+    // not begun to wait as the limit was set: then before that datagram); the listener
+    // lifts the limit again. The print is caught from before the limit is set.
     r.counts.onFatal = [&] { r.backplane.inSocket().setReceiveTimeout(0); };
-    r.backplane.inSocket().setReceiveTimeout(30);
     testing::internal::CaptureStdout();
+    r.backplane.inSocket().setReceiveTimeout(30);
     r.send(0);
     ASSERT_TRUE(r.counts.awaitFatal(1));
     r.send(1);
