@@ -32,10 +32,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    // A "config" line may name any file below the fuzzer's folder; one that climbs out of it
-    // could reach a file that blocks on reading, which is no finding of the parser.
-    if (text.find("..") != std::string::npos) return 0;
-
+    // A "config" line reads files below the fuzzer's folder only: a name that climbs out of
+    // it ("../x", "a/../../x") is refused by the reader.
     vrk::ge::SessionMgr session;
     session.init();
     session.putParameter("path", gFolder);

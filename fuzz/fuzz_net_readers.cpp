@@ -12,7 +12,9 @@
 //   6  the joined connection's stream as the command client's reader carries it out, command
 //      after command until one fails (after which the stream is out of step);
 //   7  one request as the command server carries it out for a loopback peer, against a
-//      server session of a few sessions that it empties after each input;
+//      server session of a few sessions that it empties after each input; a join is
+//      admitted under the name its credentials spell, and session 1 registers nothing but
+//      the user "127.0.0.1:1";
 //   8  a payload that a peer sent to one of the game client's event receivers: the next
 //      byte picks the kind (system, game, chat) and the seat it proves; the receiver hands
 //      the conduit bytes only when they expand within the kind's cap, always with the
@@ -24,7 +26,7 @@
 //      against the server session of branch 7.
 //  11  a datagram as a client session's system agent takes it, from the server's endpoint
 //      or from another port of the same address (the next byte picks: even or odd): only
-//      the server's endpoint may move the process's clock.
+//      the server's endpoint may move the process's clock or get an answer.
 //  12  a packet through the server session of branch 7 with a motion channel and a motion
 //      agent, as if from the command link of the address that the next byte picks (as in
 //      branch 10): the header, the filter, and channel 2's message and the agent's move.
@@ -37,13 +39,15 @@
 //      exactly the finder's own) and as an info datagram, whose lobby record reads only from
 //      the bytes given and, read, makes an info datagram that reads back alike.
 //  17  a joiner's credentials as the host's network manager reads them: the names, then a
-//      skin preference list of which at most six entries are read.
+//      skin preference list of which at most six entries are read; and whether the name
+//      claimed is of the loopback address, as a join from there must be.
 // Other first bytes are not used yet. Every read either yields its value or fails with a
 // platform exception; no read leaves the bytes it was given, and what reads whole writes
 // back and reads back alike. (A string may grow when written back: a zero byte reads as
 // U+0000, which is written as two bytes; a string that then no longer fits its length field
 // is not written back.)
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -76,6 +80,7 @@
 #include "kqm/veltra/comm/RegistrationTable.h"
 #include "kqm/veltra/comm/ReliableCommClient.h"
 #include "kqm/veltra/comm/ReliableCommServer.h"
+#include "kqm/veltra/server/Authenticator.h"
 #include "kqm/veltra/server/ServerPacketFilter.h"
 #include "kqm/veltra/server/ServerSessionImpl.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
@@ -442,18 +447,20 @@ void clientStream(std::span<const uint8_t> data) {
     for (const auto& member : reader.session.proximity->members()) reader.session.proximity->deleteMember(member.first);
 }
 
-// Accepts everyone, as the framework's authenticator does.
-struct Accepting : kqm::veltra::server::Servlet {
-    std::optional<kqm::veltra::util::ByteBuffer> request(const std::optional<std::string>&,
-                                                         const std::optional<std::vector<uint8_t>>&) override {
-        return kqm::veltra::util::ByteBuffer(std::vector<uint8_t>{1});
+// Accepts everyone, as the framework's authenticator does; a join's admission names the
+// user that the credentials spell (none for none or empty credentials).
+struct Accepting : kqm::veltra::server::Authenticator {
+    std::optional<Admission> admitJoin(const std::optional<std::vector<uint8_t>>& credentials,
+                                       const platform::InetAddress&) override {
+        if (!credentials || credentials->empty()) return Admission{};
+        return Admission{std::string(credentials->begin(), credentials->end())};
     }
 };
 
 // The server session of branch 7, with small tables, an accepting authenticator and the event
 // receiver "Echo"; its command server listens on a free loopback port that no input reaches.
-// Before each input it holds one client session, 0, at loopback, which has registered the
-// object "u".
+// Before each input it holds two client sessions at loopback: 0, which has registered the
+// object "u", and 1, admitted to register the user "127.0.0.1:1" alone.
 struct ServerRequests {
     // The probe of a free port is closed before the server listens on it, so another socket
     // may take the port in between: then another free port is tried.
@@ -492,6 +499,11 @@ struct ServerRequests {
         table.put("UniversalName", "u");
         table.put("ObjectType", "thing");
         server.newWorldObject(std::make_shared<ServerWorldObjectDescriptor>(table, 0));
+        auto admitted = std::make_shared<kqm::veltra::server::SessionRecord>(nullptr, platform::InetAddress::loopback(), 4001, 8,
+                                                                              0, -1.0f);
+        admitted->userName = "127.0.0.1:1";
+        server.newClientSession(admitted);
+        check(admitted->sessionID == 1);
     }
 };
 
@@ -523,10 +535,13 @@ struct ReceiverRig : vrk::ge::net::SenderProof, kqm::veltra::client::EventReceiv
         origin.fromCreator = seat == 0;
         return origin;
     }
-    std::shared_ptr<const void> admitReceived(const std::string& sender, size_t bytes) override {
-        std::shared_ptr<const void> hold;
-        backlog.admit(sender, bytes, hold);
+    std::shared_ptr<vrk::ge::net::PeerBacklog::Hold> admitReceived(const std::string& sender) override {
+        std::shared_ptr<vrk::ge::net::PeerBacklog::Hold> hold;
+        backlog.admit(sender, hold);
         return hold;
+    }
+    void settleReceived(const std::string&, const vrk::ge::net::PeerBacklog::Hold& hold) override {
+        overdrawn = overdrawn || hold.overdrawn();
     }
     void event(const std::string&, const std::optional<std::vector<uint8_t>>& data) override {
         check(data.has_value());
@@ -555,6 +570,7 @@ struct ReceiverRig : vrk::ge::net::SenderProof, kqm::veltra::client::EventReceiv
     int32_t seat = 0;
     size_t heard = 0;
     int32_t handedOn = 0;
+    bool overdrawn = false;
 };
 
 // Events decode their payloads through the registry's serializer, made once.
@@ -580,8 +596,10 @@ void receivedEvent(std::span<const uint8_t> data) {
     const std::vector<uint8_t> payload(data.begin() + 1, data.end());
     receivers[data[0] % 3]->event("10.0.0.2:2346", payload);
     check(rig.handedOn <= 1);
+    // One event's decoding stays far below what a peer may have waiting.
+    check(!rig.overdrawn);
     rig.release();
-    check(rig.backlog.waitingEvents("10.0.0.2:2346") == 0);
+    check(rig.backlog.waitingEvents("10.0.0.2:2346") == 0 && rig.backlog.waitingBytes("10.0.0.2:2346") == 0);
 }
 
 // The game's serializer of branches 9 and 16, made at its first use.
@@ -639,6 +657,8 @@ void credentials(std::span<const uint8_t> data) {
     } catch (const platform::Exception&) {
         return;
     }
+    if (read.universalName && kqm::veltra::server::ServerSessionImpl::nameOfAddress(*read.universalName, platform::InetAddress::loopback()))
+        check(read.universalName->find(':') != 0);
     if (!read.preferences) return;
     check(read.preferences->size() >= 1 && read.preferences->size() <= NetworkMgr::MAX_PREFERENCES);
     for (int32_t i = 0; i < read.preferences->size(); ++i)
@@ -757,17 +777,20 @@ void serverDatagram(std::span<const uint8_t> data) {
     } catch (const platform::IOException&) {
         return;
     }
-    const auto record = server.server.getSessionRecord(0);
-    record->lastSeenTimestamp.store(1);
+    const std::shared_ptr<kqm::veltra::server::SessionRecord> records[] = {server.server.getSessionRecord(0),
+                                                                           server.server.getSessionRecord(1)};
+    for (const auto& record : records) record->lastSeenTimestamp.store(1);
     kqm::veltra::server::ServerPacketFilter filter(server.server);
     const bool taken = filter.newNetworkData(header.senderName, packet, header.distribution, header.listOffset, header.majorType,
                                              header.senderClock, 5);
-    // Only the client's own address is heard, in the name of its session (system packets) or
-    // of its object; only what is heard refreshes the record, and only that may be taken.
-    const bool named = header.majorType == 1 ? platform::num::parseInt(header.senderName) == 0 : header.senderName == "u";
-    const bool heard = named && from == platform::InetAddress::loopback();
+    // Only a client's own address is heard, in the name of its session (system packets) or
+    // of its object ("u", of session 0); only what is heard refreshes that session's record,
+    // and only that may be taken.
+    const std::optional<int32_t> named =
+        header.majorType == 1 ? platform::num::parseInt(header.senderName) : header.senderName == "u" ? std::optional<int32_t>(0) : std::nullopt;
+    const bool heard = named && (*named == 0 || *named == 1) && from == platform::InetAddress::loopback();
     check(!taken || heard);
-    check(record->lastSeenTimestamp.load() == (heard ? 5 : 1));
+    for (int32_t id = 0; id < 2; ++id) check(records[id]->lastSeenTimestamp.load() == (heard && *named == id ? 5 : 1));
 }
 
 // The motion channel and the motion agent of branch 12 on the server of branch 7, made at
@@ -830,6 +853,18 @@ struct ClientAgent {
     }
 };
 
+// Whether no datagram waits at the socket.
+bool nothingWaiting(platform::DatagramSocket& socket) {
+    socket.setReceiveTimeout(1);
+    std::array<uint8_t, 16> buffer{};
+    try {
+        socket.receive(buffer);
+        return false;
+    } catch (const platform::SocketTimeoutException&) {
+        return true;
+    }
+}
+
 void clientAgentDatagram(std::span<const uint8_t> data) {
     if (data.empty()) return;
     static ClientAgent client;
@@ -841,6 +876,8 @@ void clientAgentDatagram(std::span<const uint8_t> data) {
     const int64_t moved = kqm::veltra::util::Clock::currentTimeFromMachineClock(0) - slew;
     kqm::veltra::util::Clock::updateSlew(-moved);
     check(moved == 0 || fromServer);
+    // The agent sends on the dispatching thread, so an answer would be waiting by now.
+    if (!fromServer) check(nothingWaiting(client.other));
 }
 
 }  // namespace

@@ -878,6 +878,18 @@ std::vector<SeedMaker> seedMakers() {
                  order(Order::POISON_PILL, me.company, {{"targetDeptId", I(me.depts[1])}, {"deptId", I(acq)}}),
              });
          }},
+        {"submit_orders_computer_amounts", Stage::ORDERS,
+         [&] {
+             // Numbers that the computer players set beyond the sliders: the host takes them
+             // at the resolvers' bounds.
+             const int32_t acq = me.depts[CompanyConstants::ACQUISITIONS];
+             return submission({
+                 order(Order::HIRE_OUTSIDE_FIRM, me.company, {{"LPs", I(2500)}, {"enemyCorpId", I(0)}}),
+                 order(Order::BUY_BACK_STOCK, me.company, {{"multiplier", I(25)}, {"deptId", I(acq)}}),
+                 order(Order::BUY_BACK_STOCK, me.company, {{"multiplier", I(0)}, {"deptId", I(-1)}}),
+                 order(Order::BUY_BACK_STOCK, me.company, {{"multiplier", I(1000000000)}, {"deptId", I(-1)}}),
+             });
+         }},
         {"idea_bids", Stage::ORDERS,
          [] {
              auto e = event::GameEvent::create(QLZRules::IDEA_BIDS);

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the picture readers: the first byte chooses the reader by its
 // code (Targa, GIF, JPEG, BMP, R16, the image table of the resource file, a bitmap font
-// file, the font table of the resource file, over and over), the rest is the file. A Targa
+// file, the font table of the resource file, a movie file, over and over), the rest is the
+// file. A movie that opens is decoded frame by frame; the frames that decode must write as
+// a movie that reads back to the same frames. A Targa
 // or R16 picture that reads must write and read back to the same picture and the same
 // bytes, and the image header readers must agree with its size.
 // An image or font table that reads must write, read and write again to the same bytes. A
@@ -18,6 +20,8 @@
 
 #include "platform/DrawTarget.h"
 #include "platform/FontFile.h"
+#include "platform/MovieReader.h"
+#include "platform/MovieWriter.h"
 #include "platform/NativeFont.h"
 #include "platform/PictureFiles.h"
 #include "vrk/ge/Mgr.h"
@@ -38,7 +42,8 @@ namespace {
 constexpr int32_t IMAGE_TABLE = 5;
 constexpr int32_t FONT_FILE = 6;
 constexpr int32_t FONT_TABLE = 7;
-constexpr int32_t CHOICES = 8;
+constexpr int32_t MOVIE = 8;
+constexpr int32_t CHOICES = 9;
 
 bool readTable(vrk::ge::gui::ImageMgr& images, vrk::ge::io::VRKDataInputStream& in) {
     return images.readResource(in, nullptr);
@@ -96,6 +101,20 @@ VRKImage::Size headerSize(PictureFormat format, std::span<const uint8_t> file) {
     return format == PictureFormat::TARGA ? image.readTargaSize(in) : image.readR16Size(in);
 }
 
+void checkMovie(std::span<const uint8_t> file) {
+    MovieReader reader;
+    if (!reader.open(std::vector<uint8_t>(file.begin(), file.end()), "fuzz")) return;
+    std::vector<Picture> frames;
+    while (reader.nextFrame()) frames.push_back(reader.getFrame());
+    if (frames.empty()) return;
+    MovieWriter writer(reader.getWidth(), reader.getHeight(), reader.getFrameMicros());
+    for (const Picture& f : frames) writer.addFrame(f);
+    MovieReader again;
+    if (!again.open(writer.finish(), "fuzz again")) std::abort();
+    for (const Picture& f : frames)
+        if (!again.nextFrame() || !(again.getFrame() == f)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -123,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case IMAGE_TABLE: checkTable<vrk::ge::gui::ImageMgr>(file); return 0;
         case FONT_FILE: checkFontFile(file, data[0]); return 0;
         case FONT_TABLE: checkTable<vrk::ge::gui::FontMgr>(file); return 0;
+        case MOVIE: checkMovie(file); return 0;
         default: break;
     }
     const auto format = static_cast<PictureFormat>(data[0] % CHOICES);

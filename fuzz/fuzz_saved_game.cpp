@@ -235,11 +235,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 void checkSavedFile(const Bytes& bytes) {
     using vrk::ge::screens::SavedGameHeader;
+    SavedGameHeader header;
+    bool headerRead = false;
     {
         vrk::ge::io::UnsyncByteArrayInputStream source(bytes);
         vrk::ge::io::VRKDataInputStream in(source);
-        SavedGameHeader header;
-        if (header.read(in)) {
+        headerRead = header.read(in);
+        if (headerRead) {
             if (header.description.size() > SavedGameHeader::MAX_TEXT || header.versionText.size() > SavedGameHeader::MAX_TEXT ||
                 header.date.size() > SavedGameHeader::MAX_TEXT)
                 std::abort();
@@ -258,6 +260,16 @@ void checkSavedFile(const Bytes& bytes) {
     {
         std::ofstream file(filePath(), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // The load screen's list reads the header from the front of the file only: the same
+    // header as from all of its bytes.
+    {
+        SavedGameHeader listed;
+        const bool read = vrk::ge::screens::LoadSaveGame::readHeader(filePath(), listed);
+        if (read != headerRead ||
+            (read && (listed.version != header.version || listed.description != header.description ||
+                      listed.round != header.round || listed.limit != header.limit || listed.date != header.date)))
+            std::abort();
     }
     // The whole file into a game screen: a refused file leaves the world and the screen's
     // share as they were.

@@ -31,6 +31,8 @@ PLATFORM_EXCEPTION(UTFDataFormatException, IOException);
 // Sockets: a failed or refused operation, one on a socket that is closed or shut down
 // ("Socket closed"), a time limit that passed, a host name that no address answers to.
 PLATFORM_EXCEPTION(SocketException, IOException);
+// A connection that the remote address refused: nothing listens on its port.
+PLATFORM_EXCEPTION(ConnectException, SocketException);
 PLATFORM_EXCEPTION(SocketTimeoutException, IOException);
 PLATFORM_EXCEPTION(UnknownHostException, IOException);
 

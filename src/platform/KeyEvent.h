@@ -22,10 +22,15 @@ struct KeyEvent : InputEvent {
     static constexpr int32_t VK_TAB = 9;
     static constexpr int32_t VK_ENTER = 10;
     static constexpr int32_t VK_ESCAPE = 27;
+    static constexpr int32_t VK_PAGE_UP = 33;
+    static constexpr int32_t VK_PAGE_DOWN = 34;
+    static constexpr int32_t VK_END = 35;
+    static constexpr int32_t VK_HOME = 36;
     static constexpr int32_t VK_LEFT = 37;
     static constexpr int32_t VK_UP = 38;
     static constexpr int32_t VK_RIGHT = 39;
     static constexpr int32_t VK_DOWN = 40;
+    static constexpr int32_t VK_DELETE = 127;
     // F1 .. F12 are VK_F1 + 0 .. 11.
     static constexpr int32_t VK_F1 = 112;
     static constexpr int32_t VK_F12 = 123;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/Log.h"
+#include "platform/MoviePlayer.h"
 #include "platform/NativeHandles.h"
 #include "platform/PictureFiles.h"
 #include "platform/Video.h"
@@ -33,7 +34,30 @@ void onDisplayThread(int32_t self, const char* caller, std::function<void(Native
         caller);
 }
 
+// Stores the adjustment and shows the whole back buffer afresh through the adjustments.
+void adjust(int32_t self, PictureAdjustments::Kind kind, int32_t value, const char* caller) {
+    std::shared_ptr<NativeScreen> screen = screenOf(self, caller);
+    if (!screen) return;
+    {
+        std::lock_guard<std::mutex> guard(screen->getLock());
+        if (!screen->getAdjustments().set(kind, value)) return;
+    }
+    onDisplayThread(self, caller, [](NativeScreen& screen, Window& window) {
+        std::lock_guard<std::mutex> guard(screen.getLock());
+        screen.present(window, 0, 0, screen.getPicture().getWidth(), screen.getPicture().getHeight());
+    });
+}
+
 }  // namespace
+
+void NativeScreen::present(Window& window, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (mAdjustments.isNeutral()) {
+        window.present(mPicture, x, y, w, h);
+        return;
+    }
+    mAdjustments.apply(mPicture, x, y, w, h, mAdjusted);
+    window.present(mAdjusted, x, y, w, h);
+}
 
 int32_t n_screenConstructor() { return NativeHandles::getInstance().add(std::make_shared<NativeScreen>()); }
 
@@ -69,7 +93,7 @@ void n_updateScreen(int32_t self) {
         std::lock_guard<std::mutex> guard(screen.getLock());
         int32_t x = 0, y = 0, w = 0, h = 0;
         screen.getTarget().getClip(x, y, w, h);
-        window.present(screen.getPicture(), x, y, w, h);
+        screen.present(window, x, y, w, h);
     });
 }
 
@@ -89,10 +113,11 @@ bool n_saveScreenShot(int32_t self, const std::string& name) {
 }
 
 void n_setCursor(int32_t self, int32_t image, int32_t x, int32_t y) {
-    std::shared_ptr<NativeSurface> source = NativeHandles::getInstance().get<NativeSurface>(image, "n_setCursor");
-    if (!source) return;
+    // No image: the platform's own pointer again.
     Picture picture;
-    {
+    if (image != 0) {
+        std::shared_ptr<NativeSurface> source = NativeHandles::getInstance().get<NativeSurface>(image, "n_setCursor");
+        if (!source) return;
         std::lock_guard<std::mutex> guard(source->getLock());
         picture = source->getPicture();
     }
@@ -119,14 +144,32 @@ void n_resume(int32_t self) {
     onDisplayThread(self, "n_resume", [](NativeScreen&, Window& window) { window.resume(); });
 }
 
-int32_t n_enableMovie(int32_t, bool) { return 0; }
-int32_t n_showMovie(int32_t, const std::string&, int32_t, int32_t) { return 0; }
-void n_setBrightness(int32_t, int32_t) {}
-void n_setContrast(int32_t, int32_t) {}
-void n_setHue(int32_t, int32_t) {}
-void n_setSaturation(int32_t, int32_t) {}
-void n_setSharpness(int32_t, int32_t) {}
-void n_setGamma(int32_t, int32_t) {}
+int32_t n_enableMovie(int32_t self, bool on) {
+    std::shared_ptr<NativeScreen> screen = screenOf(self, "n_enableMovie");
+    if (!screen) return 0;
+    const bool was = screen->isMovieEnabled();
+    screen->setMovieEnabled(on);
+    return was ? 1 : 0;
+}
+
+int32_t n_showMovie(int32_t self, const std::string& file, int32_t x, int32_t y) {
+    std::shared_ptr<NativeScreen> screen = screenOf(self, "n_showMovie");
+    if (!screen) return -1;
+    Window* window = Window::findByInstance(screen->getWindowInstance());
+    if (!Video::isDisplayThread() || !window || !window->isShowing()) {
+        logLine(NativeScreen::CNAME, "n_showMovie: the screen is not open on this thread; " + file + " not played");
+        return -1;
+    }
+    MoviePlayer player(screen, *window);
+    return player.play(file, x, y);
+}
+
+void n_setBrightness(int32_t self, int32_t v) { adjust(self, PictureAdjustments::BRIGHTNESS, v, "n_setBrightness"); }
+void n_setContrast(int32_t self, int32_t v) { adjust(self, PictureAdjustments::CONTRAST, v, "n_setContrast"); }
+void n_setHue(int32_t self, int32_t v) { adjust(self, PictureAdjustments::HUE, v, "n_setHue"); }
+void n_setSaturation(int32_t self, int32_t v) { adjust(self, PictureAdjustments::SATURATION, v, "n_setSaturation"); }
+void n_setSharpness(int32_t self, int32_t v) { adjust(self, PictureAdjustments::SHARPNESS, v, "n_setSharpness"); }
+void n_setGamma(int32_t self, int32_t v) { adjust(self, PictureAdjustments::GAMMA, v, "n_setGamma"); }
 void n_compilePlatformUpdate(int32_t) {}
 
 int32_t n_getHWND(const std::string& title) {

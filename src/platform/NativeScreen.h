@@ -1,16 +1,21 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "platform/NativeSurface.h"
+#include "platform/PictureAdjustments.h"
 
 namespace platform {
+
+class Window;
 
 // The native library's screen: a back buffer that the drawing natives (NativeGraphics.h)
 // draw into like any surface, shown in a window of the windowing layer (Window). The
 // back buffer has the window's client size and starts black; n_updateScreen copies the
-// current clip area of it to the window.
+// current clip area of it to the window, through the picture adjustments. The screen also
+// plays movies into its back buffer and window (n_showMovie).
 //
 // Window handles. n_getHWND finds a window by its title and answers its instance number
 // (see Window), which also serves as the instance handle; n_init opens that window and
@@ -31,8 +36,23 @@ public:
     int32_t getWindowInstance() const { return mInstance; }
     void setWindowInstance(int32_t instance) { mInstance = instance; }
 
+    // Movie playback switched on or off (any thread); a playing movie stops before its
+    // next frame once it is off.
+    void setMovieEnabled(bool on) { mMovieEnabled.store(on); }
+    bool isMovieEnabled() const { return mMovieEnabled.load(); }
+
+    // The picture adjustments; the caller holds the lock.
+    PictureAdjustments& getAdjustments() { return mAdjustments; }
+    // Display thread, the lock held: shows the rectangle of the back buffer in the window,
+    // through the picture adjustments.
+    void present(Window& window, int32_t x, int32_t y, int32_t w, int32_t h);
+
 private:
     int32_t mInstance = 0;
+    std::atomic<bool> mMovieEnabled{false};
+    PictureAdjustments mAdjustments;
+    // The adjusted pixels presented while an adjustment is not neutral.
+    Picture mAdjusted;
 };
 
 int32_t n_screenConstructor();
@@ -46,7 +66,8 @@ void n_updateScreen(int32_t self);
 // Writes the back buffer as a Targa file named name + ".tga"; false (logged) when it
 // cannot be written.
 bool n_saveScreenShot(int32_t self, const std::string& name);
-// The image's current picture becomes the mouse pointer, its hot spot at (x, y).
+// The image's current picture becomes the mouse pointer, its hot spot at (x, y); image 0
+// gives the platform's own pointer back.
 void n_setCursor(int32_t self, int32_t image, int32_t x, int32_t y);
 // The pointer is the platform's own: nothing to draw.
 void n_drawCursor(int32_t self);
@@ -56,10 +77,15 @@ void n_fadeIn(int32_t self);
 // Holds what the screen shows until n_resume, which shows the current picture.
 void n_suspend(int32_t self);
 void n_resume(int32_t self);
-// There is no movie player: movies are never enabled and n_showMovie returns 0 at once.
+// Movie playback on or off (any thread); the earlier state, 1 on, 0 off.
 int32_t n_enableMovie(int32_t self, bool on);
+// Display thread: plays the movie file with its top left at (x, y) on the back buffer and
+// the window (MoviePlayer) while playback is on, and returns once it ends or playback is
+// switched off. The number of frames shown; -1 (logged) when the file is refused or the
+// screen is not open here.
 int32_t n_showMovie(int32_t self, const std::string& file, int32_t x, int32_t y);
-// Picture adjustments are not offered: they do nothing.
+// The picture adjustments (PictureAdjustments: their ranges, neutral values and effects);
+// the screen shows its picture afresh through them.
 void n_setBrightness(int32_t self, int32_t value);
 void n_setContrast(int32_t self, int32_t value);
 void n_setHue(int32_t self, int32_t value);

@@ -7,6 +7,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Log.h"
+#include "platform/Riff.h"
 #include "platform/Streams.h"
 
 namespace platform {
@@ -28,18 +29,11 @@ bool refuse(const std::string& source, const std::string& reason) {
 uint32_t be32(std::span<const uint8_t> b, size_t at) {
     return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
 }
-uint32_t le16(std::span<const uint8_t> b, size_t at) { return b[at] | (uint32_t(b[at + 1]) << 8); }
-uint32_t le32(std::span<const uint8_t> b, size_t at) { return le16(b, at) | (le16(b, at + 2) << 16); }
-
-void putLe16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void putLe32(std::vector<uint8_t>& out, uint32_t v) {
-    putLe16(out, v & 0xFFFF);
-    putLe16(out, v >> 16);
-}
-void putId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+using riff::le16;
+using riff::le32;
+using riff::putId;
+using riff::putLe16;
+using riff::putLe32;
 
 // The shape shared by both formats: channels, rate and the number of frames.
 bool checkShape(int64_t channels, int64_t rate, int64_t frames, const std::string& source) {
@@ -70,41 +64,52 @@ struct WavShape {
 
 // Walks the chunks of a RIFF WAVE file and checks what SDL will be asked to decode.
 bool checkWav(std::span<const uint8_t> bytes, WavShape& shape, const std::string& source) {
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    if (bytes.size() < 12 || !riff::idAt(bytes, 0, "RIFF") || !riff::idAt(bytes, 8, "WAVE"))
         return refuse(source, "is not a RIFF WAVE file");
-    bool haveFormat = false;
-    size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const uint32_t size = le32(bytes, at + 4);
-        const size_t body = at + 8;
-        if (size > bytes.size() - body)
-            return refuse(source, "has a chunk of " + std::to_string(size) + " bytes at offset " + std::to_string(at) +
-                                      " that runs past the end of the file");
-        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0) {
-            if (size < 16) return refuse(source, "has a format chunk of " + std::to_string(size) + " bytes");
+    bool haveFormat = false, haveData = false;
+    std::string why;
+    const bool walked = riff::walk(bytes, 12, bytes.size(), [&](const riff::Chunk& chunk) {
+        const size_t body = chunk.body;
+        if (chunk.id == "fmt ") {
+            if (chunk.size < 16) {
+                why = "has a format chunk of " + std::to_string(chunk.size) + " bytes";
+                return false;
+            }
             const uint32_t tag = le16(bytes, body);
             shape.channels = le16(bytes, body + 2);
             shape.rate = le32(bytes, body + 4);
             const uint32_t blockAlign = le16(bytes, body + 12);
             shape.bits = le16(bytes, body + 14);
-            if (tag != 1) return refuse(source, "is not uncompressed PCM (format tag " + std::to_string(tag) + ")");
-            if (shape.bits != 8 && shape.bits != 16)
-                return refuse(source, "has " + std::to_string(shape.bits) + "-bit samples (8 or 16 allowed)");
-            if (shape.channels < 1 || shape.channels > 2)
-                return refuse(source, "declares " + std::to_string(shape.channels) + " channels (1 or 2 allowed)");
-            if (blockAlign != shape.channels * shape.bits / 8)
-                return refuse(source, "declares a block size of " + std::to_string(blockAlign) + " bytes");
-            haveFormat = true;
-        } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
-            if (!haveFormat) return refuse(source, "has its samples before its format chunk");
-            const size_t frameBytes = shape.channels * shape.bits / 8;
-            if (size % frameBytes != 0) return refuse(source, "holds a part of a frame");
-            shape.dataBytes = size;
-            return checkShape(shape.channels, shape.rate, size / frameBytes, source);
+            if (tag != 1)
+                why = "is not uncompressed PCM (format tag " + std::to_string(tag) + ")";
+            else if (shape.bits != 8 && shape.bits != 16)
+                why = "has " + std::to_string(shape.bits) + "-bit samples (8 or 16 allowed)";
+            else if (shape.channels < 1 || shape.channels > 2)
+                why = "declares " + std::to_string(shape.channels) + " channels (1 or 2 allowed)";
+            else if (blockAlign != shape.channels * shape.bits / 8)
+                why = "declares a block size of " + std::to_string(blockAlign) + " bytes";
+            haveFormat = why.empty();
+            return haveFormat;
         }
-        at = body + size + (size & 1);
-    }
-    return refuse(source, haveFormat ? "has no sample chunk" : "has no format chunk");
+        if (chunk.id == "data") {
+            if (!haveFormat) {
+                why = "has its samples before its format chunk";
+                return false;
+            }
+            if (chunk.size % (shape.channels * shape.bits / 8) != 0) {
+                why = "holds a part of a frame";
+                return false;
+            }
+            shape.dataBytes = chunk.size;
+            haveData = true;
+            return false;
+        }
+        return true;
+    }, why);
+    if (!walked) return refuse(source, "has " + why);
+    if (!why.empty()) return refuse(source, why);
+    if (!haveData) return refuse(source, haveFormat ? "has no sample chunk" : "has no format chunk");
+    return checkShape(shape.channels, shape.rate, shape.dataBytes / (shape.channels * shape.bits / 8), source);
 }
 
 }  // namespace

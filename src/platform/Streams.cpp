@@ -57,11 +57,13 @@ void requireRegularFile(const std::string& path) {
     if (!S_ISREG(info.st_mode)) notRegular(path, info.st_mode);
 }
 
-FileInputStream::FileInputStream(const std::string& path) {
-    requireRegularFile(path);
-    // Opened without waiting, in case the path was replaced by a pipe since the check, and
-    // checked again on what was opened.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+namespace {
+
+// Opens path with the flags and O_NONBLOCK, so that a named pipe put under the name since the
+// caller's check cannot keep it waiting; refuses what was opened unless it is a regular file,
+// truncates it when asked, and returns it as a blocking stream of the mode.
+std::FILE* openRegular(const std::string& path, int flags, bool truncate, const char* mode) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) throw IOException(path + ": " + std::strerror(errno));
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -73,12 +75,22 @@ FileInputStream::FileInputStream(const std::string& path) {
         ::close(fd);
         notRegular(path, info.st_mode);
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !(mFile = ::fdopen(fd, "rb"))) {
+    std::FILE* file = nullptr;
+    const int status = ::fcntl(fd, F_GETFL);
+    if ((truncate && ::ftruncate(fd, 0) != 0) || status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
+        !(file = ::fdopen(fd, mode))) {
         const int error = errno;
         ::close(fd);
         throw IOException(path + ": " + std::strerror(error));
     }
+    return file;
+}
+
+}  // namespace
+
+FileInputStream::FileInputStream(const std::string& path) {
+    requireRegularFile(path);
+    mFile = openRegular(path, O_RDONLY, false, "rb");
 }
 
 FileInputStream::~FileInputStream() { close(); }
@@ -117,8 +129,11 @@ void FileInputStream::close() {
 }
 
 FileOutputStream::FileOutputStream(const std::string& path, bool append) {
-    mFile = std::fopen(path.c_str(), append ? "ab" : "wb");
-    if (!mFile) throw IOException(path + ": " + std::strerror(errno));
+    // Anything but a regular file is refused before it is opened: a named pipe without a
+    // reader would keep the writer waiting for ever. A new file is made.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) notRegular(path, info.st_mode);
+    mFile = openRegular(path, O_WRONLY | O_CREAT | (append ? O_APPEND : 0), !append, append ? "ab" : "wb");
 }
 
 FileOutputStream::~FileOutputStream() {

@@ -57,7 +57,9 @@ private:
     std::FILE* mFile = nullptr;
 };
 
-// A file created (or truncated, or appended to) for writing; IOException on failure.
+// A regular file created (or truncated, or appended to) for writing, opened without
+// waiting; IOException when the path names anything else (see requireRegularFile) or the
+// file cannot be opened.
 class FileOutputStream : public OutputStream {
 public:
     explicit FileOutputStream(const std::string& path, bool append = false);

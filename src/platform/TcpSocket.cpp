@@ -5,6 +5,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/Exceptions.h"
 
 namespace platform {
@@ -13,6 +16,16 @@ TcpSocket::TcpSocket(SocketDescriptor descriptor, const InetAddress& remoteAddre
     : mDescriptor(std::move(descriptor)), mRemoteAddress(remoteAddress), mRemotePort(remotePort) {
     std::tie(mLocalAddress, mLocalPort) = mDescriptor.localEndpoint();
 }
+
+namespace {
+
+// The failure of a connect in errno: a refusal (nothing listens there) is told apart.
+[[noreturn]] void failConnect() {
+    if (errno == ECONNREFUSED) throw ConnectException(std::string("connect: ") + std::strerror(errno));
+    SocketDescriptor::fail("connect");
+}
+
+}  // namespace
 
 std::unique_ptr<TcpSocket> TcpSocket::connect(const InetAddress& host, int32_t port, int32_t timeoutMillis) {
     return connect(host, port, InetAddress::any(), 0, timeoutMillis);
@@ -36,14 +49,14 @@ std::unique_ptr<TcpSocket> TcpSocket::connect(const InetAddress& host, int32_t p
             if (::bind(held.fd(), reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0) SocketDescriptor::fail("bind");
         }
         if (::connect(held.fd(), reinterpret_cast<const sockaddr*>(&remote), sizeof remote) < 0) {
-            if (errno != EINPROGRESS && errno != EINTR) SocketDescriptor::fail("connect");
+            if (errno != EINPROGRESS && errno != EINTR) failConnect();
             descriptor.await(held, POLLOUT, deadline, "connect");
             int error = 0;
             socklen_t size = sizeof error;
             if (::getsockopt(held.fd(), SOL_SOCKET, SO_ERROR, &error, &size) < 0) SocketDescriptor::fail("connect");
             if (error != 0) {
                 errno = error;
-                SocketDescriptor::fail("connect");
+                failConnect();
             }
         }
     }
@@ -78,6 +91,18 @@ void TcpSocket::write(std::span<const uint8_t> bytes) {
         done += static_cast<size_t>(mDescriptor.perform("write", POLLOUT, deadline, [&rest](int fd) {
             return ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
         }));
+    }
+}
+
+size_t TcpSocket::writeSome(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return 0;
+    const SocketDescriptor::Use held = mDescriptor.use();
+    for (;;) {
+        const ssize_t n = ::send(held.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        SocketDescriptor::fail("write");
     }
 }
 

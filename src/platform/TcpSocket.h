@@ -40,6 +40,9 @@ public:
     void readFully(std::span<uint8_t> into);
     // Every byte, or an exception.
     void write(std::span<const uint8_t> bytes);
+    // What the connection takes at once, without waiting: the count written, 0 when it takes
+    // nothing now. SocketException on failure.
+    size_t writeSome(std::span<const uint8_t> bytes);
 
     // Time limits in milliseconds of each read and of each whole write; 0 or less: none.
     void setReadTimeout(int32_t millis) { mReadTimeout = millis; }

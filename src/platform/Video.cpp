@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/Log.h"
@@ -22,6 +24,8 @@ struct VideoState {
     std::thread::id displayThread;
     int32_t starts = 0;
     std::deque<std::function<void()>> tasks;
+    std::vector<std::pair<uint64_t, std::function<bool()>>> hooks;
+    uint64_t nextHook = 1;
     // The SDL event type that wakes a waiting pump when a task is queued.
     uint32_t wakeEvent = 0;
 };
@@ -57,6 +61,27 @@ bool onDisplayThread(const char* caller) {
 
 void dispatch(const SDL_Event& event) {
     if (event.type != state().wakeEvent) Window::dispatch(event);
+}
+
+void runHooks() {
+    std::vector<std::pair<uint64_t, std::function<bool()>>> hooks;
+    {
+        std::lock_guard<std::mutex> guard(state().lock);
+        hooks = state().hooks;
+    }
+    std::vector<uint64_t> done;
+    for (auto& [id, hook] : hooks) {
+        bool keep = false;
+        try {
+            keep = hook();
+        } catch (const std::exception& e) {
+            logLine(Video::CNAME, "a pump hook failed and is dropped: " + describe(e));
+        }
+        if (!keep) done.push_back(id);
+    }
+    if (done.empty()) return;
+    std::lock_guard<std::mutex> guard(state().lock);
+    std::erase_if(state().hooks, [&](const auto& h) { return std::find(done.begin(), done.end(), h.first) != done.end(); });
 }
 
 }  // namespace
@@ -179,6 +204,13 @@ void Video::pumpEvents() {
     runTasks();
     SDL_Event event;
     while (SDL_PollEvent(&event)) dispatch(event);
+    runHooks();
+}
+
+void Video::addPumpHook(std::function<bool()> hook) {
+    std::lock_guard<std::mutex> guard(state().lock);
+    VideoState& s = state();
+    s.hooks.emplace_back(s.nextHook++, std::move(hook));
 }
 
 bool Video::waitEvents(int32_t timeoutMs) {

@@ -51,8 +51,16 @@ public:
     // A task that throws is logged and the others still run.
     static bool post(std::function<void()> task, const char* caller);
 
-    // Display thread: runs the queued tasks, then hands every pending SDL event to the
-    // window it belongs to (Window::dispatch).
+    // Work that the display thread does at every pump, after the queued tasks and the
+    // events: a window that draws itself when its content changed (the debug window) checks
+    // here, so that whatever other threads change shows at the next pump, and nothing of
+    // theirs waits for the display thread. Hooks run in the order added, outside every lock
+    // of this class; one that returns false (or throws, logged) is dropped. A hook added
+    // while no display thread exists waits for the next one; the last stop keeps them.
+    static void addPumpHook(std::function<bool()> hook);
+
+    // Display thread: runs the queued tasks, hands every pending SDL event to the window it
+    // belongs to (Window::dispatch), then runs the pump hooks.
     static void pumpEvents();
     // Display thread: waits up to timeoutMs for an event or a posted task, then pumps as
     // pumpEvents. True when anything arrived.

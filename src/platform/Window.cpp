@@ -137,6 +137,27 @@ void Window::setSize(int32_t width, int32_t height) {
     mHeight = height;
 }
 
+void Window::setLocation(int32_t x, int32_t y) {
+    std::lock_guard<std::mutex> guard(mLock);
+    mPlaced = true;
+    mX = x;
+    mY = y;
+    if (mWindowId == 0) return;
+    const uint32_t id = mWindowId;
+    Video::post(
+        [id, x, y] {
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) SDL_SetWindowPosition(w, x, y);
+        },
+        "setLocation");
+}
+
+bool Window::getLocation(int32_t& x, int32_t& y) const {
+    std::lock_guard<std::mutex> guard(mLock);
+    x = mX;
+    y = mY;
+    return mPlaced;
+}
+
 int32_t Window::getWidth() const {
     std::lock_guard<std::mutex> guard(mLock);
     return mWidth;
@@ -176,8 +197,10 @@ bool Window::show(bool fullScreen) {
         logLine(CNAME, "cannot open \"" + title + "\" at " + std::to_string(width) + "x" + std::to_string(height));
         return false;
     }
+    int32_t x = 0, y = 0;
+    if (!getLocation(x, y)) x = y = SDL_WINDOWPOS_CENTERED;
     if (!Video::start()) return false;
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height,
                                           fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!window) {
         logLine(CNAME, "cannot open \"" + title + "\": " + SDL_GetError());
@@ -210,6 +233,10 @@ void Window::close() {
         SDL_FreeCursor(mCursor);
         mCursor = nullptr;
     }
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mCursorPicture.clear();
+    }
     SDL_DelEventWatch(watchEvent, this);
     SDL_DestroyWindow(mWindow);
     mWindow = nullptr;
@@ -220,6 +247,18 @@ void Window::close() {
 }
 
 bool Window::isShowing() const { return getWindowId() != 0; }
+
+Window* Window::findFocused() {
+    if (!Video::isDisplayThread()) return nullptr;
+    SDL_Window* focused = SDL_GetKeyboardFocus();
+    const uint32_t id = focused ? SDL_GetWindowID(focused) : 0;
+    return id != 0 ? findById(id) : nullptr;
+}
+
+void Window::requestFocus() {
+    if (!onDisplayThread("requestFocus") || !mWindow) return;
+    if (SDL_SetWindowInputFocus(mWindow) != 0) logLine(CNAME, std::string("cannot give the keyboard to \"") + getTitle() + "\": " + SDL_GetError());
+}
 
 uint32_t Window::getWindowId() const {
     std::lock_guard<std::mutex> guard(mLock);
@@ -384,19 +423,37 @@ bool Window::readPresented(Picture& out) {
 }
 
 bool Window::setCursor(const Picture& image, int32_t hotX, int32_t hotY) {
-    if (!onDisplayThread("setCursor") || !mWindow || image.isEmpty()) return false;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.pixels().data()),
-                                                              image.getWidth(), image.getHeight(), 32,
-                                                              image.getWidth() * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Cursor* cursor = surface ? SDL_CreateColorCursor(surface, hotX, hotY) : nullptr;
-    SDL_FreeSurface(surface);
-    if (!cursor) {
-        logLine(CNAME, std::string("cannot make the cursor: ") + SDL_GetError());
-        return false;
+    if (!onDisplayThread("setCursor") || !mWindow) return false;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mCursorPicture = image;
+        mCursorHotX = image.isEmpty() ? 0 : hotX;
+        mCursorHotY = image.isEmpty() ? 0 : hotY;
     }
-    SDL_SetCursor(cursor);
+    SDL_Cursor* cursor = nullptr;
+    if (!image.isEmpty()) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.pixels().data()),
+                                                                  image.getWidth(), image.getHeight(), 32,
+                                                                  image.getWidth() * 4, SDL_PIXELFORMAT_ARGB8888);
+        cursor = surface ? SDL_CreateColorCursor(surface, hotX, hotY) : nullptr;
+        SDL_FreeSurface(surface);
+        if (!cursor) {
+            logLine(CNAME, std::string("cannot make the cursor: ") + SDL_GetError());
+            return false;
+        }
+    }
+    SDL_SetCursor(cursor ? cursor : SDL_GetDefaultCursor());
     if (mCursor) SDL_FreeCursor(mCursor);
     mCursor = cursor;
+    return true;
+}
+
+bool Window::getCursor(Picture& image, int32_t& hotX, int32_t& hotY) const {
+    std::lock_guard<std::mutex> guard(mLock);
+    if (mCursorPicture.isEmpty()) return false;
+    image = mCursorPicture;
+    hotX = mCursorHotX;
+    hotY = mCursorHotY;
     return true;
 }
 

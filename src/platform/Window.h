@@ -64,6 +64,11 @@ public:
     void setSize(int32_t width, int32_t height);
     int32_t getWidth() const override;
     int32_t getHeight() const override;
+    // Where the window's top left goes on the desktop; until set, it opens centred. An open
+    // window moves at once (through the display thread).
+    void setLocation(int32_t x, int32_t y);
+    // False while the window opens centred.
+    bool getLocation(int32_t& x, int32_t& y) const;
 
     int32_t getInstance() const { return mInstance; }
     // The first-made window of the title, of the instance number, of the SDL window id
@@ -71,6 +76,8 @@ public:
     static Window* findByTitle(std::string_view title);
     static Window* findByInstance(int32_t instance);
     static Window* findById(uint32_t windowId);
+    // Display thread: the open window that has the keyboard; null when none of them has it.
+    static Window* findFocused();
 
     // Display thread: opens the SDL window at the client size, windowed or filling the
     // desktop, showing black. True when it is open (also when it already was); false,
@@ -78,6 +85,9 @@ public:
     bool show(bool fullScreen);
     void close();
     bool isShowing() const;
+    // Display thread: gives the open window the keyboard without raising it (a window that
+    // opens takes it: SDL forces it where no window manager gives it).
+    void requestFocus();
     // The SDL window id; 0 while closed.
     uint32_t getWindowId() const;
 
@@ -86,9 +96,13 @@ public:
     // Display thread: what the window shows, as a picture of the client size (opaque);
     // false when it is closed.
     bool readPresented(Picture& out);
-    // Display thread: the mouse pointer becomes the picture with its hot spot at (x, y);
-    // false, logged, when the platform cannot make the cursor.
+    // Display thread: the mouse pointer becomes the picture with its hot spot at (x, y), or
+    // the platform's own pointer again for an empty picture; false, logged, when the
+    // platform cannot make the cursor (SDL's dummy driver has none).
     bool setCursor(const Picture& image, int32_t hotX, int32_t hotY);
+    // The pointer's picture and hot spot as set last, whether or not the platform could
+    // show it; false for the platform's own pointer.
+    bool getCursor(Picture& image, int32_t& hotX, int32_t& hotY) const;
     void fadeOut();
     void fadeIn();
     bool isFadedOut() const;
@@ -150,6 +164,8 @@ private:
     std::string mTitle;
     int32_t mWidth;
     int32_t mHeight;
+    bool mPlaced = false;
+    int32_t mX = 0, mY = 0;
     std::vector<MouseListener*> mMouseListeners;
     std::vector<MouseMotionListener*> mMotionListeners;
     std::vector<KeyListener*> mKeyListeners;
@@ -161,6 +177,9 @@ private:
     // The display thread's own.
     SDL_Window* mWindow = nullptr;
     SDL_Cursor* mCursor = nullptr;
+    // Guarded by mLock: the pointer's picture as set last, and its hot spot.
+    Picture mCursorPicture;
+    int32_t mCursorHotX = 0, mCursorHotY = 0;
     // The surface last placed, marked as this window's through its userdata, so that one
     // SDL made anew (blank) is told apart even at the same address.
     SDL_Surface* mSurface = nullptr;

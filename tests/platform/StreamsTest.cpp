@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,4 +64,54 @@ TEST_F(StreamsTest, OnlyRegularFilesAreOpenedForReading) {
         EXPECT_EQ(readFailure(r.path), r.failure);
         EXPECT_THROW(platform::FileInputStream stream(r.path), platform::IOException) << r.path;
     }
+}
+
+// Writing creates a file or replaces (or appends to) a regular one; anything else is
+// refused without waiting, even a named pipe that a reader holds open, which would take
+// the bytes.
+TEST_F(StreamsTest, OnlyRegularFilesAreOpenedForWriting) {
+    auto write = [](const std::string& path, bool append, const std::string& text) {
+        platform::FileOutputStream out(path, append);
+        out.write(reinterpret_cast<const uint8_t*>(text.data()), 0, static_cast<int>(text.size()));
+        out.close();
+    };
+    auto contents = [](const std::string& path) {
+        const std::vector<uint8_t> bytes = platform::readFile(path, 1024);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string file = (mDir / "plain").string();
+    const std::string link = (mDir / "link").string();
+    write(file, false, "abcdef");
+    fs::create_symlink(file, link);
+    write(link, false, "xy");
+    EXPECT_EQ(contents(file), "xy");
+    write(file, true, "z");
+    EXPECT_EQ(contents(file), "xyz");
+
+    const std::string pipe = (mDir / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const struct {
+        std::string path;
+        std::string failure;
+    } refused[] = {
+        {pipe, pipe + ": not a regular file (a named pipe)"},
+        {"/dev/null", "/dev/null: not a regular file (a character device)"},
+        {mDir.string(), mDir.string() + ": not a regular file (a folder)"},
+        {(mDir / "missing" / "file").string(), (mDir / "missing" / "file").string() + ": No such file or directory"},
+    };
+    for (const auto& r : refused) {
+        for (bool append : {false, true}) {
+            try {
+                platform::FileOutputStream out(r.path, append);
+                ADD_FAILURE() << r.path << " opened for writing";
+            } catch (const platform::IOException& e) {
+                EXPECT_EQ(std::string(e.what()), r.failure);
+            }
+        }
+    }
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0);  // nothing came through, and no writer is left
+    ::close(reader);
 }

@@ -85,7 +85,7 @@ bool buildWorld(const NetPeerConfig& config) {
     vrk::ge::SessionMgr& session = *Mgr::getSessionMgr();
     // The log, on standard output only (the test keeps it).
     session.putParameter("debug_to_file", false);
-    session.putParameter("debug_level", std::getenv("TARVEL_PEER_DEBUG") ? 0 : 1);
+    session.putParameter("debug_level", std::getenv("TARVEL_PEER_DEBUG") ? 0 : config.debugLevel);
     vrk::ge::util::Debug::create().init(session);
     session.addObserver(&vrk::ge::util::Debug::create());
     session.putParameter("single_player", false);
@@ -95,6 +95,8 @@ bool buildWorld(const NetPeerConfig& config) {
     session.putParameter("ai_setting", config.aiSetting);
     session.putParameter("scenario", 4);
     session.notifyAllObservers("scenario");
+    if (config.heartbeatSeconds > 0) session.putParameter("heartbeat_secs", config.heartbeatSeconds);
+    if (config.heartbeatTimeoutSeconds > 0) session.putParameter("heartbeat_timeout_secs", config.heartbeatTimeoutSeconds);
     Mgr::getClockMgr()->unregister(state().getAIMgr());
     return true;
 }
@@ -130,6 +132,8 @@ class EventWatch : public vrk::ge::event::EventProcessor {
 public:
     EventWatch(std::ofstream& out, std::function<void()> roundSent) : mOut(out), mRoundSent(std::move(roundSent)) {}
     bool processSystemEvent(const std::shared_ptr<SystemEvent>& e) override {
+        if (e->getID() == SystemEvent::CLIENT_CONNECT)
+            mOut << "connect " << e->getPayloadString().value_or("") << "\n" << std::flush;
         if (e->getID() != SystemEvent::CLIENT_DISCONNECT) return false;
         const int32_t reason = e->getPayloadInt();
         mOut << "disconnect " << reason << " " << e->getPayloadString().value_or("") << "\n" << std::flush;
@@ -314,7 +318,8 @@ private:
 std::string NetPeerConfig::toText() const {
     std::ostringstream out;
     out << (host ? 1 : 0) << ' ' << address << ' ' << port << ' ' << players << ' ' << rounds << ' ' << seed << ' '
-        << aiSetting << ' ' << timeLimitMillis << ' ' << gameTickMillis << ' ' << digestFile << ' ' << templatesFile;
+        << aiSetting << ' ' << timeLimitMillis << ' ' << gameTickMillis << ' ' << heartbeatSeconds << ' ' << heartbeatTimeoutSeconds << ' '
+        << debugLevel << ' ' << digestFile << ' ' << templatesFile;
     return out.str();
 }
 
@@ -323,7 +328,7 @@ std::optional<NetPeerConfig> NetPeerConfig::fromText(const std::string& text) {
     NetPeerConfig c;
     int hostFlag = 0;
     if (!(in >> hostFlag >> c.address >> c.port >> c.players >> c.rounds >> c.seed >> c.aiSetting >> c.timeLimitMillis >>
-          c.gameTickMillis >> c.digestFile >> c.templatesFile))
+          c.gameTickMillis >> c.heartbeatSeconds >> c.heartbeatTimeoutSeconds >> c.debugLevel >> c.digestFile >> c.templatesFile))
         return std::nullopt;
     c.host = hostFlag != 0;
     return c;

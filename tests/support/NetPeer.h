@@ -22,8 +22,9 @@ namespace test {
 // have left.
 //
 // Beside the digests, config.digestFile + ".events" gets a line "udp" with the UDP ports of
-// the machine once it is connected, a line "disconnect <reason> <universal name>" for each
-// departure its network layer posts, "dropped <universal name>|<name>" for each player its
+// the machine once it is connected, a line "connect <universal name>" for each player its
+// network layer takes in, a line "disconnect <reason> <universal name>" for each departure
+// its network layer posts, "dropped <universal name>|<name>" for each player its
 // rules drop from the game (PLAYER_DISCONNECT), "chat <line>" for each chat line that reaches
 // it as its chat panel would show it (a player sends "hello from <address>" when the first
 // round begins), "main" when a client lost its host and left, as the root screen makes it
@@ -45,6 +46,13 @@ struct NetPeerConfig {
     // however little the machines have to do; 0 plays at the game's own pace (for a test
     // that needs the game to last, as one that floods the host while it plays).
     int64_t gameTickMillis = 5;
+    // The game client's heartbeat settings ("heartbeat_secs", "heartbeat_timeout_secs"); 0
+    // keeps the game's own.
+    int32_t heartbeatSeconds = 0;
+    int32_t heartbeatTimeoutSeconds = 0;
+    // The log's "debug_level" (0 logs everything; TARVEL_PEER_DEBUG in the environment makes
+    // it 0 for every machine).
+    int32_t debugLevel = 1;
 
     // The configuration as one line of text, and back; none for a line that does not read.
     std::string toText() const;

@@ -96,6 +96,8 @@ ScreenHarness::~ScreenHarness() {
     mApp.reset();
     vrk::ge::util::StrMgr::clear();
     vrk::ge::util::Debug::dispose();
+    // A debug window closes at the display thread's next pump.
+    if (platform::Video::isDisplayThread()) platform::Video::pumpEvents();
     platform::Video::releaseThread();
 }
 
@@ -109,6 +111,8 @@ platform::Window& ScreenHarness::window() {
     if (!mApp->getFrame()) throw platform::IllegalStateException("no main window");
     return *mApp->getFrame();
 }
+
+platform::Window& ScreenHarness::inputWindow() { return mInputWindow ? *mInputWindow : window(); }
 
 void ScreenHarness::runPass(int32_t millis) {
     pump();
@@ -150,7 +154,7 @@ void ScreenHarness::click(int32_t x, int32_t y) {
 void ScreenHarness::moveTo(int32_t x, int32_t y) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = window().getWindowId();
+    e.motion.windowID = inputWindow().getWindowId();
     e.motion.state = mButtons;
     e.motion.x = x;
     e.motion.y = y;
@@ -164,14 +168,14 @@ void ScreenHarness::moveTo(int32_t x, int32_t y) {
 
 void ScreenHarness::press(int32_t x, int32_t y, int32_t button) {
     mButtons |= SDL_BUTTON(button);
-    const SDL_Event e = sdlButton(window().getWindowId(), true, static_cast<uint8_t>(button), x, y);
+    const SDL_Event e = sdlButton(inputWindow().getWindowId(), true, static_cast<uint8_t>(button), x, y);
     push(&e);
     pump();
 }
 
 void ScreenHarness::release(int32_t x, int32_t y, int32_t button) {
     mButtons &= ~SDL_BUTTON(button);
-    const SDL_Event e = sdlButton(window().getWindowId(), false, static_cast<uint8_t>(button), x, y);
+    const SDL_Event e = sdlButton(inputWindow().getWindowId(), false, static_cast<uint8_t>(button), x, y);
     push(&e);
     pump();
 }
@@ -194,7 +198,7 @@ void ScreenHarness::type(const std::string& text) {
         else if (lead >= 0xC0) n = 2;
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
-        e.text.windowID = window().getWindowId();
+        e.text.windowID = inputWindow().getWindowId();
         std::memcpy(e.text.text, text.data() + i, std::min(n, text.size() - i));
         push(&e);
         i += n;
@@ -208,13 +212,13 @@ void ScreenHarness::key(int32_t keyCode, uint16_t modifiers) {
 }
 
 void ScreenHarness::keyDown(int32_t keyCode, uint16_t modifiers) {
-    const SDL_Event e = sdlKey(window().getWindowId(), true, keyCode, modifiers);
+    const SDL_Event e = sdlKey(inputWindow().getWindowId(), true, keyCode, modifiers);
     push(&e);
     pump();
 }
 
 void ScreenHarness::keyUp(int32_t keyCode, uint16_t modifiers) {
-    const SDL_Event e = sdlKey(window().getWindowId(), false, keyCode, modifiers);
+    const SDL_Event e = sdlKey(inputWindow().getWindowId(), false, keyCode, modifiers);
     push(&e);
     pump();
 }
@@ -222,7 +226,7 @@ void ScreenHarness::keyUp(int32_t keyCode, uint16_t modifiers) {
 void ScreenHarness::windowEvent(uint8_t sdlWindowEvent) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
-    e.window.windowID = window().getWindowId();
+    e.window.windowID = inputWindow().getWindowId();
     e.window.event = sdlWindowEvent;
     push(&e);
     pump();

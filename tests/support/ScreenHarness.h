@@ -49,7 +49,8 @@ namespace test {
 // carets flash), the frame listeners are told the frame time, and the dirty regions are
 // drawn; then the fake time moves on by ms. run(ms) is passes of 50 ms.
 //
-// Input. Every input call puts real SDL events on SDL's queue for the main window and pumps
+// Input. Every input call puts real SDL events on SDL's queue for the main window (or the
+// window that setInputWindow names) and pumps
 // them at once, so that they reach the widgets exactly as a player's would: clicks by
 // widget ID (at the widget's centre) or by point, presses and releases, pointer moves,
 // drags in steps, typed text (text-input events) and keys (key down and up). Nothing reaches
@@ -101,8 +102,11 @@ public:
     void key(int32_t keyCode, uint16_t modifiers = 0);
     void keyDown(int32_t keyCode, uint16_t modifiers = 0);
     void keyUp(int32_t keyCode, uint16_t modifiers = 0);
-    // A window event of the main window (SDL_WINDOWEVENT_FOCUS_LOST, ...).
+    // A window event (SDL_WINDOWEVENT_FOCUS_LOST, ...).
     void windowEvent(uint8_t sdlWindowEvent);
+    // The input calls above go to this window of the program (the debug window, say) from
+    // now on; null gives them back to the main window.
+    void setInputWindow(platform::Window* window) { mInputWindow = window; }
 
     // ---- What the player sees -----------------------------------------------------------
     // Draws what is dirty (without moving time) and returns the window's picture.
@@ -130,6 +134,8 @@ public:
     vrk::ge::Main& app() { return *mApp; }
     vrk::ge::gui::DisplayBuffer& display();
     platform::Window& window();
+    // The window that the input calls go to.
+    platform::Window& inputWindow();
     // The program folder of this run.
     const TempFolder& folder() const { return mFolder; }
 
@@ -146,6 +152,7 @@ private:
     platform::Picture mSplashFrame;
     int32_t mPointerX = 0, mPointerY = 0;
     uint32_t mButtons = 0;
+    platform::Window* mInputWindow = nullptr;
 };
 
 }  // namespace test

@@ -68,4 +68,12 @@ void TestProcess::kill() {
     if (mPid > 0 && !mDone) ::kill(mPid, SIGKILL);
 }
 
+void TestProcess::stop() {
+    if (mPid > 0 && !mDone) ::kill(mPid, SIGSTOP);
+}
+
+void TestProcess::resume() {
+    if (mPid > 0 && !mDone) ::kill(mPid, SIGCONT);
+}
+
 }  // namespace test

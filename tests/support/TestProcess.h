@@ -24,6 +24,10 @@ public:
     // not end within the limit.
     int wait(std::chrono::seconds limit);
     void kill();
+    // Stops the process where it is (SIGSTOP), as a machine that stalls, and lets it go on
+    // (SIGCONT).
+    void stop();
+    void resume();
     bool started() const { return mPid > 0; }
 
 private:

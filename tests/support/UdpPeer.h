@@ -39,6 +39,18 @@ public:
         return buffer;
     }
 
+    // The datagrams already waiting at the socket, oldest first.
+    std::vector<std::vector<uint8_t>> waiting() {
+        std::vector<std::vector<uint8_t>> got;
+        socket.setReceiveTimeout(1);
+        try {
+            for (;;) got.push_back(next());
+        } catch (const platform::SocketTimeoutException&) {
+        }
+        socket.setReceiveTimeout(5000);
+        return got;
+    }
+
     // Whether nothing arrives within a moment.
     bool quiet() {
         socket.setReceiveTimeout(150);

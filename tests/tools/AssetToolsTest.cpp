@@ -13,6 +13,7 @@
 #include "asset_tools/SoundMaker.h"
 #include "asset_tools/SourceError.h"
 #include "platform/FontFile.h"
+#include "platform/MovieReader.h"
 #include "platform/PictureFiles.h"
 #include "platform/SoundFiles.h"
 #include "platform/Streams.h"
@@ -87,14 +88,16 @@ protected:
         platform::writeFileReplacing(folder.file(name), reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
     // The pictures of an art source, made afresh.
-    std::vector<ArtMaker::Made> make(const std::string& text) {
+    std::vector<ArtMaker::Made> make(const std::string& text) { return made(text).first; }
+    // Its pictures and movies.
+    std::pair<std::vector<ArtMaker::Made>, std::vector<ArtMaker::MadeMovie>> made(const std::string& text) {
         write("art.txt", text);
         const Palette palette = Palette::read(folder.file("palette.txt"));
         const auto sources = vrk::ge::gui::ResourceSources::read(folder.file("resources"));
         asset_tools::GameFonts fonts(sources, folder.file("program"));
         ArtMaker maker(palette, sources, fonts);
         maker.make(Script::expand(folder.file("art.txt"), ArtMaker::openers()));
-        return maker.made();
+        return {maker.made(), maker.movies()};
     }
 
     test::TempFolder folder{"art_tools"};
@@ -236,7 +239,7 @@ TEST_F(ArtFixture, UnknownColoursFontsStringsAndStatementsNameTheLine) {
         {"picture p 4 4\nend\npicture p 4 4\nend\n", "art.txt:3: the picture p is made twice"},
         {"picture p 0 4\nend\n", "art.txt:1: a cel side outside"},
         {"picture p 4 4\n  stamp q 0 0\nend\n", "art.txt:2: no picture q made before this one"},
-        {"rect 0 0 1 1 RED\n", "art.txt:1: a source holds pictures, not rect"},
+        {"rect 0 0 1 1 RED\n", "art.txt:1: a source holds movies or pictures, not rect"},
         {"picture p 4 4\n", "art.txt:1: picture without its end"},
         {"picture \"a b\" 4 4\nend\n", "art.txt:1: a picture name is letters"},
     }, [&](const std::string& text) { make(text); });
@@ -245,6 +248,64 @@ TEST_F(ArtFixture, UnknownColoursFontsStringsAndStatementsNameTheLine) {
     EXPECT_NE(errorOf([&] { make("picture p 4 4\n  label ARIAL_10 Art GAME_TITLE 0 0 RED\nend\n"); })
                   .find("art.txt:2: the font ARIAL_10 does not read"),
               std::string::npos);
+}
+
+// A movie's frames are drawn as pictures are, stamps of earlier pictures included, black
+// where nothing is drawn and in the colours the game's pictures keep; its file reads back
+// frame by frame at its rate.
+TEST_F(ArtFixture, AMovieIsFramesDrawnAsPicturesAre) {
+    const auto [pictures, movies] = made(
+        "picture dot 4 4\n"
+        "  fill RED\n"
+        "end\n"
+        "movie clip 16 8 10\n"
+        "  for i 0 2\n"
+        "    frame\n"
+        "    rect 0 0 16 8 ground\n"
+        "    stamp dot $i*4 2\n"
+        "  end\n"
+        "  frame\n"
+        "end\n");
+    ASSERT_EQ(pictures.size(), 1u);
+    ASSERT_EQ(movies.size(), 1u);
+    const ArtMaker::MadeMovie& movie = movies[0];
+    EXPECT_EQ(movie.file(), "clip.avi");
+    ASSERT_EQ(movie.thumbnails.size(), 4u);
+    EXPECT_EQ(movie.thumbnails[0].getWidth(), 4);
+    EXPECT_EQ(movie.thumbnails[0].getHeight(), 2);
+    // A colour as the game's pictures keep it.
+    const auto kept = [](uint32_t argb) {
+        platform::Picture one, read;
+        one.reset(1, 1, argb);
+        platform::decodeR16(platform::encodeR16(one), read, "colour");
+        return read.getPixel(0, 0);
+    };
+    const uint32_t red = kept(vrk::ge::id::GameColor::get(vrk::ge::id::GameColorID::RED).toARGB());
+    const uint32_t ground = kept(0xff141e28u);
+    platform::MovieReader reader;
+    ASSERT_TRUE(reader.open(movie.bytes, "clip.avi"));
+    EXPECT_EQ(reader.getFrameMicros(), 100000);
+    ASSERT_EQ(reader.getFrameCount(), 4);
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(reader.nextFrame());
+        EXPECT_EQ(reader.getFrame().getPixel(i * 4, 2), red);
+        EXPECT_EQ(reader.getFrame().getPixel(i * 4 + 3, 5), red);
+        EXPECT_EQ(reader.getFrame().getPixel(i * 4 + 4, 2), ground);
+        EXPECT_EQ(reader.getFrame().getPixel(i * 4, 1), ground);
+    }
+    ASSERT_TRUE(reader.nextFrame());
+    for (uint32_t p : reader.getFrame().pixels()) ASSERT_EQ(p, 0xff000000u);
+
+    expectErrors({
+        {"movie m 16 8 10\n  rect 0 0 1 1 RED\nend\n", "art.txt:1: a movie's drawing starts with frame"},
+        {"movie m 16 8 0\n  frame\nend\n", "art.txt:1: a movie rate outside 1..200"},
+        {"movie m 4096 8 10\n  frame\nend\n", "art.txt:1: a movie side outside 1..2048"},
+        {"movie m 16 8 10\n  frame 2\nend\n", "art.txt:2: frame takes 0 values, not 1"},
+        {"movie m 16 8 10\n  frame\nend\nmovie m 4 4 10\n  frame\nend\n", "art.txt:4: the movie m is made twice"},
+        {"movie m 16 8 10\n  frame\n  stamp later 0 0\nend\npicture later 4 4\nend\n",
+         "art.txt:3: no picture later made before this one"},
+    }, [&](const std::string& text) { made(text); });
 }
 
 TEST(AssetSounds, NotesMixToAPeakOfMinusThreeDecibelsAndRepeatExactly) {

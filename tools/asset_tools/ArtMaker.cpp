@@ -4,10 +4,15 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <span>
 
 #include "asset_tools/SourceError.h"
 #include "platform/DrawTarget.h"
+#include "platform/MovieFormat.h"
+#include "platform/MovieWriter.h"
 #include "platform/NativeFont.h"
+#include "platform/PictureFiles.h"
 #include "platform/Strings.h"
 #include "vrk/ge/gui/ResourceSources.h"
 
@@ -326,7 +331,7 @@ std::string ArtMaker::Made::file() const {
 }
 
 const std::set<std::string>& ArtMaker::openers() {
-    static const std::set<std::string> words = {"picture"};
+    static const std::set<std::string> words = {"picture", "movie"};
     return words;
 }
 
@@ -336,35 +341,113 @@ ArtMaker::ArtMaker(const Palette& palette, const vrk::ge::gui::ResourceSources& 
 ArtMaker::~ArtMaker() = default;
 
 void ArtMaker::make(const std::vector<Statement>& statements) {
-    for (const Script::Block& block : Script::blocks(statements, "picture")) {
-        const Statement& s = *block.opener;
-        s.expectWords(4, 6);
-        if (s.size() == 5) throw SourceError(s.where, "a cel grid takes columns and rows");
-        Made made;
-        made.name = s.word(1);
-        made.where = s.where;
-        for (const Made& m : mMade)
-            if (m.name == made.name)
-                throw SourceError(s.where, "the picture " + made.name + " is made twice (first at " + m.where + ")");
-        made.celWidth = s.number(2);
-        made.celHeight = s.number(3);
-        if (s.size() == 6) {
-            made.columns = s.number(4);
-            made.rows = s.number(5);
-        }
-        if (made.celWidth < 1 || made.celHeight < 1 || made.celWidth > MAX_SIDE || made.celHeight > MAX_SIDE)
-            throw SourceError(s.where, "a cel side outside 1.." + std::to_string(MAX_SIDE));
-        if (made.columns < 1 || made.rows < 1 || made.columns * made.rows > MAX_CELS)
-            throw SourceError(s.where, "a cel grid outside 1.." + std::to_string(MAX_CELS) + " cels");
-        if (!made.picture.reset(made.celWidth * made.columns, made.celHeight * made.rows, 0) ||
-            made.picture.getWidth() > 32767 || made.picture.getHeight() > 32767)
-            throw SourceError(s.where, "a picture too large");
-        {
-            Canvas canvas(*this, made);
-            for (const Statement* step : block.body) canvas.run(*step);
-        }
-        mMade.push_back(std::move(made));
+    for (const Script::Block& block : Script::blocks(statements, openers())) {
+        if (block.opener->word(0) == "movie")
+            makeMovie(block);
+        else
+            makePicture(block);
     }
+}
+
+void ArtMaker::makePicture(const Script::Block& block) {
+    const Statement& s = *block.opener;
+    s.expectWords(4, 6);
+    if (s.size() == 5) throw SourceError(s.where, "a cel grid takes columns and rows");
+    Made made;
+    made.name = s.word(1);
+    made.where = s.where;
+    Script::expectNew(mMade, "picture", made.name, s.where);
+    made.celWidth = s.number(2);
+    made.celHeight = s.number(3);
+    if (s.size() == 6) {
+        made.columns = s.number(4);
+        made.rows = s.number(5);
+    }
+    if (made.celWidth < 1 || made.celHeight < 1 || made.celWidth > MAX_SIDE || made.celHeight > MAX_SIDE)
+        throw SourceError(s.where, "a cel side outside 1.." + std::to_string(MAX_SIDE));
+    if (made.columns < 1 || made.rows < 1 || made.columns * made.rows > MAX_CELS)
+        throw SourceError(s.where, "a cel grid outside 1.." + std::to_string(MAX_CELS) + " cels");
+    if (!made.picture.reset(made.celWidth * made.columns, made.celHeight * made.rows, 0) ||
+        made.picture.getWidth() > 32767 || made.picture.getHeight() > 32767)
+        throw SourceError(s.where, "a picture too large");
+    {
+        Canvas canvas(*this, made);
+        for (const Statement* step : block.body) canvas.run(*step);
+    }
+    mMade.push_back(std::move(made));
+}
+
+void ArtMaker::makeMovie(const Script::Block& block) {
+    const Statement& s = *block.opener;
+    s.expectWords(5, 5);
+    MadeMovie movie;
+    movie.name = s.word(1);
+    movie.where = s.where;
+    Script::expectNew(mMovies, "movie", movie.name, s.where);
+    const int32_t width = s.number(2), height = s.number(3);
+    movie.framesPerSecond = s.number(4);
+    if (width < 1 || height < 1 || width > platform::movie::MAX_SIDE || height > platform::movie::MAX_SIDE)
+        throw SourceError(s.where, "a movie side outside 1.." + std::to_string(platform::movie::MAX_SIDE));
+    if (movie.framesPerSecond < 1 || movie.framesPerSecond > MAX_FRAMES_PER_SECOND)
+        throw SourceError(s.where, "a movie rate outside 1.." + std::to_string(MAX_FRAMES_PER_SECOND) + " frames a second");
+    if (block.body.empty() || block.body.front()->word(0) != "frame")
+        throw SourceError(s.where, "a movie's drawing starts with frame");
+    platform::MovieWriter writer(width, height, 1000000 / movie.framesPerSecond);
+    Made frame;
+    frame.name = movie.name;
+    frame.celWidth = width;
+    frame.celHeight = height;
+    const auto finishFrame = [&] {
+        // Transparent pixels show black, as the movie's pixels are opaque; the colours take
+        // the precision of the game's pictures (R16), so that a frame that stamps a picture
+        // shows it as the game does.
+        for (int32_t y = 0; y < height; ++y)
+            for (uint32_t& p : std::span(frame.picture.row(y), size_t(width))) p |= 0xFF000000u;
+        frame.picture.markChanged();
+        platform::decodeR16(platform::encodeR16(frame.picture), frame.picture, movie.name);
+        if (writer.getFrameCount() >= platform::movie::MAX_FRAMES)
+            throw SourceError(frame.where, "a movie of more than " + std::to_string(platform::movie::MAX_FRAMES) + " frames");
+        writer.addFrame(frame.picture);
+        movie.thumbnails.push_back(reduced(frame.picture, THUMBNAIL_SCALE));
+    };
+    std::unique_ptr<Canvas> canvas;
+    for (const Statement* step : block.body) {
+        if (step->word(0) != "frame") {
+            canvas->run(*step);
+            continue;
+        }
+        step->expectWords(1, 1);
+        if (canvas) finishFrame();
+        canvas.reset();
+        frame.where = step->where;
+        frame.picture.reset(width, height, 0);
+        canvas = std::make_unique<Canvas>(*this, frame);
+    }
+    finishFrame();
+    movie.bytes = writer.finish();
+    mMovies.push_back(std::move(movie));
+}
+
+platform::Picture ArtMaker::reduced(const platform::Picture& picture, int32_t scale) {
+    platform::Picture out;
+    const int32_t w = std::max(picture.getWidth() / scale, 1), h = std::max(picture.getHeight() / scale, 1);
+    if (!out.reset(w, h)) return out;
+    // Each pixel is the mean of the block it stands for, channel by channel.
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            uint32_t sum[4] = {0, 0, 0, 0}, n = 0;
+            for (int32_t dy = 0; dy < scale && y * scale + dy < picture.getHeight(); ++dy)
+                for (int32_t dx = 0; dx < scale && x * scale + dx < picture.getWidth(); ++dx, ++n) {
+                    const uint32_t p = picture.row(y * scale + dy)[x * scale + dx];
+                    for (int k = 0; k < 4; ++k) sum[k] += (p >> (24 - 8 * k)) & 0xFFu;
+                }
+            uint32_t mean = 0;
+            for (int k = 0; k < 4; ++k) mean |= ((sum[k] + n / 2) / n) << (24 - 8 * k);
+            out.row(y)[x] = mean;
+        }
+    }
+    out.markChanged();
+    return out;
 }
 
 }  // namespace asset_tools

@@ -42,24 +42,48 @@ public:
         std::string file() const;
     };
 
-    // The block word of the sources.
+    // A movie: its file's bytes (MovieWriter), and each frame at a quarter of its size for
+    // the contact sheet.
+    struct MadeMovie {
+        std::string name;
+        int32_t framesPerSecond = 0;
+        std::vector<uint8_t> bytes;
+        std::vector<platform::Picture> thumbnails;
+        std::string where;
+        // The file under the program folder: "<name>.avi".
+        std::string file() const { return name + ".avi"; }
+    };
+    static constexpr int32_t THUMBNAIL_SCALE = 4;
+    static constexpr int32_t MAX_FRAMES_PER_SECOND = 200;
+
+    // The block words of the sources.
     static const std::set<std::string>& openers();
 
     // Labels take their texts from the sources' string tables and their fonts from fonts.
     ArtMaker(const Palette& palette, const vrk::ge::gui::ResourceSources& sources, GameFonts& fonts);
     ~ArtMaker();
 
-    // Draws the pictures of the statements; they are added to made() in order.
+    // Draws the pictures and movies of the statements; they are added to made() and
+    // movies() in order.
     void make(const std::vector<Statement>& statements);
     const std::vector<Made>& made() const { return mMade; }
+    const std::vector<MadeMovie>& movies() const { return mMovies; }
+    // The picture at 1/scale of its size, each pixel the mean of those it stands for.
+    static platform::Picture reduced(const platform::Picture& picture, int32_t scale);
 
 private:
     class Canvas;
+    void makePicture(const Script::Block& block);
+    // movie NAME W H FRAMES_PER_SECOND, its body frames: each "frame" statement starts a new
+    // frame of W x H, black, drawn by the statements up to the next (as a picture's are;
+    // stamps see the pictures made before).
+    void makeMovie(const Script::Block& block);
 
     const Palette& mPalette;
     const vrk::ge::gui::ResourceSources& mSources;
     GameFonts& mFonts;
     std::vector<Made> mMade;
+    std::vector<MadeMovie> mMovies;
 };
 
 }  // namespace asset_tools

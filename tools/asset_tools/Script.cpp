@@ -296,10 +296,17 @@ std::vector<Statement> Script::expandText(const std::string& text, const std::st
 }
 
 std::vector<Script::Block> Script::blocks(const std::vector<Statement>& statements, const std::string& word) {
+    return blocks(statements, std::set<std::string>{word});
+}
+
+std::vector<Script::Block> Script::blocks(const std::vector<Statement>& statements, const std::set<std::string>& words) {
+    std::string kinds;
+    for (const std::string& w : words) kinds += (kinds.empty() ? "" : " or ") + w + "s";
     std::vector<Block> out;
     for (size_t i = 0; i < statements.size(); ++i) {
         const Statement& s = statements[i];
-        if (s.word(0) != word) throw SourceError(s.where, "a source holds " + word + "s, not " + s.word(0));
+        if (!words.count(s.word(0))) throw SourceError(s.where, "a source holds " + kinds + ", not " + s.word(0));
+        const std::string& word = s.word(0);
         const std::string& name = s.word(1);
         if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return isNameChar(c) || c == '-'; }))
             throw SourceError(s.where, "a " + word + " name is letters, digits, _ and -: " + name);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "asset_tools/SourceError.h"
+
 namespace asset_tools {
 
 // One statement of an asset source once its macros are expanded: its words with every
@@ -69,8 +71,18 @@ public:
     // outside a block, a block without its end, an end with words after it, or a name that
     // is not letters, digits, _ and -.
     static std::vector<Block> blocks(const std::vector<Statement>& statements, const std::string& word);
+    // The same for blocks opened by any of the words.
+    static std::vector<Block> blocks(const std::vector<Statement>& statements, const std::set<std::string>& words);
     // The value of an integer expression; a SourceError naming where when it is none.
     static int32_t evaluate(const std::string& text, const std::string& where);
+    // A SourceError at where when an asset made before (anything with a name and a place)
+    // has the name already: each asset of a kind is made once.
+    template <class Made>
+    static void expectNew(const std::vector<Made>& made, const std::string& kind, const std::string& name,
+                          const std::string& where) {
+        for (const Made& m : made)
+            if (m.name == name) throw SourceError(where, "the " + kind + " " + name + " is made twice (first at " + m.where + ")");
+    }
 };
 
 }  // namespace asset_tools

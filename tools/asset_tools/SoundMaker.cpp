@@ -99,9 +99,7 @@ void SoundMaker::make(const std::vector<Statement>& statements) {
         Made made;
         made.name = s.word(1);
         made.where = s.where;
-        for (const Made& m : mMade)
-            if (m.name == made.name)
-                throw SourceError(s.where, "the sound " + made.name + " is made twice (first at " + m.where + ")");
+        Script::expectNew(mMade, "sound", made.name, s.where);
         const int32_t rate = s.size() == 3 ? s.number(2) : DEFAULT_RATE;
         if (rate < 8000 || rate > 48000) throw SourceError(s.where, "a rate outside 8000..48000");
 

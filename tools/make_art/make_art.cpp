@@ -3,7 +3,9 @@
 // of assets/resources in the bitmap fonts already rendered into the program folder. Writes
 // each picture as <program folder>/art/image/<name>.r16 (see asset_tools/ArtMaker.h) and, per
 // source file, a contact sheet <program folder>/sheets/art-<source>.png of every cel as the
-// game reads it back, for review. Pictures that no source makes any more are removed.
+// game reads it back, for review. A movie goes to <program folder>/<name>.avi, its frames at a
+// quarter of their size on its source's sheet. Pictures and movies that no source makes any
+// more are removed.
 //
 // usage: make_art <assets folder> <program folder>
 // Exit status 1, with the place named, for any fault in a source.
@@ -39,8 +41,9 @@ int main(int argc, char** argv) {
         const platform::FontFile& sheetFont = fonts.get("ARIAL_10", (assets / "resources").string());
         asset_tools::OutputFolder images((program / "art" / "image").string(), ".r16");
         asset_tools::OutputFolder sheets((program / "sheets").string(), ".png");
+        asset_tools::OutputFolder movies(program.string(), ".avi");
         for (const std::string& file : asset_tools::OutputFolder::sourceFiles((assets / "art").string())) {
-            const size_t before = maker.made().size();
+            const size_t before = maker.made().size(), moviesBefore = maker.movies().size();
             maker.make(asset_tools::Script::expand(file, asset_tools::ArtMaker::openers()));
             asset_tools::ContactSheet sheet(sheetFont);
             for (size_t i = before; i < maker.made().size(); ++i) {
@@ -61,10 +64,21 @@ int main(int argc, char** argv) {
                     sheet.add(made.columns * made.rows > 1 ? made.name + " " + std::to_string(cel) : made.name, one);
                 }
             }
+            for (size_t i = moviesBefore; i < maker.movies().size(); ++i) {
+                const asset_tools::ArtMaker::MadeMovie& movie = maker.movies()[i];
+                movies.write(movie.file(), movie.bytes);
+                for (size_t f = 0; f < movie.thumbnails.size(); ++f) {
+                    char label[96];
+                    std::snprintf(label, sizeof label, "%s %zu (%.2f s)", movie.name.c_str(), f,
+                                  static_cast<double>(f) / movie.framesPerSecond);
+                    sheet.add(label, movie.thumbnails[f]);
+                }
+            }
             sheet.writeTo(sheets, "art-" + fs::path(file).stem().string() + ".png");
         }
         images.removeStale();
-        std::printf("make_art: %zu pictures\n", maker.made().size());
+        movies.removeStale();
+        std::printf("make_art: %zu pictures, %zu movies\n", maker.made().size(), maker.movies().size());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_art: %s\n", platform::describe(e).c_str());
         return 1;

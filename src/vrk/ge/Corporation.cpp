@@ -412,7 +412,7 @@ Corporation::TickerFault Corporation::checkTicker(std::string_view t) {
         if (isBlankUnit(c) || c == u'#') shown = false;
     });
     if (!shown) return TickerFault::BLANK;
-    return units == TICKER_LENGTH ? TickerFault::NONE : TickerFault::LENGTH;
+    return units >= TICKER_LENGTH && units <= MAX_TICKER_LENGTH ? TickerFault::NONE : TickerFault::LENGTH;
 }
 
 std::string Corporation::tickerFromName(std::string_view name) {

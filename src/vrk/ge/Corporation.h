@@ -89,7 +89,7 @@ public:
     static constexpr int32_t NUM_PARTIES = 8;
     // Longest ticker, in 16-bit units.
     static constexpr int32_t MAX_TICKER_LENGTH = 5;
-    // The length of every ticker a player sets, in 16-bit units.
+    // Shortest ticker a player sets, in 16-bit units; also the length of one made from a name.
     static constexpr int32_t TICKER_LENGTH = 3;
     static constexpr int32_t MIN_STOCK_PRICE = 5;
     static constexpr int32_t MAX_STOCK_PRICE = 100;
@@ -140,7 +140,8 @@ public:
     virtual void setTicker(const std::string& t);
     // What keeps a player from setting t as a ticker (it is shown to every player), the
     // first fault found: a unit that is a blank, a control character or the '#' that the
-    // rules' keys reserve (BLANK), else a length other than TICKER_LENGTH 16-bit units.
+    // rules' keys reserve (BLANK), else a length outside TICKER_LENGTH..MAX_TICKER_LENGTH
+    // 16-bit units (LENGTH).
     enum class TickerFault { NONE, BLANK, LENGTH };
     static TickerFault checkTicker(std::string_view t);
     static bool isValidTicker(std::string_view t) { return checkTicker(t) == TickerFault::NONE; }

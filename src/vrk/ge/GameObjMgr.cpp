@@ -177,6 +177,7 @@ void GameObjMgr::reset() {
     mObjIDCounter = survivors;
     mSharedIDCounter = 0;
     mObjectTable = std::move(kept);
+    endWorld();
 }
 
 void GameObjMgr::worldReplaced() {
@@ -317,6 +318,7 @@ void GameObjMgr::takeLoadedContents(GameObjMgr& loaded) {
 }
 
 void GameObjMgr::relinkAndReplaceWorld() {
+    endWorld();
     restoreObjectLinks();
     int32_t unresolved = 0;
     for (const auto& object : snapshot())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,6 +43,11 @@ namespace vrk::ge {
 // game), and a saved game or the host's state read into the registry (read,
 // takeLoadedContents), once every object read has restored its links. Lookups hand out
 // plain pointers.
+//
+// Worlds. Each game's world has a number, which moves on when the game ends: at a reset
+// for a new game, and when a table read (a saved game) takes the place of the running one.
+// Links kept outside the world (WorldLink) read as null once their world's number has
+// passed, so nothing outside keeps an object of an ended game.
 //
 // The table is ordered by ascending id, so the saved record is the same on every machine
 // and a save written, read and written again is byte-identical.
@@ -114,11 +120,13 @@ public:
 
     // Keeps only the objects that survive a reset, under their ids; the counter becomes
     // their number and the shared sequence starts again. The objects dropped from the table
-    // stay alive (see the class comment).
+    // stay alive (see the class comment). The game's world ends (see Worlds above).
     void reset() override;
     // The world was replaced: nothing that survives links to the objects out of the table
     // any more, and they are freed. The objects in the table stay.
     void worldReplaced();
+    // The number of the running world (see Worlds above); any thread.
+    static uint64_t getWorldNumber() { return sWorldNumber.load(std::memory_order_acquire); }
 
     // The same operation on every registered object, in ascending id order; an object
     // whose operation fails is passed over.
@@ -160,10 +168,15 @@ private:
     static int32_t localPlayerIndex();
     // Puts table in place of the registry's own, whose objects retire.
     void install(Table table, int32_t counter, int32_t sharedCounter);
-    // After a table was read in place of the old one: restores every object's links and
-    // frees the old world, unless an object kept links it could not restore (then some
-    // survivor may still link to the old world, which stays until the next replacement).
+    // After a table was read in place of the old one: ends the old world (see Worlds),
+    // restores every object's links and frees the old world, unless an object kept links it
+    // could not restore (then some survivor may still link to the old world, which stays
+    // until the next replacement).
     void relinkAndReplaceWorld();
+
+    // The running world has ended: its number moves on.
+    static void endWorld() { sWorldNumber.fetch_add(1, std::memory_order_acq_rel); }
+    static inline std::atomic<uint64_t> sWorldNumber{0};
 
     mutable std::recursive_mutex mMutex;
     int32_t mObjIDCounter = 0;

@@ -1,5 +1,6 @@
 #include "vrk/ge/Headline.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "platform/Exceptions.h"
@@ -10,6 +11,7 @@
 #include "vrk/ge/id/DialogsID.h"
 #include "vrk/ge/id/GameColor.h"
 #include "vrk/ge/id/GameColorID.h"
+#include "vrk/ge/id/StringID.h"
 #include "vrk/ge/io/QLZSerial.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
@@ -111,7 +113,11 @@ std::string Headline::titleToString(int32_t mode) const {
 std::string Headline::bodyToString() const {
     if (mEventId < 0 || mEventId >= NUM_KINDS) return "headline id " + std::to_string(mEventId) + " has no text yet";
     try {
-        return dialog(mEventId + NUM_KINDS, bodyArguments());
+        // A body whose last sub-sentences the headline does not carry would end in the
+        // blanks before their empty placeholders.
+        std::string body = dialog(mEventId + NUM_KINDS, bodyArguments());
+        body.erase(body.find_last_not_of(' ') + 1);
+        return body;
     } catch (const std::exception& e) {
         std::cerr << util::Debug::getStackTrace(e) << "\n";
         return platform::describe(e);
@@ -132,9 +138,11 @@ std::vector<std::string> Headline::bodyArguments() const {
     };
     auto execOf = [&](int32_t id) { return WorldText::require<Executive>(id, "executive").getName(); };
     auto companyOf = [&](int32_t id) { return WorldText::require<Company>(id, "company").getName(); };
+    // An executive of whom the player knows no trait says so rather than leave a bare ".".
     auto traits = [&]() -> std::string {
         if (!exec) throw platform::NullPointerException("no executive with id " + number(mExecId));
-        return exec->traitListToString(me);
+        const std::string list = exec->traitListToString(me);
+        return list == "." ? WorldText::defaultEntry(id::StringID::NONE) + list : list;
     };
     const util::MoneyFormat money = util::MoneyFormat::forSession();
     auto cash = [&](int32_t amount) { return money.format(amount); };
@@ -166,9 +174,16 @@ std::vector<std::string> Headline::bodyArguments() const {
         case CORP_ABSORBED: return {destName, srcName, destTicker, srcTicker, execName()};
         case NEW_CORP: return {execName(), srcName};
         case SCANDAL: {
-            std::vector<std::string> args{srcName, srcTicker, cash(mStockPct)};
+            // The fall of the stock, in percent: a scandal heavier than 100 takes the stock
+            // to its floor, and says no more than 100. The arrested names each carry a
+            // trailing separator, which the sentence does without.
+            std::vector<std::string> args{srcName, srcTicker, number(std::min(mStockPct, 100)) + "%"};
             if (mCharming) args.push_back(dialog(DialogsID::DESC_SCANDAL_ROCKS0, {srcName, srcTicker, *mCharming}));
-            if (mArrested) args.push_back(dialog(DialogsID::DESC_SCANDAL_ROCKS1, {srcTicker, *mArrested}));
+            if (mArrested) {
+                std::string arrested = *mArrested;
+                while (arrested.ends_with(", ")) arrested.resize(arrested.size() - 2);
+                args.push_back(dialog(DialogsID::DESC_SCANDAL_ROCKS1, {srcTicker, arrested}));
+            }
             return args;
         }
         case SUIT_THROWN_OUT: {

@@ -255,14 +255,15 @@ void Mgr::shutdown(bool exit) {
     VRK_DEBUG(CNAME, 0, "shutdown() IN");
     walkBackwards(mShutdownListeners, &ShutdownListener::shutdown, "shutdown()");
     VRK_DEBUG(CNAME, 0, "shutdown() OUT");
-    if (exit) {
-        // Other threads may still run: end the process without running static destructors
-        // under them, after the log and the console are flushed.
-        util::Debug::dispose();
-        std::cout.flush();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
+    if (exit) exitProcess(0);
+}
+
+void Mgr::exitProcess(int status) {
+    util::Debug::dispose();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 void Mgr::shutdownDialog(int32_t /*choice*/) { shutdown(true); }

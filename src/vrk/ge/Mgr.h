@@ -116,6 +116,10 @@ public:
     static void shutdown(bool exit);
     static void shutdown() { shutdown(true); }
     static void shutdownDialog(int32_t choice);
+    // Ends the process at once with the status, once the log and the console are flushed.
+    // Other threads may still run (the display thread may be the caller), so no static
+    // destructor runs: the managers are not torn down under them.
+    [[noreturn]] static void exitProcess(int status);
 
     // Pass the main window's deactivation and activation on to the display and the images.
     static void suspend();

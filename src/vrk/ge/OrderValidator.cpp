@@ -1,5 +1,6 @@
 #include "vrk/ge/OrderValidator.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "vrk/ge/OrderParams.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/QLZState.h"
+#include "vrk/ge/resolve/LegalOrders.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/util/VRKPoint.h"
@@ -35,27 +37,35 @@ constexpr int32_t ANY_KIND = -1;
 constexpr int32_t NO_ID = -1;
 constexpr int64_t NO_LIMIT = std::numeric_limits<int32_t>::max();
 
-// The numbers that the order builders keep in a range; ANY_KIND for every kind with the key.
+// What a number outside its range does to the order: refuses it, or is brought to the
+// nearest end of the range, where the resolver would take it.
+enum class Outside { REFUSE, CLAMP };
+
+// The numbers that the orders keep in a range; ANY_KIND for every kind with the key. The
+// ranges that are brought in are the resolvers' own: the computer players' orders may go
+// beyond what the order builders' sliders allow (a buy-back multiplier without bound, an
+// outside firm's points bought with all the money there is), which the resolvers take.
 struct Range {
     const char* key;
     int32_t orderNum;
     int64_t min;
     int64_t max;
+    Outside outside;
 };
 constexpr std::array<Range, 13> RANGES = {{
-    {"multiplier", ANY_KIND, 1, 10},
-    {"numPct", ANY_KIND, 1, 10},
-    {"numProspects", ANY_KIND, 1, 10},
-    {"numXPs", ANY_KIND, 10, 25},
-    {"LPs", OC::HIRE_OUTSIDE_FIRM, 1, 1000},
-    {"LPs", OC::LEGAL_DEFENSE, 0, NO_LIMIT},
-    {"destX", ANY_KIND, 0, 19},
-    {"destY", ANY_KIND, 0, 19},
-    {"deptType", ANY_KIND, 0, 8},
-    {"virusType", ANY_KIND, 0, 2},
-    {"cashAmount", ANY_KIND, 0, NO_LIMIT},
-    {"offerAmount", ANY_KIND, 0, NO_LIMIT},
-    {"bid", ANY_KIND, 0, NO_LIMIT},
+    {"multiplier", ANY_KIND, 1, NO_LIMIT, Outside::CLAMP},
+    {"numPct", ANY_KIND, 1, 10, Outside::REFUSE},
+    {"numProspects", ANY_KIND, 1, 10, Outside::REFUSE},
+    {"numXPs", ANY_KIND, 10, 25, Outside::REFUSE},
+    {"LPs", OC::HIRE_OUTSIDE_FIRM, 0, resolve::LegalOrders::MAX_FIRM_PTS, Outside::CLAMP},
+    {"LPs", OC::LEGAL_DEFENSE, 0, NO_LIMIT, Outside::REFUSE},
+    {"destX", ANY_KIND, 0, 19, Outside::REFUSE},
+    {"destY", ANY_KIND, 0, 19, Outside::REFUSE},
+    {"deptType", ANY_KIND, 0, 8, Outside::REFUSE},
+    {"virusType", ANY_KIND, 0, 2, Outside::REFUSE},
+    {"cashAmount", ANY_KIND, 0, NO_LIMIT, Outside::REFUSE},
+    {"offerAmount", ANY_KIND, 0, NO_LIMIT, Outside::REFUSE},
+    {"bid", ANY_KIND, 0, NO_LIMIT, Outside::REFUSE},
 }};
 
 // Keys naming the ordering corporation's own departments, and its own company.
@@ -92,11 +102,17 @@ Reason typeMismatch(const Value& v, Type type) {
     return "a value of type <" + v.typeName() + ">";
 }
 
-Reason outOfRange(int32_t orderNum, const char* key, int32_t value) {
+// Why the number may not stand, or nothing; a number that is brought into its range is
+// changed in place.
+Reason outOfRange(int32_t orderNum, const char* key, int32_t& value) {
     for (const Range& r : RANGES) {
         if (std::strcmp(r.key, key) != 0 || (r.orderNum != ANY_KIND && r.orderNum != orderNum)) continue;
-        if (value < r.min || value > r.max)
-            return std::to_string(value) + " outside " + std::to_string(r.min) + ".." + std::to_string(r.max);
+        if (value >= r.min && value <= r.max) continue;
+        if (r.outside == Outside::CLAMP) {
+            value = static_cast<int32_t>(std::clamp<int64_t>(value, r.min, r.max));
+            continue;
+        }
+        return std::to_string(value) + " outside " + std::to_string(r.min) + ".." + std::to_string(r.max);
     }
     return std::nullopt;
 }
@@ -159,10 +175,16 @@ std::optional<std::string> OrderValidator::check(Order& order, int32_t seat) {
     for (const OrderParams::Key& k : OrderParams::keysOf(id)) {
         const Value key(k.name);
         if (!order.mParams->containsKey(key)) return std::string("no \"") + k.name + "\"";
-        const Value v = order.mParams->getWithKey(key);
+        Value v = order.mParams->getWithKey(key);
         if (Reason why = typeMismatch(v, k.type)) return std::string("\"") + k.name + "\" holds " + *why;
         if (k.type == Type::INT) {
-            if (Reason why = outOfRange(id, k.name, v.asInt())) return std::string("\"") + k.name + "\" " + *why;
+            int32_t n = v.asInt();
+            if (Reason why = outOfRange(id, k.name, n)) return std::string("\"") + k.name + "\" " + *why;
+            if (n != v.asInt()) {
+                VRK_DEBUG(CNAME, DEBUG_LEVEL, "Order " + std::to_string(id) + ": \"" + k.name + "\" " +
+                                                  std::to_string(v.asInt()) + " taken as " + std::to_string(n));
+                v = Value::integer(n);
+            }
         }
         kept->addWithKey(key, v);
     }

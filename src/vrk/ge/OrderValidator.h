@@ -18,9 +18,12 @@ class OrderSet;
 //   orders DUE_DILIGENCE, CASE and SCOPE), on any (VIRUS_SCAN) or on none (LEAK_EVIDENCE),
 //   whose resolvers judge the target;
 // - it holds every key of the kind (OrderParams) with the kind's type, and the numbers in
-//   the ranges that the order builders allow (percentages, multipliers and prospects 1..10,
-//   experience 10..25, an outside firm's legal points 1..1000, a tile 0..19, a department
-//   type 0..8, a virus type 0..2, amounts of money and points 0 and up, at most 400 tiles);
+//   the ranges that the order builders allow (percentages and prospects 1..10, experience
+//   10..25, a tile 0..19, a department type 0..8, a virus type 0..2, amounts of money and
+//   points 0 and up, at most 400 tiles);
+// - two numbers that the computer players may set beyond the builders' ranges are brought
+//   into the resolvers' own instead: a buy-back "multiplier" to 1 and up, an outside firm's
+//   "LPs" to 0..1000 (what its resolver buys at most);
 // - every department it names by "deptId", "depts" or "ccId" and the company named by
 //   "srcCompId" belong to the seat's corporation (-1 names nothing).
 // Every other key (stored dice, objects and codes that only a resolver may leave) is

@@ -336,7 +336,7 @@ bool QLZRules::phaseInfoEvent(const std::shared_ptr<event::GameEvent>& e, bool e
             return refuse(std::to_string(sets.size()) + " order sets");
     }
     log(1, "Handling phaseInfoEvent:");
-    VRK_DEBUG("", 1, e->toString());
+    e->debugOut("", 1, "");
     switch (phase) {
         case ORDER_MODIFICATION: orderModPhase(*results); break;
         case ORDER_PROCESSING:

@@ -124,7 +124,9 @@ void SessionMgr::putDefaults() {
     integer("timer_seconds", 120);
     text("corp_name_pref", "");
     text("corp_ticker_pref", "");
-    const int32_t skins[6] = {2, 1, 0, 3, 4, 5};
+    // The order of the preference list below (mSkinPreferences): the options screen shows
+    // these, and a new game takes their first.
+    const int32_t skins[6] = {0, 1, 2, 3, 4, 5};
     for (int i = 0; i < 6; ++i) integer(("skin_pref" + std::to_string(i)).c_str(), skins[i]);
     text("name", "ZorvanePlayer");
     integer("client", -1);
@@ -132,6 +134,10 @@ void SessionMgr::putDefaults() {
     integer("server", -1);
     integer("restore", -1);
     integer("connect_time", 90);
+    // The game client's heartbeat: silent seconds before it is due, and seconds after that
+    // before a joiner gives its host up.
+    integer("heartbeat_secs", 15);
+    integer("heartbeat_timeout_secs", 30);
     integer("restore_secs", 30);
     text("local_ip_address", "");
     integer("local_port", 2346);
@@ -519,11 +525,16 @@ void SessionMgr::parseLine(const std::string& line, const std::string& where, In
     if (platform::str::startsWith(key, "//") || !tokens.hasMoreTokens()) return;
     const std::string value = tokens.nextToken();
     std::cout << masked(key, value) << "\n";
-    if (platform::str::startsWith(value, "//")) return;
+    // A value in quotes is a value whatever it begins with: the options screen quotes a
+    // name or ticker that begins with "//" so that it reads back.
+    if (!tokens.wasQuoted() && platform::str::startsWith(value, "//")) return;
     if (key == "config") {
-        // Named relative to the program folder, even when it begins with a slash.
-        const std::string file =
-            (std::filesystem::path(getPath()) / std::filesystem::path(value).relative_path()).string();
+        // Named relative to the program folder, even when it begins with a slash, and kept
+        // inside it: a name that climbs out of it ("../x") is refused.
+        const std::filesystem::path inside = std::filesystem::path(value).relative_path().lexically_normal();
+        if (inside.empty() || *inside.begin() == "..")
+            throw platform::IllegalArgumentException("the file " + value + " is outside the program folder");
+        const std::string file = (std::filesystem::path(getPath()) / inside).string();
         ++budget.depth;
         try {
             parseFile(file, budget);

@@ -111,7 +111,7 @@ TEST_F(SessionMgrConfigTest, LineGrammar) {
         {"   name    spaced   ", "name", Value("spaced")},
         {"// name commented", "name", Value("start")},
         {"name // commented", "name", Value("start")},
-        {"name \"//quoted comment\"", "name", Value("start")},
+        {"name \"//quoted value\"", "name", Value("//quoted value")},  // quoted: a value, not a comment
         {"name", "name", Value("start")},
         {"", "name", Value("start")},
         {"name \"a \\\"quoted\\\" b\"", "name", Value("a \"quoted\" b")},
@@ -160,6 +160,21 @@ TEST_F(SessionMgrConfigTest, IncludesAreReadFromTheProgramFolderAndTheCommandLin
     EXPECT_EQ(session.getParameterInt("rounds"), 11);
     EXPECT_EQ(session.getParameterInt("difficulty"), 5);  // a leading slash stays inside the folder
     EXPECT_EQ(session.getParameterInt("scenario"), 2);     // a missing include changes nothing else
+
+    // Nothing outside the program folder is read, however the name climbs out of it.
+    write(dir.parent_path() / (dir.filename().string() + "_outside.cfg"), "rounds 99\n");
+    const std::string outside = "../" + dir.filename().string() + "_outside.cfg";
+    session.putParameter("rounds", 1);
+    ASSERT_TRUE(parseText("config sub/../extra.cfg\nconfig " + outside + "\nconfig sub/../" + outside +
+                          "\nconfig /.." + outside.substr(2) + "\n"));
+    EXPECT_EQ(session.getParameterInt("rounds"), 11);
+    EXPECT_NE(errors().find("test line 2 skipped: IllegalArgumentException: the file " + outside +
+                            " is outside the program folder"),
+              std::string::npos)
+        << errors();
+    for (const char* line : {"test line 3 skipped", "test line 4 skipped"})
+        EXPECT_NE(errors().find(line), std::string::npos) << errors();
+    std::filesystem::remove(dir.parent_path() / (dir.filename().string() + "_outside.cfg"));
 
     write(dir / "cwd" / "cmd.cfg", "rounds 13\n");
     ScopedWorkingFolder cwd(dir / "cwd");

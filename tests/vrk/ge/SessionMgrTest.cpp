@@ -55,8 +55,8 @@ TEST_F(SessionMgrTest, PutParameterConvertsToTheHeldType) {
         {"no_default", "5", true, Value("5"), false},
         {"skin_pref3", "4", true, Value::integer(4), true},
         {"skin_pref6", "4", false, Value(), false},
-        {"skin_pref2", "x", false, Value::integer(0), false},
-        {"skin_pref2", "+1", false, Value::integer(0), false},
+        {"skin_pref2", "x", false, Value::integer(2), false},
+        {"skin_pref2", "+1", false, Value::integer(2), false},
     };
     for (const auto& c : cases) {
         recorder.keys.clear();

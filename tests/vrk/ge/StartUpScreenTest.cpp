@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/KeyEvent.h"
+#include "platform/Window.h"
 #include "support/Golden.h"
 #include "support/MadeWidget.h"
 #include "support/ScreenHarness.h"
@@ -54,6 +55,11 @@ TEST(StartUpScreen, TheGameOpensOnTheMainScreenAfterTheSplash) {
     ASSERT_TRUE(h.startedUp());
     // The splash was the generated title picture, its loading bar still empty.
     EXPECT_TRUE(test::matchesGolden(h.splashFrame(), "vrk/ge/golden/start_splash.png"));
+    // The first frame faded the splash out and faded the main screen in: the window shows
+    // the main screen before any later frame draws.
+    platform::Picture shown;
+    ASSERT_TRUE(h.window().readPresented(shown));
+    EXPECT_TRUE(test::matchesGolden(shown, "vrk/ge/golden/start_main.png"));
     h.run(500);
     EXPECT_EQ(h.visibleScreen(), "MAIN");
     EXPECT_FALSE(h.display().isFadedOut());

@@ -36,7 +36,7 @@ void MotionChannel::removeMotionListener(MotionListener* listener) {
 void MotionChannel::newNetworkData(const std::string& senderName, util::ByteArrayDataInputStream& in, int32_t minorType,
                                    int64_t senderClock) {
     if (minorType != MOTION) {
-        util::diagnostics::printLine("Illegal update type (Motion)." + std::to_string(minorType));
+        util::diagnostics::printRefusal(illegalTypes_, senderName, "Illegal update type (Motion)." + std::to_string(minorType));
         return;
     }
     std::vector<MotionListener*> listeners;
@@ -51,7 +51,7 @@ void MotionChannel::newNetworkData(const std::string& senderName, util::ByteArra
         for (auto listener = listeners.rbegin(); listener != listeners.rend(); ++listener)
             (*listener)->newPositionOrientation(senderName, senderClock, v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
     } catch (const std::exception& e) {
-        util::diagnostics::printException("Exception MotionChannel.newNetworkData (parse packet): ", e);
+        util::diagnostics::printRefusal(unreadable_, senderName, "Exception MotionChannel.newNetworkData (parse packet): ", e);
     } catch (...) {
         util::diagnostics::printUnknownException("Exception MotionChannel.newNetworkData (parse packet): ");
     }

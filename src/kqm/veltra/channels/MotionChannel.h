@@ -7,6 +7,7 @@
 
 #include "kqm/veltra/channels/ChannelSkeleton.h"
 #include "kqm/veltra/channels/MotionListener.h"
+#include "platform/RefusalLog.h"
 
 namespace kqm::veltra::comm {
 class Group;
@@ -41,13 +42,17 @@ public:
 
     // One channel-2 message. A type other than MOTION prints "Illegal update type (Motion)."
     // and the type; without listeners the payload is not read; a payload that is cut, or a
-    // listener that fails, is printed and the listeners after it are not called.
+    // listener that fails, is printed and the listeners after it are not called. The same line
+    // for the same sender is printed at most once a second (RefusalLog).
     void newNetworkData(const std::string& senderName, util::ByteArrayDataInputStream& in, int32_t minorType,
                         int64_t senderClock) override;
 
 private:
     std::mutex listenersLock_;  // guards motionListeners_
     std::vector<MotionListener*> motionListeners_;
+    // Of messages, by sender: of another type, that do not read (or whose listener failed).
+    platform::RefusalLog illegalTypes_;
+    platform::RefusalLog unreadable_;
 };
 
 }  // namespace kqm::veltra::channels

@@ -12,6 +12,13 @@
 
 namespace kqm::veltra::channels {
 
+namespace {
+// Where a message came from, for its refusal line: its datagram's address, else its sender.
+std::string sourceText(const PacketSource& source, const std::string& senderName) {
+    return source.isDatagram() ? source.address.toString() : senderName;
+}
+}  // namespace
+
 SystemChannel& SystemChannel::ofSession(Session& session, int32_t id, std::unique_ptr<SystemChannel>& made) {
     comm::ChannelBackplane* backplane = session.getChannelBackplane();
     if (!backplane) throw platform::NullPointerException("a system channel for a session without a backplane");
@@ -119,9 +126,9 @@ void SystemChannel::deliver(const std::string& senderName, util::ByteArrayDataIn
             default: throw platform::Exception("Illegal update type (System)." + std::to_string(minorType));
         }
     } catch (const platform::IOException& e) {
-        util::diagnostics::printException("PeerComm.update (packet parsing): ", e);
+        util::diagnostics::printRefusal(unreadable_, sourceText(source, senderName), "PeerComm.update (packet parsing): ", e);
     } catch (const std::exception& e) {
-        util::diagnostics::printException("PeerComm.update (packet processing): ", e);
+        util::diagnostics::printRefusal(failedMessages_, sourceText(source, senderName), "PeerComm.update (packet processing): ", e);
     } catch (...) {
         util::diagnostics::printUnknownException("PeerComm.update (packet processing): ");
     }

@@ -10,6 +10,7 @@
 #include "kqm/veltra/channels/SystemListener.h"
 #include "kqm/veltra/comm/Group.h"
 #include "kqm/veltra/comm/Packet.h"
+#include "platform/RefusalLog.h"
 
 namespace kqm::veltra::channels {
 
@@ -66,7 +67,8 @@ public:
     void sendPing(comm::Group& g, int32_t replyMode, int64_t stamp);
 
     // One channel-1 message for the listener; dropped silently when there is none. An
-    // unknown type or a payload that is cut is printed and reaches no listener. A received
+    // unknown type or a payload that is cut is printed (the same line for the same source at
+    // most once a second, see RefusalLog) and reaches no listener. A received
     // packet gives the listener its datagram's source; a bare message has none (port -1).
     void newNetworkPacket(const std::string& senderName, comm::Packet& packet, int32_t minorType, int64_t senderClock) override;
     void newNetworkData(const std::string& senderName, util::ByteArrayDataInputStream& in, int32_t minorType,
@@ -96,6 +98,8 @@ private:
     Reusable latencyPacket_;
     Reusable alivePacket_;
     Reusable pingPacket_;
+    platform::RefusalLog unreadable_;      // of messages that do not read
+    platform::RefusalLog failedMessages_;  // of messages whose listener failed
 };
 
 }  // namespace kqm::veltra::channels

@@ -323,9 +323,10 @@ void ChannelBackplaneImpl::newNetworkData(Packet& packet) {
                                                      header.majorType, header.senderClock, receipt))
             channel->newNetworkPacket(header.senderName, packet, header.minorType, header.senderClock);
     } catch (const platform::IndexOutOfBoundsException& e) {
-        util::diagnostics::printException("Invalid major packet type received: ", e);
+        util::diagnostics::printRefusal(badChannels_, packet.sourceAddress().toString(), "Invalid major packet type received: ", e);
     } catch (const platform::IOException& e) {
-        util::diagnostics::printException("ChannelBackplaneImpl.newNetworkData (packet parsing): ", e);
+        util::diagnostics::printRefusal(unreadable_, packet.sourceAddress().toString(),
+                                        "ChannelBackplaneImpl.newNetworkData (packet parsing): ", e);
     } catch (...) {
         peerPacketProcessedNotifier_->notification();
         throw;

@@ -16,6 +16,7 @@
 #include "kqm/veltra/notifiers/PeerPacketProcessedNotifier.h"
 #include "kqm/veltra/util/HashLink.h"
 #include "platform/DatagramSocket.h"
+#include "platform/RefusalLog.h"
 
 namespace kqm::veltra {
 class Session;
@@ -192,6 +193,9 @@ private:
     std::shared_ptr<GroupBroadcast> groupBroadcast_;
     std::atomic<int32_t> retryAutomaticDelete{DEFAULT_AUTO_DELETE_TOLERANCE};
     std::atomic<bool> destroyed_{false};
+    // Of received packets: with a channel number out of range, that do not read.
+    platform::RefusalLog badChannels_;
+    platform::RefusalLog unreadable_;
 };
 
 }  // namespace kqm::veltra::comm

@@ -31,6 +31,25 @@ void CommandInput::setDeadline(Deadline deadline) {
     if (socket_ && !deadline_) socket_->setReadTimeout(0);
 }
 
+void CommandInput::awaitInput(std::chrono::steady_clock::time_point deadline) {
+    if (!socket_ || aheadAt_ < ahead_.size()) return;
+    const Deadline whole = deadline_;
+    deadline_ = whole ? std::min(*whole, deadline) : deadline;
+    ahead_.resize(READ_AHEAD);
+    size_t got = 0;
+    try {
+        receive(ahead_, got);
+    } catch (...) {
+        ahead_.clear();
+        aheadAt_ = 0;
+        setDeadline(whole);
+        throw;
+    }
+    ahead_.resize(got);
+    aheadAt_ = 0;
+    setDeadline(whole);
+}
+
 void CommandInput::readFully(std::span<uint8_t> into) {
     if (socket_) {
         readFromConnection(into);
@@ -72,9 +91,9 @@ void CommandInput::readFromConnection(std::span<uint8_t> into) {
 
 bool CommandInput::receive(std::span<uint8_t> into, size_t& done) {
     if (deadline_) {
+        // Past the deadline, what arrived before it is still taken, but nothing is waited for.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now()).count();
-        if (left <= 0) throw platform::SocketTimeoutException("read timed out");
-        socket_->setReadTimeout(static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX)));
+        socket_->setReadTimeout(static_cast<int32_t>(std::clamp<int64_t>(left, 1, INT32_MAX)));
     }
     const int32_t n = socket_->read(into.subspan(done));
     if (n < 0) return false;

@@ -24,7 +24,8 @@ namespace kqm::veltra::comm {
 //
 // Failures: EOFException when the bytes end first, UTFDataFormatException for a malformed
 // string, IOException for a count above MAX_BLOCK_LENGTH; a connection's failures pass out,
-// SocketTimeoutException once its deadline has passed. One thread at a time.
+// SocketTimeoutException once its deadline has passed and nothing more is there to read.
+// One thread at a time.
 class CommandInput {
 public:
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;
@@ -44,6 +45,10 @@ public:
 
     // The deadline of the reads from now on, as the constructor's.
     void setDeadline(Deadline deadline);
+    // From a connection: waits until it has sent something or ended, by the earlier of the
+    // given deadline and the input's (SocketTimeoutException); what came is read ahead. Nothing
+    // for a span, or when bytes are read ahead already.
+    void awaitInput(std::chrono::steady_clock::time_point deadline);
 
     int32_t readInt();
     int64_t readLong();

@@ -1,9 +1,7 @@
 #include "kqm/veltra/comm/Constants.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
 #include <mutex>
+#include <string>
 
 #include "platform/Exceptions.h"
 #include "platform/Resolver.h"
@@ -21,25 +19,20 @@ std::optional<platform::InetAddress>& localHost() {
     return address;
 }
 
-[[noreturn]] void unresolvableLocalHost() {
-    std::cout << "Incomplete Network configuration:\n"
-              << "Unable to resolve localhost. \n"
-              << "Check your system 'hosts' file and network properties.\n"
-              << std::flush;
-    std::fflush(nullptr);
-    // No exit handlers: other threads of the process may still be running.
-    std::_Exit(127);
-}
 }  // namespace
 
 platform::InetAddress Constants::LOCAL_HOST() {
     const std::lock_guard<std::mutex> held(localHostLock());
     std::optional<platform::InetAddress>& address = localHost();
+    // A failure is not remembered: the next use asks again.
     if (!address) {
         try {
             address = platform::Resolver::getLocalHost().address;
-        } catch (const platform::UnknownHostException&) {
-            unresolvableLocalHost();
+        } catch (const platform::UnknownHostException& e) {
+            throw platform::UnknownHostException(
+                std::string("this machine's own address cannot be resolved; check the system's hosts file and network "
+                            "settings (") +
+                e.what() + ")");
         }
     }
     return *address;

@@ -56,10 +56,11 @@ public:
 
     // This machine's own address: what a client sends when it joins and what a server puts in
     // its peer information string. Set by setLocalHost, or else taken once from the resolver
-    // at the first use; when the resolver cannot tell it, the process prints
-    // "Incomplete Network configuration:", "Unable to resolve localhost. " and
-    // "Check your system 'hosts' file and network properties." on standard output and ends
-    // with exit status 127. Any thread.
+    // at the first use; when the resolver cannot tell it, platform::UnknownHostException with
+    // a message that says so, and the next use asks the resolver again. Its callers (the
+    // sessions' construction, the requests, the LAN game finder's set-up) fail with it, so a
+    // machine without a usable address has no network play while the rest of the program
+    // goes on. Any thread.
     static platform::InetAddress LOCAL_HOST();
     // Sets the address that LOCAL_HOST gives from now on (the game from its configured local
     // address, tests to a loopback address); none forgets it, so that the next use asks the

@@ -42,6 +42,16 @@ void sendOn(CommandConnection* connection, const CommandOutput& command) {
     if (connection) connection->write(command.bytes());
 }
 
+// Closes a request connection; a failure is printed.
+void closeQuietly(CommandConnection& connection) {
+    try {
+        connection.close();
+    } catch (const std::exception& closing) {
+        util::diagnostics::printLine(std::string("ReliableCommServer:  Unable to close client connection socket on exception -- ") +
+                                     closing.what());
+    }
+}
+
 // A command of one string after its code.
 CommandOutput nameCommand(int16_t code, const std::string& universalName) {
     CommandOutput command(code);
@@ -57,7 +67,8 @@ ReliableCommServer::ReliableCommServer(server::ServerManagement& server, Channel
       channelBackplane_(backplane),
       serverPort_(commandPort > 0 ? commandPort : DEFAULT_PORT),
       serverPeerInfoString_(PeerInformation{Constants::LOCAL_HOST(), udpPort, 0}.toString()),
-      socketManager_(std::make_unique<util::SocketManager>(serverPort_, BACKLOG)) {
+      socketManager_(std::make_unique<util::SocketManager>(serverPort_, BACKLOG)),
+      requests_(std::make_unique<RequestPool>([this](const RequestPool::Place& place) { serve(place); })) {
     clientCommandThread_ = std::make_unique<util::VeltraThread>([this] { run(); }, std::string(THREAD_NAME));
     clientCommandThread_->start();
 }
@@ -118,28 +129,16 @@ void ReliableCommServer::run() {
     for (;;) {
         thread.incrementCounter();
         std::shared_ptr<CommandConnection> connection;
-        bool handedOver = false;
         try {
             connection = std::make_shared<CommandConnection>(socketManager_->accept());
-            acceptFailures = 0;
-            handedOver = serve(connection);
-            if (!handedOver) connection->close();
         } catch (const std::exception& e) {
-            // Printed before the close, so that the client sees the end after the reason.
-            const bool stopping = thread.myisInterrupted();
-            if (!stopping) util::diagnostics::printException("Exception ReliableCommServer.run (process client request):  ", e);
-            if (connection && !handedOver) {
-                try {
-                    connection->close();
-                } catch (const std::exception& closing) {
-                    util::diagnostics::printLine(
-                        std::string("ReliableCommServer:  Unable to close client connection socket on exception -- ") +
-                        closing.what());
-                }
-            }
-            if (stopping) return;
-            if (!connection) backOff(++acceptFailures);
+            if (thread.myisInterrupted()) return;
+            util::diagnostics::printException("Exception ReliableCommServer.run (process client request):  ", e);
+            backOff(++acceptFailures);
+            continue;
         }
+        acceptFailures = 0;
+        if (!requests_->admit(connection)) closeQuietly(*connection);
     }
 }
 
@@ -148,34 +147,62 @@ void ReliableCommServer::backOff(int32_t failures) {
     stopping_.wait_for(held, util::backOffPause(failures), [this] { return destroyed_; });
 }
 
-bool ReliableCommServer::serve(const std::shared_ptr<CommandConnection>& connection) {
-    platform::TcpSocket& socket = connection->socket();
-    socket.setWriteTimeout(REQUEST_TIME_LIMIT);
-    CommandInput in(socket, std::chrono::steady_clock::now() + std::chrono::milliseconds(REQUEST_TIME_LIMIT));
-    return processRequest(in, {socket.getInetAddress(), connection, [&](std::span<const uint8_t> reply) { connection->write(reply); }});
+void ReliableCommServer::serve(const RequestPool::Place& place) {
+    const std::shared_ptr<CommandConnection>& connection = place.connection;
+    const auto failed = [this, &place](const std::exception& e) {
+        if (!requests_->stopping())
+            util::diagnostics::printRefusal(failedRequests_, place.peer.toString(),
+                                            "Exception ReliableCommServer.run (process client request):  ", e);
+    };
+    const Requester from{place.peer, connection, [&connection](std::span<const uint8_t> reply) { connection->write(reply); }};
+    std::optional<Action> request;
+    try {
+        platform::TcpSocket& socket = connection->socket();
+        socket.setWriteTimeout(REQUEST_TIME_LIMIT);
+        CommandInput in(socket, place.accepted + std::chrono::milliseconds(REQUEST_TIME_LIMIT));
+        in.awaitInput(place.accepted + std::chrono::milliseconds(FIRST_BYTE_TIME_LIMIT));
+        request = readRequest(in, from);
+    } catch (const std::exception& e) {
+        failed(e);
+    }
+    requests_->readEnded(place);
+    bool handedOver = false;
+    if (requests_->awaitTurn(place) && request) {
+        try {
+            const std::lock_guard<std::mutex> carrying(carryingOut_);
+            handedOver = (*request)();
+        } catch (const std::exception& e) {
+            failed(e);
+        }
+    }
+    requests_->passTurn(place);
+    if (handedOver) return;
+    connection->awaitWritten();
+    closeQuietly(*connection);
 }
 
-bool ReliableCommServer::processRequest(CommandInput& in, const Requester& from) {
+ReliableCommServer::Action ReliableCommServer::readRequest(CommandInput& in, const Requester& from) {
     const int32_t code = in.readInt();
     switch (code) {
-        case Constants::CMD_EVENT_REQUEST: eventRequest_(in, from); return false;
-        case Constants::CMD_STREAM_RELIABLE_DATA: streamReliableData_(in, from); return false;
-        case Constants::CMD_AUTHENTICATE: authenticate(in, from); return false;
+        case Constants::CMD_EVENT_REQUEST: return eventRequest_(in, from);
+        case Constants::CMD_STREAM_RELIABLE_DATA: return streamReliableData_(in, from);
+        case Constants::CMD_AUTHENTICATE: return authenticate(in, from);
         case Constants::CMD_JOIN_WORLD: return joinWorld(in, from);
-        case Constants::CMD_LEAVE_WORLD: leaveWorld(in, from); return false;
-        case Constants::CMD_REGISTER_WORLD_OBJECT: registerWorldObject(in, from); return false;
-        case Constants::CMD_UNREGISTER_WORLD_OBJECT: unregisterWorldObject(in, from); return false;
-        case Constants::CMD_GET_INDIVIDUAL: getIndividual(in, from); return false;
-        case Constants::CMD_SERVLET_REQUEST: servletRequest(in, from); return false;
+        case Constants::CMD_LEAVE_WORLD: return leaveWorld(in, from);
+        case Constants::CMD_REGISTER_WORLD_OBJECT: return registerWorldObject(in, from);
+        case Constants::CMD_UNREGISTER_WORLD_OBJECT: return unregisterWorldObject(in, from);
+        case Constants::CMD_GET_INDIVIDUAL: return getIndividual(in, from);
+        case Constants::CMD_SERVLET_REQUEST: return servletRequest(in, from);
         default:
             util::diagnostics::printLine("WARNING:  ReliableCommServer:  Illegal server command:  " + std::to_string(code));
-            return false;
+            return [] { return false; };
     }
 }
 
 void ReliableCommServer::refused(std::string_view what, const std::string& detail, const platform::InetAddress& peer) {
-    util::diagnostics::printLine("WARNING:  ReliableCommServer:  Refused " + std::string(what) + " from " + peer.toString() +
-                                 ": " + detail);
+    util::diagnostics::printRefusal(refusals_, peer.toString(),
+                                    "WARNING:  ReliableCommServer:  Refused " + std::string(what) + " from " + peer.toString() +
+                                        ": " + detail);
 }
 
 std::shared_ptr<server::SessionRecord> ReliableCommServer::sessionAt(int32_t sessionID, const platform::InetAddress& peer) {
@@ -193,23 +220,35 @@ bool ReliableCommServer::authenticated(const std::optional<std::vector<uint8_t>>
     return authenticator && authenticator->request(std::nullopt, credentials).has_value();
 }
 
-void ReliableCommServer::eventRequest_(CommandInput& in, const Requester& from) {
-    const std::string sender = in.readUTF();
-    const std::string receiverName = in.readUTF();
-    const std::optional<std::vector<uint8_t>> payload = in.readBlock();
-    if (!objectAt(sender, from.peer)) {
-        refused("an event request", "the sender " + sender + " is no registered object of this address", from.peer);
-        return;
-    }
-    const std::shared_ptr<client::EventReceiver> receiver = channelBackplane_.getEventReceiver(receiverName);
-    if (!receiver) {
-        refused("an event request", "no event receiver " + receiverName, from.peer);
-        return;
-    }
-    receiver->event(sender, payload);
+std::optional<server::Authenticator::Admission> ReliableCommServer::admitted(const std::optional<std::vector<uint8_t>>& credentials,
+                                                                             const platform::InetAddress& peer) {
+    const std::shared_ptr<server::Servlet> servlet = channelBackplane_.getServlet(std::string(Constants::SERVLET_AUTHENTICATOR));
+    if (const auto authenticator = std::dynamic_pointer_cast<server::Authenticator>(servlet))
+        return authenticator->admitJoin(credentials, peer);
+    if (servlet && servlet->request(std::nullopt, credentials)) return server::Authenticator::Admission{};
+    return std::nullopt;
 }
 
-void ReliableCommServer::streamReliableData_(CommandInput& in, const Requester& from) {
+ReliableCommServer::Action ReliableCommServer::eventRequest_(CommandInput& in, const Requester& from) {
+    std::string sender = in.readUTF();
+    std::string receiverName = in.readUTF();
+    std::optional<std::vector<uint8_t>> payload = in.readBlock();
+    return [this, &from, sender = std::move(sender), receiverName = std::move(receiverName), payload = std::move(payload)] {
+        if (!objectAt(sender, from.peer)) {
+            refused("an event request", "the sender " + sender + " is no registered object of this address", from.peer);
+            return false;
+        }
+        const std::shared_ptr<client::EventReceiver> receiver = channelBackplane_.getEventReceiver(receiverName);
+        if (!receiver) {
+            refused("an event request", "no event receiver " + receiverName, from.peer);
+            return false;
+        }
+        receiver->event(sender, payload);
+        return false;
+    };
+}
+
+ReliableCommServer::Action ReliableCommServer::streamReliableData_(CommandInput& in, const Requester& from) {
     const int32_t count = in.readInt();
     if (count < 0 || count > MAX_DESTINATIONS)
         throw platform::IOException("a reliable packet for " + std::to_string(count) + " destinations");
@@ -217,176 +256,197 @@ void ReliableCommServer::streamReliableData_(CommandInput& in, const Requester& 
     for (int32_t i = 0; i < count; ++i) destinations.push_back(in.readUTF());
     std::optional<std::vector<uint8_t>> bytes = in.readBlock();
     if (!bytes) throw platform::IOException("a reliable packet without bytes");
-    Packet packet(std::move(*bytes), from.peer);
-
-    // Relayed only for a sender that this address registered; what reaches the server's own
-    // backplane meets its packet filter there.
-    std::optional<bool> senderProven;
-    for (const std::string& name : destinations) {
-        try {
-            if (name == Constants::SERVER_UNIVERSAL_NAME) {
-                channelBackplane_.newNetworkData(packet);
-                continue;
-            }
-            const std::shared_ptr<server::ServerWorldObjectDescriptor> object = server_.getServerWorldObjectDescriptor(name);
-            if (!object || !object->group()) continue;
-            if (!senderProven) {
-                std::string sender;
-                try {
-                    sender = packet.readHeader().senderName;
-                    senderProven = objectAt(sender, from.peer);
-                } catch (const platform::IOException&) {
-                    senderProven = false;
+    auto packet = std::make_shared<Packet>(std::move(*bytes), from.peer);
+    return [this, &from, destinations = std::move(destinations), packet] {
+        // Relayed only for a sender that this address registered; what reaches the server's
+        // own backplane meets its packet filter there.
+        std::optional<bool> senderProven;
+        for (const std::string& name : destinations) {
+            try {
+                if (name == Constants::SERVER_UNIVERSAL_NAME) {
+                    channelBackplane_.newNetworkData(*packet);
+                    continue;
                 }
-                if (!*senderProven) refused("a reliable packet to relay", "its sender " + sender + " is not registered here", from.peer);
+                const std::shared_ptr<server::ServerWorldObjectDescriptor> object = server_.getServerWorldObjectDescriptor(name);
+                if (!object || !object->group()) continue;
+                if (!senderProven) {
+                    std::string sender;
+                    try {
+                        sender = packet->readHeader().senderName;
+                        senderProven = objectAt(sender, from.peer);
+                    } catch (const platform::IOException&) {
+                        senderProven = false;
+                    }
+                    if (!*senderProven)
+                        refused("a reliable packet to relay", "its sender " + sender + " is not registered here", from.peer);
+                }
+                if (*senderProven) channelBackplane_.sendPacket(*object->group(), *packet, true);
+            } catch (const std::exception& e) {
+                util::diagnostics::printException("ReliableCommServer (streamReliableData):  Sending packet: ", e);
             }
-            if (*senderProven) channelBackplane_.sendPacket(*object->group(), packet, true);
-        } catch (const std::exception& e) {
-            util::diagnostics::printException("ReliableCommServer (streamReliableData):  Sending packet: ", e);
         }
-    }
+        return false;
+    };
 }
 
-void ReliableCommServer::authenticate(CommandInput& in, const Requester& from) {
-    if (authenticated(in.readBlock())) {
-        answer(from, 0);
-        return;
-    }
-    util::diagnostics::printLine("(Logical) exception ReliableCommServer.authenticate (authentication failed)");
-    answer(from, Constants::ERR_AUTHENTICATION);
+ReliableCommServer::Action ReliableCommServer::authenticate(CommandInput& in, const Requester& from) {
+    return [this, &from, credentials = in.readBlock()] {
+        if (authenticated(credentials)) {
+            answer(from, 0);
+            return false;
+        }
+        util::diagnostics::printLine("(Logical) exception ReliableCommServer.authenticate (authentication failed)");
+        answer(from, Constants::ERR_AUTHENTICATION);
+        return false;
+    };
 }
 
-bool ReliableCommServer::joinWorld(CommandInput& in, const Requester& from) {
-    const std::string hostText = in.readUTF();
+ReliableCommServer::Action ReliableCommServer::joinWorld(CommandInput& in, const Requester& from) {
+    std::string hostText = in.readUTF();
     const int32_t udpPort = in.readInt();
     const int32_t sprayCapacity = in.readInt();
     const int64_t latency = in.readLong();
     const float visibilityRange = in.readFloat();
-    const std::optional<std::vector<uint8_t>> credentials = in.readBlock();
+    std::optional<std::vector<uint8_t>> credentials = in.readBlock();
+    return [this, &from, hostText = std::move(hostText), udpPort, sprayCapacity, latency, visibilityRange,
+            credentials = std::move(credentials)] {
+        // The client's address is the connection's; its text is only checked for form, and
+        // never looked up while requests wait.
+        if (!platform::InetAddress::parse(hostText)) {
+            util::diagnostics::printException("Exception ReliableCommServer.joinWorld (host address mapping):  ",
+                                              platform::UnknownHostException(hostText + ": not a dotted address"));
+            answer(from, Constants::ERR_UNKNOWN_HOST);
+            return false;
+        }
+        const std::optional<server::Authenticator::Admission> admission = admitted(credentials, from.peer);
+        if (!admission) {
+            util::diagnostics::printLine("(Logical) exception ReliableCommServer.joinWorld (authentication failed)");
+            answer(from, Constants::ERR_AUTHENTICATION);
+            return false;
+        }
 
-    // The client's address is the connection's; its text is only checked for form, and never
-    // looked up on this, the only command thread.
-    if (!platform::InetAddress::parse(hostText)) {
-        util::diagnostics::printException("Exception ReliableCommServer.joinWorld (host address mapping):  ",
-                                          platform::UnknownHostException(hostText + ": not a dotted address"));
-        answer(from, Constants::ERR_UNKNOWN_HOST);
-        return false;
-    }
-    if (!authenticated(credentials)) {
-        util::diagnostics::printLine("(Logical) exception ReliableCommServer.joinWorld (authentication failed)");
-        answer(from, Constants::ERR_AUTHENTICATION);
-        return false;
-    }
+        if (from.connection) {
+            from.connection->socket().setWriteTimeout(JOINED_WRITE_TIME_LIMIT);
+            from.connection->socket().setTcpNoDelay(true);
+        }
+        auto record = std::make_shared<server::SessionRecord>(from.connection, from.peer, udpPort, sprayCapacity, latency,
+                                                              visibilityRange);
+        record->userName = admission->userName;
+        {
+            const std::lock_guard<std::recursive_mutex> session(server_.monitor());
+            std::unique_lock<std::recursive_mutex> held;
+            if (from.connection) held = std::unique_lock<std::recursive_mutex>(from.connection->lock());
+            try {
+                server_.newClientSession(record);
+            } catch (const util::ServerException& e) {
+                util::diagnostics::printException("Exception ReliableCommServer.joinWorld (server registration):  ", e);
+                answer(from, Constants::ERR_SERVER);
+                return false;
+            }
+            try {
+                answer(from, record->sessionID);
+                addProximityPeer(from.connection.get(), std::string(Constants::SERVER_UNIVERSAL_NAME), serverPeerInfoString_);
+            } catch (const platform::IOException& e) {
+                util::diagnostics::printException("Exception ReliableCommServer.register (server peer notification):  ", e);
+                util::diagnostics::printLine("... Deleting session + " + std::to_string(record->sessionID));
+                // The session's deletion closes the connection.
+                held = {};
+                server_.deleteClientSession(record->sessionID);
+                return true;
+            }
+        }
+        server_.downloadWorldState(*record);
+        return true;
+    };
+}
 
-    if (from.connection) {
-        from.connection->socket().setWriteTimeout(JOINED_WRITE_TIME_LIMIT);
-        from.connection->socket().setTcpNoDelay(true);
-    }
-    auto record = std::make_shared<server::SessionRecord>(from.connection, from.peer, udpPort, sprayCapacity, latency,
-                                                          visibilityRange);
-    {
-        const std::lock_guard<std::recursive_mutex> session(server_.monitor());
-        std::unique_lock<std::recursive_mutex> held;
-        if (from.connection) held = std::unique_lock<std::recursive_mutex>(from.connection->lock());
-        try {
-            server_.newClientSession(record);
-        } catch (const util::ServerException& e) {
-            util::diagnostics::printException("Exception ReliableCommServer.joinWorld (server registration):  ", e);
+ReliableCommServer::Action ReliableCommServer::leaveWorld(CommandInput& in, const Requester& from) {
+    return [this, &from, sessionID = in.readInt()] {
+        if (!sessionAt(sessionID, from.peer)) {
+            refused("a leave", "session " + std::to_string(sessionID) + " is not of this address", from.peer);
+            return false;
+        }
+        server_.deleteClientSession(sessionID);
+        return false;
+    };
+}
+
+ReliableCommServer::Action ReliableCommServer::registerWorldObject(CommandInput& in, const Requester& from) {
+    const int32_t sessionID = in.readInt();
+    return [this, &from, sessionID, table = RegistrationTable::read(in)] {
+        if (!sessionAt(sessionID, from.peer)) {
+            refused("a registration", "session " + std::to_string(sessionID) + " is not of this address", from.peer);
             answer(from, Constants::ERR_SERVER);
             return false;
         }
+        std::shared_ptr<server::ServerWorldObjectDescriptor> descriptor;
         try {
-            answer(from, record->sessionID);
-            addProximityPeer(from.connection.get(), std::string(Constants::SERVER_UNIVERSAL_NAME), serverPeerInfoString_);
-        } catch (const platform::IOException& e) {
-            util::diagnostics::printException("Exception ReliableCommServer.register (server peer notification):  ", e);
-            util::diagnostics::printLine("... Deleting session + " + std::to_string(record->sessionID));
-            // The session's deletion closes the connection.
-            held = {};
-            server_.deleteClientSession(record->sessionID);
-            return true;
+            descriptor = std::make_shared<server::ServerWorldObjectDescriptor>(table, sessionID);
+            server_.newWorldObject(descriptor);
+        } catch (const util::ServerException& e) {
+            util::diagnostics::printException("Exception ReliableCommServer.register (object registration):  ", e);
+            answer(from, Constants::ERR_SERVER);
+            return false;
         }
-    }
-    server_.downloadWorldState(*record);
-    return true;
+        answer(from, 1);
+        server_.announceNewWorldObject(descriptor);
+        return false;
+    };
 }
 
-void ReliableCommServer::leaveWorld(CommandInput& in, const Requester& from) {
-    const int32_t sessionID = in.readInt();
-    if (!sessionAt(sessionID, from.peer)) {
-        refused("a leave", "session " + std::to_string(sessionID) + " is not of this address", from.peer);
-        return;
-    }
-    server_.deleteClientSession(sessionID);
-}
-
-void ReliableCommServer::registerWorldObject(CommandInput& in, const Requester& from) {
-    const int32_t sessionID = in.readInt();
-    const RegistrationTable table = RegistrationTable::read(in);
-    if (!sessionAt(sessionID, from.peer)) {
-        refused("a registration", "session " + std::to_string(sessionID) + " is not of this address", from.peer);
-        answer(from, Constants::ERR_SERVER);
-        return;
-    }
-    std::shared_ptr<server::ServerWorldObjectDescriptor> descriptor;
-    try {
-        descriptor = std::make_shared<server::ServerWorldObjectDescriptor>(table, sessionID);
-        server_.newWorldObject(descriptor);
-    } catch (const util::ServerException& e) {
-        util::diagnostics::printException("Exception ReliableCommServer.register (object registration):  ", e);
-        answer(from, Constants::ERR_SERVER);
-        return;
-    }
-    answer(from, 1);
-    server_.announceNewWorldObject(descriptor);
-}
-
-void ReliableCommServer::unregisterWorldObject(CommandInput& in, const Requester& from) {
-    const std::string universalName = in.readUTF();
-    if (!objectAt(universalName, from.peer)) {
-        refused("an unregistration", universalName + " is no registered object of this address", from.peer);
-        return;
-    }
-    server_.deleteWorldObject(universalName);
-}
-
-void ReliableCommServer::getIndividual(CommandInput& in, const Requester& from) {
-    const std::string universalName = in.readUTF();
-    std::optional<std::string> peerInformation;
-    if (universalName == Constants::SERVER_UNIVERSAL_NAME) {
-        peerInformation = serverPeerInfoString_;
-    } else if (const auto object = server_.getServerWorldObjectDescriptor(universalName)) {
-        peerInformation = object->peerInfoString();
-    }
-    if (!peerInformation) throw platform::IOException("no peer named " + universalName);
-    CommandOutput reply;
-    reply.writeUTF(*peerInformation);
-    from.reply(reply.bytes());
-}
-
-void ReliableCommServer::servletRequest(CommandInput& in, const Requester& from) {
-    const std::string requester = in.readUTF();
-    const std::string servletName = in.readUTF();
-    const std::optional<std::vector<uint8_t>> data = in.readBlock();
-    CommandOutput reply;
-    try {
-        const std::shared_ptr<server::Servlet> servlet = channelBackplane_.getServlet(servletName);
-        if (!servlet) throw platform::ClassNotFoundException(servletName);
-        const std::optional<util::ByteBuffer> result = servlet->request(requester, data);
-        if (!result) {
-            reply.writeInt(-1);
-        } else {
-            const int32_t n = std::max(0, result->getLength());
-            reply.writeInt(n);
-            reply.write(std::span(result->getBytes()).first(static_cast<size_t>(n)));
+ReliableCommServer::Action ReliableCommServer::unregisterWorldObject(CommandInput& in, const Requester& from) {
+    return [this, &from, universalName = in.readUTF()] {
+        if (!objectAt(universalName, from.peer)) {
+            refused("an unregistration", universalName + " is no registered object of this address", from.peer);
+            return false;
         }
-    } catch (const std::exception& e) {
-        util::diagnostics::printException("ReliableCommServer.servletRequest (servlet request processing) [" + servletName + "]:  ",
-                                          e);
-        reply = CommandOutput();
-        reply.writeInt(-2);
-    }
-    from.reply(reply.bytes());
+        server_.deleteWorldObject(universalName);
+        return false;
+    };
+}
+
+ReliableCommServer::Action ReliableCommServer::getIndividual(CommandInput& in, const Requester& from) {
+    return [this, &from, universalName = in.readUTF()] {
+        std::optional<std::string> peerInformation;
+        if (universalName == Constants::SERVER_UNIVERSAL_NAME) {
+            peerInformation = serverPeerInfoString_;
+        } else if (const auto object = server_.getServerWorldObjectDescriptor(universalName)) {
+            peerInformation = object->peerInfoString();
+        }
+        if (!peerInformation) throw platform::IOException("no peer named " + universalName);
+        CommandOutput reply;
+        reply.writeUTF(*peerInformation);
+        from.reply(reply.bytes());
+        return false;
+    };
+}
+
+ReliableCommServer::Action ReliableCommServer::servletRequest(CommandInput& in, const Requester& from) {
+    std::string requester = in.readUTF();
+    std::string servletName = in.readUTF();
+    std::optional<std::vector<uint8_t>> data = in.readBlock();
+    return [this, &from, requester = std::move(requester), servletName = std::move(servletName), data = std::move(data)] {
+        CommandOutput reply;
+        try {
+            const std::shared_ptr<server::Servlet> servlet = channelBackplane_.getServlet(servletName);
+            if (!servlet) throw platform::ClassNotFoundException(servletName);
+            const std::optional<util::ByteBuffer> result = servlet->request(requester, data);
+            if (!result) {
+                reply.writeInt(-1);
+            } else {
+                const int32_t n = std::max(0, result->getLength());
+                reply.writeInt(n);
+                reply.write(std::span(result->getBytes()).first(static_cast<size_t>(n)));
+            }
+        } catch (const std::exception& e) {
+            util::diagnostics::printException(
+                "ReliableCommServer.servletRequest (servlet request processing) [" + servletName + "]:  ", e);
+            reply = CommandOutput();
+            reply.writeInt(-2);
+        }
+        from.reply(reply.bytes());
+        return false;
+    };
 }
 
 std::string ReliableCommServer::destroy(int32_t errorCode) {
@@ -407,6 +467,7 @@ std::string ReliableCommServer::destroy(int32_t errorCode) {
             text += "ReliableCommServer:  Socket close error\n";
         }
         clientCommandThread_->safeJoin();
+        requests_->stop();
     }
     util::diagnostics::printLine("ReliablCommServer:destroy() OUT");
     return text;

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "kqm/veltra/comm/CommandLinks.h"
+#include "kqm/veltra/comm/RequestPool.h"
+#include "kqm/veltra/server/Authenticator.h"
 #include "platform/InetAddress.h"
+#include "platform/RefusalLog.h"
 
 namespace kqm::veltra::server {
 class ServerManagement;
@@ -32,14 +35,20 @@ class WorldObjectDescriptor;
 
 // The server end of the command link, owned by the server's backplane.
 //
-// It listens on its command port (backlog 50) and serves one request at a time on its thread
-// "Veltra.comm.ClientCommand": a request must arrive whole within REQUEST_TIME_LIMIT of its
-// accept (one deadline for all its reads), and its reply is written within the same limit.
-// Every failure stays with its connection: the connection is closed and the failure printed,
-// and the next connection is served; an accept that keeps failing backs off. A join's
-// connection stays open as the client's joined connection, held by its session record, on
-// which the static senders write whole commands under the connection's lock within
-// JOINED_WRITE_TIME_LIMIT.
+// It listens on its command port (backlog 50); its thread "Veltra.comm.ClientCommand"
+// accepts the connections and hands them to its request pool (RequestPool), which reads
+// each on a thread of its own: the first bytes within FIRST_BYTE_TIME_LIMIT of the accept and
+// the whole request within REQUEST_TIME_LIMIT (one deadline for all its reads), so that a
+// slow or silent sender holds only its own connection. The pool caps the connections held
+// per address and in all; one beyond is closed as it is accepted. Requests read whole are
+// carried out one at a time, those of one address in the order of their accepts, as a single
+// thread serving one connection after the other would. The reply is written within
+// REQUEST_TIME_LIMIT. Every failure stays with its connection: the connection is closed and
+// the failure printed; an accept that keeps failing backs off. A join's connection stays
+// open as the client's joined connection, held by its session record, on which the static
+// senders write whole commands under the connection's lock, never waiting for the client
+// (CommandConnection); what the client does not take within JOINED_WRITE_TIME_LIMIT fails
+// its connection.
 //
 // What a request may do depends on where it comes from: event requests, reliable packets to
 // relay, leaves, registrations and unregistrations act only for a session whose record has
@@ -48,13 +57,16 @@ class WorldObjectDescriptor;
 // the client's, whatever host text it sends; a text that is no dotted address is refused
 // without a look-up.
 //
-// destroy closes the listening socket, which wakes the thread's accept, and waits for the
-// request in progress to end. The server must not be freed on its own thread.
+// destroy closes the listening socket, which wakes the accepting thread, stops the request
+// pool and waits for the request in progress to end. The server must not be freed on one of
+// its threads.
 class ReliableCommServer final : public ServerCommandLink {
 public:
     static constexpr int32_t DEFAULT_PORT = 11011;
     static constexpr int32_t BACKLOG = 50;
     static constexpr std::string_view THREAD_NAME = "Veltra.comm.ClientCommand";
+    // Milliseconds from a request's accept to its first byte.
+    static constexpr int32_t FIRST_BYTE_TIME_LIMIT = 1000;
     // Milliseconds from a request's accept to the end of its last read, and for its reply.
     static constexpr int32_t REQUEST_TIME_LIMIT = 2000;
     // Milliseconds a write on a joined connection may take; after that it has failed.
@@ -85,8 +97,8 @@ public:
     const std::string& serverPeerInfoString() const { return serverPeerInfoString_; }
 
     // The senders of the server's commands on a client's joined connection: nothing for none;
-    // otherwise the whole command in one write under the connection's lock. A write that
-    // fails shuts the connection down (CommandConnection::write) and passes out.
+    // otherwise the whole command under the connection's lock, without waiting for the
+    // client. On a connection that has failed the write fails (CommandConnection::write).
     static void addProximityPeer(CommandConnection* connection, const std::string& universalName,
                                  const std::string& peerInformation);
     static void removeProximityPeer(CommandConnection* connection, const std::string& universalName);
@@ -105,40 +117,50 @@ public:
     // Reads one request from in and carries it out, answering through the requester: true
     // when the connection has gone to a client session (a join), false when the caller
     // closes it. An unknown command code is printed and answered with nothing. Failures of
-    // the read and of the handlers pass out. The command thread's step, and what tests and
-    // fuzzing feed bytes to.
-    bool processRequest(CommandInput& in, const Requester& from);
+    // the read and of the handlers pass out. What tests and fuzzing feed bytes to.
+    bool processRequest(CommandInput& in, const Requester& from) { return readRequest(in, from)(); }
 
     // "ReliableCommServer:  destroy with error code <code>\n", and a line when closing the
     // listening socket failed. A second call reports the first line only.
     std::string destroy(int32_t errorCode) override;
 
 private:
-    // The command loop.
+    // A request read whole, to be carried out: whether its connection went to a client
+    // session. It refers to the requester it was read for.
+    using Action = std::function<bool()>;
+
+    // The accepting loop.
     void run();
-    // Serves one accepted connection: whether it went to a client session.
-    bool serve(const std::shared_ptr<CommandConnection>& connection);
+    // A request connection on its pool thread: reads the request, carries it out in its
+    // turn, answers and closes the connection unless a client session took it.
+    void serve(const RequestPool::Place& place);
     // Waits before the next accept after failures in a row; destroy cuts it short.
     void backOff(int32_t failures);
 
-    void eventRequest_(CommandInput& in, const Requester& from);
-    void streamReliableData_(CommandInput& in, const Requester& from);
-    void authenticate(CommandInput& in, const Requester& from);
-    bool joinWorld(CommandInput& in, const Requester& from);
-    void leaveWorld(CommandInput& in, const Requester& from);
-    void registerWorldObject(CommandInput& in, const Requester& from);
-    void unregisterWorldObject(CommandInput& in, const Requester& from);
-    void getIndividual(CommandInput& in, const Requester& from);
-    void servletRequest(CommandInput& in, const Requester& from);
+    Action readRequest(CommandInput& in, const Requester& from);
+    Action eventRequest_(CommandInput& in, const Requester& from);
+    Action streamReliableData_(CommandInput& in, const Requester& from);
+    Action authenticate(CommandInput& in, const Requester& from);
+    Action joinWorld(CommandInput& in, const Requester& from);
+    Action leaveWorld(CommandInput& in, const Requester& from);
+    Action registerWorldObject(CommandInput& in, const Requester& from);
+    Action unregisterWorldObject(CommandInput& in, const Requester& from);
+    Action getIndividual(CommandInput& in, const Requester& from);
+    Action servletRequest(CommandInput& in, const Requester& from);
 
     // Whether the authenticator servlet accepts the credentials.
     bool authenticated(const std::optional<std::vector<uint8_t>>& credentials);
+    // The authenticator's admission of a join from the peer (Authenticator::admitJoin; a
+    // servlet of another kind admits as it accepts); none when refused.
+    std::optional<server::Authenticator::Admission> admitted(const std::optional<std::vector<uint8_t>>& credentials,
+                                                             const platform::InetAddress& peer);
     // The record of the session id when it has the peer's address; none otherwise.
     std::shared_ptr<server::SessionRecord> sessionAt(int32_t sessionID, const platform::InetAddress& peer);
     // Whether the universal name is a registered object whose session has the peer's address.
     bool objectAt(const std::string& universalName, const platform::InetAddress& peer);
-    // Prints that a request was refused for where it came from.
-    static void refused(std::string_view what, const std::string& detail, const platform::InetAddress& peer);
+    // Prints that a request was refused for where it came from (the same line for the same
+    // address at most once a second, see RefusalLog).
+    void refused(std::string_view what, const std::string& detail, const platform::InetAddress& peer);
 
     server::ServerManagement& server_;
     ChannelBackplaneImpl& channelBackplane_;
@@ -147,9 +169,14 @@ private:
     std::unique_ptr<util::SocketManager> socketManager_;
     std::unique_ptr<util::VeltraThread> clientCommandThread_;
 
-    std::mutex stopLock_;  // guards destroyed_
+    platform::RefusalLog refusals_;        // of requests (refused)
+    platform::RefusalLog failedRequests_;  // of requests that failed
+    std::mutex carryingOut_;  // held while a request is carried out
+    std::mutex stopLock_;     // guards destroyed_
     std::condition_variable stopping_;
     bool destroyed_ = false;
+    // Stopped once the accepting thread has ended.
+    std::unique_ptr<RequestPool> requests_;
 };
 
 }  // namespace kqm::veltra::comm

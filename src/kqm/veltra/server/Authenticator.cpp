@@ -22,4 +22,10 @@ std::optional<util::ByteBuffer> Authenticator::request(const std::optional<std::
 
 bool Authenticator::authenticate(const std::optional<std::vector<uint8_t>>&) { return true; }
 
+std::optional<Authenticator::Admission> Authenticator::admitJoin(const std::optional<std::vector<uint8_t>>& credentials,
+                                                                 const platform::InetAddress&) {
+    if (!authenticate(credentials)) return std::nullopt;
+    return Admission{};
+}
+
 }  // namespace kqm::veltra::server

@@ -8,6 +8,7 @@
 
 #include "kqm/veltra/server/Servlet.h"
 #include "kqm/veltra/util/ByteBuffer.h"
+#include "platform/InetAddress.h"
 
 namespace kqm::veltra::comm {
 class ChannelBackplane;
@@ -18,8 +19,9 @@ namespace kqm::veltra::server {
 class ServerSession;
 
 // The framework's authentication servlet, registered as Constants::SERVLET_AUTHENTICATOR:
-// the command server asks it whether a client may authenticate or join. This one admits
-// everyone; the game's server narrows authenticate.
+// the command server asks it whether a client may authenticate (authenticate, through
+// request) or join (admitJoin, with the joining connection's address). This one admits
+// everyone; the game's server narrows both.
 class Authenticator : public Servlet {
 public:
     static constexpr std::string_view CLASS_NAME = "kqm.veltra.server.Authenticator";
@@ -37,6 +39,17 @@ public:
                                             const std::optional<std::vector<uint8_t>>& data) override;
     // Whether the credentials are accepted: always.
     virtual bool authenticate(const std::optional<std::vector<uint8_t>>& data);
+
+    // What a join's admission lets the client register: the universal name of its user
+    // object, then its one world object (SessionRecord::userName), or none for any objects.
+    struct Admission {
+        std::optional<std::string> userName;
+    };
+    // Whether the client that joins from the address with the credentials is admitted; none
+    // refuses. This one admits as authenticate does and names no user. Asked on the command
+    // server's thread before the client's session exists.
+    virtual std::optional<Admission> admitJoin(const std::optional<std::vector<uint8_t>>& credentials,
+                                               const platform::InetAddress& client);
 
 protected:
     // Registers on the session's backplane under CLASS_NAME. A subclass made without a

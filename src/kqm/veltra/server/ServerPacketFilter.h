@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kqm/veltra/comm/PacketFilter.h"
+#include "platform/RefusalLog.h"
 
 namespace kqm::veltra::comm {
 class Group;
@@ -24,6 +25,9 @@ class SessionRecord;
 // taken packet refreshes its session's keep-alive fields and, on the other channels, is relayed
 // to the peers its distribution byte names before the server's own channel processes it.
 //
+// The same refusal line for the same source address is printed at most once a second
+// (RefusalLog), so that forged datagrams cannot fill the output.
+//
 // Runs on the backplane's dispatcher thread and on the command link's threads. The session's
 // tables are read under its monitor; the relays are sent after it is let go.
 class ServerPacketFilter : public comm::PacketFilter {
@@ -40,6 +44,7 @@ private:
     void relay(comm::Packet& packet, const std::vector<std::shared_ptr<comm::Group>>& groups, const char* failurePrefix);
 
     ServerSessionImpl& server_;
+    platform::RefusalLog refusals_;
 };
 
 }  // namespace kqm::veltra::server

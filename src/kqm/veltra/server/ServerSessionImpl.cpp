@@ -78,13 +78,12 @@ bool unlist(ServerWorldObjectDescriptor::SprayList& list, const ServerWorldObjec
     return was;
 }
 
-// Whether the universal name ("host:port") names the address as its host.
-bool nameOfAddress(const std::string& universalName, const platform::InetAddress& address) {
+}  // namespace
+
+bool ServerSessionImpl::nameOfAddress(const std::string& universalName, const platform::InetAddress& address) {
     const std::optional<platform::InetAddress> host = platform::InetAddress::parse(universalName.substr(0, universalName.find(':')));
     return host && *host == address;
 }
-
-}  // namespace
 
 ServerSessionImpl::ServerSessionImpl() : ServerSessionImpl(-1) {}
 
@@ -230,6 +229,9 @@ void ServerSessionImpl::newWorldObject(const std::shared_ptr<ServerWorldObjectDe
     const bool user = isUser(*descriptor);
     if (user && !nameOfAddress(name, record->hostAddress))
         throw util::ServerException("The user " + name + " is not of its session's address " + record->hostAddress.toString());
+    if (record->userName && (!user || name != *record->userName))
+        throw util::ServerException("The object " + name + " is not the user admitted to session " +
+                                    std::to_string(descriptor->sessionID()) + ", " + *record->userName);
     const int32_t peerNumber = freeSlot(groupIndividuals_, lastPeerNumAssigned_);
     if (peerNumber < 0) throw util::ServerException("Too many objects!");
     lastPeerNumAssigned_ = peerNumber;

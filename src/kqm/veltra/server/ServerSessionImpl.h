@@ -43,8 +43,9 @@ class SessionRecord;
 // heartbeat thread and the packet dispatcher see the tables whole.
 //
 // A registration is refused (util::ServerException, -1 on the link) for a session id
-// without a record, for a universal name already registered, and for a user whose universal
-// name's host is not its session's address.
+// without a record, for a universal name already registered, for a user whose universal
+// name's host is not its session's address, and, for a session whose admission named its
+// user (SessionRecord::userName), for any object but that user.
 class ServerSessionImpl final : public SessionImpl, public ServerSession, public ServerManagement {
 public:
     static constexpr int32_t MAX_SESSIONS = 255;
@@ -57,6 +58,9 @@ public:
     // maxSessions. The failure to listen on the port passes out.
     ServerSessionImpl(int32_t tcpPort, int32_t maxSessions, int32_t maxWorldObjects);
     ~ServerSessionImpl() override;
+
+    // Whether the universal name ("host:port") names the address as its host.
+    static bool nameOfAddress(const std::string& universalName, const platform::InetAddress& address);
 
     using SessionImpl::destroy;
     // "ServerSessionImpl:  destroy with error code <code>\n" and the base's report; the

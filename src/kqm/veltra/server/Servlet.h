@@ -12,7 +12,8 @@ namespace kqm::veltra::server {
 // A service of the server session that clients ask by name over the command link, and that
 // the command server asks about the credentials of a joining client
 // (Constants::SERVLET_AUTHENTICATOR). Registered on the server's backplane
-// (ChannelBackplane::addServlet); asked on the command server's thread.
+// (ChannelBackplane::addServlet); asked on the command server's request threads, one
+// request at a time.
 class Servlet {
 public:
     virtual ~Servlet() = default;

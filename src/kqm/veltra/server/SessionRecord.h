@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "kqm/veltra/comm/CommandConnection.h"
 #include "platform/InetAddress.h"
@@ -37,6 +39,10 @@ public:
     const float visibilityRange;
     int32_t sessionID = -1;
     std::shared_ptr<comm::GroupSession> group;
+    // The universal name of the one world object, its user object, that the client's
+    // admission lets it register (Authenticator::admitJoin); none: any objects, and users of
+    // its address. Set, like the fields above, before the server session enters the record.
+    std::optional<std::string> userName;
     // When the server last heard from the client (framework clock, milliseconds), and the
     // keep-alive warnings sent since.
     std::atomic<int64_t> lastSeenTimestamp;

@@ -2,9 +2,11 @@
 
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/Exceptions.h"
+#include "platform/RefusalLog.h"
 
 namespace kqm::veltra::util::diagnostics {
 
@@ -27,5 +29,15 @@ void printException(std::string_view prefix, const std::exception& failure) {
 }
 
 void printUnknownException(std::string_view prefix) { printLine(std::string(prefix) + "unknown failure"); }
+
+void printRefusal(platform::RefusalLog& refusals, const std::string& source, std::string_view line) {
+    if (const std::optional<std::string> text = refusals.line(source, line)) printLine(*text);
+}
+
+void printRefusal(platform::RefusalLog& refusals, const std::string& source, std::string_view prefix,
+                  const std::exception& failure) {
+    if (const std::optional<std::string> text = refusals.line(source, std::string(prefix) + failure.what()))
+        printLines(*text + "\n" + platform::describe(failure) + "\n");
+}
 
 }  // namespace kqm::veltra::util::diagnostics

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <exception>
+#include <string>
 #include <string_view>
+
+namespace platform {
+class RefusalLog;
+}
 
 // The session framework writes its diagnostics straight to standard output, not to the game's
 // debug log: a line naming where a failure was caught followed by its message, then the
@@ -15,5 +20,12 @@ void printLine(std::string_view line);
 void printException(std::string_view prefix, const std::exception& failure);
 // For a failure of no known kind (caught by catch (...)): prefix + "unknown failure".
 void printUnknownException(std::string_view prefix);
+
+// The same for outside input refused from the source (an address, a sender's name), through
+// the refusing place's own log of refusals: the same line for the same source at most once
+// a second, its next printing counting those held back (platform::RefusalLog).
+void printRefusal(platform::RefusalLog& refusals, const std::string& source, std::string_view line);
+void printRefusal(platform::RefusalLog& refusals, const std::string& source, std::string_view prefix,
+                  const std::exception& failure);
 
 }  // namespace kqm::veltra::util::diagnostics

@@ -161,7 +161,7 @@ bool EventMgr::flushSingleSystemEvent(const std::shared_ptr<SystemEvent>& e) {
     if (!e) return false;
     ShareRelease release(*e);
     try {
-        VRK_DEBUG(CNAME, 0, "flushSingleSystemEvent(): " + e->toString());
+        e->debugOut(CNAME, 0, "flushSingleSystemEvent(): ");
         Route<SystemEvent> route{&EventProcessor::processSystemEvent,
                                  &mSystemEventConduitVector,
                                  &EventConduit::processSystemEvent,
@@ -183,7 +183,7 @@ bool EventMgr::flushSingleGameEvent(const std::shared_ptr<GameEvent>& e) {
     if (!e) return false;
     ShareRelease release(*e);
     try {
-        VRK_DEBUG(CNAME, 0, "flushSingleGameEvent(): " + e->toString());
+        e->debugOut(CNAME, 0, "flushSingleGameEvent(): ");
         flushSystemEvents();
         Route<GameEvent> route{&EventProcessor::processGameEvent,
                                &mGameEventConduitVector,
@@ -210,7 +210,7 @@ bool EventMgr::flushSingleGameEvent(const std::shared_ptr<GameEvent>& e) {
 bool EventMgr::flushSingleChatEvent(const std::shared_ptr<ChatEvent>& e) {
     ShareRelease release(*e);
     try {
-        VRK_DEBUG(CNAME, 1, "flushChatEvents: got Event: \n" + e->toString());
+        e->debugOut(CNAME, 1, "flushChatEvents: got Event: \n");
         Route<ChatEvent> route{&EventProcessor::processChatEvent,
                                &mChatEventConduitVector,
                                &EventConduit::processChatEvent,

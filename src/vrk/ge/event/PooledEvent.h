@@ -48,7 +48,7 @@ public:
     // them, and a refused event leaves the registry as it was.
     static std::shared_ptr<K> create(const std::vector<uint8_t>& bytes, const Origin& origin) {
         std::shared_ptr<K> e = decode(bytes, true);
-        if (e) e->applyOrigin(origin);
+        if (e) e->applyOrigin(origin, bytes.size());
         return e;
     }
 

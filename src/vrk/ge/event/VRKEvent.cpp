@@ -53,6 +53,7 @@ void VRKEvent::reset() {
     mCarriedCreatorEventNumber.reset();
     mFromPeer = false;
     mFromProvenCreator = false;
+    mReceivedBytes = 0;
     mOriginHold.reset();
     {
         std::lock_guard<std::mutex> lock(mLock);
@@ -131,6 +132,7 @@ bool VRKEvent::copy(const io::Copyable& otherCopyable) {
         setReceiverMask(other->getReceiverPlayerMask());
         mFromPeer = other->mFromPeer;
         mFromProvenCreator = other->mFromProvenCreator;
+        mReceivedBytes = other->mReceivedBytes;
         return true;
     } catch (const std::exception&) {
         VRK_DEBUG(CNAME, 0, "Exception in copy(Copyable)");
@@ -314,28 +316,44 @@ int32_t VRKEvent::getReceiverPlayerMask() const {
 
 // ---- Text -----------------------------------------------------------------------------
 
+namespace {
+std::string kindText(int32_t serialType) {
+    switch (serialType) {
+        case io::VRKSerialTypes::SYSTEMEVENT: return "SystemEvent: ";
+        case io::VRKSerialTypes::GAMEEVENT: return "GameEvent: ";
+        case io::VRKSerialTypes::CHATEVENT: return "ChatEvent: ";
+        case io::VRKSerialTypes::UIEVENT: return "UIEvent: ";
+        default: return "UNKNOWN EVENT TYPE: [" + std::to_string(serialType) + "] ???";
+    }
+}
+}  // namespace
+
+std::string VRKEvent::summary() const {
+    std::string s = kindText(mSerialType);
+    try {
+        s += getIDName() + " [" + std::to_string(getID()) + "] from: " + std::to_string(getSenderPlayerNum());
+        if (mFromPeer) s += ", received as " + std::to_string(mReceivedBytes) + " bytes";
+    } catch (const std::exception& e) {
+        s += " //--- event.summary() terminated by exception: " + platform::describe(e);
+    }
+    return s;
+}
+
+void VRKEvent::debugOut(const std::string& cname, int level, const std::string& prefix) const {
+    if (!mFromPeer) {
+        VRK_DEBUG(cname, level, prefix + toString());
+        return;
+    }
+    VRK_DEBUG(cname, level, prefix + summary());
+    VRK_DEBUG(cname, WHOLE_TEXT_LEVEL, prefix + toString());
+}
+
 std::string VRKEvent::toString(int32_t /*n*/) const {
     std::string s;
     s.reserve(200);
     try {
         s += "\n";
-        switch (mSerialType) {
-            case io::VRKSerialTypes::SYSTEMEVENT:
-                s += "SystemEvent: ";
-                break;
-            case io::VRKSerialTypes::GAMEEVENT:
-                s += "GameEvent: ";
-                break;
-            case io::VRKSerialTypes::CHATEVENT:
-                s += "ChatEvent: ";
-                break;
-            case io::VRKSerialTypes::UIEVENT:
-                s += "UIEvent: ";
-                break;
-            default:
-                s += "UNKNOWN EVENT TYPE: [" + std::to_string(mSerialType) + "] ???";
-                break;
-        }
+        s += kindText(mSerialType);
         s += getIDName() + " [" + std::to_string(getID()) + "] ";
 
         int32_t sender = getSenderPlayerNum();
@@ -434,9 +452,10 @@ void VRKEvent::read(io::VRKDataInputStream& in) {
     if (content & CREATOR_EVENT_MASK) mCarriedCreatorEventNumber = in.readInt();
 }
 
-void VRKEvent::applyOrigin(const Origin& origin) {
+void VRKEvent::applyOrigin(const Origin& origin, size_t receivedBytes) {
     mSenderPlayerNum = origin.senderPlayerNum;
     mFromPeer = true;
+    mReceivedBytes = receivedBytes;
     mFromProvenCreator = origin.fromCreator;
     mOriginHold = origin.hold;
     if (mCarriedCreatorEventNumber && origin.fromCreator && !sessionIsCreator())

@@ -69,6 +69,15 @@ public:
     std::string toString() const override { return toString(0); }
     // One debug text of the event; never raises (a failure ends the text with a note).
     virtual std::string toString(int32_t n) const;
+    // A short text: the kind, the id, the sender and, for a received event, the size of the
+    // bytes it was decoded from. Never raises.
+    std::string summary() const;
+    // Logs the prefix and the event under the class name at the level: an event made on this
+    // machine in its whole text; a received one (whose payload a peer chose, and may have
+    // filled with thousands of objects) as its summary, and in its whole text only at
+    // WHOLE_TEXT_LEVEL, which the default settings leave out.
+    void debugOut(const std::string& cname, int level, const std::string& prefix) const;
+    static constexpr int WHOLE_TEXT_LEVEL = -1;
 
     // Back to the fresh state: id -1, no content, int payload INT_MIN, count 1.
     virtual void reset();
@@ -158,8 +167,8 @@ public:
     std::optional<int32_t> getCarriedCreatorEventNumber() const { return mCarriedCreatorEventNumber; }
     // Applies what the bytes of a received event may decide: the sender becomes the one the
     // connection proves, and a non-creator takes over the carried number only from the
-    // creator. The event is marked as a peer's from then on.
-    void applyOrigin(const Origin& origin);
+    // creator. The event is marked as a peer's from then on, decoded from that many bytes.
+    void applyOrigin(const Origin& origin, size_t receivedBytes = 0);
     // Whether the event was decoded from bytes that another machine sent (or copied from
     // such an event), as opposed to made on this machine. Never on the wire.
     bool isFromPeer() const { return mFromPeer; }
@@ -215,6 +224,7 @@ private:
     std::optional<int32_t> mCarriedCreatorEventNumber;
     bool mFromPeer = false;
     bool mFromProvenCreator = false;
+    size_t mReceivedBytes = 0;  // of a decoded peer event
     std::shared_ptr<const void> mOriginHold;  // Origin::hold of a decoded peer event
 
     mutable std::mutex mLock;  // guards changes of the reference count

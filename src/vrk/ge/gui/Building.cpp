@@ -172,6 +172,7 @@ void Building::setCompany(Company* company, int32_t moved) {
     auto lock = lockTree();
     mObservation.reset();
     unregisterClock();
+    mCompanyWorld.store(GameObjMgr::getWorldNumber());
     mCompany.store(company);
     mMovedBuilding = moved;
     if (!company) return;
@@ -182,6 +183,11 @@ void Building::setCompany(Company* company, int32_t moved) {
     doUpdate();
 }
 
+Company* Building::getCompany() const {
+    Company* company = mCompany.load();
+    return company && mCompanyWorld.load() == GameObjMgr::getWorldNumber() ? company : nullptr;
+}
+
 std::shared_ptr<VContainer> Building::layer() const { return getParent(); }
 
 int32_t Building::currentLayer() const {
@@ -190,17 +196,17 @@ int32_t Building::currentLayer() const {
 }
 
 int32_t Building::getOwner() const {
-    Company* c = mCompany.load();
+    Company* c = getCompany();
     return c ? c->getOwner() : -1;
 }
 
 int32_t Building::getHackingPts() const {
-    Company* c = mCompany.load();
+    Company* c = getCompany();
     return c ? c->getHackingPts() : 0;
 }
 
 bool Building::isMine() const {
-    Company* c = mCompany.load();
+    Company* c = getCompany();
     return c && c->getOwner() == BoardTile::localPlayer();
 }
 
@@ -213,7 +219,7 @@ bool Building::validSlot(int32_t slot, const char* what) const {
 }
 
 int32_t Building::canAddNewDept(int32_t type) const {
-    Company* c = mCompany.load();
+    Company* c = getCompany();
     if (!c || !c->canExpand()) return TOO_MANY_DEPTS;
     if (c->hasAdmin() && type == DEPT_ADMIN) return TWO_ADMINS_ERROR;
     int32_t count = c->getNumDepts() + 1;
@@ -228,7 +234,7 @@ int32_t Building::canAddNewDept(int32_t type) const {
 }
 
 bool Building::addNewDept(int32_t type) {
-    Company* c = mCompany.load();
+    Company* c = getCompany();
     if (!c || !c->canAddDept(type)) return false;
     setNewDept(type);
     return true;
@@ -256,7 +262,7 @@ void Building::setDeptState(int32_t slot, int32_t state) {
 
 void Building::setDeptState(int32_t slot, int32_t state, int32_t) {
     if (!validSlot(slot, "setDeptState()")) return;
-    Company* c = mCompany.load();
+    Company* c = getCompany();
     if (state == DS_MIGHT_BE_USED && c) {
         const auto depts = c->getDepts();
         if (depts[static_cast<size_t>(slot)] == DEPT_COMPUTER_CORE)
@@ -279,7 +285,7 @@ bool Building::isDeptBeingDownsized(int32_t slot) const {
 }
 
 bool Building::isDeptUsed(int32_t slot) const {
-    Company* c = mCompany.load();
+    Company* c = getCompany();
     if (!c || !validSlot(slot, "isDeptUsed()")) return false;
     if (!isMine()) return c->isDeptInactive(slot);
     const auto i = static_cast<size_t>(slot);
@@ -311,7 +317,7 @@ void Building::clearDeptInfo() {
     mDownsize.fill(false);
     mMovedBuilding = MOVED_NONE;
     mSuingThisTurn = false;
-    if (Company* c = mCompany.load()) mHackingPts = c->getHackingPts();
+    if (Company* c = getCompany()) mHackingPts = c->getHackingPts();
 }
 
 // ---- Event flags -------------------------------------------------------------------------
@@ -385,7 +391,7 @@ Building::Sequence Building::getSpecificAnim(int32_t index) const {
 void Building::doUpdate() {
     try {
         auto lock = lockTree();
-        Company* c = mCompany.load();
+        Company* c = getCompany();
         if (!c) throw platform::NullPointerException("no company");
         const int32_t n = c->getNumDepts();
         mState = getBuildingCel(n);
@@ -446,7 +452,7 @@ void Building::notifySelectedObject(bool selected, int32_t slot) {
         auto* link = dynamic_cast<CompanyLayerLink*>(layer().get());
         if (link) link->setMouseBuilding(selected ? this : nullptr);
         std::string help;
-        Company* c = mCompany.load();
+        Company* c = getCompany();
         if (selected && c) {
             try {
                 auto* state = QLZState::current();
@@ -474,7 +480,7 @@ void Building::notifySelectedObject(bool selected, int32_t slot) {
 }
 
 void Building::setCurrentSound() {
-    Company* c = mCompany.load();
+    Company* c = getCompany();
     if (!c || isMovedDestination()) return;
     const int32_t skin = BoardTile::skinOf(c->getOwner(), CNAME);
     auto* sounds = Mgr::getSoundMgr();
@@ -486,7 +492,7 @@ void Building::setCurrentSound() {
 
 void Building::animate(int64_t) {
     try {
-        Company* c = mCompany.load();
+        Company* c = getCompany();
         if (!c || !mIsMyHQ || currentLayer() == LAYER_BETWEEN) return;
         auto* phases = Mgr::getPhaseMgr();
         if (phases && phases->getCurrentPhase() == QLZPhases::INITIAL_PLACEMENT) return;
@@ -515,7 +521,7 @@ void Building::drawViewable(VRK2D& g) {
 }
 
 void Building::drawDefault(VRK2D& g) {
-    Company* c = mCompany.load();
+    Company* c = getCompany();
     const int32_t owner = c ? c->getOwner() : BoardTile::localPlayer();
     const int32_t color = owner >= 0 && owner <= id::GameColorID::HACKER ? id::IdIndex::darkColor(owner) : owner;
     g.setColor(id::GameColor::get(color));
@@ -528,7 +534,7 @@ void Building::drawDefault(VRK2D& g) {
     g.drawParallelogram(mX + 15, mY + mH, mX + 15, mY + 22, mX + 30, mY - 11 + mH);
 }
 
-void Building::drawBuildingIcons(VRK2D& g) { drawBuildingIcons(g, mCompany.load(), this, currentLayer(), mX, mY, mW, mH); }
+void Building::drawBuildingIcons(VRK2D& g) { drawBuildingIcons(g, getCompany(), this, currentLayer(), mX, mY, mW, mH); }
 
 void Building::drawBuildingIcons(VRK2D& g, Company* c, Building* b, int32_t layer, int32_t x, int32_t y, int32_t w,
                                  int32_t h) {
@@ -608,7 +614,7 @@ void Building::evaluateAnimStatus() {
 
 Building::Sequence Building::createSequence(const Record& h) {
     try {
-        Company* c = mCompany.load();
+        Company* c = getCompany();
         Sequence s = QLZAnimSequence::create(this, h, c ? c->getID() : -1);
         if (s) {
             s->setBasePosition(mBaseX, mBaseY);
@@ -643,7 +649,7 @@ void Building::addPendingAnimation(const Record& h) {
         std::lock_guard<std::mutex> guard(mPendingMutex);
         if (showsOrder(mPendingSequence, h->mOrderID)) return;
     }
-    if (h->mOrderID == OrderConstants::BUILD_NEW_COMPANY && mCompany.load()) {
+    if (h->mOrderID == OrderConstants::BUILD_NEW_COMPANY && getCompany()) {
         if (auto* link = dynamic_cast<CompanyLayerLink*>(layer().get())) link->handleHistoryObject(h);
         return;
     }
@@ -895,7 +901,7 @@ std::vector<Building::Sequence> Building::getActiveSequences() const {
 
 std::string Building::toString() const {
     std::string s = "\n[Building]\n";
-    Company* c = mCompany.load();
+    Company* c = getCompany();
     if (!c) return s + "    no Company\n";
     const auto name = [](int32_t type) { return util::StrMgr::get(id::StringID::DEPT_PRODUCT + type).value_or(""); };
     for (int32_t t : mNewDepts)
@@ -920,7 +926,7 @@ void Building::saveGameState(io::VRKDataOutputStream& out) {
         for (const Sequence& s : getActiveSequences())
             if (s->getHistoryObject()) active.push_back(s->getHistoryObject());
         auto* picture = dynamic_cast<VRKImage*>(mViewable);
-        Company* c = mCompany.load();
+        Company* c = getCompany();
         out.writeShort(mLocalX);
         out.writeShort(mLocalY);
         out.writeShort(mW);

@@ -141,7 +141,9 @@ public:
     void setCompany(Company* company) { setCompany(company, MOVED_NONE); }
     // Binds the company: a move destination neither observes it, nor pulses, nor refreshes.
     void setCompany(Company* company, int32_t moved);
-    Company* getCompany() const { return mCompany.load(); }
+    // The company; null once the game it belongs to has ended (GameObjMgr's worlds), as a
+    // WorldLink reads, so a building kept past the game's end names no freed company.
+    Company* getCompany() const;
     int32_t getHackingPts() const;
     // Undoes the company observation, the clock and the frame listening (a layer removing
     // the building calls it).
@@ -225,6 +227,8 @@ private:
     bool isMine() const;
 
     std::atomic<Company*> mCompany{nullptr};
+    // The world the company was bound in.
+    std::atomic<uint64_t> mCompanyWorld{0};
     std::array<int32_t, DEPT_SLOTS> mNewDepts{};
     std::array<int8_t, DEPT_SLOTS> mDeptState{};
     std::array<bool, DEPT_SLOTS> mDownsize{};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Exceptions.h"
+#include "platform/PictureFiles.h"
 #include "platform/Time.h"
 #include "platform/Video.h"
 #include "platform/Window.h"
@@ -26,6 +27,7 @@
 #include "vrk/ge/gui/JImage.h"
 #include "vrk/ge/gui/NAudio.h"
 #include "vrk/ge/gui/NImage.h"
+#include "vrk/ge/gui/ProgramFiles.h"
 #include "vrk/ge/gui/ROduzozed.h"
 #include "vrk/ge/gui/SoundMgr.h"
 #include "vrk/ge/gui/VComponent.h"
@@ -453,10 +455,10 @@ void DisplayBuffer::initGraphics() {
         }
         mGraphics = device;
         ok = true;
-        if (!mVideoFilename.empty() && std::filesystem::is_regular_file(mVideoFilename)) {
+        if (const std::string movie = introMovieFile(); !movie.empty()) {
             device->enableMovie(true);
             setGameSegment(MOVIE);
-            device->showMovie(mVideoFilename, 0, 0);
+            device->showMovie(movie, 0, 0);
         }
         mSplashImage = std::make_unique<NImage>();
     }
@@ -464,6 +466,22 @@ void DisplayBuffer::initGraphics() {
         if (!mSplashImage->init(mSplashImageName)) VRK_DEBUG(CNAME, 0, "no splash image " + mSplashImageName);
     }
     mGraphicsInitialized.store(ok);
+}
+
+std::string DisplayBuffer::introMovieFile() const {
+    std::string path;
+    try {
+        path = programFile(mVideoFilename);
+    } catch (const std::exception& e) {
+        VRK_DEBUG(CNAME, 0, "no intro movie: " + platform::describe(e));
+        return {};
+    }
+    std::error_code ignored;
+    if (mVideoFilename.empty() || !std::filesystem::is_regular_file(path, ignored)) {
+        VRK_DEBUG(CNAME, 0, "no intro movie " + path);
+        return {};
+    }
+    return path;
 }
 
 void DisplayBuffer::initAudio() {
@@ -596,6 +614,26 @@ void DisplayBuffer::update(platform::Observable<std::string>& source, const std:
 
 void DisplayBuffer::setWaitCursor(bool wait) {
     mIsWaitCursor.store(wait);
+    platform::Window* window = parentWindow();
+    if (!window) return;
+    // The wait pointer's own picture (its load logs a failure: the platform's pointer stays);
+    // none gives the platform's pointer back.
+    platform::Picture pointer;
+    if (wait) {
+        try {
+            platform::loadPictureFile(programFile(WAIT_POINTER_FILE), platform::PictureFormat::R16, pointer);
+        } catch (const std::exception& e) {
+            VRK_DEBUG(CNAME, 0, "setWaitCursor() Exception: " + platform::describe(e));
+        }
+        if (pointer.isEmpty()) return;
+    }
+    const int32_t instance = window->getInstance();
+    platform::Video::post(
+        [instance, pointer = std::move(pointer)] {
+            if (platform::Window* w = platform::Window::findByInstance(instance); w && w->isShowing())
+                w->setCursor(pointer, WAIT_POINTER_HOT_X, WAIT_POINTER_HOT_Y);
+        },
+        "setWaitCursor");
 }
 
 void DisplayBuffer::suspend() {
@@ -655,44 +693,50 @@ void DisplayBuffer::draw() {
     if (mSuspended.load() || mInDraw.load()) return;
     std::lock_guard<std::recursive_mutex> lock(mGraphicsMutex);
     if (mInDraw.exchange(true)) return;
-    std::shared_ptr<VComponent> overlay;
     try {
         if (mDoFadeOut.exchange(false)) doFadeOut();
-        if (mGraphics && !mFadedOut.load() && mGraphics->commitUpdateRegions()) {
-            VRKGraphics& g = *mGraphics;
-            const auto root = getRootContainer();
-            auto dragged = getSelectedObject(SelectedObjects::SO_DRAGGED_OBJECT);
-            if (dragged && dragged->getAttribute(VComponent::DRAG_ON_TOP)) {
-                overlay = dragged;
-                overlay->setAttribute(VComponent::VISIBLE, false);
-            }
-            while (g.nextUpdateRegion()) {
-                g.clipToUpdateRegion();
-                if (root) root->draw(g, 0, 0, 0, -1);
-                if (overlay) {
-                    overlay->setAttribute(VComponent::VISIBLE, true);
-                    overlay->draw(g, 0, 0, 0, -1);
-                }
-                if (mShowUpdateRegions.load()) {
-                    g.highlightClipArea(mUpdateColorFlip);
-                    mUpdateColorFlip = !mUpdateColorFlip;
-                }
-                g.updateScreen();
-            }
-            overlay.reset();
-        }
+        if (!mFadedOut.load()) drawRegions();
         if (mDoFadeOut.exchange(false))
             doFadeOut();
         else if (mDoFadeIn.exchange(false))
             doFadeIn();
     } catch (const std::exception& e) {
         VRK_DEBUG(CNAME, 0, "draw() Exception: " + platform::describe(e));
-        // What the failure left undrawn is drawn by the next frame, with the dragged
-        // widget visible again.
-        if (overlay) overlay->setAttribute(VComponent::VISIBLE, true);
+        // What the failure left undrawn is drawn by the next frame.
         if (mGraphics) mGraphics->requeueUndrawnRegions();
     }
     mInDraw.store(false);
+}
+
+void DisplayBuffer::drawRegions() {
+    if (!mGraphics || !mGraphics->commitUpdateRegions()) return;
+    VRKGraphics& g = *mGraphics;
+    const auto root = getRootContainer();
+    std::shared_ptr<VComponent> overlay;
+    auto dragged = getSelectedObject(SelectedObjects::SO_DRAGGED_OBJECT);
+    if (dragged && dragged->getAttribute(VComponent::DRAG_ON_TOP)) {
+        overlay = dragged;
+        overlay->setAttribute(VComponent::VISIBLE, false);
+    }
+    try {
+        while (g.nextUpdateRegion()) {
+            g.clipToUpdateRegion();
+            if (root) root->draw(g, 0, 0, 0, -1);
+            if (overlay) {
+                overlay->setAttribute(VComponent::VISIBLE, true);
+                overlay->draw(g, 0, 0, 0, -1);
+            }
+            if (mShowUpdateRegions.load()) {
+                g.highlightClipArea(mUpdateColorFlip);
+                mUpdateColorFlip = !mUpdateColorFlip;
+            }
+            g.updateScreen();
+        }
+    } catch (...) {
+        // The dragged widget is visible again for the frames that follow.
+        if (overlay) overlay->setAttribute(VComponent::VISIBLE, true);
+        throw;
+    }
 }
 
 void DisplayBuffer::refreshScreen() {
@@ -710,9 +754,15 @@ void DisplayBuffer::doFadeOut() {
 }
 
 void DisplayBuffer::doFadeIn() {
-    if (mGraphics) mGraphics->fadeIn();
-    mFadedOut.store(false);
-    if (mGraphics) mGraphics->updateAll();
+    std::lock_guard<std::recursive_mutex> lock(mGraphicsMutex);
+    const bool wasFadedOut = mFadedOut.exchange(false);
+    if (!mGraphics) return;
+    mGraphics->updateAll();
+    // The screen fades into what the tree shows now: everything is drawn first, unseen while
+    // the screen is dark. Otherwise the fade would bring back the picture it faded out of
+    // (the splash) and the next frame would replace it without a fade.
+    if (wasFadedOut) drawRegions();
+    mGraphics->fadeIn();
 }
 
 void DisplayBuffer::waitFrame(int32_t millis) {
@@ -879,6 +929,10 @@ void DisplayBuffer::keyReleased(const platform::KeyEvent& e) {
 void DisplayBuffer::showEscapeMenu() {
     std::lock_guard<std::recursive_mutex> lock(mGraphicsMutex);
     if (auto mainMenu = findWidget("MAIN"); mainMenu && mainMenu->getAttribute(VComponent::VISIBLE)) return;
+    // The menu quits, saves or loads the game on screen: over a screen before or beside
+    // play (scenario, options, load and save, credits, ...) there is none, and Escape only
+    // fades in.
+    if (auto game = findWidget("GAME"); !game || !game->getAttribute(VComponent::VISIBLE)) return;
     auto dialogs = std::dynamic_pointer_cast<DialogMgr>(findWidget("DIALOG MGR"));
     if (!dialogs) {
         VRK_DEBUG(CNAME, 0, "keyReleased(): no DIALOG MGR for the ESCAPE MENU");

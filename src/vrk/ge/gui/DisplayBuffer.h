@@ -52,10 +52,11 @@ class VRKImage;
 // and the graphics lock.
 //
 // Start-up: init (settings) on the start-up thread, then start runs the display thread:
-// it registers for the window's input, opens the screen device (native or toolkit) and
-// the audio device (openScreen), shows the splash with its progress bar until a root
-// container is set, fades, switches to the SHELL segment (enterShell) and runs the frame
-// loop (GraphicsThread) until shutdown. Both loops wait for window events between frames and route them into the
+// it registers for the window's input, opens the screen device (native or toolkit; the
+// native one plays the intro movie first) and the audio device (openScreen), shows the
+// splash with its progress bar and the wait pointer until a root container is set, fades,
+// switches to the SHELL segment (enterShell) and runs the frame loop (GraphicsThread) until
+// shutdown. Both loops wait for window events between frames and route them into the
 // widget tree on the display thread, outside draw() and under the graphics lock. The
 // frame period follows the current segment (1000 / its rate clamped to 2..200).
 //
@@ -153,13 +154,17 @@ public:
     void enterShell();
     void stop();
     void join();
-    // Both before start.
+    // Both before start; the names are files under the program folder.
     void setSplashImage(const std::string& name) { mSplashImageName = name; }
     void setIntroVideo(const std::string& name);
     // Opens the screen device (JGraphics in toolkit mode, else ROduzozed on the main window
-    // at 800 x 600), plays the intro movie when its file exists and loads the splash image.
-    // A native device that cannot open ends the program (UNABLE_TO_RUN).
+    // at 800 x 600), plays the intro movie (segment MOVIE, until it ends or a key or mouse
+    // press ends it) when its file exists, and loads the splash image. A native device that
+    // cannot open ends the program (UNABLE_TO_RUN).
     void initGraphics();
+    // The intro movie's file under the program folder; empty, with one line logged, when
+    // there is none.
+    std::string introMovieFile() const;
     void initAudio();
     // Black screen, the splash image centred, the progress frame; the bar's track
     // (4, 592, 789, 3) is where drawProgress fills.
@@ -185,7 +190,12 @@ public:
     // "performance_level", "show_update_regions".
     void update(platform::Observable<std::string>& source, const std::string& key) override;
 
-    // Cursors. The wait cursor blocks mouse input while it shows.
+    // Cursors. The wait pointer (its picture under the program folder, its hot spot at its
+    // middle) shows from true to false, in place of the platform's pointer; it blocks mouse
+    // input meanwhile.
+    static constexpr const char* WAIT_POINTER_FILE = "art/image/wait_pointer.r16";
+    static constexpr int32_t WAIT_POINTER_HOT_X = 8;
+    static constexpr int32_t WAIT_POINTER_HOT_Y = 12;
     void setWaitCursor(bool wait);
     bool isWaitCursor() const { return mIsWaitCursor.load(); }
 
@@ -199,6 +209,9 @@ public:
     // Marks the whole screen dirty once graphics are initialised.
     void refreshScreen();
     void doFadeOut();
+    // Fades the screen in. From a faded-out screen, the whole tree is drawn (unseen) before
+    // the fade, so that the screen fades into what it shows now; a screen that was not faded
+    // out is redrawn whole by the next frame.
     void doFadeIn();
     bool isFadedOut() const { return mFadedOut.load(); }
     bool isSuspended() const { return mSuspended.load(); }
@@ -330,6 +343,9 @@ private:
     // The removed listener, for the caller to release outside the lock.
     static std::shared_ptr<platform::KeyListener> removeListener(Listeners& list, const platform::KeyListener* l);
     void initEvents();
+    // Commits the screen device's dirty regions and draws the tree into each, the dragged
+    // widget on top. The caller holds the graphics lock.
+    void drawRegions();
     void runSplash();
     void runShell();
     template <class Call>

@@ -33,6 +33,8 @@ ExecButton::ExecButton() = default;
 
 ExecButton::~ExecButton() = default;
 
+void ExecButton::setExec(Executive* exec) { mExec = exec; }
+
 bool ExecButton::init() {
     if (!VComponent::init()) return false;
     mExec = nullptr;

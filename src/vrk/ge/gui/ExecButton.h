@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VComponent.h"
 
 namespace vrk::ge {
@@ -34,13 +35,13 @@ public:
     // The base init, then no executive.
     bool init() override;
     // Stores the executive; nothing is redrawn.
-    virtual void setExec(Executive* exec) { mExec = exec; }
+    virtual void setExec(Executive* exec);
     Executive* getExec() const { return mExec; }
     // The marks' bars and the highlight.
     void drawPostViewable(VRK2D& g) override;
 
 private:
-    Executive* mExec = nullptr;
+    WorldLink<Executive> mExec;
 };
 
 }  // namespace vrk::ge::gui

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Color.h"
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VContainer.h"
 
 namespace vrk::ge {
@@ -157,10 +158,10 @@ protected:
     // false for the panel's own show and hide and without a parent.
     bool passToParent(event::VRKEvent& e);
 
-    Company* mCompany = nullptr;
+    WorldLink<Company> mCompany;
     std::shared_ptr<Building> mBuilding;
     std::shared_ptr<BoardTile> mBoardTile;
-    Executive* mExec = nullptr;
+    WorldLink<Executive> mExec;
     QLZState* mQLZState = nullptr;
     int32_t mSkin = -1;
     int32_t mLayer = 0;

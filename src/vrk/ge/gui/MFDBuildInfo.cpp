@@ -146,6 +146,9 @@ void MFDBuildInfo::drawDefault(VRK2D& g) {
             VRK_DEBUG(CNAME, DEBUG_LEVEL, "drawDefault OUT...company is null");
             return;
         }
+        // The rows name the departments of the company drawn: the selection may have moved
+        // to another company (a load) while the panel stayed shown.
+        mDepts = mCompany->getDepts();
         const int32_t x = mX, y = mY;
         mSkin = skinOf(mCompany->getOwner());
         VRK_DEBUG(CNAME, DEBUG_LEVEL, "mSkin = " + std::to_string(mSkin));

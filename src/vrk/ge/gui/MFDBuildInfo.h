@@ -22,8 +22,8 @@ namespace vrk::ge::gui {
 // and stolen passwords on the others. Each row sets the help text of its line slot, the
 // invisible child "LINE n" over it, so the help under the mouse matches what is drawn.
 //
-// The header reads the game screen's selection and layer again at each drawing; the
-// department kinds are read when the panel is shown. A company the local player may not
+// The header reads the game screen's selection and layer, and the selected company's
+// department kinds, again at each drawing. A company the local player may not
 // see shows its header up to the corporate layer's quality and no rows, except during the
 // initial placement. Rows stop at the seventh line slot; a missing child ("LINE n",
 // "ICON n") is left out and its row or counter drawn all the same.

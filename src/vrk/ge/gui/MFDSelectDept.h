@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/MFDBuildInfo.h"
 
 namespace vrk::ge::gui {
@@ -57,7 +58,7 @@ public:
 private:
     // The panel's own selection, not the inherited fields of the header.
     std::shared_ptr<Building> mBuilding;
-    Company* mCompany = nullptr;
+    WorldLink<Company> mCompany;
     std::array<std::shared_ptr<VButton>, BUTTONS> mButton;
     int32_t mBlackBars = 0;
     std::array<int32_t, DEPT_SLOTS> mDepts{};

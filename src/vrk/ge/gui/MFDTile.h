@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/MFD.h"
 
 namespace vrk::ge {
@@ -45,8 +46,8 @@ public:
     int32_t getOwner() const { return mOwner; }
 
 private:
-    Tile* mTile = nullptr;
-    Corporation* mCorp = nullptr;
+    WorldLink<Tile> mTile;
+    WorldLink<Corporation> mCorp;
     int32_t mOwner = -1;
 };
 

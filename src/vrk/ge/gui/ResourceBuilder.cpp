@@ -38,6 +38,13 @@ void noMore(util::VRKStringTokenizer& tokens) {
     if (tokens.hasMoreTokens()) throw platform::IllegalArgumentException("more values than the line takes");
 }
 
+// The widget keywords whose one value is a free text.
+bool isTextKeyword(const std::string& keyword) {
+    static constexpr const char* kTextKeywords[] = {".set_text", ".set_second_text", ".set_help_text", ".file"};
+    return std::any_of(std::begin(kTextKeywords), std::end(kTextKeywords),
+                       [&](const char* k) { return keyword == k; });
+}
+
 void check(bool ok, const std::string& where, const std::string& what) {
     if (!ok) throw ResourceParseException(where + ": " + what + " was refused");
 }
@@ -145,6 +152,9 @@ void TreeParse::parse(std::istream& text, const std::string& name) {
             return;
         }
         if (open.empty()) throw platform::IllegalStateException("a line outside any widget");
+        // The widgets keep the first word of a text: one of several words must be quoted.
+        if (isTextKeyword(first) && t.hasMoreTokens())
+            throw platform::IllegalArgumentException("a text of several words must be in double quotes");
         if (!open.back()->parseResourceLine(line)) throw ResourceParseException("unknown keyword " + first);
     });
 }

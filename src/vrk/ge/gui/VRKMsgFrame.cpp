@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/Video.h"
+#include "vrk/ge/Mgr.h"
 
 namespace vrk::ge::gui {
 
@@ -25,7 +26,9 @@ void VRKMsgFrame::notify(const std::string& message, const std::string& buttonLa
 
 void VRKMsgFrame::notifyQuit(const std::string& message, const std::string& buttonLabel) {
     notify(message, buttonLabel);
-    std::exit(EXIT_FAILURE);
+    // Any thread may end the program here, the display thread among them: the managers'
+    // static teardown would destroy that thread while it runs.
+    Mgr::exitProcess(EXIT_FAILURE);
 }
 
 void VRKMsgFrame::cleanUp() {}

@@ -4,6 +4,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
+#include "vrk/ge/io/DecodeAccount.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 
 namespace vrk::ge::io {
@@ -49,6 +50,12 @@ void VRKDataInputStream::chargeDecoded(int64_t bytes, const char* what) {
         throw platform::IOException(std::string(what) + " would take " + std::to_string(bytes) + " bytes in memory, beyond " +
                                     std::to_string(allowed - mDecoded) + " left of the budget of " +
                                     std::to_string(mConsumed) + " bytes read");
+    }
+    DecodeAccount* account = DecodeAccount::current();
+    if (account && !account->take(bytes)) {
+        fail();
+        throw platform::IOException(std::string(what) + " would take " + std::to_string(bytes) +
+                                    " bytes in memory, beyond what the sender of the bytes may have waiting");
     }
     mDecoded += bytes;
 }

@@ -106,7 +106,9 @@ public:
     // top of DECODE_BASE_BYTES. A reader charges what it is about to make (each element of
     // a collection, null or empty ones too, and each object) before making it; a charge
     // beyond the budget is an IOException that leaves the stream failed. Charges are never
-    // given back, so a small input cannot build a large value however it is nested.
+    // given back, so a small input cannot build a large value however it is nested. Each
+    // charge is also taken from the decode account open on the thread (DecodeAccount), if
+    // any; one that the account refuses fails the same way.
     static constexpr int64_t DECODE_BASE_BYTES = int64_t{4} << 20;
     static constexpr int64_t DECODE_BYTES_PER_BYTE = 16;
     void chargeDecoded(int64_t bytes, const char* what);

@@ -48,6 +48,12 @@ namespace {
 const char* const kReceiverNames[] = {"SystemEvent", "GameEvent", "ChatEvent"};
 const char* const kSendNames[] = {"sendSystemEvent()", "sendGameEvent()", "sendChatEvent()"};
 
+// A heartbeat setting's seconds: the session's when above 0, else the fallback.
+int32_t secondsOf(SessionMgr* session, const char* key, int32_t fallback) {
+    const int32_t value = session ? session->getParameterInt(key) : 0;
+    return value > 0 ? value : fallback;
+}
+
 // Whether a group that receiversOf made names a peer that the server can forward to.
 bool reachesSomebody(const std::shared_ptr<kqm::veltra::comm::Group>& group) {
     const auto* receivers = dynamic_cast<const kqm::veltra::comm::GroupEventReceiver*>(group.get());
@@ -77,7 +83,11 @@ Client::Client(kqm::veltra::listeners::WorldObjectListener& listener)
     : mWorldObjectListener(listener),
       mSessionMgr(Mgr::getSessionMgr()),
       mSerialMgr(Mgr::getSerialMgr()),
-      mUniversalName(mSessionMgr ? mSessionMgr->getMyUniversalName() : std::string()) {}
+      mUniversalName(mSessionMgr ? mSessionMgr->getMyUniversalName() : std::string()),
+      mHeartbeatLimit(secondsOf(mSessionMgr, HEARTBEAT_SETTING, HEARTBEAT_SECONDS)),
+      mTimeoutLimit(secondsOf(mSessionMgr, TIMEOUT_SETTING, TIMEOUT_SECONDS)),
+      mHeartbeatSeconds(mHeartbeatLimit),
+      mTimeoutSeconds(mTimeoutLimit) {}
 
 Client::~Client() {
     {
@@ -250,7 +260,8 @@ bool Client::connect(const Bytes& authentication) {
     table.put("PositionY", "0");
     table.put("PositionZ", "0");
 
-    // The join, for "connect_time" seconds; an abandon ends it at once.
+    // The join, for "connect_time" seconds; an abandon ends it at once, and so does a refused
+    // connection: nothing listens at the address, and asking again makes no game appear.
     const int32_t connectTime = mSessionMgr ? mSessionMgr->getParameterInt("connect_time") : 90;
     log(1, "connect() time limit: " + std::to_string(connectTime));
     const int64_t tries = int64_t{connectTime} * 1000 / CONNECT_SLEEP_MILLISECONDS + 1;
@@ -259,6 +270,10 @@ bool Client::connect(const Bytes& authentication) {
         try {
             session->connect(authentication);
             joined = true;
+        } catch (const platform::ConnectException& e) {
+            log(0, "connect() Exception: " + platform::describe(e) + "; no game listens at " + remote + " : " +
+                       std::to_string(port));
+            break;
         } catch (const std::exception& e) {
             log(1, "connect() Exception: " + platform::describe(e));
             if (!pause(CONNECT_SLEEP_MILLISECONDS)) break;
@@ -286,10 +301,25 @@ bool Client::connect(const Bytes& authentication) {
     }
     log(1, "register of data succeeded");
 
+    // The heartbeat's way back to this client, asked while the server answers: the heartbeat
+    // is due exactly when the server has been silent, and must not wait on it then.
+    std::shared_ptr<Group> heartbeat;
+    try {
+        if (std::shared_ptr<kqm::veltra::comm::GroupIndividual> own = session->getIndividualGroup(mUniversalName))
+            heartbeat = session->getEventReceiverGroup(own, "Heartbeat");
+    } catch (const std::exception& e) {
+        log(0, "connect() Exception: " + platform::describe(e));
+    }
+    if (!heartbeat) log(0, "connect(): the server named no peer for " + mUniversalName + "; no heartbeat is sent");
+    {
+        std::lock_guard<std::mutex> lock(mSessionMutex);
+        mHeartbeatGroup = heartbeat;
+    }
+
     {
         std::lock_guard<std::mutex> lock(mHeartbeatMutex);
         mStatus = STATUS_INPROGRESS;
-        mHeartbeatSeconds = HEARTBEAT_SECONDS;
+        mHeartbeatSeconds = mHeartbeatLimit;
     }
     if (ClockMgr* clock = Mgr::getClockMgr()) {
         auto hook = std::make_shared<ClockHook>(weak_from_this());
@@ -593,7 +623,7 @@ bool Client::sendRequest(const std::shared_ptr<Group>& destination, const std::o
         }
     }
     log(0, "sendRequest() failed in " + std::to_string(SEND_ATTEMPTS) + " tries... disconnecting");
-    disconnect();
+    fail(ERROR_SEND_FAILED);
     return false;
 }
 
@@ -612,7 +642,7 @@ void Client::animate(int64_t) {
             if (mStatus == STATUS_INPROGRESS) {
                 if (--mHeartbeatSeconds <= 0) {
                     mStatus = STATUS_HEARTBEAT;
-                    mTimeoutSeconds = TIMEOUT_SECONDS;
+                    mTimeoutSeconds = mTimeoutLimit;
                 }
             } else if (mStatus == STATUS_HEARTBEAT) {
                 log(0, "animate() mStatus == STATUS_HEARTBEAT");
@@ -625,9 +655,7 @@ void Client::animate(int64_t) {
             return;
         }
         log(0, "animate() mTimeoutSeconds == 0... we're disconnecting ourself");
-        if (kqm::veltra::listeners::FatalErrorListener* listener = mFatalErrorListener.load())
-            listener->fatalError(std::string(ERROR_HEARTBEAT_TIMEOUT));
-        disconnect();
+        fail(ERROR_HEARTBEAT_TIMEOUT);
     } catch (const std::exception& e) {
         log(0, "animate() Exception: " + platform::describe(e));
     }
@@ -649,14 +677,14 @@ void Client::sendHeartbeats() {
                 --mCreatorHeartbeatSeconds;
             }
             if (mStatus != STATUS_FINISHED) mStatus = STATUS_INPROGRESS;
-            mHeartbeatSeconds = HEARTBEAT_SECONDS;
+            mHeartbeatSeconds = mHeartbeatLimit;
         }
         if (send) sendCreatorHeartbeat();
         return;
     }
     {
         std::lock_guard<std::mutex> lock(mHeartbeatMutex);
-        send = mStatus == STATUS_HEARTBEAT && mTimeoutSeconds >= 25;
+        send = mStatus == STATUS_HEARTBEAT && mTimeoutSeconds > mTimeoutLimit - 6;
     }
     if (send) sendHeartbeat();
 }
@@ -666,12 +694,11 @@ bool Client::sendCreatorHeartbeat() { return sendRequest(getSystemEventGroup(), 
 bool Client::sendHeartbeat() {
     mHeartbeatSent.store(platform::currentTimeMillis());
     std::shared_ptr<Group> own;
-    try {
-        if (ClientSession* session = getSession())
-            own = session->getEventReceiverGroup(session->getIndividualGroup(mUniversalName), "Heartbeat");
-    } catch (const std::exception& e) {
-        log(0, "sendHeartbeat() Exception: " + platform::describe(e));
+    {
+        std::lock_guard<std::mutex> lock(mSessionMutex);
+        own = mHeartbeatGroup;
     }
+    if (!own) return false;
     return sendRequest(own, mUniversalName, HEARTBEAT_BYTE, 1);
 }
 
@@ -681,10 +708,16 @@ void Client::event(const std::string&, const std::optional<Bytes>&) {
     if (mStatus == STATUS_FINISHED) return;
     if (mStatus == STATUS_HEARTBEAT) log(0, "event() restored heartbeat counter");
     mStatus = STATUS_INPROGRESS;
-    mHeartbeatSeconds = HEARTBEAT_SECONDS;
+    mHeartbeatSeconds = mHeartbeatLimit;
 }
 
 // ---- Take-down ----------------------------------------------------------------------------------
+
+void Client::fail(std::string_view message) {
+    if (kqm::veltra::listeners::FatalErrorListener* listener = mFatalErrorListener.exchange(nullptr))
+        listener->fatalError(std::string(message));
+    disconnect();
+}
 
 void Client::disconnect() {
     {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,12 @@ namespace vrk::ge::net {
 // notices a lost connection, and takes its session down on a thread of its own. A client
 // serves one connection; make it with std::make_shared (its clock tick holds it weakly).
 //
+// Whatever ends the connection from within (the heartbeat's time-out, a send that failed for
+// good) is told to the fatal-error listener first, once; a listener that takes the client
+// down itself removes itself before it calls disconnect. The heartbeat reaches this client
+// through the server by the peer that the server named for it at the connect, so that a
+// server that stalls is never asked anything more to send one.
+//
 // Locks, each guarding only what it names and never held across another's wait:
 //  - mMutex: the connected and abandon flags (and the connect's pauses, which an abandon
 //    wakes);
@@ -78,10 +85,17 @@ public:
     static constexpr int32_t GAME_KIND = 1;
     static constexpr int32_t CHAT_KIND = 2;
     static const Bytes HEARTBEAT_BYTE;
+    // What the fatal-error listener is told when a send fails for good.
+    static constexpr std::string_view ERROR_SEND_FAILED = "send failed";
+    // The session settings of the heartbeat: the silent seconds after which it is due, and
+    // the seconds after that which end a joiner's connection (HEARTBEAT_SECONDS and
+    // TIMEOUT_SECONDS unless set to more than 0; tests shorten them).
+    static constexpr const char* HEARTBEAT_SETTING = "heartbeat_secs";
+    static constexpr const char* TIMEOUT_SETTING = "heartbeat_timeout_secs";
 
-    // Takes the session manager's client table, the serializer and this machine's universal
-    // name from the registry; opens nothing. The listener is told of the session's world
-    // objects and must outlive the client.
+    // Takes the session manager's client table, the serializer, this machine's universal name
+    // and the heartbeat settings from the registry; opens nothing. The listener is told of the
+    // session's world objects and must outlive the client.
     explicit Client(kqm::veltra::listeners::WorldObjectListener& listener);
     ~Client() override;
     Client(const Client&) = delete;
@@ -102,10 +116,11 @@ public:
     std::string getUniversalName() const { return mUniversalName; }
 
     // Connects to the remote server with the credentials: the session (up to
-    // SESSION_ATTEMPTS), the receivers, the join (for "connect_time" seconds) and the user
-    // object (up to REGISTER_ATTEMPTS). True when connected; platform::IOException when not,
-    // and as soon as the connect is abandoned (isConnected(false)) before it joined. A
-    // connect abandoned after it registered answers true with its session destroyed.
+    // SESSION_ATTEMPTS), the receivers, the join (for "connect_time" seconds), the user
+    // object (up to REGISTER_ATTEMPTS) and the peer the server names for it, the heartbeat's
+    // way back. True when connected; platform::IOException when not, and as soon as the
+    // connect is abandoned (isConnected(false)) before it joined. A connect abandoned after
+    // it registered answers true with its session destroyed.
     bool connect(const Bytes& authentication) override;
     // Whether connected; while not, false abandons a connect in progress for good.
     bool isConnected(bool continueWithConnect) override;
@@ -142,20 +157,23 @@ public:
     bool sendGameEvent(const Bytes& data, const std::string& universalName);
     bool sendGameEvent(const Bytes& data, const std::vector<std::string>& names);
     // Compresses and sends to the group's receivers with up to SEND_ATTEMPTS tries; the last
-    // failure disconnects the client. A missing destination, name or event logs a warning
-    // and answers false. count is not used.
+    // failure tells the fatal-error listener ERROR_SEND_FAILED and disconnects the client. A
+    // missing destination, name or event logs a warning and answers false. count is not used.
     bool sendRequest(const std::shared_ptr<Group>& destination, const std::optional<std::string>& name,
                      const std::optional<Bytes>& serializedEvent, int32_t count);
 
     // ---- Heartbeat ----------------------------------------------------------------------------
     // The clock tick (every TICK_MILLIS from a successful connect): counts the heartbeat down
-    // and, on a joiner, ends a silent connection with fatalError("heartbeat timeout") and a
-    // disconnect.
+    // and, on a joiner, ends a connection silent for the two settings' seconds with
+    // fatalError("heartbeat timeout") and a disconnect.
     void animate(int64_t now) override;
     // Once a second while connected (the network manager): the creator's heartbeat to every
-    // other player every 16th call; a joiner whose heartbeat is due asks the server for one.
+    // other player every 16th call; a joiner whose heartbeat is due asks the server for one
+    // in each of the first six seconds of its time-out.
     void sendHeartbeats() override;
     bool sendCreatorHeartbeat();
+    // To this client's own "Heartbeat" receiver through the server; false without a send
+    // when the connect learned no peer for it.
     bool sendHeartbeat();
     // Any received request: the connection is alive.
     void event(const std::string& name, const std::optional<Bytes>& data) override;
@@ -179,6 +197,8 @@ private:
     void run();
     void takeDown();
     bool abandoned();
+    // Tells the fatal-error listener (once for the client), then disconnects.
+    void fail(std::string_view message);
     // Sleeps, waking early when the connect is abandoned; false when it was.
     bool pause(int64_t millis);
     bool sendEvent(const Bytes& serializedEvent, int32_t kind);
@@ -196,6 +216,7 @@ private:
     std::unique_ptr<kqm::veltra::client::ClientSession> mClientSession;
     std::vector<std::unique_ptr<kqm::veltra::client::ClientSession>> mGarbage;  // let go of, destroyed
     std::shared_ptr<kqm::veltra::channels::EventReceiverChannel> mReliable;
+    std::shared_ptr<Group> mHeartbeatGroup;
     std::thread mThread;
     std::shared_ptr<ClockHook> mClockHook;
 
@@ -206,11 +227,14 @@ private:
     int32_t mRemotePort = VRK_JOIN;
     std::string mFriendlyName = "unnamed";
 
+    // The settings' seconds.
+    const int32_t mHeartbeatLimit;
+    const int32_t mTimeoutLimit;
     mutable std::mutex mHeartbeatMutex;
     int32_t mStatus = STATUS_WAITING;
-    int32_t mHeartbeatSeconds = HEARTBEAT_SECONDS;
+    int32_t mHeartbeatSeconds;
     int32_t mCreatorHeartbeatSeconds = CREATOR_HEARTBEAT_SECONDS;
-    int32_t mTimeoutSeconds = TIMEOUT_SECONDS;
+    int32_t mTimeoutSeconds;
     std::atomic<int64_t> mHeartbeatSent{0};
     std::atomic<kqm::veltra::listeners::FatalErrorListener*> mFatalErrorListener{nullptr};
 

@@ -149,6 +149,8 @@ size_t GameInfoMgr::pendingRequests() {
 
 int32_t GameInfoMgr::getSendPort() const { return mSendSocket ? mSendSocket->getLocalPort() : 0; }
 
+int32_t GameInfoMgr::getReceivePort() const { return mReceiveSocket ? mReceiveSocket->getLocalPort() : 0; }
+
 bool GameInfoMgr::processSystemEvent(const std::shared_ptr<event::SystemEvent>& e) {
     const int32_t id = e->getID();
     if (id != event::SystemEvent::LAN_SEARCH_START && id != event::SystemEvent::GAME_INFO_REQUEST) return false;
@@ -217,11 +219,12 @@ void GameInfoMgr::receiveRequest() {
     try {
         const platform::DatagramSocket::Received got = mReceiveSocket->receive(buffer);
         const size_t length = std::min(static_cast<size_t>(got.length), buffer.size());
+        const std::string source = got.address.toString();
         if (findMismatch(std::span(buffer.data(), length)) != -1) {
-            log("receiveRequest() (mSendFindBuffer[i] != recvData[i])... returning");
+            if (auto line = mRefusals.line(source, "receiveRequest() (mSendFindBuffer[i] != recvData[i])... returning")) log(*line);
             return;
         }
-        if (mIsSuspended || !mLimiter.allow(got.address.toString(), platform::currentTimeMillis())) return;
+        if (mIsSuspended || !mLimiter.allow(source, platform::currentTimeMillis())) return;
         sendResponse(got.address);
     } catch (const platform::IOException& e) {
         if (!mRunning) return;

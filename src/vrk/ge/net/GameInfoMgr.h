@@ -14,9 +14,10 @@
 
 #include "platform/DatagramSocket.h"
 #include "platform/InetAddress.h"
+#include "platform/RefusalLog.h"
+#include "platform/SourceLimiter.h"
 #include "vrk/ge/ClockListener.h"
 #include "vrk/ge/event/EventProcessor.h"
-#include "vrk/ge/net/AnswerLimiter.h"
 #include "vrk/ge/net/InfoRequest.h"
 #include "vrk/ge/net/NetworkConstants.h"
 
@@ -39,7 +40,8 @@ namespace vrk::ge::net {
 // answers go to the info port of the sender's address, and an answer matches by address.
 //
 // Server role: the receiving thread answers each find datagram with a fresh lobby record
-// (at most MAX_ANSWERS_PER_SECOND to one source) unless suspended. Client role: requests come
+// (at most MAX_ANSWERS_PER_SECOND to one source) unless suspended; a datagram that is not
+// one is logged at most once a second for its source address (RefusalLog). Client role: requests come
 // as system events LAN_SEARCH_START and GAME_INFO_REQUEST; animate sends each pending
 // request's find datagram every tick until it is SEARCH_TIME_MSEC old; the receiving thread
 // matches answers; results go to the event processor as GAME_INFO and LAN_SEARCH_SUCCEED.
@@ -120,6 +122,8 @@ public:
     size_t pendingRequests();
     // The port the client role sends its find datagrams from.
     int32_t getSendPort() const;
+    // The port the role receives on (the find port of a host, which may be given as 0).
+    int32_t getReceivePort() const;
 
 private:
     void start();
@@ -154,7 +158,8 @@ private:
     std::atomic<int32_t> mMode{MODE_IDLE};
     std::mutex mRequestsLock;
     std::vector<std::shared_ptr<InfoRequest>> mCurrentRequests;
-    AnswerLimiter mLimiter;  // receiving thread only
+    platform::SourceLimiter mLimiter{MAX_ANSWERS_PER_SECOND, 1000, 1024};
+    platform::RefusalLog mRefusals;  // of junk datagrams
 };
 
 }  // namespace vrk::ge::net

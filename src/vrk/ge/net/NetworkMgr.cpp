@@ -6,6 +6,7 @@
 
 #include "kqm/veltra/comm/Constants.h"
 #include "kqm/veltra/comm/WorldObjectDescriptor.h"
+#include "kqm/veltra/server/ServerSessionImpl.h"
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
 #include "platform/Resolver.h"
@@ -56,7 +57,7 @@ struct NetworkMgr::Request {
 
 // A change of the players, applied on the clock thread.
 struct NetworkMgr::Change {
-    enum Kind { ARRIVAL, DEPARTURE, CREATOR_LOST, CLEAR };
+    enum Kind { ARRIVAL, DEPARTURE, CREATOR_LOST, CLEAR, JOIN_ENDED };
     Kind kind;
     std::string name;
     std::optional<std::string> friendlyName;  // ARRIVAL
@@ -120,10 +121,15 @@ bool isNetworkKey(const std::string& key) {
     return std::any_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; });
 }
 
+// The name of a player's world object: its user object (the session took it under the
+// name its join was admitted with); "" for any other object, which is no player.
 std::string nameOf(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>& d) {
     if (!d) return "";
     try {
-        return d->universalName().value_or("");
+        const std::string name = d->universalName().value_or("");
+        if (d->objectType() == kqm::veltra::comm::WorldObjectDescriptor::USER_TYPE) return name;
+        log(0, "the world object " + name + " of the type " + d->objectType().value_or("") + " is no player");
+        return "";
     } catch (const std::exception& e) {
         log(0, "a world object without a readable name: " + platform::describe(e));
         return "";
@@ -653,7 +659,12 @@ void NetworkMgr::startGameInfoMgr(bool server, const Run* run) {
         ports.infoPort = port(*s, "lan_info_port", VRK_INFO);
         ports.broadcastAddress = s->getParameterString("lan_broadcast_address").value_or(std::string(BROADCAST_ADDRESS));
     }
-    ports.localHost = kqm::veltra::comm::Constants::LOCAL_HOST();
+    try {
+        ports.localHost = kqm::veltra::comm::Constants::LOCAL_HOST();
+    } catch (const platform::UnknownHostException& e) {
+        log(0, "startGameInfoMgr(): network play is unavailable: " + std::string(e.what()));
+        return;
+    }
     auto finder = std::make_shared<GameInfoMgr>();
     // Made under the lock, so that a stop of the host's start either finds the finder in
     // place or keeps it from being made: one made after the stop would answer on with the
@@ -690,7 +701,11 @@ bool NetworkMgr::findGames(const std::shared_ptr<SystemEvent>& e) {
         startGameInfoMgr(false);
         finder = gameInfoMgr();
     }
-    return finder && finder->processSystemEvent(e);
+    if (finder) return finder->processSystemEvent(e);
+    // Without a finder a search ends at once with nothing found, so that the join screen
+    // does not wait for it.
+    if (e->getID() == SystemEvent::LAN_SEARCH_START) post(SystemEvent::create(SystemEvent::LAN_SEARCH_SUCCEED));
+    return false;
 }
 
 void NetworkMgr::leave(bool client, bool server) {
@@ -746,55 +761,85 @@ NetworkMgr::Credentials NetworkMgr::readCredentials(const Bytes& data) {
     return credentials;
 }
 
-bool NetworkMgr::authenticate(const Bytes& data) {
+bool NetworkMgr::authenticate(const Bytes& data) { return admit(data, nullptr).has_value(); }
+
+std::optional<std::string> NetworkMgr::admitJoin(const Bytes& data, const platform::InetAddress& client) {
+    return admit(data, &client);
+}
+
+std::optional<std::string> NetworkMgr::admit(const Bytes& data, const platform::InetAddress* client) {
+    const std::string what = client ? "admitJoin(): " : "authenticate(): ";
     Credentials credentials;
     try {
         credentials = readCredentials(data);
     } catch (const std::exception& e) {
-        log(0, "authenticate(): unreadable credentials refused: " + platform::describe(e));
-        return false;
+        log(0, what + "unreadable credentials refused: " + platform::describe(e));
+        return std::nullopt;
     }
     const std::optional<std::string>& universalName = credentials.universalName;
     if (!universalName || universalName->empty() || universalName->size() > MAX_UNIVERSAL_NAME_LENGTH) {
-        log(0, "authenticate(): credentials without a universal name refused");
-        return false;
+        log(0, what + "credentials without a universal name refused");
+        return std::nullopt;
+    }
+    // A machine joins under its own address only, as the session takes its user object.
+    if (client && !kqm::veltra::server::ServerSessionImpl::nameOfAddress(*universalName, *client)) {
+        log(0, what + *universalName + " refused: the join comes from " + client->toString());
+        return std::nullopt;
     }
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (!mAllowLogin) {
-            log(0, "authenticate(): " + *universalName + " refused: the game has started");
-            return false;
+            log(0, what + *universalName + " refused: the game has started");
+            return std::nullopt;
         }
     }
-    if (!mSessionMgr) return false;
+    if (!mSessionMgr) return std::nullopt;
     const std::string own = mSessionMgr->getMyUniversalName();
     std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
+    util::HashVector& pending = *mSessionMgr->getPendingClientTable();
     const Value key(*universalName);
-    const bool ownJoined = mSessionMgr->getClientTable()->containsKey(Value(own));
     // Until the host's own player is in, nobody else is: nobody takes the creator's name.
-    if (*universalName != own && !ownJoined) {
-        log(0, "authenticate(): " + *universalName + " refused: the host's own player has not joined yet");
-        return false;
+    if (*universalName != own && !mSessionMgr->getClientTable()->containsKey(Value(own))) {
+        log(0, what + *universalName + " refused: the host's own player has not joined yet");
+        return std::nullopt;
     }
-    // The host's own player may try again while it waits to join.
-    const bool ownRetry = *universalName == own && !ownJoined;
-    if (mSessionMgr->getClientTable()->containsKey(key) ||
-        (!ownRetry && mSessionMgr->getPendingClientTable()->containsKey(key))) {
-        log(0, "authenticate(): " + *universalName + " refused: it is in the session already");
-        return false;
+    // A player may join again while it waits: only its own machine joins under its name.
+    const bool retry = client && pending.containsKey(key);
+    if (mSessionMgr->getClientTable()->containsKey(key) || (!retry && pending.containsKey(key))) {
+        log(0, what + *universalName + " refused: it is in the session already");
+        return std::nullopt;
     }
-    if (!ownRetry && !mSessionMgr->isRoomInCurrentScenario()) {
-        log(0, "authenticate(): " + *universalName + " refused: the game is full");
-        return false;
+    if (!retry && !mSessionMgr->isRoomInCurrentScenario()) {
+        log(0, what + *universalName + " refused: the game is full");
+        return std::nullopt;
+    }
+    if (!client) {
+        log(0, what + *universalName + " may join (no seat is held without a join)");
+        return universalName;
     }
     auto record = std::make_shared<PendingClientRecord>();
     record->mTimestamp = platform::currentTimeMillis();
     record->mUniversalName = universalName;
     record->mVec = credentials.preferences;
-    mSessionMgr->getPendingClientTable()->removeWithKey(key);
-    mSessionMgr->getPendingClientTable()->addWithKey(key, Value(record));
-    log(0, "authenticate(): " + *universalName + " admitted");
-    return true;
+    pending.removeWithKey(key);
+    pending.addWithKey(key, Value(record));
+    log(0, what + *universalName + " admitted; its seat is held while it joins");
+    return universalName;
+}
+
+void NetworkMgr::joinEnded(const std::string& universalName) { queueChange({Change::JOIN_ENDED, universalName, std::nullopt}); }
+
+void NetworkMgr::releaseSeat(const std::string& name) {
+    bool released;
+    {
+        std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
+        util::HashVector& pending = *mSessionMgr->getPendingClientTable();
+        released = pending.containsKey(Value(name));
+        pending.removeWithKey(Value(name));
+    }
+    if (!released) return;
+    log(0, "the join of " + name + " ended before its player arrived; its seat is free");
+    updateGroups();
 }
 
 int32_t NetworkMgr::activeClients() {
@@ -934,6 +979,7 @@ void NetworkMgr::applyChanges() {
                 case Change::DEPARTURE: depart(c.name, c.reason); break;
                 case Change::CREATOR_LOST: loseCreator(); break;
                 case Change::CLEAR: clearTables(); break;
+                case Change::JOIN_ENDED: releaseSeat(c.name); break;
             }
         });
     }
@@ -1085,18 +1131,26 @@ NetworkMgr::Origin NetworkMgr::originOf(const std::string& universalName) {
     return origin;
 }
 
-std::shared_ptr<const void> NetworkMgr::admitReceived(const std::string& sender, size_t bytes) {
-    std::shared_ptr<const void> hold;
-    switch (mBacklog.admit(sender, bytes, hold)) {
+std::shared_ptr<PeerBacklog::Hold> NetworkMgr::admitReceived(const std::string& sender) {
+    std::shared_ptr<PeerBacklog::Hold> hold;
+    switch (mBacklog.admit(sender, hold)) {
         case PeerBacklog::Admission::ADMITTED: return hold;
         case PeerBacklog::Admission::REFUSED: return nullptr;
         case PeerBacklog::Admission::CUT_OFF: break;
     }
-    log(0, "event receivers: " + sender + " has " + std::to_string(mBacklog.waitingEvents(sender)) + " events (" +
-               std::to_string(mBacklog.waitingBytes(sender)) +
-               " bytes) waiting; what it sends is dropped and it is removed");
-    removeClient(sender, REMOVE_FORCIBLE);
+    cutOff(sender, std::to_string(PeerBacklog::MAX_EVENTS) + " events");
     return nullptr;
+}
+
+void NetworkMgr::settleReceived(const std::string& sender, const PeerBacklog::Hold& hold) {
+    if (hold.overdrawn()) cutOff(sender, std::to_string(PeerBacklog::MAX_BYTES) + " bytes");
+}
+
+void NetworkMgr::cutOff(const std::string& sender, const std::string& cap) {
+    log(0, "event receivers: " + sender + " has " + std::to_string(mBacklog.waitingEvents(sender)) + " events (" +
+               std::to_string(mBacklog.waitingBytes(sender)) + " bytes decoded) waiting, past the cap of " + cap +
+               "; what it sends is dropped and it is removed");
+    removeClient(sender, REMOVE_FORCIBLE);
 }
 
 // ---- Leaving ------------------------------------------------------------------------------

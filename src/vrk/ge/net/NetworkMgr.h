@@ -16,6 +16,7 @@
 #include "kqm/veltra/listeners/FatalErrorListener.h"
 #include "kqm/veltra/listeners/WorldObjectListener.h"
 #include "platform/Collections.h"
+#include "platform/InetAddress.h"
 #include "platform/Observable.h"
 #include "vrk/ge/ResetListener.h"
 #include "vrk/ge/ShutdownListener.h"
@@ -177,15 +178,26 @@ public:
     static constexpr int32_t MAX_PREFERENCES = 6;
     // The credentials read from the bytes; IOException when the names cannot be read.
     static Credentials readCredentials(const Bytes& data);
-    // Whether the credentials admit a joining player; asked by the game server on any
-    // thread. A player is admitted while the game has not started, when its name is not in
-    // the session yet and the scenario has a seat left; it then waits in the pending table
-    // with its preference list, which its CLIENT_CONNECT carries as first payload object.
-    // Until this machine's own player has joined, only its own name is admitted.
+    // Whether a join with the credentials would be admitted now (a bare authentication, or a
+    // request of the authenticator servlet); it holds no seat. Asked by the game server on
+    // any thread. A player is admitted while the game has not started, when its name is not
+    // in the session yet and the scenario has a seat left. Until this machine's own player
+    // has joined, only its own name is admitted.
     bool authenticate(const Bytes& data);
+    // A join from the client's address: admitted as authenticate says, and only when the
+    // universal name it claims has that address as its host (a player waiting to join may
+    // join again). The admitted player waits in the pending table with its preference list,
+    // which its CLIENT_CONNECT carries as first payload object, until its world object
+    // arrives, its join ends (joinEnded) or "connect_time" passes. The admitted name; none
+    // when refused.
+    std::optional<std::string> admitJoin(const Bytes& data, const platform::InetAddress& client);
+    // The joined session of the player ended (any thread): a player still waiting gives its
+    // seat up at the next flush.
+    void joinEnded(const std::string& universalName);
     // The connected players.
     int32_t activeClients();
-    // The session's notices that a player's world object appeared or went (any thread).
+    // The session's notices that a world object appeared or went (any thread); only user
+    // objects are players, every other object is left out of the tables.
     void newWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>& descriptor) override;
     void deleteWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>& descriptor) override;
     // Takes the player out of the session (on the host through the server) and marks it
@@ -203,11 +215,13 @@ public:
     // The origin that a sender's universal name proves: its seat (its index in the client
     // table, -1 when absent) and whether it is the session's creator.
     Origin originOf(const std::string& universalName) override;
-    // Counts a received event of the sender (bytes expanded) toward what it has waiting: the
-    // hold that the decoded event keeps, or none when the event is to be dropped. The event
-    // that takes a sender past PeerBacklog's cap is dropped with one line and the sender is
+    // Counts a received event of the sender toward what it has waiting: the hold that its
+    // decoding is charged to and the decoded event keeps, or none when the event is to be
+    // dropped. The event that takes a sender past PeerBacklog's caps (here by its count, in
+    // settleReceived by what its decoding made) is dropped with one line and the sender is
     // removed (REMOVE_FORCIBLE); its later events are dropped silently until it joins again.
-    std::shared_ptr<const void> admitReceived(const std::string& sender, size_t bytes) override;
+    std::shared_ptr<PeerBacklog::Hold> admitReceived(const std::string& sender) override;
+    void settleReceived(const std::string& sender, const PeerBacklog::Hold& hold) override;
     const PeerBacklog& getBacklog() const { return mBacklog; }
 
     // ---- Leaving --------------------------------------------------------------------------
@@ -256,8 +270,10 @@ private:
     // The host's is made when it hosts a LAN game; a joiner's when the join screen asks for
     // the first search or game record, and it lasts until this machine leaves as a client,
     // hosts, resets or the game starts. A finder is freed on the clock thread when the clock
-    // runs, so that no tick of it is under way then.
-    // A host's finder (run given) is made only while that run is current.
+    // runs, so that no tick of it is under way then. None is made, with one line logged, on a
+    // machine whose own address cannot be resolved: it has no network play, and a search
+    // asked of it ends at once with LAN_SEARCH_SUCCEED and no game found. A host's finder
+    // (run given) is made only while that run is current.
     void startGameInfoMgr(bool server, const Run* run = nullptr);
     void stopGameInfoMgr();
     std::shared_ptr<GameInfoMgr> gameInfoMgr() const;
@@ -280,9 +296,14 @@ private:
     void arrive(const std::string& name, const std::optional<std::string>& friendlyName);
     void depart(const std::string& name, int32_t removeReason);
     void loseCreator();
+    void releaseSeat(const std::string& name);
+    // authenticate (no client) and admitJoin.
+    std::optional<std::string> admit(const Bytes& data, const platform::InetAddress* client);
     void clearTables();
     void post(const std::shared_ptr<event::SystemEvent>& e);
     void postDisconnect(int32_t reason, const std::string& friendlyName, const std::string& universalName);
+    // A sender past the backlog's cap (its text) is dropped: one line, and it is removed.
+    void cutOff(const std::string& sender, const std::string& cap);
     void updateGroups();
 
     void requestLeave(bool client, bool server);

@@ -12,45 +12,54 @@ struct PeerBacklog::State {
     std::map<std::string, Tally> tallies;
 };
 
-// One admitted event's share of its peer's tally, given back when the event goes.
-class PeerBacklog::Hold {
-public:
-    Hold(std::shared_ptr<State> state, std::string peer, int64_t bytes)
-        : mState(std::move(state)), mPeer(std::move(peer)), mBytes(bytes) {}
-    ~Hold() {
-        std::lock_guard<std::mutex> lock(mState->lock);
-        auto it = mState->tallies.find(mPeer);
-        if (it == mState->tallies.end()) return;
-        --it->second.events;
-        it->second.bytes -= mBytes;
-        if (it->second.events == 0 && !it->second.cut) mState->tallies.erase(it);
-    }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
+PeerBacklog::Hold::Hold(std::shared_ptr<State> state, std::string peer) : mState(std::move(state)), mPeer(std::move(peer)) {}
 
-private:
-    std::shared_ptr<State> mState;
-    std::string mPeer;
-    int64_t mBytes;
-};
+PeerBacklog::Hold::~Hold() {
+    std::lock_guard<std::mutex> lock(mState->lock);
+    auto it = mState->tallies.find(mPeer);
+    if (it == mState->tallies.end()) return;
+    --it->second.events;
+    it->second.bytes -= mBytes;
+    if (it->second.events == 0 && !it->second.cut) mState->tallies.erase(it);
+}
+
+bool PeerBacklog::Hold::take(int64_t bytes) {
+    if (bytes < 0) bytes = 0;
+    std::lock_guard<std::mutex> lock(mState->lock);
+    auto it = mState->tallies.find(mPeer);
+    // A live hold keeps its peer's tally; a cut one takes nothing more.
+    if (it == mState->tallies.end() || it->second.cut) return false;
+    State::Tally& tally = it->second;
+    if (bytes > MAX_BYTES - tally.bytes) {
+        tally.cut = true;
+        mOverdrawn = true;
+        return false;
+    }
+    tally.bytes += bytes;
+    mBytes += bytes;
+    return true;
+}
+
+int64_t PeerBacklog::Hold::bytes() const {
+    std::lock_guard<std::mutex> lock(mState->lock);
+    return mBytes;
+}
 
 PeerBacklog::PeerBacklog() : mState(std::make_shared<State>()) {}
 
 PeerBacklog::~PeerBacklog() = default;
 
-PeerBacklog::Admission PeerBacklog::admit(const std::string& peer, size_t bytes, std::shared_ptr<const void>& hold) {
+PeerBacklog::Admission PeerBacklog::admit(const std::string& peer, std::shared_ptr<Hold>& hold) {
     hold.reset();
-    const int64_t size = static_cast<int64_t>(bytes);
     std::lock_guard<std::mutex> lock(mState->lock);
     State::Tally& tally = mState->tallies[peer];
     if (tally.cut) return Admission::REFUSED;
-    if (tally.events + 1 > MAX_EVENTS || tally.bytes + size > MAX_BYTES) {
+    if (tally.events + 1 > MAX_EVENTS) {
         tally.cut = true;
         return Admission::CUT_OFF;
     }
     ++tally.events;
-    tally.bytes += size;
-    hold = std::make_shared<Hold>(mState, peer, size);
+    hold.reset(new Hold(mState, peer));
     return Admission::ADMITTED;
 }
 

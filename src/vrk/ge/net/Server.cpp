@@ -7,6 +7,7 @@
 #include "kqm/veltra/comm/ChannelBackplane.h"
 #include "kqm/veltra/comm/GroupBroadcast.h"
 #include "kqm/veltra/comm/GroupEventReceiver.h"
+#include "kqm/veltra/comm/GroupSession.h"
 #include "kqm/veltra/server/Server.h"
 #include "kqm/veltra/server/ServerSessionImpl.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
@@ -14,6 +15,7 @@
 #include "kqm/veltra/util/Diagnostics.h"
 #include "kqm/veltra/util/Exceptions.h"
 #include "kqm/veltra/util/GroupException.h"
+#include "kqm/veltra/util/NotificationDirectoryImpl.h"
 #include "platform/Exceptions.h"
 #include "platform/Value.h"
 #include "vrk/ge/Mgr.h"
@@ -70,6 +72,7 @@ Server::Server(std::unique_ptr<ServerSessionImpl> session, int32_t playerLimit)
     }
     // The session's authentication servlet from now on: the command server asks it on its own
     // thread, so only the whole server is registered.
+    if (auto* directory = mServerSession->getNotificationDirectory()) directory->addSessionListener(this);
     registerOn(*mServerSession);
 }
 
@@ -103,15 +106,51 @@ ServerSessionImpl* Server::getSession() {
     return mServerSession.get();
 }
 
+bool Server::passing(const std::string& what) {
+    log(0, what + " IN");
+    if (mAllowJoin.load() && mNetworkMgr) {
+        log(0, what + " OUT (passing to NetworkMgr)");
+        return true;
+    }
+    log(0, what + " OUT (not allowed to join)");
+    return false;
+}
+
 bool Server::authenticate(const std::optional<std::vector<uint8_t>>& data) {
     std::lock_guard<std::mutex> lock(mAuthLock);
-    log(0, "authenticate() IN");
-    if (mAllowJoin.load()) {
-        log(0, "authenticate() OUT (passing to NetworkMgr)");
-        return mNetworkMgr && mNetworkMgr->authenticate(data.value_or(std::vector<uint8_t>{}));
+    return passing("authenticate()") && mNetworkMgr->authenticate(data.value_or(std::vector<uint8_t>{}));
+}
+
+std::optional<Server::Admission> Server::admitJoin(const std::optional<std::vector<uint8_t>>& credentials,
+                                                   const platform::InetAddress& client) {
+    std::lock_guard<std::mutex> lock(mAuthLock);
+    if (!passing("admitJoin()")) return std::nullopt;
+    std::optional<std::string> name = mNetworkMgr->admitJoin(credentials.value_or(std::vector<uint8_t>{}), client);
+    if (!name) return std::nullopt;
+    return Admission{std::move(name)};
+}
+
+void Server::newSession(int32_t sessionId, const std::shared_ptr<kqm::veltra::comm::Group>& sessionGroup) {
+    const auto* group = dynamic_cast<const kqm::veltra::comm::GroupSession*>(sessionGroup.get());
+    const std::shared_ptr<kqm::veltra::server::SessionRecord> record = group ? group->sessionRecord() : nullptr;
+    if (!record || !record->userName) return;
+    std::lock_guard<std::mutex> lock(mJoinsLock);
+    mJoins[sessionId] = *record->userName;
+}
+
+void Server::deleteSession(int32_t sessionId) {
+    std::string name;
+    {
+        std::lock_guard<std::mutex> lock(mJoinsLock);
+        const auto found = mJoins.find(sessionId);
+        if (found == mJoins.end()) return;
+        name = found->second;
+        mJoins.erase(found);
+        // A join again under the name while the earlier session stood keeps its seat.
+        for (const auto& [id, other] : mJoins)
+            if (other == name) return;
     }
-    log(0, "authenticate() OUT (not allowed to join)");
-    return false;
+    if (mNetworkMgr) mNetworkMgr->joinEnded(name);
 }
 
 void Server::setLocal(const std::string& host, int32_t port) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "kqm/veltra/listeners/SessionListener.h"
 #include "kqm/veltra/listeners/WorldObjectListener.h"
 #include "kqm/veltra/server/Authenticator.h"
 #include "vrk/ge/net/NetworkConstants.h"
@@ -28,8 +30,10 @@ class NetworkMgr;
 
 // The hosting side of a networked game: it owns one framework server session, is that
 // session's authentication servlet (joining passes while allowed and while the network
-// manager accepts the credentials), closes joining when the game starts, takes a departed
-// client out of the session, and destroys the session on a thread of its own at shut-down.
+// manager accepts the credentials; a join may then register no object but the user object
+// of the universal name it was admitted under), tells the network manager when the session of an
+// admitted join ends, closes joining when the game starts, takes a departed client out of
+// the session, and destroys the session on a thread of its own at shut-down.
 //
 // Status: STATUS_WAITING -> gameStart -> STATUS_INPROGRESS -> shutDown -> STATUS_FINISHED
 // (shutDown also straight from waiting); each step acts once. authenticate runs on the
@@ -40,6 +44,7 @@ class NetworkMgr;
 class Server : public kqm::veltra::server::Authenticator,
                public ServerRole,
                public kqm::veltra::listeners::WorldObjectListener,
+               public kqm::veltra::listeners::SessionListener,
                public NetworkConstants {
 public:
     static constexpr const char* CNAME = "Server";
@@ -58,8 +63,16 @@ public:
     Server& operator=(const Server&) = delete;
 
     // The admission gate: the network manager's answer while joining is allowed, else false
-    // without asking it. The manager's failure passes out.
+    // without asking it; authenticate holds no seat, admitJoin names the user the join may
+    // register (NetworkMgr::admitJoin). The manager's failure passes out.
     bool authenticate(const std::optional<std::vector<uint8_t>>& data) override;
+    std::optional<Admission> admitJoin(const std::optional<std::vector<uint8_t>>& credentials,
+                                       const platform::InetAddress& client) override;
+
+    // The session's clients: an admitted join's name is remembered with its session, and
+    // the network manager hears when the last session under that name ends (joinEnded).
+    void newSession(int32_t sessionId, const std::shared_ptr<kqm::veltra::comm::Group>& sessionGroup) override;
+    void deleteSession(int32_t sessionId) override;
 
     int32_t getStatus() const { return mStatus.load(); }
     void setStandalone(bool flag) { mStandalone = flag; }
@@ -91,6 +104,8 @@ public:
 
 private:
     void run();
+    // Logs what asks, and whether joining passes on to the network manager; under mAuthLock.
+    bool passing(const std::string& what);
     static void logSlots(kqm::veltra::server::ServerSessionImpl& session);
     static void log(int level, const std::string& message);
 
@@ -99,6 +114,8 @@ private:
     std::vector<std::unique_ptr<kqm::veltra::server::ServerSessionImpl>> mGarbage;  // let go of, destroyed
     std::thread mThread;
     std::mutex mAuthLock;  // one join decided at a time
+    std::mutex mJoinsLock;
+    std::map<int32_t, std::string> mJoins;  // the admitted name of each session
     NetworkMgr* mNetworkMgr = nullptr;
     SessionMgr* mSessionMgr = nullptr;
     std::atomic<int32_t> mStatus{STATUS_WAITING};

@@ -3,6 +3,7 @@
 #include "vrk/ge/event/ChatEvent.h"
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/event/SystemEvent.h"
+#include "vrk/ge/io/DecodeAccount.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge::net {
@@ -17,20 +18,30 @@ VRKEventReceiver::VRKEventReceiver(kqm::veltra::client::EventReceiver& heartbeat
 
 void VRKEventReceiver::event(const std::string& name, const std::optional<Bytes>& data) {
     if (!data) {
-        VRK_DEBUG(CNAME, 0, std::string(kind()) + " from " + name + " without a payload: dropped");
+        refused(name, " without a payload: dropped");
         return;
     }
     const std::optional<Bytes> expanded = expand(*data);
     if (!expanded) {
-        VRK_DEBUG(CNAME, 0, std::string(kind()) + " from " + name + ": the payload does not expand; dropped");
+        refused(name, ": the payload does not expand; dropped");
         return;
     }
     mHeartbeat.event(name, expanded);
-    std::shared_ptr<const void> hold = mProof.admitReceived(name, expanded->size());
+    const std::shared_ptr<PeerBacklog::Hold> hold = mProof.admitReceived(name);
     if (!hold) return;
     event::EventConduit::Origin origin = mProof.originOf(name);
-    origin.hold = std::move(hold);
-    handOn(mEventConduit, *expanded, origin);
+    origin.hold = hold;
+    {
+        // The conduit decodes the bytes on this thread, before it returns.
+        io::DecodeAccount::Open charged(*hold);
+        handOn(mEventConduit, *expanded, origin);
+    }
+    mProof.settleReceived(name, *hold);
+}
+
+void VRKEventReceiver::refused(const std::string& name, const std::string& why) {
+    if (const std::optional<std::string> line = mRefusals.line(name, std::string(kind()) + " from " + name + why))
+        util::Debug::out(CNAME, *line, 0);
 }
 
 std::optional<VRKEventReceiver::Bytes> SystemEventReceiver::expand(const Bytes& payload) const {

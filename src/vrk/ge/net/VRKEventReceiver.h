@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kqm/veltra/client/EventReceiver.h"
+#include "platform/RefusalLog.h"
 #include "vrk/ge/event/EventConduit.h"
 #include "vrk/ge/net/SenderProof.h"
 
@@ -17,9 +18,13 @@ namespace vrk::ge::net {
 // client) is told that the sender is alive, and the serialized event goes to the conduit
 // (the event manager) with the origin that the sender's proven universal name gives.
 //
-// A payload that is missing or does not expand passes nothing on, the heartbeat included;
+// A payload that is missing or does not expand passes nothing on, the heartbeat included,
+// and is logged (at most once a second for a sender);
 // an event that the sender's backlog refuses (SenderProof::admitReceived) is dropped after
-// the heartbeat. The expanded bytes are the call's own, so that requests may arrive on
+// the heartbeat. The conduit decodes the bytes with the event's hold open as the thread's
+// decode account, so that what the event holds counts against its sender, and an event
+// whose decoding would take the sender past its cap is not made (SenderProof::
+// settleReceived). The expanded bytes are the call's own, so that requests may arrive on
 // several threads at once.
 class VRKEventReceiver : public kqm::veltra::client::EventReceiver {
 public:
@@ -38,9 +43,13 @@ protected:
     virtual const char* kind() const = 0;
 
 private:
+    // Logs that an event of the sender was dropped, at most once a second for a sender.
+    void refused(const std::string& name, const std::string& why);
+
     kqm::veltra::client::EventReceiver& mHeartbeat;
     event::EventConduit& mEventConduit;
     SenderProof& mProof;
+    platform::RefusalLog mRefusals;
 };
 
 class SystemEventReceiver : public VRKEventReceiver {

@@ -98,6 +98,10 @@ void CriminalBuilder::pickTargetCompany(platform::Object* o) {
         showMessage(OrderID::ERR_PICK_ENEMY_COMPANY);
     } else if (mDestCompany->isLockdown()) {
         showMessage(OrderID::ERR_CANT_SEC_ATTACK_IF_LOCKDOWN);
+    } else if (!mDestCompany->isVisibleTo(mPlayer)) {
+        // The department panel lists nothing of a company the player cannot see into, so no
+        // department of it could be picked.
+        showMessage(OrderID::ERR_COMPANY_NOT_VISIBLE);
     } else {
         return;
     }

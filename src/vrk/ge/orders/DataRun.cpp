@@ -42,6 +42,9 @@ void DataRun::processOrderObject(platform::Object* o) {
         refusal = id::OrderID::ERR_PICK_ENEMY_COMPANY;
     } else if (mDestCompany->isSecurePwds()) {
         refusal = id::OrderID::ERR_CANT_COMP_ATTACK_IF_SECURE_PW;
+    } else if (!mDestCompany->isVisibleTo(mPlayer)) {
+        // No department of a company the player cannot see into is listed to pick.
+        refusal = id::OrderID::ERR_COMPANY_NOT_VISIBLE;
     }
     keepTarget(refusal);
 }

@@ -234,9 +234,8 @@ void GUIOrder::deliver(const std::shared_ptr<event::GameEvent>& e) {
     try {
         if (!mParent) throw platform::NullPointerException("no order editor");
         mParent->processEventFromChild(*e);
-    } catch (...) {
-        e->destroy();
-        throw;
+    } catch (const std::exception& ex) {
+        util::Debug::out(tag(), "sending event " + std::to_string(e->getID()) + ": " + ex.what(), 0);
     }
     e->destroy();
 }

@@ -119,7 +119,8 @@ protected:
     void sendToEditor(int32_t id, int32_t value);
     void sendToEditor(int32_t id, const std::string& text);
     void sendToEditor(int32_t id, const platform::Value& object, const std::string& text);
-    // Hands the event to the editor and releases it (also when the editor throws).
+    // Hands the event to the editor and releases it. A failure to deliver it is logged and
+    // goes no further, so the events after it (CONFIRM_ON above all) are still sent.
     void deliver(const std::shared_ptr<event::GameEvent>& e);
     // The "Order" text in a message box answered to the editor.
     void showMessage(int32_t textId);

@@ -49,17 +49,19 @@ void PickSrcDeptDestDept::processOrderObject(platform::Object* o) {
 int32_t PickSrcDeptDestDept::testTargetCompany() const {
     using id::OrderID;
     const bool own = mDestCompany->getOwner() == mPlayer;
+    // No department of a rival's company the player cannot see into is listed to pick.
+    const int32_t unseen = mDestCompany->isVisibleTo(mPlayer) ? -1 : OrderID::ERR_COMPANY_NOT_VISIBLE;
     switch (mOrderID) {
         case OrderConstants::POISON_PILL:
         case OrderConstants::PURGE:
             return own ? -1 : OrderID::ERR_PICK_YOUR_OWN_COMPANY;
         case OrderConstants::DATA_BOMB:
             if (own) return OrderID::ERR_PICK_ENEMY_COMPANY;
-            return mDestCompany->isSecurePwds() ? OrderID::ERR_CANT_COMP_ATTACK_IF_SECURE_PW : -1;
+            return mDestCompany->isSecurePwds() ? OrderID::ERR_CANT_COMP_ATTACK_IF_SECURE_PW : unseen;
         case OrderConstants::LOCKOUT:
             if (own) return OrderID::ERR_PICK_ENEMY_COMPANY;
             if (mDestCompany->getOwner() == Corporation::STARTUP) return OrderID::ERR_CANT_LOCKOUT_STARTUP;
-            return mDestCompany->isSecurePwds() ? OrderID::ERR_CANT_COMP_ATTACK_IF_SECURE_PW : -1;
+            return mDestCompany->isSecurePwds() ? OrderID::ERR_CANT_COMP_ATTACK_IF_SECURE_PW : unseen;
         default:
             return -1;
     }

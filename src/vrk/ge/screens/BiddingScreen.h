@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/screens/ChatProcessor.h"
 
@@ -114,7 +115,7 @@ private:
     QLZState* mQLZState = nullptr;
     bool mIdeaPhase = false;
     int32_t mNumIdeas = 0;
-    std::vector<Corporation*> mCorps;
+    std::vector<WorldLink<Corporation>> mCorps;
     std::vector<std::shared_ptr<CompBid>> mBids;
     std::shared_ptr<gui::VSlider> mSlider;
     std::shared_ptr<gui::VTextComponent> mBidText;

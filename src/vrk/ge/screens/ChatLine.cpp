@@ -98,15 +98,19 @@ std::string ChatLine::plain(std::string_view text) {
     return platform::str::fromUtf16(units);
 }
 
-std::string ChatLine::text(const event::ChatEvent& e) {
+std::string ChatLine::spoken(const event::ChatEvent& e) {
     std::string body = e.getPayloadString().value_or("");
-    if (!e.isFromPeer()) return plain(body);
-    // A peer's prefix says nothing: the line is given the name of the player who sent it.
     if (platform::str::startsWith(body, "[")) {
         if (const size_t end = body.find("] "); end != std::string::npos) body.erase(0, end + 2);
     }
+    return body;
+}
+
+std::string ChatLine::text(const event::ChatEvent& e) {
+    if (!e.isFromPeer()) return plain(e.getPayloadString().value_or(""));
+    // A peer's prefix says nothing: the line is given the name of the player who sent it.
     const Player* sender = provenSender(e);
-    return plain("[" + plain(sender ? sender->mName : std::string("?")) + "] " + body);
+    return plain("[" + plain(sender ? sender->mName : std::string("?")) + "] " + spoken(e));
 }
 
 int32_t ChatLine::skinOf(int32_t seat) {

@@ -16,8 +16,9 @@ class VTextComponent;
 
 namespace vrk::ge::screens {
 
-// What the two chat boxes (the game screen's "CHAT" and the bidding screen's) do alike with
-// a chat line: send the typed line, and turn a received chat event into the line to show.
+// What the chat boxes (the game screen's "CHAT", the bidding screen's and the rooms') do
+// alike with a chat line: send the typed line, and turn a received chat event into the line
+// to show.
 //
 // The wire form is "[" + the player's name + "] " + the line, with the sender's skin as int
 // payload. A received line is never shown as its bytes say: a peer's line takes the colour
@@ -42,6 +43,9 @@ struct ChatLine {
 
     // The text of the line to show for the event (see the class comment).
     static std::string text(const event::ChatEvent& e);
+    // What the sender typed: the event's text without the "[" + name + "] " that the wire
+    // form puts before it (a text without one is taken whole). Not cleaned.
+    static std::string spoken(const event::ChatEvent& e);
     // The colour id of the line: the skin of the proven sender for a peer's line; for a line
     // of this machine its int payload when it is a skin (0-7). Anything else: SHELL_TEXT.
     static int32_t colorId(const event::ChatEvent& e);

@@ -44,7 +44,7 @@ namespace {
 constexpr const char* TIMER_ID = "TIMER";
 constexpr const char* DIALOG_MGR_ID = "DIALOG MGR";
 
-std::string squareID(int32_t i) { return "PLAYER " + std::to_string(i); }
+std::string squareID(int32_t i) { return "PLAYER" + std::to_string(i); }
 
 const platform::Color& playerColour(int32_t player) { return id::GameColor::get(QLZState::get().getSkin(player)); }
 

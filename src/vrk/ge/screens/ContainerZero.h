@@ -26,7 +26,7 @@ namespace vrk::ge::screens {
 // MGR" are its children, and the display buffer hands it every game and system event. It
 // passes each event down to all children first, then reacts itself; it always answers
 // false. Its own children above the screens are the multiplayer overlays: the turn timer
-// "TIMER" and six player status squares "PLAYER 0" .. "PLAYER 5", text widgets.
+// "TIMER" and six player status squares "PLAYER0" .. "PLAYER5", text widgets.
 //
 // Squares (only when "single_player" is false). START_PHASE of INITIAL_PLACEMENT finds the
 // squares; from then on every START_PHASE but TURN_PROCESSING gives the players still

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/id/FontID.h"
 
@@ -105,8 +106,8 @@ private:
 
     VCGame* mGame = nullptr;
     QLZState* mQLZState = nullptr;
-    Company* mCompany = nullptr;
-    Corporation* mCorp = nullptr;
+    WorldLink<Company> mCompany;
+    WorldLink<Corporation> mCorp;
     int32_t mSkin = -1;
     int32_t mVictory = 0;
     // The theme this showing plays, stopped when the panel hides or shows another

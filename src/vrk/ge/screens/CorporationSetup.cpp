@@ -391,7 +391,11 @@ void CorporationSetup::resetGameStuff() {
     if (ScreenActions::isSinglePlayer()) {
         const SessionMgr* session = Mgr::getSessionMgr();
         const int32_t preferred = session ? session->getSkinPreferences()[0] : 0;
-        ScreenActions::state().setMySkin(preferred >= 0 && preferred < NUM_SKINS ? preferred : 0);
+        const int32_t skin = preferred >= 0 && preferred < NUM_SKINS ? preferred : 0;
+        // The seat itself takes the skin chosen in the options: the screen reads it back
+        // below, and the computer seats draw theirs among the others at the placement.
+        ScreenActions::state().setMySkin(skin);
+        ScreenActions::state().setSkin(ScreenActions::myPlayerIndex(), skin);
     }
     mSkinID = ScreenActions::state().getSkin(ScreenActions::myPlayerIndex());
     if (auto m = menu()) m->setVisible(false);

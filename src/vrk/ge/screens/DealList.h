@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VContainer.h"
 
 namespace vrk::ge {
@@ -117,7 +118,7 @@ private:
     std::array<std::shared_ptr<gui::VButton>, NUM_OFFER_BUTTONS> mOfferButtons{};
     std::array<std::shared_ptr<DiplomacyObject>, NUM_PLAYERS> mProposals{};
     std::vector<std::shared_ptr<DiplomacyObject>> mContracts;
-    Corporation* mCorp = nullptr;
+    WorldLink<Corporation> mCorp;
     std::array<bool, NUM_PLAYERS> mAllowMakeDeal{};
 };
 

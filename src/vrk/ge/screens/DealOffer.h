@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VContainer.h"
 
 namespace vrk::ge {
@@ -123,8 +124,8 @@ private:
     QLZState* mQLZState = nullptr;
     int32_t mSkin = -1;
     int32_t mPlayer = -1;
-    Corporation* mFromCorp = nullptr;
-    Corporation* mToCorp = nullptr;
+    WorldLink<Corporation> mFromCorp;
+    WorldLink<Corporation> mToCorp;
     std::shared_ptr<DiplomacyObject> mDeal;
     std::shared_ptr<Proposal> mProposalFrom;
     std::shared_ptr<Proposal> mProposalTo;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VContainer.h"
 
 namespace vrk::ge {
@@ -114,7 +115,7 @@ private:
     std::string fieldValue(const char* id) const;
 
     int32_t mSelectedCEO = 0;
-    Corporation* mCorp = nullptr;
+    WorldLink<Corporation> mCorp;
     std::shared_ptr<util::StrTbl> mShellTbl;
 
     static inline Candidates mExecutiveList{};

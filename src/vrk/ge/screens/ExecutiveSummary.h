@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vrk/ge/HistorySet.h"
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/SkinDialog.h"
 
 namespace vrk::ge {
@@ -83,8 +84,8 @@ public:
     bool isResultsMode() const { return mResultsMode; }
     bool isSubmitMode() const { return mSubmitMode; }
     int32_t getStartCount() const { return mStartCount; }
-    const std::vector<Executive*>& getThisTurnExecs() const { return mThisTurnExecs; }
-    const std::vector<Executive*>& getLastTurnExecs() const { return mLastTurnExecs; }
+    std::vector<Executive*> getThisTurnExecs() const { return linkedObjects(mThisTurnExecs); }
+    std::vector<Executive*> getLastTurnExecs() const { return linkedObjects(mLastTurnExecs); }
     // The outcome icon (an ImageID) of a record of last turn's view by its success, for an
     // executive co-opted to the local player or not.
     static int32_t resultIcon(int32_t success, bool coOpted);
@@ -101,11 +102,11 @@ private:
     void buildLists();
     int32_t viewCount() const { return mLastTurn ? mLastTurnCount : mThisTurnCount; }
 
-    Corporation* mCorp = nullptr;
+    WorldLink<Corporation> mCorp;
     std::vector<HistorySet::List> mThisVector;
     std::vector<HistorySet::List> mLastVector;
-    std::vector<Executive*> mThisTurnExecs;
-    std::vector<Executive*> mLastTurnExecs;
+    std::vector<WorldLink<Executive>> mThisTurnExecs;
+    std::vector<WorldLink<Executive>> mLastTurnExecs;
     std::shared_ptr<util::StrTbl> mOrderTbl;
     std::shared_ptr<HistorySet> mExecutiveSummary;
     std::shared_ptr<HistorySet> mCorporateSummary;

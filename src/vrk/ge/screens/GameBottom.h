@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VContainer.h"
 
 namespace vrk::ge {
@@ -78,9 +79,9 @@ private:
     // The help text of a button's ID, or -1 for none.
     int32_t helpTextFor(const gui::VComponent& source) const;
 
-    Corporation* mCorp = nullptr;
-    Company* mCompany = nullptr;
-    Executive* mExec = nullptr;
+    WorldLink<Corporation> mCorp;
+    WorldLink<Company> mCompany;
+    WorldLink<Executive> mExec;
     QLZState* mQLZState = nullptr;
     VCGame* mGame = nullptr;
     int32_t mSkin = 0;

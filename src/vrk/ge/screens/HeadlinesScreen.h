@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/SkinContainer.h"
 
 namespace vrk::ge {
@@ -79,7 +80,7 @@ public:
     bool isAutomatic() const { return mAutomatic; }
     const std::shared_ptr<Headline>& getCurrentHeadline() const { return mCurrHeadline; }
     gui::Audible* getCurrentSound() const { return mCurrentSound; }
-    const std::vector<Corporation*>& getRankedCorps() const { return mRankedCorps; }
+    std::vector<Corporation*> getRankedCorps() const { return linkedObjects(mRankedCorps); }
 
 private:
     void setColumnTitle();
@@ -103,8 +104,8 @@ private:
     std::shared_ptr<gui::VTextComponent> mTitle;
     std::shared_ptr<gui::VTextComponent> mText;
     std::shared_ptr<Headline> mCurrHeadline;
-    std::vector<Corporation*> mCorps;
-    std::vector<Corporation*> mRankedCorps;
+    std::vector<WorldLink<Corporation>> mCorps;
+    std::vector<WorldLink<Corporation>> mRankedCorps;
     gui::Audible* mCurrentSound = nullptr;
     bool mAutomatic = false;
 };

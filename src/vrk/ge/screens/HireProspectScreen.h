@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VContainer.h"
 
 namespace vrk::ge {
@@ -79,7 +80,7 @@ private:
     QLZState* mQLZState = nullptr;
     int32_t mPlayer = 0;
     int32_t mSelectedExecIndex = 0;
-    Corporation* mCorp = nullptr;
+    WorldLink<Corporation> mCorp;
     int32_t mIndex = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/SkinDialog.h"
 
 namespace vrk::ge {
@@ -64,8 +65,8 @@ private:
     int32_t mSkinID = -1;
     bool mCompanyHistory = false;
     std::shared_ptr<gui::VScrollableContainer> mScroll;
-    Executive* mExecutive = nullptr;
-    Company* mCompany = nullptr;
+    WorldLink<Executive> mExecutive;
+    WorldLink<Company> mCompany;
 };
 
 }  // namespace vrk::ge::screens

@@ -213,7 +213,9 @@ bool JoinMulti::processEventFromChild(event::VRKEvent& e) {
 void JoinMulti::join() {
     if (mSessionMgr) mSessionMgr->setGameValid(true);
     if (mLocal) {
-        if (!mCurrentJoin) {
+        // No game found, or none of those found chosen: the empty button's text is no
+        // address to report as a bad one.
+        if (!mCurrentJoin || mCurrentIndex < 0 || mCurrentIndex >= mNumberFound) {
             setStatus(ShellID::ERR_NO_IP_SELECTED);
             return;
         }

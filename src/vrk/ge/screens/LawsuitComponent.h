@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VComponent.h"
 
 namespace vrk::ge {
@@ -32,7 +33,7 @@ public:
 
 private:
     std::shared_ptr<Lawsuit> mLawsuit;
-    Company* mCompany = nullptr;
+    WorldLink<Company> mCompany;
 };
 
 }  // namespace vrk::ge::screens

@@ -127,8 +127,17 @@ std::string LoadSaveGame::tutorialFile() {
 
 bool LoadSaveGame::readHeader(const std::string& file, SavedGameHeader& header) {
     try {
-        // A header is small: a bounded read of its largest form.
-        const std::vector<uint8_t> bytes = platform::readFile(file, Mgr::MAX_SAVED_GAME_BYTES);
+        // Only the front of the file, as much as the largest header takes, however large
+        // the saved game behind it.
+        platform::FileInputStream stream(file);
+        std::vector<uint8_t> bytes(SavedGameHeader::MAX_BYTES);
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const int n = stream.read(bytes.data(), static_cast<int>(got), static_cast<int>(bytes.size() - got));
+            if (n < 0) break;
+            got += static_cast<size_t>(n);
+        }
+        bytes.resize(got);
         io::UnsyncByteArrayInputStream source(bytes);
         io::VRKDataInputStream in(source);
         return header.read(in);

@@ -37,6 +37,7 @@
 #include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/net/ClientDescriptor.h"
 #include "vrk/ge/net/NetworkMgr.h"
+#include "vrk/ge/screens/ChatLine.h"
 #include "vrk/ge/screens/ContainerZero.h"
 #include "vrk/ge/screens/ExecutiveSetup.h"
 #include "vrk/ge/screens/ScreenActions.h"
@@ -443,15 +444,7 @@ void Multiplayer::sendChat() {
     try {
         auto lock = lockTree();
         if (!mChatEntry) return;
-        const std::string text = platform::str::trim(mChatEntry->getText().value_or(""));
-        if (text.empty()) return;
-        event::EventMgr* events = Mgr::getEventMgr();
-        if (!events) return;
-        // The bare text: every receiver puts the sender's proven name before it.
-        auto e = event::ChatEvent::create(event::ChatEvent::NO_OP, text);
-        e->setPayload(mSkinID);
-        events->processChatEvent(e);
-        e->destroy();
+        if (!ChatLine::send(mChatEntry->getText().value_or(""), mSkinID)) return;
         mChatEntry->setText(std::string());
         mChatEntry->addUpdateRegion();
     } catch (const std::exception& ex) {
@@ -481,7 +474,8 @@ bool Multiplayer::processChatEvent(const std::shared_ptr<event::ChatEvent>& e) {
     try {
         auto lock = lockTree();
         if (!mChat) return false;
-        const std::string text = chatLine(senderName(*e), e->getPayloadString().value_or(""));
+        // Whatever name the line carries, it shows under the sender's proven one.
+        const std::string text = chatLine(senderName(*e), ChatLine::spoken(*e));
         const int32_t skin = e->hasPayloadInt() ? e->getPayloadInt() : -1;
         const int32_t colour = skin >= 0 && skin < NUM_SKINS ? skin : id::GameColorID::SHELL_TEXT;
         auto line = std::make_shared<gui::VTextComponent>();

@@ -51,10 +51,11 @@ namespace vrk::ge::screens {
 //  - CLIENT_CONNECT, CLIENT_RECONNECT and CLIENT_DISCONNECT count only when this machine's
 //    own network layer posted them; a departure of the host (reasons 2 and 3) makes a client
 //    leave the room as QUIT does, and is ignored on the host.
-//  - A chat line goes out as the bare text; the receiver shows it under the name of the
-//    sender the network layer proved (its own session's name for a line of this machine),
-//    without control characters and cut to MAX_CHAT_UNITS, in the skin colour the line
-//    carries (SHELL_TEXT for a skin outside 0..5).
+//  - A chat line goes out in the chat's wire form (ChatLine: "[" + name + "] " + the
+//    trimmed text, the skin as int payload); the receiver shows what was typed under the
+//    name of the sender the network layer proved (its own session's name for a line of this
+//    machine), whatever name the line carries, without control characters and cut to
+//    MAX_CHAT_UNITS, in the skin colour the line carries (SHELL_TEXT for a skin outside 0..5).
 //  - Names (players) are shown without control characters, cut to MAX_NAME_UNITS.
 //  - A joiner's skin preferences are read to six entries and entries outside 0..5 skipped.
 //

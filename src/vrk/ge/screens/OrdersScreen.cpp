@@ -59,6 +59,8 @@ bool OrdersScreen::init() {
     return true;
 }
 
+void OrdersScreen::setSelectedCompany(Company* c) { mSelectedCompany = c; }
+
 void OrdersScreen::doVisibleSetup() {
     VCGame::mPlayBuildingTileSound = false;
     auto parent = getParent();

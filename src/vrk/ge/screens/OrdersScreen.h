@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VContainer.h"
 
 namespace vrk::ge {
@@ -71,7 +72,7 @@ public:
     // open, the corporate orders shown.
     void doVisibleSetup() override;
     void doVisibleCleanup() override;
-    virtual void setSelectedCompany(Company* c) { mSelectedCompany = c; }
+    virtual void setSelectedCompany(Company* c);
     virtual void setSelectedBuilding(std::shared_ptr<gui::Building> b) { mSelectedBuilding = std::move(b); }
 
     // Each "CAT_" button by its flag; "CAT_0" selected and the corporate orders shown.
@@ -91,11 +92,11 @@ private:
     void applyRules(int32_t category, std::vector<bool>& flags) const;
     void select(gui::VComponent* source, const std::string& id);
 
-    Company* mSelectedCompany = nullptr;
+    WorldLink<Company> mSelectedCompany;
     std::shared_ptr<gui::Building> mSelectedBuilding;
-    Company* mSourceCompany = nullptr;
-    Company* mDestCompany = nullptr;
-    Executive* mSourceExecutive = nullptr;
+    WorldLink<Company> mSourceCompany;
+    WorldLink<Company> mDestCompany;
+    WorldLink<Executive> mSourceExecutive;
     std::shared_ptr<util::StrTbl> mOrderTbl;
     int32_t mSkin = 0;
     VCGame* mGame = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VComponent.h"
 
 namespace vrk::ge {
@@ -24,7 +25,7 @@ public:
     Company* getCompany() const { return mCompany; }
 
 private:
-    Company* mCompany = nullptr;
+    WorldLink<Company> mCompany;
 };
 
 }  // namespace vrk::ge::screens

@@ -47,7 +47,7 @@ void QualityDialog::doVisibleSetup() {
 }
 
 void QualityDialog::sortCompanies(std::vector<Company*>& companies) {
-    mCompanies = std::move(companies);
+    mCompanies.assign(companies.begin(), companies.end());
     companies.clear();
     const auto quality = [](const Company* c) { return c ? c->getEffectiveQuality() : 0; };
     for (bool swapped = true; swapped;) {

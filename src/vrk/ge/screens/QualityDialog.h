@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/SkinDialog.h"
 
 namespace vrk::ge {
@@ -46,7 +47,7 @@ public:
     // The companies into mCompanies, best effective quality first, those of equal quality in
     // the order given; the vector given is emptied.
     void sortCompanies(std::vector<Company*>& companies);
-    const std::vector<Company*>& getCompanies() const { return mCompanies; }
+    std::vector<Company*> getCompanies() const { return linkedObjects(mCompanies); }
 
 private:
     std::shared_ptr<gui::BoardTile> mBoardTile;
@@ -54,7 +55,7 @@ private:
     int32_t mPlayer = 0;
     int32_t mSkinID = -1;
     std::shared_ptr<gui::VScrollableContainer> mScroll;
-    std::vector<Company*> mCompanies;
+    std::vector<WorldLink<Company>> mCompanies;
 };
 
 }  // namespace vrk::ge::screens

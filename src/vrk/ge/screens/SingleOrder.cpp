@@ -221,6 +221,8 @@ void SingleOrder::refreshSlider() {
     if (slider && mFreshSlider) slider->copy(*mFreshSlider);
 }
 
+void SingleOrder::setSelectedCompany(Company* c) { mSelectedCompany = c; }
+
 void SingleOrder::setBaseCostText(const std::string& s) { sendEventToChild("BASE COST TEXT", UIEvent::SET_TEXT, s); }
 
 void SingleOrder::reset() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/VContainer.h"
 
 namespace vrk::ge {
@@ -85,7 +86,7 @@ public:
 
     virtual void refreshSlider();
     virtual void setBaseCostText(const std::string& s);
-    virtual void setSelectedCompany(Company* c) { mSelectedCompany = c; }
+    virtual void setSelectedCompany(Company* c);
     virtual void setSelectedBuilding(std::shared_ptr<gui::Building> b) { mSelectedBuilding = std::move(b); }
     // Section `section` (0-3) of a text whose sections are separated by '|' into "TEXT";
     // nothing for a section above 3 or one the text lacks.
@@ -139,7 +140,7 @@ private:
     // The "Order" table's text, empty when it has none.
     std::string orderText(int32_t id) const;
 
-    Corporation* mCorp = nullptr;
+    WorldLink<Corporation> mCorp;
     std::string mTitle;
     std::shared_ptr<util::StrTbl> mShellTbl;
     std::shared_ptr<util::StrTbl> mOrderTbl;
@@ -155,7 +156,7 @@ private:
     bool mDrawExtra = false;
     bool mDrawNewCompanyExtra = false;
     int32_t mPressedCount = 0;
-    Company* mSelectedCompany = nullptr;
+    WorldLink<Company> mSelectedCompany;
     std::shared_ptr<gui::Building> mSelectedBuilding;
     std::vector<std::shared_ptr<gui::VComponent>> mModifierComponents;
     std::shared_ptr<gui::VSlider> mFreshSlider;

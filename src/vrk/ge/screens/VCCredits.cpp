@@ -28,13 +28,13 @@ constexpr int32_t SLOT_X = 649, SLOT_Y = 562;
 
 bool VCCredits::init() { return VContainer::init(); }
 
+// The button keeps the size it has on its slot: its caption is centred there and the whole
+// slot takes the click (shrunk to its caption it would sit in the slot's corner).
 void VCCredits::proceedText(int32_t textId) {
     const auto button = std::dynamic_pointer_cast<gui::VButton>(getComponent("PROCEED"));
     if (!button) return;
     const auto shell = util::StrMgr::getTable("Shell");
     button->setMainText(shell ? shell->get(textId).value_or("") : "");
-    button->setSize(0, 0);
-    button->resize();
     button->addUpdateRegion();
 }
 
@@ -88,7 +88,10 @@ bool VCCredits::processEventFromChild(event::VRKEvent& e) {
 void VCCredits::animate(int64_t) {
     auto lock = lockTree();
     if (!mScrolling || !mText) return;
-    mText->translate(0, -INCREMENT, true);
+    // The whole view is redrawn: the text draws below its insets and its last line's
+    // descenders reach past its own rectangle, which alone would leave them behind.
+    mText->translate(0, -INCREMENT, false);
+    mContainer->addUpdateRegion();
     if (mText->getY() <= mFinished) {
         mScrolling = false;
         unregisterClock();

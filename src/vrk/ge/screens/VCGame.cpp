@@ -14,6 +14,7 @@
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Headline.h"
 #include "vrk/ge/HistoryObject.h"
+#include "vrk/ge/Market.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderSet.h"
@@ -23,6 +24,7 @@
 #include "vrk/ge/QLZPhases.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
+#include "vrk/ge/Tile.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/EventProcessor.h"
@@ -1378,8 +1380,10 @@ void VCGame::playTileSound(const gui::BoardTile* tile) {
     }
 }
 
+void VCGame::setExecMakingOrder(Executive* e) { mExecMakingOrder = e; }
+
 void VCGame::setCompaniesToPlace(std::vector<Company*> companies) {
-    mCompanyList = std::move(companies);
+    mCompanyList.assign(companies.begin(), companies.end());
     mNextCompany = 0;
     mSelectedCompany = mCompanyList.empty() ? nullptr : mCompanyList[mNextCompany++];
 }
@@ -1533,8 +1537,20 @@ bool VCGame::saveGameState(io::VRKDataOutputStream& out) {
 
 bool VCGame::saveNewGameState(io::VRKDataOutputStream& out) {
     try {
-        out.writeInt(0);  // the company layer: no buildings
         QLZState* s = QLZState::current();
+        // The company layer as the placement leaves it: a building for each company that
+        // stands on the board.
+        auto layer = std::make_shared<gui::CompanyLayer>();
+        layer->init();
+        layer->setValue(LAYER_CORP);
+        if (const Market* market = s ? s->getMarket() : nullptr) {
+            for (Company* company : s->getAllCompanies()) {
+                const Tile* tile = company ? market->getTile(company->getX(), company->getY()) : nullptr;
+                if (tile && tile->getCompany() == company) layer->addCompany(company);
+            }
+        }
+        layer->saveGameState(out);
+        layer->clearBuildings();
         std::shared_ptr<OrderSet> set = s ? s->getOrderSet(localPlayer()) : nullptr;
         writeRound(out, 0, {}, {}, {}, {}, {}, "null", set.get());
         if (out.hasFailed()) throw platform::IOException("the stream failed");
@@ -1732,6 +1748,8 @@ void VCGame::rebuildAfterLoad() {
     mSelectedBuilding = mCompanyLayer ? mCompanyLayer->getCEOBuilding(mPlayer) : nullptr;
     setCompanyAndExec(mSelectedBuilding, true);
     setCurrentMFD(BUILD_INFO);
+    // Nothing of the game before stays on the help line (its placement's instruction).
+    showOnHelpLine("");
     mAllowLoadSave = true;
     switchLayer(LAYER_CORP);
     if (auto editor = std::dynamic_pointer_cast<SingleOrder>(getComponent("SINGLE ORDER"))) {

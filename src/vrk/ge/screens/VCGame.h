@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vrk/ge/WorldLink.h"
 #include "vrk/ge/gui/BoardLinks.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/screens/GameScreenBlock.h"
@@ -69,10 +70,10 @@ class HireProspectScreen;
 //
 // Selection: the building, company, executive and square picked, the board layer, the
 // information panel shown and the selection mode, which the bottom bar's buttons follow.
+// The company and executives picked are WorldLinks: the game's end lets go of them.
 //
 // The screen is the GameScreenLink of the board and the panels from its set-up until it
-// is hidden (it installs null then). Before the world is replaced (new game, load) the
-// front end calls setExec(nullptr), so that no panel reads a gone executive.
+// is hidden (it installs null then).
 //
 // Threads: set-up, events and input run under the display buffer's graphics lock, as for
 // every screen; the class-wide lists are touched only there.
@@ -179,7 +180,7 @@ public:
     virtual void removeOrder(const std::shared_ptr<HistoryObject>& entry);
     virtual void setCurrentOrder(int32_t id) { mCurrentOrder = id; }
     virtual int32_t getCurrentOrder() const { return mCurrentOrder; }
-    virtual void setExecMakingOrder(Executive* e) { mExecMakingOrder = e; }
+    virtual void setExecMakingOrder(Executive* e);
     virtual Executive* getExecMakingOrder() const { return mExecMakingOrder; }
     virtual bool hasPlayerSubmitted(int32_t player) const;
     virtual void setPlayerSubmitted(int32_t player);
@@ -238,9 +239,9 @@ public:
     // the corporate layer; the board and the company layer are made viewable again. False
     // (logged, the stream failed) when a write failed.
     bool saveGameState(io::VRKDataOutputStream& out) override;
-    // The share of a game whose board holds nothing yet, as a screen of it would write it
-    // (no buildings, no lists, no ticker, the local player's order set): for a saved game
-    // written without screens.
+    // The share of a game that no screen has shown yet, as a screen of it would write it at
+    // the start of a round: a building for each company on the board, no lists, no ticker,
+    // the local player's order set. For a saved game written without screens.
     static bool saveNewGameState(io::VRKDataOutputStream& out);
     // Reads the whole share before changing anything: counts are checked against the bytes
     // left and their caps, headline kinds and corporations against their ranges, and every
@@ -400,9 +401,9 @@ private:
 
     std::shared_ptr<gui::DialogMgr> mDialogMgr;
     std::shared_ptr<gui::QLZMarquee> mMarquee;
-    std::vector<Company*> mCompanyList;
+    std::vector<WorldLink<Company>> mCompanyList;
     size_t mNextCompany = 0;
-    Company* mSelectedCompany = nullptr;
+    WorldLink<Company> mSelectedCompany;
     std::shared_ptr<gui::Building> mSelectedBuilding;
     std::shared_ptr<gui::BoardTile> mSelectedBoardTile;
     std::shared_ptr<gui::MFD> mCurrentMFD;
@@ -410,8 +411,8 @@ private:
     int32_t mSelectMode = SELECT_NORMAL;
     int32_t mCurrentOrder = -1;
     std::shared_ptr<OrderSet> mOrderSet;
-    Executive* mNearestExecutive = nullptr;
-    Executive* mExecMakingOrder = nullptr;
+    WorldLink<Executive> mNearestExecutive;
+    WorldLink<Executive> mExecMakingOrder;
     int32_t mLayer = LAYER_CORP;
     int32_t mSkinID = 0;
     std::array<std::shared_ptr<gui::VButton>, 4> mLayerButtons;

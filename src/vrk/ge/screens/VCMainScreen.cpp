@@ -220,8 +220,8 @@ void VCMainScreen::resetGameStuff() {
         // The set-up screens act on the game's phases only in a valid game.
         session->setGameValid(true);
     });
-    // The game screen lets go of the old world's executive before the world goes, and runs its
-    // once-per-game set-up again at its next show.
+    // The game screen shows nothing of the old world (its links to it let go by themselves
+    // when the registry resets), and runs its once-per-game set-up again at its next show.
     step("the game screen", [&] {
         VCGame::resetForNewGame();
         auto lock = lockTree();

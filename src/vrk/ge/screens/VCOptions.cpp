@@ -54,7 +54,9 @@ void VCOptions::doVisibleSetup() {
     mCurrentSound = nullptr;
     if (!mSessionMgr) return;
     SessionMgr& s = *mSessionMgr;
-    if (const auto slider = getComponent("SOUND SLIDER")) slider->setValue(s.getParameterInt("master_volume"));
+    // The thumb moves to the stored volume too, not only the value behind it.
+    if (const auto slider = std::dynamic_pointer_cast<gui::VSlider>(getComponent("SOUND SLIDER")))
+        slider->updateSliderValue(s.getParameterInt("master_volume"));
     sendEventToChild("CORP NAME", UIEvent::SET_TEXT, s.getParameterString("corp_name_pref").value_or(""));
     sendEventToChild("TICKER", UIEvent::SET_TEXT, s.getParameterString("corp_ticker_pref").value_or(""));
     sendEventToChild("PLAYER NAME", UIEvent::SET_TEXT, s.getParameterString("name").value_or(""));
@@ -162,7 +164,11 @@ std::string VCOptions::prefsText(const std::string& header, const std::string& p
     std::string text = escaped(header) + "\n\n";
     text += "name\t\"" + escaped(player) + "\"\n";
     text += "corp_name_pref\t\"" + escaped(corp) + "\"\n";
-    text += "corp_ticker_pref\t" + escaped(ticker) + "\n";
+    // A ticker goes without quotes unless it needs them to read back: an empty one (a bare
+    // key is no setting) or one that begins with "//" (unquoted, a comment).
+    const std::string tickerValue = escaped(ticker);
+    const bool quoted = tickerValue.empty() || tickerValue.starts_with("//");
+    text += "corp_ticker_pref\t" + (quoted ? "\"" + tickerValue + "\"" : tickerValue) + "\n";
     text += "master_volume\t" + std::to_string(volume) + "\n";
     text += std::string("sound_enabled\t") + (sound ? "true" : "false") + "\n";
     text += std::string("color_blind_tiles\t") + (colorBlind ? "true" : "false") + "\n";

@@ -38,7 +38,8 @@ std::string VRKStringTokenizer::nextToken() {
     skipDelimiters();
     if (currentPosition >= maxPosition) throw platform::NoSuchElementException("VRKStringTokenizer: no more tokens");
 
-    if (str[currentPosition] == '"') {
+    lastQuoted = str[currentPosition] == '"';
+    if (lastQuoted) {
         ++currentPosition;
         std::string token;
         while (currentPosition < maxPosition) {

@@ -24,6 +24,8 @@ public:
     std::string nextToken();
     // Replaces the delimiter set for this and every later call, then nextToken().
     std::string nextToken(const std::string& delims);
+    // Whether the token that nextToken() returned last began with a double quote.
+    bool wasQuoted() const { return lastQuoted; }
     bool hasMoreElements() { return hasMoreTokens(); }
     std::string nextElement() { return nextToken(); }
     // Tokens left, counted by delimiters alone: a quoted token holding delimiters counts as
@@ -39,6 +41,7 @@ private:
     std::string str;
     std::string delimiters;
     bool retTokens = false;
+    bool lastQuoted = false;
 };
 
 }  // namespace vrk::ge::util

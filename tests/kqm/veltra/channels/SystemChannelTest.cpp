@@ -147,7 +147,8 @@ TEST(SystemChannel, EachMessageLeavesWithItsLayout) {
 }
 
 // Incoming messages as listener calls; what cannot be read or is of no known type is printed
-// and reaches no listener; without a listener nothing happens.
+// (a repeat at most once a second) and reaches no listener; without a listener nothing
+// happens.
 TEST(SystemChannel, MessagesReachTheOneListener) {
     Channel c;
     RecordingListener listener;
@@ -166,7 +167,8 @@ TEST(SystemChannel, MessagesReachTheOneListener) {
         {4, "", "", "PeerComm.update (packet processing): Illegal update type (System).4"},
         {-1, "", "", "PeerComm.update (packet processing): Illegal update type (System).-1"},
         {0, "00 00 00 00 00 00 03 E8", "", "PeerComm.update (packet parsing): "},
-        {3, "00 09 68 6F", "", "PeerComm.update (packet parsing): "},
+        // The same refusal line of the same sender again within the second is only counted.
+        {3, "00 09 68 6F", "", ""},
     };
     c.channel.addSystemListener(&listener);
     for (const Case& k : cases) {

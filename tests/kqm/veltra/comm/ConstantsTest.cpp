@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,18 +56,20 @@ TEST(Constants, LocalHostIsTheOneSetOrElseTheResolversOnce) {
     Constants::setLocalHost(std::nullopt);
 }
 
-TEST(ConstantsDeathTest, AnUnresolvableLocalHostEndsTheProcessWith127) {
+// An address that cannot be told is a failure of the use, never the process's end; nothing
+// of it is remembered, so the resolver is asked again at the next use.
+TEST(Constants, AnUnresolvableLocalHostFailsTheUseAndIsAskedAgain) {
     auto resolver = std::make_shared<test::TestResolver>();
     resolver->setLocalHost(std::nullopt);
     test::ScopedResolver installed(resolver);
     Constants::setLocalHost(std::nullopt);
-    // The lines go to standard output; the child sends them where the death test looks.
-    EXPECT_EXIT(
-        {
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-            Constants::LOCAL_HOST();
-        },
-        testing::ExitedWithCode(127),
-        "Incomplete Network configuration:\nUnable to resolve localhost. \n"
-        "Check your system 'hosts' file and network properties.\n");
+    try {
+        Constants::LOCAL_HOST();
+        ADD_FAILURE() << "an address without a resolvable local host";
+    } catch (const platform::UnknownHostException& e) {
+        EXPECT_NE(std::string(e.what()).find("this machine's own address cannot be resolved"), std::string::npos) << e.what();
+    }
+    resolver->setLocalHost(platform::LocalHost{"here", InetAddress(0x7F000007)});
+    EXPECT_EQ(Constants::LOCAL_HOST(), InetAddress(0x7F000007));
+    Constants::setLocalHost(std::nullopt);
 }

@@ -15,12 +15,14 @@
 #include "kqm/veltra/comm/Constants.h"
 #include "kqm/veltra/comm/ReliableCommServer.h"
 #include "kqm/veltra/comm/RegistrationTable.h"
+#include "kqm/veltra/server/Authenticator.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/server/SessionRecord.h"
 #include "platform/Exceptions.h"
 #include "support/BackplaneFixtures.h"
 #include "support/Bytes.h"
 #include "support/CommandLinkFixtures.h"
+#include "support/Eventually.h"
 #include "support/TestResolver.h"
 #include "support/VeltraStandIns.h"
 
@@ -29,6 +31,7 @@ using kqm::veltra::comm::CommandInput;
 using kqm::veltra::comm::CommandOutput;
 using kqm::veltra::comm::Constants;
 using kqm::veltra::comm::ReliableCommServer;
+using kqm::veltra::comm::RequestPool;
 using test::fields;
 using test::RawConnection;
 
@@ -78,6 +81,12 @@ CommandOutput joinRequest(const std::string& hostText, std::optional<std::vector
 
 std::vector<uint8_t> anInt(int32_t v) {
     return fields([&](CommandOutput& out) { out.writeInt(v); });
+}
+
+size_t occurrences(const std::string& text, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
 }
 
 CommandOutput servletRequest(const std::string& servlet) {
@@ -161,6 +170,42 @@ TEST(ReliableCommServerThreaded, JoinKeepsTheConnectionAndAnnouncesTheServer) {
     // The world goes out after the server's peer entry: destroy waits for the join to end.
     server.link->destroy(0);
     EXPECT_EQ(server.management.downloadedSessions(), std::vector<int32_t>{0});
+}
+
+// A join asks an authenticator for its admission with the joining connection's address, not
+// the text the client sent, and its record takes the user name the admission names; a
+// refused admission answers as refused credentials do.
+TEST(ReliableCommServerThreaded, AJoinTakesItsAdmissionForTheConnectionsAddress) {
+    struct Admitting : kqm::veltra::server::Authenticator {
+        std::optional<Admission> admitJoin(const std::optional<std::vector<uint8_t>>& credentials,
+                                           const platform::InetAddress& client) override {
+            asked.add(client);
+            if (credentials != std::vector<uint8_t>{7}) return std::nullopt;
+            return Admission{"127.0.0.9:5"};
+        }
+        test::Recorded<platform::InetAddress> asked;
+    };
+    Server server;
+    auto admitting = std::make_shared<Admitting>();
+    server.backplane.addServlet(std::string(Constants::SERVLET_AUTHENTICATOR), admitting);
+
+    const std::string printed = test::printedBy([&] {
+        EXPECT_EQ(server.exchange(joinRequest("127.0.0.9", std::vector<uint8_t>{8}), FAR_ADDRESS), anInt(Constants::ERR_AUTHENTICATION));
+    });
+    EXPECT_NE(printed.find("(authentication failed)"), std::string::npos) << printed;
+    EXPECT_EQ(server.management.getClientSession(0), nullptr);
+
+    RawConnection client(server.port(), FAR_ADDRESS);
+    client.send(joinRequest("10.9.8.7"));
+    CommandInput in(*client.socket, std::nullopt);
+    EXPECT_EQ(in.readInt(), 0);
+    EXPECT_EQ(admitting->asked.all(), (std::vector<platform::InetAddress>{FAR_ADDRESS, FAR_ADDRESS}));
+    const std::shared_ptr<kqm::veltra::server::SessionRecord> record = server.management.getClientSession(0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->userName, "127.0.0.9:5");
+    EXPECT_TRUE(server.authenticator->requests.all().empty()) << "the servlet that was replaced";
+    server.management.deleteClientSession(0);
+    server.link->destroy(0);
 }
 
 // A registration acts only for a session of the request's address; a refusal or a failing
@@ -303,17 +348,19 @@ TEST(ReliableCommServerThreaded, BadRequestsCloseTheirConnectionUnanswered) {
     EXPECT_EQ(server.exchange(peer), fields([&](CommandOutput& out) { out.writeUTF(server.link->serverPeerInfoString()); }));
 }
 
-// A request must arrive whole within its limit of its accept: a silent connection and one
-// that sends a byte a second are cut off, each at its deadline, and the next is served.
-TEST(ReliableCommServerThreaded, SlowRequestsAreCutOffAtTheirDeadline) {
+// Slow senders hold only their own connections: one that sends nothing is cut off at the
+// first byte's limit, one that sends a byte a second at the request's limit, each counted
+// from its accept, and a prompt request from another address accepted after both is answered
+// at once.
+TEST(ReliableCommServerThreaded, SlowSendersHoldOnlyTheirOwnConnection) {
     using Clock = std::chrono::steady_clock;
     const auto millisSince = [](Clock::time_point start) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     };
     Server server;
     const Clock::time_point start = Clock::now();
-    RawConnection silent(server.port());
-    RawConnection trickling(server.port());
+    RawConnection silent(server.port(), FAR_ADDRESS);
+    RawConnection trickling(server.port(), FAR_ADDRESS);
     RawConnection prompt(server.port());
     std::thread trickle([&] {
         const std::vector<uint8_t> request = servletRequest("Silent").bytes();
@@ -327,18 +374,83 @@ TEST(ReliableCommServerThreaded, SlowRequestsAreCutOffAtTheirDeadline) {
     });
     prompt.send(servletRequest("no.Such"));
 
+    EXPECT_EQ(prompt.untilClosed(), anInt(-2));
+    const int64_t promptDone = millisSince(start);
     EXPECT_TRUE(silent.untilClosed().empty());
     const int64_t silentCut = millisSince(start);
     EXPECT_TRUE(trickling.untilClosed().empty());
     const int64_t tricklingCut = millisSince(start);
-    EXPECT_EQ(prompt.untilClosed(), anInt(-2));
     trickling.socket->shutdown();
     trickle.join();
 
-    EXPECT_GE(silentCut, ReliableCommServer::REQUEST_TIME_LIMIT - 50);
-    EXPECT_LT(silentCut, ReliableCommServer::REQUEST_TIME_LIMIT + 1500);
-    EXPECT_GE(tricklingCut, 2 * ReliableCommServer::REQUEST_TIME_LIMIT - 100);
-    EXPECT_LT(tricklingCut, 2 * ReliableCommServer::REQUEST_TIME_LIMIT + 1500);
+    EXPECT_LT(promptDone, 500);
+    EXPECT_GE(silentCut, ReliableCommServer::FIRST_BYTE_TIME_LIMIT - 50);
+    EXPECT_LT(silentCut, ReliableCommServer::FIRST_BYTE_TIME_LIMIT + 700);
+    EXPECT_GE(tricklingCut, ReliableCommServer::REQUEST_TIME_LIMIT - 50);
+    EXPECT_LT(tricklingCut, ReliableCommServer::REQUEST_TIME_LIMIT + 700);
+}
+
+// An address may hold only so many connections at once: the next one is closed as it comes,
+// with one line for the run, while other addresses are served; once its connections have
+// ended, the address is served again.
+TEST(ReliableCommServerThreaded, ConnectionsBeyondAnAddresssShareAreRefused) {
+    Server server;
+    server.backplane.addServlet("Answering", std::make_shared<test::RecordingServlet>(std::vector<uint8_t>{1}));
+    const std::vector<uint8_t> answered = test::bytesOf("00 00 00 01 01");
+    // Whether a connection from the address is closed before the first byte's limit.
+    const auto closedAtOnce = [&](platform::InetAddress from) {
+        RawConnection connection(server.port(), from);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            if (!connection.untilClosed().empty()) return false;
+        } catch (const platform::SocketException&) {
+        }
+        return std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ReliableCommServer::FIRST_BYTE_TIME_LIMIT / 2);
+    };
+    std::vector<std::unique_ptr<RawConnection>> held;
+    const std::string printed = test::printedBy([&] {
+        // Each sends a byte of its request, so that it is held for the request's limit.
+        for (int32_t i = 0; i < RequestPool::MAX_CONNECTIONS_PER_ADDRESS; ++i) {
+            held.push_back(std::make_unique<RawConnection>(server.port(), FAR_ADDRESS));
+            held.back()->socket->write(std::vector<uint8_t>{0});
+        }
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(closedAtOnce(FAR_ADDRESS));
+        EXPECT_EQ(server.exchange(servletRequest("Answering")), answered);
+    });
+    EXPECT_EQ(occurrences(printed, "Refused connections from 127.0.0.9"), 1u) << printed;
+
+    for (auto& connection : held) connection->socket->shutdown();
+    EXPECT_TRUE(test::eventually([&] {
+        std::vector<uint8_t> got;
+        try {
+            test::printedBy([&] { got = server.exchange(servletRequest("Answering"), FAR_ADDRESS); });
+        } catch (const platform::SocketException&) {
+        }
+        return got == answered;
+    }));
+}
+
+// The requests of one address are carried out in the order of their accepts, though a later
+// one arrives whole first; another address's request does not wait for them.
+TEST(ReliableCommServerThreaded, RequestsOfAnAddressAreCarriedOutInTheirOrder) {
+    Server server;
+    server.management.addClient(0, "near");
+    server.management.addClient(1, "far", FAR_ADDRESS);
+    const std::vector<uint8_t> first = test::eventCommand("near", "Echo", std::vector<uint8_t>{1}).bytes();
+    RawConnection early(server.port());
+    early.socket->write(std::span(first).first(6));
+    RawConnection late(server.port());
+    late.send(test::eventCommand("near", "Echo", std::vector<uint8_t>{2}));
+    EXPECT_TRUE(server.exchange(test::eventCommand("far", "Echo", std::vector<uint8_t>{3}), FAR_ADDRESS).empty());
+    using Request = test::RecordingReceiver::Request;
+    EXPECT_EQ(server.receiver->requests.await(1), (std::vector<Request>{{"far", std::vector<uint8_t>{3}}}));
+
+    early.socket->write(std::span(first).subspan(6));
+    EXPECT_TRUE(early.untilClosed().empty());
+    EXPECT_TRUE(late.untilClosed().empty());
+    EXPECT_EQ(server.receiver->requests.all(), (std::vector<Request>{{"far", std::vector<uint8_t>{3}},
+                                                                      {"near", std::vector<uint8_t>{1}},
+                                                                      {"near", std::vector<uint8_t>{2}}}));
 }
 
 // destroy stops the thread and the listening; a second one reports its first line only.

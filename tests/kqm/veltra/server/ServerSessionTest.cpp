@@ -7,12 +7,18 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "kqm/veltra/comm/CommandConnection.h"
 #include "kqm/veltra/comm/CommandInput.h"
 #include "kqm/veltra/comm/Constants.h"
 #include "kqm/veltra/comm/GroupBroadcast.h"
 #include "kqm/veltra/comm/GroupIndividual.h"
 #include "kqm/veltra/comm/RegistrationTable.h"
+#include "kqm/veltra/comm/ReliableCommServer.h"
 #include "kqm/veltra/server/DefaultProximityDeterminator.h"
 #include "kqm/veltra/server/Server.h"
 #include "kqm/veltra/server/ServerSessionImpl.h"
@@ -23,6 +29,7 @@
 #include "platform/Exceptions.h"
 #include "platform/ServerSocket.h"
 #include "support/CommandLinkFixtures.h"
+#include "support/Eventually.h"
 
 using kqm::veltra::comm::CommandInput;
 using kqm::veltra::comm::Constants;
@@ -174,13 +181,16 @@ TEST(ServerSession, FactoryChecksTheTableLengths) {
 }
 
 // A registration is refused for a session id without a record, for a name already
-// registered (as a user or not), for a user named on another host than its client's, and
-// when the peer table is full; a refused one leaves no trace.
+// registered (as a user or not), for a user named on another host than its client's, for
+// anything but the user that its session's admission named, and when the peer table is
+// full; a refused one leaves no trace.
 TEST_F(ServerSessionTest, RefusedRegistrationsLeaveNoTrace) {
     test::printedBy([&] { server = std::make_unique<ServerSessionImpl>(test::freeTcpPort(), 2, 3); });
     ServerSessionImpl& server = *this->server;
     join(server);
-    join(server, nullptr, 8, platform::InetAddress(0x7F000002u));
+    auto admitted = std::make_shared<SessionRecord>(nullptr, platform::InetAddress(0x7F000002u), 5000, 8, 0, -1.0f);
+    admitted->userName = "127.0.0.2:1";
+    server.newClientSession(admitted);
     server.newWorldObject(describe(0, user(0)));
     server.newWorldObject(describe(0, "car", "vehicle"));
     struct Case {
@@ -197,6 +207,8 @@ TEST_F(ServerSessionTest, RefusedRegistrationsLeaveNoTrace) {
         {"a user taking an object's name", 0, "car", "vehicle"},
         {"a user of another host", 1, "127.0.0.3:1", nullptr},
         {"a user without a host", 1, "noone", nullptr},
+        {"a user other than the one admitted", 1, "127.0.0.2:2", nullptr},
+        {"an object beside the admitted user", 1, "bike", "vehicle"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,7 +217,7 @@ TEST_F(ServerSessionTest, RefusedRegistrationsLeaveNoTrace) {
     }
     server.newWorldObject(describe(1, "127.0.0.2:1"));
     try {
-        server.newWorldObject(describe(1, "bike", "vehicle"));
+        server.newWorldObject(describe(0, "bike", "vehicle"));
         ADD_FAILURE();
     } catch (const ServerException& e) {
         EXPECT_STREQ(e.what(), "Too many objects!");
@@ -377,4 +389,56 @@ TEST(ServerSessionThreaded, RegistrationsOverTheLinkAreCheckedAgainstTheSession)
     EXPECT_EQ(server.getServerWorldObjectDescriptor("127.0.0.3:1"), nullptr);
     server.destroy();
     testing::internal::GetCapturedStdout();
+}
+
+// A client that stops reading holds up neither the session nor the other clients: what its
+// connection does not take waits there while the session goes on, and the connection fails
+// once that has not gone out within the connection's write limit.
+TEST(ServerSessionThreaded, AClientThatStopsReadingHoldsUpNoOther) {
+    ServerSessionImpl server(test::freeTcpPort());
+    Pushes healthy;
+    join(server, &healthy);
+    // The stalled client's end takes little and reads nothing.
+    platform::ServerSocket listening(0, 0, LOOPBACK);
+    const int stalledEnd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 4096;
+    ::setsockopt(stalledEnd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(listening.getLocalPort()));
+    to.sin_addr.s_addr = htonl(LOOPBACK.toHostOrder());
+    ASSERT_EQ(::connect(stalledEnd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    auto stalled = std::make_shared<kqm::veltra::comm::CommandConnection>(listening.accept());
+    server.newClientSession(std::make_shared<SessionRecord>(stalled, LOOPBACK, 5000, 8, 0, -1.0f));
+    join(server);
+    enter(server, 2, "thing", "thing");
+    EXPECT_EQ(healthy.take(), std::vector<std::string>{"new thing"});
+
+    // The stalled connection holds all it takes; then the session tells every client of a
+    // deletion, the stalled one first.
+    platform::TcpSocket& full = stalled->socket();
+    full.setWriteTimeout(1000);
+    const std::vector<uint8_t> chunk(64 * 1024);
+    while (full.writeSome(chunk) > 0) {
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::string printed = test::printedBy([&] { server.deleteWorldObject("thing"); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << printed;
+    EXPECT_EQ(healthy.take(), std::vector<std::string>{"delete thing"});
+
+    // Within the limit, the stalled connection has failed.
+    bool failed = false;
+    test::printedBy([&] {
+        failed = test::eventually([&] {
+            try {
+                kqm::veltra::comm::ReliableCommServer::deleteWorldObject(stalled.get(), "more");
+            } catch (const platform::SocketException&) {
+                return true;
+            }
+            return false;
+        });
+        server.destroy();
+    });
+    EXPECT_TRUE(failed);
+    ::close(stalledEnd);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "AIFixture.h"
 #include "support/Golden.h"
+#include "support/ShippedStrings.h"
 #include "support/WatchedGame.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Company.h"
@@ -22,6 +24,7 @@
 #include "vrk/ge/DiplomacyObject.h"
 #include "vrk/ge/GameMgr.h"
 #include "vrk/ge/Headline.h"
+#include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/OrderSet.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/QLZRules.h"
@@ -595,6 +598,35 @@ protected:
         SetUp();
     }
 
+    using Orders = std::vector<std::shared_ptr<vrk::ge::Order>>;
+    // Plays on to the game's end from the round given. At the start of each later round, and
+    // at the end, roundDone gets the orders that the seats handed in the round before (by
+    // then resolved); afterPass follows each pass of the clock. Answers the last round.
+    int32_t playOn(int32_t round, const std::function<void(const Orders&)>& roundDone,
+                   const std::function<void()>& afterPass = [] {}) {
+        Orders given;
+        for (int i = 0; i < 400000 && phase() != vrk::ge::PhaseMgr::NO_PHASE && !phaseMgr().isGameOver(); ++i) {
+            if (phase() == QLZPhases::ORDER_SUBMISSION && phaseMgr().getCurrentRound() != round) {
+                roundDone(given);
+                given.clear();
+                round = phaseMgr().getCurrentRound();
+            }
+            if (phase() == QLZPhases::ORDER_SUBMISSION) {
+                // What each seat has handed in so far this round.
+                given.clear();
+                for (int32_t seat = 0; seat < SEATS; ++seat) {
+                    const vrk::ge::OrderSet& set = *data(seat).mOrders;
+                    for (int32_t k = 0; k < set.getNumOrders(); ++k) given.push_back(set.getOrderAt(k));
+                }
+            }
+            iotest::LogCapture quiet;
+            test::watchedPass(mNow += AIMgr::REFRESH_RATE);
+            afterPass();
+        }
+        roundDone(given);
+        return round;
+    }
+
     int32_t mRounds = 100;
     int64_t mSeed = 1;
 };
@@ -661,8 +693,7 @@ TEST_F(SeededComputerGamesTest, FixedSeedsPlayTheSameGamesByteForByte) {
         players().getPlayer(0)->mIsAI = false;
         vrk::ge::QLZStateProbe::instantWin(state()) = QLZState::NONE;
         Digests got{want.seed, 0, FNV_BASIS, FNV_BASIS};
-        std::vector<std::shared_ptr<vrk::ge::Order>> given;
-        const auto record = [&] {
+        const auto record = [&](const Orders& given) {
             {
                 iotest::LogCapture quiet;
                 for (const auto& e : events.local()) {
@@ -674,26 +705,9 @@ TEST_F(SeededComputerGamesTest, FixedSeedsPlayTheSameGamesByteForByte) {
                 const auto h = order->getHistoryObject();
                 fold(got.history, h ? bytesOf([&](auto& out) { h->write(out); }) : statetest::Bytes{0xff});
             }
-            given.clear();
             fold(got.saves, save());
         };
-        for (int i = 0; i < 400000 && phase() != vrk::ge::PhaseMgr::NO_PHASE && !phaseMgr().isGameOver(); ++i) {
-            if (phase() == QLZPhases::ORDER_SUBMISSION && phaseMgr().getCurrentRound() != got.rounds) {
-                record();
-                got.rounds = phaseMgr().getCurrentRound();
-            }
-            if (phase() == QLZPhases::ORDER_SUBMISSION) {
-                // What each seat has handed in so far this round.
-                given.clear();
-                for (int32_t seat = 0; seat < SEATS; ++seat) {
-                    const vrk::ge::OrderSet& set = *data(seat).mOrders;
-                    for (int32_t k = 0; k < set.getNumOrders(); ++k) given.push_back(set.getOrderAt(k));
-                }
-            }
-            iotest::LogCapture quiet;
-            test::watchedPass(mNow += AIMgr::REFRESH_RATE);
-        }
-        record();
+        got.rounds = playOn(got.rounds, record);
         EXPECT_EQ(got.rounds, want.rounds);
         EXPECT_EQ(got.saves, want.saves) << std::hex << "0x" << got.saves;
         EXPECT_EQ(got.history, want.history) << std::hex << "0x" << got.history;
@@ -742,6 +756,60 @@ TEST_P(HiringComputerGameTest, ComputerCorporationsSetUpHumanResourcesAndHire) {
     }
     EXPECT_GT(withHR, 0);
     EXPECT_GT(hired, 0);
+}
+
+// A seeded whole game with the game's own string tables: what the headlines dialog shows at
+// the start of each round (every headline of the round before, title and body) and what
+// the history of each order handed in says reads as written.
+class ShippedTextsGameTest : public SeededComputerGamesTest {
+protected:
+    ShippedTextsGameTest() { mSeed = 16; }
+    void beforeStart() override {
+        SeededComputerGamesTest::beforeStart();
+        vrk::ge::util::StrMgr::clear();
+        ASSERT_TRUE(test::loadShippedStrings());
+    }
+    void TearDown() override {
+        SeededComputerGamesTest::TearDown();
+        vrk::ge::util::StrMgr::clear();
+    }
+};
+
+TEST_F(ShippedTextsGameTest, EveryHeadlineAndHistoryRecordOfTheGameReadsClean) {
+    using vrk::ge::Headline;
+    using vrk::ge::HistoryObject;
+    statetest::EventLog events;
+    runUntil(QLZPhases::ORDER_SUBMISSION);
+    players().getPlayer(0)->mIsAI = false;
+    vrk::ge::QLZStateProbe::instantWin(state()) = QLZState::NONE;
+    std::vector<std::shared_ptr<Headline>> news;
+    std::set<int32_t> kinds;
+    size_t records = 0;
+    const auto read = [&](const Orders& given) {
+        for (const auto& h : news) {
+            kinds.insert(h->mEventId);
+            for (const std::string& text : {h->titleToString(Headline::HEADLINE_TICKER),
+                                            h->titleToString(Headline::HEADLINE_FULL), h->bodyToString()})
+                EXPECT_TRUE(test::readsClean(text)) << "headline " << h->mEventId << ": \"" << text << "\"";
+        }
+        news.clear();
+        for (const auto& order : given) {
+            const auto record = order->getHistoryObject();
+            if (!record) continue;
+            ++records;
+            for (int32_t mode : {HistoryObject::STRING_EXEC_RESUME, HistoryObject::STRING_COMPANY}) {
+                const std::string text = record->toString(mode);
+                EXPECT_TRUE(test::readsClean(text)) << "order " << int32_t{record->mOrderID} << ": \"" << text << "\"";
+            }
+        }
+    };
+    const int32_t last = playOn(phaseMgr().getCurrentRound(), read, [&] {
+        for (const auto& e : events.local())
+            if (auto h = e.id == QLZRules::HEADLINE ? e.payload.tryAs<Headline>() : nullptr) news.push_back(h);
+    });
+    EXPECT_EQ(last, mRounds);
+    EXPECT_GE(kinds.size(), 10u) << "a game of few kinds of news";
+    EXPECT_GT(records, 300u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSetUpStyle, ComputerGameTest, testing::Values(0, 1, 2));

@@ -204,12 +204,22 @@ TEST_F(DisplayBufferTest, RedrawDrawsOnlyDirtyRegionsAndServesFades) {
     EXPECT_EQ(log.take(), "B:drawn present");
     b->onDraw = nullptr;
 
-    // Both fades pending: out first, in after; nothing drawn; the next frame redraws all.
+    // Both fades pending: out first, then the whole tree is drawn while the screen is dark
+    // and the screen fades into it (not into the picture it faded out of); nothing is left
+    // for the next frame.
     db.addUpdateRegion(150, 10, 10, 10);
     db.fadeOut();
     db.fadeIn();
     db.draw();
-    EXPECT_EQ(log.take(), "fadeOut fadeIn");
+    EXPECT_EQ(log.take(), "fadeOut A:drawn B:drawn C:drawn present fadeIn");
+    EXPECT_FALSE(db.isFadedOut());
+    db.draw();
+    EXPECT_EQ(log.take(), "");
+
+    // A fade-in while visible: the device's fade-in, and the next frame redraws all.
+    db.fadeIn();
+    db.draw();
+    EXPECT_EQ(log.take(), "fadeIn");
     db.draw();
     EXPECT_EQ(log.take(), "A:drawn B:drawn C:drawn present");
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <utility>
+#include <algorithm>
+#include <functional>
+#include <cmath>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -28,6 +33,7 @@
 #include "vrk/ge/gui/NImage.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/VRKMsgFrame.h"
 
 using namespace vrk::ge;
@@ -143,16 +149,91 @@ TEST_F(NativeScreenFixture, ScreenShotIsTheBackBufferAsTarga) {
     EXPECT_EQ(saved.getPixel(10, 10), 0xffc86432u);
 }
 
-TEST_F(NativeScreenFixture, MovieAndAdjustmentsDoNothing) {
-    screen.enableMovie(true);
-    EXPECT_EQ(screen.showMovie("intro.avi", 0, 0), 0);
-    screen.setGamma(3);
-    screen.setBrightness(200);
-    screen.fillRect(0, 0, 800, 600);
+// Each picture adjustment changes what the screen presents of the test card, at once and
+// as documented, and never the back buffer; at its neutral value nothing changes.
+TEST_F(NativeScreenFixture, PictureAdjustmentsChangeWhatIsPresented) {
+    screen.clearRect(0, 0, 800, 600);
+    test::drawTestCard(screen.getPtr());
+    screen.doClip(0, 0, 800, 600);
     screen.updateScreen();
+    const platform::Picture card = opaque(backBufferOf(screen));
+    using Setter = void (ROduzozed::*)(int32_t);
+    const auto neutral = [&] {
+        for (auto [set, value] : std::vector<std::pair<Setter, int32_t>>{
+                 {&ROduzozed::setBrightness, 0}, {&ROduzozed::setContrast, 0}, {&ROduzozed::setHue, 0},
+                 {&ROduzozed::setSaturation, 0}, {&ROduzozed::setSharpness, 0}, {&ROduzozed::setGamma, 100}})
+            (screen.*set)(value);
+    };
+    const auto channels = [](uint32_t p) { return std::array<int32_t, 3>{int32_t(p >> 16 & 255), int32_t(p >> 8 & 255), int32_t(p & 255)}; };
+    // Each case: the adjustment, and what it makes of a pixel of the card (its channels r, g,
+    // b and their grey) or, where a pixel alone does not say, of the whole picture.
+    using PixelRule = std::function<std::array<int32_t, 3>(std::array<int32_t, 3>)>;
+    struct Case {
+        const char* name;
+        Setter set;
+        int32_t value;
+        PixelRule rule;
+    };
+    const auto each = [](int32_t (*f)(int32_t)) {
+        return [f](std::array<int32_t, 3> c) { return std::array<int32_t, 3>{f(c[0]), f(c[1]), f(c[2])}; };
+    };
+    const std::vector<Case> cases = {
+        {"neutral", &ROduzozed::setBrightness, 0, each([](int32_t c) { return c; })},
+        {"brighter by a fifth", &ROduzozed::setBrightness, 20, each([](int32_t c) { return std::min(c + 51, 255); })},
+        {"brightness beyond its range", &ROduzozed::setBrightness, 300, each([](int32_t) { return 255; })},
+        {"no brightness", &ROduzozed::setBrightness, -100, each([](int32_t) { return 0; })},
+        {"no contrast", &ROduzozed::setContrast, -100, each([](int32_t) { return 128; })},
+        {"double contrast", &ROduzozed::setContrast, 100, each([](int32_t c) { return std::clamp(2 * c - 128, 0, 255); })},
+        {"a third of a turn of hue", &ROduzozed::setHue, 120,
+         [](std::array<int32_t, 3> c) { return std::array<int32_t, 3>{c[2], c[0], c[1]}; }},
+        {"a whole turn of hue", &ROduzozed::setHue, 360, each([](int32_t c) { return c; })},
+        {"no saturation", &ROduzozed::setSaturation, -100,
+         [](std::array<int32_t, 3> c) {
+             const int32_t grey = (77 * c[0] + 150 * c[1] + 29 * c[2] + 128) / 256;
+             return std::array<int32_t, 3>{grey, grey, grey};
+         }},
+        {"gamma 2", &ROduzozed::setGamma, 200,
+         each([](int32_t c) { return int32_t(std::lround(255.0 * std::sqrt(c / 255.0))); })},
+        {"no sharpness", &ROduzozed::setSharpness, 0, each([](int32_t c) { return c; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        neutral();
+        (screen.*c.set)(c.value);
+        platform::Picture shown;
+        ASSERT_TRUE(frame.readPresented(shown));
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x) {
+                const auto want = c.rule(channels(card.getPixel(x, y)));
+                const auto got = channels(shown.getPixel(x, y));
+                // The grey is rounded twice on the way (the matrix, then the channel): one step.
+                for (int k = 0; k < 3; ++k) wrong += std::abs(got[size_t(k)] - want[size_t(k)]) > (c.set == &ROduzozed::setSaturation ? 1 : 0);
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(opaque(backBufferOf(screen)), card);
+    }
+    // Sharpness: flat areas stay, edges stand out (the card's edges are many).
+    neutral();
+    screen.setSharpness(100);
+    platform::Picture sharp;
+    ASSERT_TRUE(frame.readPresented(sharp));
+    int32_t flatChanged = 0, edgesChanged = 0;
+    for (int32_t y = 1; y < 599; ++y)
+        for (int32_t x = 1; x < 799; ++x) {
+            const uint32_t p = card.getPixel(x, y);
+            const bool flat = card.getPixel(x - 1, y) == p && card.getPixel(x + 1, y) == p && card.getPixel(x, y - 1) == p &&
+                              card.getPixel(x, y + 1) == p;
+            (flat ? flatChanged : edgesChanged) += sharp.getPixel(x, y) != p;
+        }
+    EXPECT_EQ(flatChanged, 0);
+    EXPECT_GT(edgesChanged, 1000);
+    // Back to neutral: the card again, byte for byte; the back buffer never changed.
+    neutral();
     platform::Picture shown;
     ASSERT_TRUE(frame.readPresented(shown));
-    EXPECT_EQ(shown, backBufferOf(screen));
+    EXPECT_EQ(shown, card);
+    EXPECT_EQ(opaque(backBufferOf(screen)), card);
 }
 
 TEST(ROduzozedThreaded, FadesAndSuspendFromOtherThreadsRunOnTheDisplayThread) {
@@ -297,6 +378,28 @@ TEST(VRKMsgFrameDeathTest, ScreenThatCannotOpenEndsTheProgramWithTheMessage) {
                 message.notifyQuit("Sorry, unable to run on this system!", "OK");
             }
             std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "Sorry, unable to run on this system!");
+}
+
+// The display thread of the registry's display buffer finds the screen taken (SDL video
+// already runs on the test's thread): it shows the message and ends the program with status
+// 1, while the registry and its running display thread are still there to be torn down.
+TEST(VRKMsgFrameDeathTest, DisplayThreadThatCannotOpenTheScreenEndsWithStatusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            test::useVideoDriver();
+            Mgr::create();
+            Mgr::getSessionMgr()->putParameter("full_screen", false);
+            static VRKFrame frame("main");
+            if (!WindowsEnvironment::init(&frame) || !platform::Video::start()) std::exit(2);
+            DisplayBuffer& display = *Mgr::getUIMgr();
+            display.setIntroVideo("");
+            if (!display.init(&frame)) std::exit(3);
+            display.start();
+            display.join();
+            std::exit(4);
         },
         ::testing::ExitedWithCode(1), "Sorry, unable to run on this system!");
 }

@@ -237,7 +237,17 @@ TEST_F(ResourceBuilderTest, SourceErrorsNameTheLine) {
         {"vrk.ge.gui.VContainer {\n}\nvrk.ge.gui.VContainer {\n}\n", "tree.txt:3: "},
         {"// comment only\n  R 0 0 1 1\n", "tree.txt:2: "},
         {"vrk.ge.gui.VContainer {\n  R 0 0 1 1\n  .set_attributes VISIBLE NOPE\n}\n", "tree.txt:3: "},
+        // A text of several words without quotes would keep its first word only.
+        {"vrk.ge.gui.VContainer {\n  R 0 0 1 1\n  vrk.ge.gui.VTextComponent {\n    T 0 0 1 1\n"
+         "    .set_text Keys of the game\n  }\n}\n",
+         "tree.txt:5: IllegalArgumentException: a text of several words must be in double quotes"},
+        {"vrk.ge.gui.VButton {\n  B 0 0 1 1\n  .set_second_text Two words\n}\n", "tree.txt:3: "},
+        {"vrk.ge.gui.VButton {\n  B 0 0 1 1\n  .set_help_text \"quoted\" unquoted\n}\n", "tree.txt:3: "},
     };
+    const auto quoted = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(
+        tree("vrk.ge.gui.VTextComponent {\n  T 0 0 100 20\n  .set_text \"Keys of the game\"\n}\n"));
+    ASSERT_NE(quoted, nullptr);
+    EXPECT_EQ(quoted->getText(), "Keys of the game");
     for (const Case& c : cases) {
         try {
             tree(c.text);

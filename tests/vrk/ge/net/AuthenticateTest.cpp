@@ -12,50 +12,94 @@ namespace {
 
 using AuthenticateTest = NetFixture;
 
-TEST_F(AuthenticateTest, AdmitsNewPlayersWhileThereIsRoomBeforeTheGame) {
-    session().putParameter("scenario", 4);
-    session().notifyAllObservers("scenario");
+platform::InetAddress at(const std::string& host) { return *platform::InetAddress::parse(host); }
+
+// This machine is the host 10.0.0.1:2346, in a scenario of several seats.
+void beTheHost(vrk::ge::SessionMgr& session) {
+    session.putParameter("scenario", 4);
+    session.notifyAllObservers("scenario");
+    session.putParameter("local_ip_address", "10.0.0.1");
+    session.putParameter("local_port", 2346);
+}
+
+void ownPlayerIn(vrk::ge::SessionMgr& session) {
+    session.getClientTable()->addWithKey(platform::Value("10.0.0.1:2346"),
+                                         platform::Value(std::make_shared<vrk::ge::net::ClientDescriptor>("10.0.0.1:2346", "A")));
+}
+
+TEST_F(AuthenticateTest, AdmitsJoinsOfNewPlayersFromTheirOwnAddressWhileThereIsRoomBeforeTheGame) {
+    beTheHost(session());
     const int32_t seats = session().getAllowedInCurrentScenario();
     ASSERT_GT(seats, 1);
-    // This machine is the host 10.0.0.1:2346: until its own player is in, only that name is
-    // admitted, and it may try again while it waits.
-    session().putParameter("local_ip_address", "10.0.0.1");
-    session().putParameter("local_port", 2346);
-    EXPECT_FALSE(network().authenticate(credentials("10.0.0.2:2346", "B"))) << "before the host's own player";
-    EXPECT_TRUE(network().authenticate(credentials("10.0.0.1:2346", "A")));
-    EXPECT_TRUE(network().authenticate(credentials("10.0.0.1:2346", "A")));
-    EXPECT_FALSE(network().authenticate(credentials("10.0.0.2:2346", "B"))) << "the host's own player is only waiting";
+    const auto join = [&](const std::string& name, const std::string& host) {
+        return network().admitJoin(credentials(name, "P"), at(host)).has_value();
+    };
+    // Until the host's own player is in, only that name is admitted, and it may try again
+    // while it waits.
+    EXPECT_FALSE(join("10.0.0.2:2346", "10.0.0.2")) << "before the host's own player";
+    EXPECT_TRUE(join("10.0.0.1:2346", "10.0.0.1"));
+    EXPECT_TRUE(join("10.0.0.1:2346", "10.0.0.1"));
+    EXPECT_FALSE(join("10.0.0.2:2346", "10.0.0.2")) << "the host's own player is only waiting";
     session().getPendingClientTable()->clear();
-    session().getClientTable()->addWithKey(platform::Value("10.0.0.1:2346"),
-                                           platform::Value(std::make_shared<vrk::ge::net::ClientDescriptor>("10.0.0.1:2346", "A")));
+    ownPlayerIn(session());
     struct Case {
         const char* what;
         Bytes data;
+        std::string from;
         bool admitted;
     };
     const Case cases[] = {
-        {"unreadable", Bytes{0x00, 0x09, 'x'}, false},
-        {"no name", credentials(std::nullopt, "B"), false},
-        {"too long a name", credentials("1000.1000.1000.1000:65535", "B"), false},
-        {"in the session", credentials("10.0.0.1:2346", "A"), false},
-        {"a new player", credentials("10.0.0.2:2346", "B"), true},
-        {"already waiting", credentials("10.0.0.2:2346", "B"), false},
+        {"unreadable", Bytes{0x00, 0x09, 'x'}, "10.0.0.2", false},
+        {"no name", credentials(std::nullopt, "B"), "10.0.0.2", false},
+        {"too long a name", credentials("1000.1000.1000.1000:65535", "B"), "10.0.0.2", false},
+        {"in the session", credentials("10.0.0.1:2346", "A"), "10.0.0.1", false},
+        {"another machine's name", credentials("10.0.0.2:2346", "B"), "10.0.0.7", false},
+        {"a name without a host", credentials("B", "B"), "10.0.0.2", false},
+        {"a new player", credentials("10.0.0.2:2346", "B"), "10.0.0.2", true},
+        {"again while it waits", credentials("10.0.0.2:2346", "B"), "10.0.0.2", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(network().authenticate(c.data), c.admitted) << c.what;
+    for (const Case& c : cases) {
+        const std::optional<std::string> admitted = network().admitJoin(c.data, at(c.from));
+        EXPECT_EQ(admitted.has_value(), c.admitted) << c.what;
+        if (admitted) EXPECT_EQ(*admitted, "10.0.0.2:2346") << c.what;
+    }
+    EXPECT_EQ(session().getPendingClientTable()->size(), 1);
     auto waiting = session().getPendingClientTable()->getWithKey(platform::Value("10.0.0.2:2346"))
                        .tryAs<vrk::ge::net::PendingClientRecord>();
     ASSERT_TRUE(waiting);
     EXPECT_EQ(waiting->mUniversalName, "10.0.0.2:2346");
 
     // Fill the remaining seats; the next one is refused.
-    for (int32_t i = 3; i <= seats; ++i)
-        EXPECT_TRUE(network().authenticate(credentials("10.0.0." + std::to_string(i) + ":2346", "P")));
-    EXPECT_FALSE(network().authenticate(credentials("10.0.0.99:2346", "late")));
+    for (int32_t i = 3; i <= seats; ++i) EXPECT_TRUE(join("10.0.0." + std::to_string(i) + ":2346", "10.0.0." + std::to_string(i)));
+    EXPECT_FALSE(join("10.0.0.99:2346", "10.0.0.99"));
 
     // Once the game starts nobody joins.
     session().getPendingClientTable()->clear();
     session().setGameStarted(true);
-    EXPECT_FALSE(network().authenticate(credentials("10.0.0.50:2346", "late")));
+    EXPECT_FALSE(join("10.0.0.50:2346", "10.0.0.50"));
+}
+
+// A bare authentication answers what a join would get and holds no seat, however many names
+// it claims; a join's seat is held until its player arrives or its join ends.
+TEST_F(AuthenticateTest, OnlyAJoinHoldsASeatAndOnlyUntilItsJoinEnds) {
+    beTheHost(session());
+    ownPlayerIn(session());
+    const int32_t seats = session().getAllowedInCurrentScenario();
+    for (int32_t i = 0; i < 3 * seats; ++i)
+        EXPECT_TRUE(network().authenticate(credentials("10.9.9." + std::to_string(i) + ":2346", "squatter")));
+    EXPECT_EQ(session().getPendingClientTable()->size(), 0);
+
+    ASSERT_TRUE(network().admitJoin(credentials("10.0.0.2:2346", "B"), at("10.0.0.2")));
+    ASSERT_TRUE(network().admitJoin(credentials("10.0.0.3:2346", "C"), at("10.0.0.3")));
+    EXPECT_FALSE(network().authenticate(credentials("10.0.0.2:2346", "B"))) << "it waits already";
+    network().newWorldObject(player("10.0.0.3:2346", "C"));
+    network().joinEnded("10.0.0.2:2346");
+    network().joinEnded("10.0.0.3:2346");
+    EXPECT_EQ(session().getPendingClientTable()->size(), 2) << "until the next flush";
+    tick();
+    EXPECT_EQ(session().getPendingClientTable()->size(), 0);
+    EXPECT_TRUE(session().getClientTable()->containsKey(platform::Value("10.0.0.3:2346"))) << "a player that arrived stays";
+    EXPECT_TRUE(network().admitJoin(credentials("10.0.0.2:2346", "B"), at("10.0.0.2")));
 }
 
 // The preference list that follows the names: at most six entries are read, and a list
@@ -91,14 +135,10 @@ TEST_F(AuthenticateTest, ReadsTheSkinPreferencesToSixEntries) {
 // The host hands an admitted joiner's list on with its arrival: CLIENT_CONNECT carries it as
 // its first payload object; a joiner that offered none arrives without one.
 TEST_F(AuthenticateTest, TheJoinersListArrivesWithItsConnect) {
-    session().putParameter("scenario", 4);
-    session().notifyAllObservers("scenario");
-    session().putParameter("local_ip_address", "10.0.0.1");
-    session().putParameter("local_port", 2346);
-    session().getClientTable()->addWithKey(platform::Value("10.0.0.1:2346"),
-                                           platform::Value(std::make_shared<vrk::ge::net::ClientDescriptor>("10.0.0.1:2346", "A")));
-    ASSERT_TRUE(network().authenticate(credentials("10.0.0.2:2346", "B", 2, {4, 1})));
-    ASSERT_TRUE(network().authenticate(credentials("10.0.0.3:2346", "C")));
+    beTheHost(session());
+    ownPlayerIn(session());
+    ASSERT_TRUE(network().admitJoin(credentials("10.0.0.2:2346", "B", 2, {4, 1}), at("10.0.0.2")));
+    ASSERT_TRUE(network().admitJoin(credentials("10.0.0.3:2346", "C"), at("10.0.0.3")));
     network().newWorldObject(player("10.0.0.2:2346", "B"));
     network().newWorldObject(player("10.0.0.3:2346", "C"));
     tick();

@@ -12,6 +12,8 @@
 #include "NetFixture.h"
 #include "kqm/veltra/client/Client.h"
 #include "kqm/veltra/client/ClientSession.h"
+#include "kqm/veltra/client/ClientSessionImpl.h"
+#include "kqm/veltra/comm/GroupEventReceiver.h"
 #include "kqm/veltra/comm/RegistrationTable.h"
 #include "kqm/veltra/server/ServerSessionImpl.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
@@ -138,18 +140,25 @@ TEST_F(ServerThreadedTest, JoiningPassesToTheManagerOnlyWhileAllowed) {
     ownPlayerIn();
     auto pending = [&] { return session().getPendingClientTable()->size(); };
 
+    const platform::InetAddress loopback = platform::InetAddress::loopback();
+
     const auto accepted = server->request(std::string("anyone"), credentials("127.0.0.1:7001", "B"));
     ASSERT_TRUE(accepted.has_value());
     EXPECT_EQ(accepted->getBytes(), Bytes{0});
     EXPECT_EQ(accepted->getLength(), 1);
+    EXPECT_EQ(pending(), 0) << "a request held a seat";
+    const auto admitted = server->admitJoin(credentials("127.0.0.1:7001", "B"), loopback);
+    ASSERT_TRUE(admitted.has_value());
+    EXPECT_EQ(admitted->userName, "127.0.0.1:7001");
     EXPECT_EQ(pending(), 1);
     // The manager's own refusal (the name waits already) is the server's.
     EXPECT_FALSE(server->request(std::nullopt, credentials("127.0.0.1:7001", "B")).has_value());
 
     server->setAllowJoin(false);
     EXPECT_FALSE(server->authenticate(credentials("127.0.0.1:7002", "C")));
+    EXPECT_FALSE(server->admitJoin(credentials("127.0.0.1:7002", "C"), loopback));
     server->setAllowJoin(true);
-    EXPECT_TRUE(server->authenticate(credentials("127.0.0.1:7002", "C")));
+    EXPECT_TRUE(server->admitJoin(credentials("127.0.0.1:7002", "C"), loopback));
     EXPECT_EQ(pending(), 2);
 
     {
@@ -159,7 +168,7 @@ TEST_F(ServerThreadedTest, JoiningPassesToTheManagerOnlyWhileAllowed) {
         EXPECT_EQ(log.count("gameStart() IN"), 2);
     }
     EXPECT_EQ(server->getStatus(), NetworkConstants::STATUS_INPROGRESS);
-    EXPECT_FALSE(server->authenticate(credentials("127.0.0.1:7003", "D")));
+    EXPECT_FALSE(server->admitJoin(credentials("127.0.0.1:7003", "D"), loopback));
     EXPECT_EQ(pending(), 2) << "the manager was asked after the start";
 
     ServerSessionImpl* standing = server->getSession();
@@ -216,6 +225,29 @@ TEST_F(ServerThreadedTest, RemoveClientEmptiesTheSlotClosesTheLinkAndFreesTheNam
     session().getPendingClientTable()->clear();
     auto again = rawPlayer(name);
     EXPECT_NE(s.getServerWorldObjectDescriptor(name), nullptr);
+}
+
+// A joined client registers only the user it was admitted as; the seat of a join whose
+// session ends before its player arrived is free again.
+TEST_F(ServerThreadedTest, AJoinRegistersOnlyItsAdmittedUserAndItsSeatGoesWithItsSession) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    ownPlayerIn();
+    const std::string name = "127.0.0.1:7001";
+    auto joined = kqm::veltra::client::Client::createSession(platform::InetAddress::loopback(), port);
+    joined->connect(credentials(name, "raw"));
+    EXPECT_TRUE(session().getPendingClientTable()->containsKey(platform::Value(name)));
+    for (const std::string& other : {std::string("127.0.0.1:7002"), own})
+        EXPECT_THROW(joined->registerObject(userTable(other)), kqm::veltra::util::ServerException) << other;
+    EXPECT_EQ(server->getSession()->getServerWorldObjectDescriptor("127.0.0.1:7002"), nullptr);
+
+    dynamic_cast<kqm::veltra::client::ClientSessionImpl&>(*joined).disconnect();
+    EXPECT_TRUE(eventually([&] {
+        tick();
+        return session().getPendingClientTable()->size() == 0;
+    }));
+    auto again = rawPlayer(name);
+    EXPECT_NE(server->getSession()->getServerWorldObjectDescriptor(name), nullptr);
 }
 
 TEST_F(ServerThreadedTest, RemoveAllClientsTakesTheLastKeyFirst) {
@@ -411,6 +443,40 @@ TEST_F(ClientThreadedTest, TheCreatorNeverTimesOutAJoinerDoes) {
     EXPECT_EQ(joiner->getStatus(), NetworkConstants::STATUS_FINISHED);
     EXPECT_TRUE(eventually([&] { return joiner->getSession() == nullptr; }));
     joiner->removeFatalErrorListener(&errors);
+}
+
+// Whatever ends a joiner's connection from within reaches the fatal-error listener: here a
+// send that failed for good (the heartbeat's time-out is the case above), to a group that no
+// send reaches, as a heartbeat without a peer once was. The heartbeat goes out by the peer
+// that the connect learned, so a server that no longer answers for the client's name still
+// gets it.
+TEST_F(ClientThreadedTest, ASendThatFailsForGoodIsToldToTheFatalErrorListener) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    struct Errors : kqm::veltra::listeners::FatalErrorListener {
+        void fatalError(const std::string& text) override {
+            std::lock_guard<std::mutex> held(lock);
+            texts.push_back(text);
+        }
+        std::vector<std::string> told() {
+            std::lock_guard<std::mutex> held(lock);
+            return texts;
+        }
+        std::mutex lock;
+        std::vector<std::string> texts;
+    } errors;
+    auto client = ownClientJoined(server);
+    client->addFatalErrorListener(&errors);
+    server->getSession()->withdrawWorldObject(own);
+    EXPECT_TRUE(client->sendHeartbeat()) << "the heartbeat asked the server for this client's peer";
+
+    kqm::veltra::client::ClientSession* session = client->getSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_FALSE(client->sendRequest(session->getEventReceiverGroup(nullptr, "Heartbeat"), own, Client::HEARTBEAT_BYTE, 1));
+    EXPECT_EQ(client->getStatus(), NetworkConstants::STATUS_FINISHED);
+    EXPECT_TRUE(eventually([&] { return client->getSession() == nullptr; }));
+    EXPECT_EQ(errors.told(), std::vector<std::string>{"send failed"});
+    client->removeFatalErrorListener(&errors);
 }
 
 TEST_F(ClientThreadedTest, AnAbandonedConnectKeepsNoSession) {

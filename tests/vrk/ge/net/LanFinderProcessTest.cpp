@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -16,8 +17,10 @@
 #include "platform/InetAddress.h"
 #include "platform/Time.h"
 #include "support/LanHost.h"
+#include "support/SerialFixture.h"
 #include "support/TempFolder.h"
 #include "support/TestProcess.h"
+#include "support/TestResolver.h"
 #include "vrk/ge/GameDescriptor.h"
 #include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/net/GameInfoMgr.h"
@@ -102,6 +105,46 @@ TEST_F(LanFinderThreadedTest, AJoinerFindsAHostInAnotherProcess) {
     EXPECT_NE(recorder.objects[i].find(HOST_NAME), std::string::npos) << recorder.objects[i];
     EXPECT_EQ(std::count(recorder.ids.begin(), recorder.ids.end(), SystemEvent::LAN_SEARCH_SUCCEED), 1);
     EXPECT_EQ(recorder.ids.back(), SystemEvent::LAN_SEARCH_SUCCEED);
+}
+
+// A machine whose own address cannot be resolved, in a process of its own (disabled: only
+// run so): the join screen's search, asked of its network manager, logs one line and ends
+// with nothing found; a join fails as on any other unreachable address; the process goes
+// on to the end of its test.
+class UnresolvedHostProcess : public NetFixture {};
+
+TEST_F(UnresolvedHostProcess, DISABLED_SearchesAndJoins) {
+    auto resolver = std::make_shared<test::TestResolver>();
+    resolver->setLocalHost(std::nullopt);
+    test::ScopedResolver scoped(resolver);
+    kqm::veltra::comm::Constants::setLocalHost(std::nullopt);
+    {
+        iotest::LogCapture log;
+        post(SystemEvent::LAN_SEARCH_START, "");
+        post(SystemEvent::LAN_SEARCH_START, "");
+        EXPECT_EQ(log.count("network play is unavailable: this machine's own address cannot be resolved"), 2) << log.text();
+    }
+    connect("127.0.0.1:2346");
+    EXPECT_TRUE(eventually([&] {
+        tick();
+        const std::vector<int32_t> ids = recorder.idsSeen();
+        return std::find(ids.begin(), ids.end(), SystemEvent::CONNECT_FAIL) != ids.end();
+    }));
+    EXPECT_EQ(network().getClientState(), vrk::ge::net::NetworkConstants::CLIENT_FAILED_CONNECT);
+    const std::vector<int32_t> ids = recorder.idsSeen();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), SystemEvent::LAN_SEARCH_SUCCEED), 2);
+}
+
+TEST(LanFinderProcess, AMachineWithoutAnAddressOfItsOwnGoesOnWithoutNetworkPlay) {
+    test::TempFolder folder{"unresolved_host"};
+    test::TestProcess machine("UnresolvedHostProcess.DISABLED_SearchesAndJoins", "TARVEL_UNRESOLVED_HOST", "1",
+                              folder.file("machine.log"));
+    ASSERT_TRUE(machine.started());
+    const int status = machine.wait(std::chrono::seconds(60));
+    std::ifstream log(folder.file("machine.log"));
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -292,10 +292,11 @@ protected:
     void connect(const std::string& address = "10.0.0.9:2346") {
         post(vrk::ge::event::SystemEvent::CONNECT_START, address);
     }
+    // A player's world object as the session reports it: its user object.
     static std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor> player(const std::string& universal,
                                                                             const std::string& friendly) {
-        return std::make_shared<kqm::veltra::client::ClientWorldObjectDescriptorImpl>(universal, friendly, "player",
-                                                                                       std::nullopt);
+        return std::make_shared<kqm::veltra::client::ClientWorldObjectDescriptorImpl>(
+            universal, friendly, std::string(kqm::veltra::comm::WorldObjectDescriptor::USER_TYPE), std::nullopt);
     }
 
     std::shared_ptr<StandInMaker> maker;

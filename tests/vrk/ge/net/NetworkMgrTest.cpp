@@ -286,6 +286,27 @@ TEST_F(NetworkMgrThreadedTest, PlayerAppearsGoesAndReturns) {
     EXPECT_EQ(network().activeClients(), 1);
 }
 
+// Only user objects are players: another object the session reports, under a new name or a
+// player's, takes no seat, and its going takes none away.
+TEST_F(NetworkMgrThreadedTest, ObjectsOtherThanUsersAreNoPlayers) {
+    joined();
+    network().newWorldObject(player("10.0.0.2:2346", "Bea"));
+    ASSERT_TRUE(delivered(SystemEvent::CLIENT_CONNECT));
+    recorder.clear();
+    const auto object = [](const std::string& name, const char* type) {
+        return std::make_shared<kqm::veltra::client::ClientWorldObjectDescriptorImpl>(name, "Phantom", std::string(type),
+                                                                                       std::nullopt);
+    };
+    for (const char* type : {"player", "crate", ""}) {
+        network().newWorldObject(object("10.0.0.2:7", type));
+        network().deleteWorldObject(object("10.0.0.2:2346", type));
+    }
+    for (int i = 0; i < 3; ++i) tick();
+    EXPECT_TRUE(recorder.idsSeen().empty());
+    EXPECT_EQ(session().getClientTable()->size(), 1);
+    EXPECT_EQ(network().activeClients(), 1);
+}
+
 // A joiner offers its skin preference list, most wanted first, with its names.
 TEST_F(NetworkMgrThreadedTest, AJoinerOffersItsSkinPreferences) {
     session().putParameter("skin_pref0", 3);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "PeerMachines.h"
 #include "platform/DatagramSocket.h"
 #include "platform/InetAddress.h"
 #include "platform/TcpSocket.h"
@@ -24,169 +25,8 @@
 #include "support/TestProcess.h"
 #include "vrk/ge/net/NetworkConstants.h"
 
+namespace nettest {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-constexpr const char* CONFIG_VARIABLE = "TARVEL_NET_PEER";
-
-// One machine of the game, in a process of its own: this test program run again for the
-// case below, with the machine's configuration in the environment.
-class PeerProcess : public test::TestProcess {
-public:
-    PeerProcess(const test::NetPeerConfig& config, const std::string& logFile)
-        : TestProcess("PeerProcess.DISABLED_Machine", CONFIG_VARIABLE, config.toText(), logFile) {}
-};
-
-// The last lines of a file, for a failure's message.
-std::string tailOf(const std::string& file, size_t count = 60) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::string text;
-    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) text += lines[i] + "\n";
-    return text;
-}
-
-std::vector<std::string> linesOf(const std::string& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// Waits until the file has at least n lines (at most the limit); false when it came first.
-bool awaitLines(const std::string& file, size_t n, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (linesOf(file).size() < n) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
-bool hasLine(const std::string& file, const std::string& line) {
-    const std::vector<std::string> lines = linesOf(file);
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-int countOf(const std::string& file, const std::string& needle) {
-    int n = 0;
-    for (const std::string& line : linesOf(file)) n += line.find(needle) != std::string::npos ? 1 : 0;
-    return n;
-}
-
-// The numbers of a machine's event line that starts with the word.
-std::vector<int64_t> numbersAfter(const std::string& eventsFile, const std::string& word) {
-    std::vector<int64_t> numbers;
-    for (const std::string& line : linesOf(eventsFile)) {
-        if (line.rfind(word + " ", 0) != 0) continue;
-        std::istringstream in(line.substr(word.size()));
-        for (int64_t n; in >> n;) numbers.push_back(n);
-    }
-    return numbers;
-}
-
-// What a rogue process sends.
-class Rogue {
-public:
-    Rogue() : mSelf(*platform::InetAddress::parse("127.0.0.9")) {}
-
-    // One command on a connection of its own from the rogue's address; the answer, if any,
-    // is read and dropped.
-    void command(const platform::InetAddress& host, int32_t port, const Bytes& bytes) {
-        try {
-            auto socket = platform::TcpSocket::connect(host, port, mSelf, 0, 2000);
-            socket->write(bytes);
-            socket->setReadTimeout(2000);
-            std::array<uint8_t, 64> answer{};
-            socket->read(answer);
-            socket->close();
-        } catch (const std::exception&) {
-            // The server may close the link at once.
-        }
-    }
-    void datagram(const platform::InetAddress& host, int32_t port, const Bytes& bytes) {
-        try {
-            platform::DatagramSocket udp(0, mSelf);
-            udp.send(bytes, host, port);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "the rogue could not send " << bytes.size() << " bytes: " << e.what();
-        }
-    }
-    Bytes random(size_t n) {
-        Bytes b(n);
-        for (uint8_t& x : b) x = static_cast<uint8_t>(mDraw());
-        return b;
-    }
-    static void putInt(Bytes& b, uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
-    }
-    static void putUTF(Bytes& b, const std::string& s) {
-        b.push_back(static_cast<uint8_t>(s.size() >> 8));
-        b.push_back(static_cast<uint8_t>(s.size()));
-        b.insert(b.end(), s.begin(), s.end());
-    }
-
-private:
-    platform::InetAddress mSelf;
-    std::mt19937 mDraw{20261216};
-};
-
-// The first part of the round's digest (its "<round> <label>: <hex>" lines) that two
-// machines' parts files hold differently, matched by label (an object's label names its id
-// and class), both sides shortened; then the first part that only the other machine holds.
-std::string firstDifferingPart(const std::string& hostParts, const std::string& otherParts, size_t round) {
-    const std::string prefix = std::to_string(round) + " ";
-    using Parts = std::vector<std::pair<std::string, std::string>>;  // label, the line's rest
-    const auto ofRound = [&prefix](const std::string& file) {
-        Parts parts;
-        for (const std::string& line : linesOf(file)) {
-            if (line.rfind(prefix, 0) != 0) continue;
-            const size_t colon = line.find(": ", prefix.size());
-            parts.emplace_back(line.substr(prefix.size(), colon - prefix.size()), line.substr(prefix.size()));
-        }
-        return parts;
-    };
-    const auto find = [](const Parts& parts, const std::string& label) {
-        return std::find_if(parts.begin(), parts.end(), [&label](const auto& p) { return p.first == label; });
-    };
-    const Parts host = ofRound(hostParts);
-    const Parts other = ofRound(otherParts);
-    std::string found;
-    for (const auto& [label, line] : host) {
-        const auto there = find(other, label);
-        if (there != other.end() && there->second == line) continue;
-        found = "\n  host:  " + line.substr(0, 600) + "\n  other: " + (there == other.end() ? "(none)" : there->second.substr(0, 600));
-        break;
-    }
-    for (const auto& [label, line] : other) {
-        if (find(host, label) != host.end()) continue;
-        found += "\n  only on the other: " + line.substr(0, 600);
-        break;
-    }
-    return found;
-}
-
-// Where a machine's digests part from the host's: "" when they agree round for round (up to
-// the rounds given), else the round and the first part that differs.
-std::string partedAfter(const std::string& hostDigests, const std::string& otherDigests, size_t rounds = SIZE_MAX) {
-    std::vector<std::string> host = linesOf(hostDigests);
-    std::vector<std::string> other = linesOf(otherDigests);
-    if (host.size() > rounds) host.resize(rounds);
-    if (other.size() > rounds) other.resize(rounds);
-    for (size_t round = 0; round < std::min(host.size(), other.size()); ++round) {
-        if (host[round] == other[round]) continue;
-        // The digest of line n is what round n left.
-        return "after round " + std::to_string(round + 1) +
-               firstDifferingPart(hostDigests + ".parts", otherDigests + ".parts", round + 1);
-    }
-    if (host.size() != other.size())
-        return std::to_string(host.size()) + " rounds on the host, " + std::to_string(other.size()) + " here";
-    return "";
-}
-
-}  // namespace
 
 // The machine that the peer test runs in a process of its own (disabled: only run so).
 TEST(PeerProcess, DISABLED_Machine) {
@@ -219,6 +59,7 @@ protected:
             configs.push_back(c);
             machines.push_back(std::make_unique<PeerProcess>(c, log(configs.size() - 1)));
             ASSERT_TRUE(machines.back()->started());
+            if (c.host) ASSERT_TRUE(awaitListening(c)) << tailOf(log(0));
         }
     }
     std::string log(size_t i) const { return folder.file(std::string("log_") + kAddresses[i]); }
@@ -346,3 +187,6 @@ TEST_F(PeerGameTest, PlayersLeaveWhenTheHostIsKilled) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - killedAt, std::chrono::seconds(vrk::ge::net::NetworkConstants::TIMEOUT_SECONDS));
 }
+
+}  // namespace
+}  // namespace nettest

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ChatSpy.h"
 #include "GameScreenFixture.h"
 #include "support/ClientRecords.h"
 #include "vrk/ge/util/HashVector.h"
@@ -33,20 +34,6 @@ using vrk::ge::gui::VTextComponent;
 using vrk::ge::screens::ChatLine;
 
 namespace {
-
-// The chat events this machine's event manager hands to its chat processors.
-class ChatSpy : public vrk::ge::event::EventProcessor {
-public:
-    std::vector<std::pair<std::string, int32_t>> lines;
-    bool processSystemEvent(const std::shared_ptr<vrk::ge::event::SystemEvent>&) override { return true; }
-    bool processGameEvent(const std::shared_ptr<vrk::ge::event::GameEvent>&) override { return true; }
-    bool processChatEvent(const std::shared_ptr<ChatEvent>& e) override {
-        lines.emplace_back(e->getPayloadString().value_or(""), e->hasPayloadInt() ? e->getPayloadInt() : -99);
-        return true;
-    }
-    bool processUIEvent(const std::shared_ptr<vrk::ge::event::UIEvent>&) override { return true; }
-    bool flushEvents() override { return true; }
-};
 
 // Six seats: Ann here at seat 0, a computer at 1, Bob at 2, a disconnected human at 3, Cy at
 // 4 and Di at 5. The game has started: the chat boxes take lines.

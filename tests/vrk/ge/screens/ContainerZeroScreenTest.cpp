@@ -91,7 +91,7 @@ protected:
     std::vector<std::string> squares() {
         std::vector<std::string> out;
         for (int32_t i = 0; i < ContainerZero::NUM_SQUARES; ++i) {
-            auto s = root().getComponent("PLAYER " + std::to_string(i));
+            auto s = root().getComponent("PLAYER" + std::to_string(i));
             const bool shown = s->getAttribute(VComponent::VISIBLE);
             out.push_back(std::to_string(s->getValue()) + (shown ? ":shown" : ":hidden"));
         }
@@ -152,7 +152,7 @@ TEST_F(ContainerZeroScreenTest, SquaresShowTheSeatedPlayersAndTheirSubmissions) 
     // The game's end clears everything.
     Mgr::getSessionMgr()->notifyAllObservers(vrk::ge::SessionMgr::GAME_END);
     for (int32_t i = 0; i < ContainerZero::NUM_SQUARES; ++i) {
-        EXPECT_FALSE(root().getComponent("PLAYER " + std::to_string(i))->getAttribute(VComponent::VISIBLE));
+        EXPECT_FALSE(root().getComponent("PLAYER" + std::to_string(i))->getAttribute(VComponent::VISIBLE));
         EXPECT_EQ(root().getSquare(i), nullptr);
     }
 }
@@ -214,8 +214,8 @@ TEST_F(ContainerZeroScreenTest, DialogManagerStaysOnTop) {
     for (int32_t i = 0; i < children->count; ++i) order.push_back(children->drawnAt(i)->getID().value_or("?"));
     EXPECT_EQ(order, (std::vector<std::string>{"MAIN", "SCENARIO", "JOIN GAME", "CAMPAIGN", "CORPORATION SETUP",
                                                "EXECUTIVE SETUP", "MULTIPLAYER", "LOAD SAVE", "OPTIONS", "CREDITS", "MANUAL",
-                                               "TUTORIAL PAGE", "GAME", "OTHER", "TIMER", "PLAYER 0", "PLAYER 1",
-                                               "PLAYER 2", "PLAYER 3", "PLAYER 4", "PLAYER 5", "DIALOG MGR"}));
+                                               "TUTORIAL PAGE", "GAME", "OTHER", "TIMER", "PLAYER0", "PLAYER1",
+                                               "PLAYER2", "PLAYER3", "PLAYER4", "PLAYER5", "DIALOG MGR"}));
 }
 
 // In a single-player game the squares stay out of it; the timer works all the same.

@@ -41,7 +41,7 @@ protected:
         for (int32_t i = 0; i < 3; ++i) ASSERT_TRUE(Mgr::getPlayerMgr()->addPlayer(true, "P", i));
         root = test::made<ContainerZero>("CONTAINER 0", 0, 0, 800, 600);
         for (int32_t i = 0; i < ContainerZero::NUM_SQUARES; ++i)
-            root->add(test::made<vrk::ge::gui::VTextComponent>("PLAYER " + std::to_string(i), 600 + 18 * i, 8, 14, 14));
+            root->add(test::made<vrk::ge::gui::VTextComponent>("PLAYER" + std::to_string(i), 600 + 18 * i, 8, 14, 14));
         root->add(test::made<vrk::ge::gui::VTextComponent>("TIMER", 732, 4, 62, 24));
         root->add(test::made<vrk::ge::gui::DialogMgr>("DIALOG MGR", 0, 0, 800, 600));
         Mgr::getUIMgr()->setRootContainer(root);

@@ -77,7 +77,8 @@ TEST_F(CreditsAndPagesTest, CreditsScrollAndStartAgainOnReturn) {
     EXPECT_EQ(text->getLocalY(), VCCredits::START_Y);
 }
 
-// The scrolling stops once the text's end has passed the top, and the text stays there.
+// The scrolling stops once the text's end has passed the top, and the text stays there;
+// it leaves nothing behind in the view (the last line's descenders once left streaks).
 TEST_F(CreditsAndPagesTest, CreditsStopAtTheEndOfTheText) {
     choose("MAIN", "CREDITS");
     choose("CREDITS", "PROCEED");
@@ -88,6 +89,26 @@ TEST_F(CreditsAndPagesTest, CreditsStopAtTheEndOfTheText) {
     EXPECT_GT(end, credits()->getFinished() - 2 * VCCredits::INCREMENT);
     tick(20);
     EXPECT_EQ(text->getY(), end);
+
+    const auto view = h.widget("CREDITS CONTAINER");
+    ASSERT_NE(view, nullptr);
+    const platform::Picture scrolled = h.frameOf(*view);
+    credits()->addUpdateRegion();
+    EXPECT_TRUE(scrolled == h.frameOf(*view)) << "the scrolled view differs from the view drawn afresh";
+}
+
+// PROCEED and CLOSE keep the size of their slot: a click anywhere on it, away from the
+// caption, works.
+TEST_F(CreditsAndPagesTest, TheWholeSlotOfTheButtonTakesTheClick) {
+    choose("MAIN", "CREDITS");
+    const auto button = screen("CREDITS")->getComponent("PROCEED");
+    const int32_t x = button->getX() + button->getWidth() - 4, y = button->getY() + button->getHeight() - 4;
+    h.click(x, y);
+    h.run(200);
+    EXPECT_FALSE(credits()->isFirstScreen());
+    h.click(x, y);
+    h.run(200);
+    EXPECT_EQ(h.visibleScreen(), "MAIN");
 }
 
 // BACK of the manual returns to the menu by attribute, that of the tutorial page by the

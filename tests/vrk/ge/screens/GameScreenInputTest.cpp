@@ -189,6 +189,11 @@ TEST_F(GameInput, KeysOnlyInTheRound) {
     EXPECT_FALSE(shown("CHAT")) << "no chat in a single-player game";
     keyIn(QLZPhases::TURN_PROCESSING, SDLK_F1);
     EXPECT_TRUE(visible("HELP DIALOG"));
+    // The whole help, not its first word.
+    const auto help = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(h.widget("HELP DIALOG:TEXT"));
+    ASSERT_NE(help, nullptr);
+    EXPECT_NE(help->getText().value_or("").find("Alt+C"), std::string::npos) << help->getText().value_or("");
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/help_dialog.png", *h.widget("HELP DIALOG")));
     ASSERT_TRUE(h.click("HELP DIALOG:CLOSE*"));
     h.run(50);
     EXPECT_FALSE(visible("HELP DIALOG"));

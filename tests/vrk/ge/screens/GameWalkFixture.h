@@ -2,6 +2,7 @@
 
 // A player's game driven from the main menu through the real screens, rules and computer
 // seats: the fixture of the game walks.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdint>
@@ -31,6 +32,7 @@
 #include "vrk/ge/gui/BoardTile.h"
 #include "vrk/ge/gui/CompanyLayer.h"
 #include "vrk/ge/gui/VButton.h"
+#include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
@@ -84,16 +86,19 @@ protected:
     // The events of the id that this machine's seat sent to the rules.
     int count(int32_t id) const { return spy.count(id, me()); }
 
-    // The menu's scenario, the executive screen's defaults, the first quick setting: the
-    // board shows for the placement.
-    void toPlacement() {
+    // The menu's scenario (unless the menu's START was chosen already), the executive
+    // screen's defaults, a quick setting (the first unless another is named): the board
+    // shows for the placement.
+    void toPlacement(const std::string& quick = "QUICK 1") {
         Mgr::getGameMgr()->getDice()->setSeed(SEED);
-        choose("MAIN", "SCENARIO");
-        choose("SCENARIO", "START");
+        if (h.visibleScreen() == "MAIN") {
+            choose("MAIN", "SCENARIO");
+            choose("SCENARIO", "START");
+        }
         runUntil([&] { return h.visibleScreen() == "EXECUTIVE SETUP"; });
         choose("EXECUTIVE SETUP", "PROCEED");
         runUntil([&] { return h.visibleScreen() == "CORPORATION SETUP"; });
-        choose("CORPORATION SETUP", "QUICK 1");
+        choose("CORPORATION SETUP", quick);
         choose("CORPORATION SETUP", "START");
         runUntil([&] { return h.visibleScreen() == "GAME"; });
     }
@@ -171,6 +176,36 @@ protected:
         auto lock = h.root()->lockTree();
         EXPECT_TRUE(vrk::ge::screens::LoadSaveGame::save(file, vrk::ge::screens::LoadSaveGame::gameScreen(), nullptr, "walk"));
         return platform::readFile(file, Mgr::MAX_SAVED_GAME_BYTES);
+    }
+    // The game saved into the first slot of the save folder, which the menu's LOAD GAME lists.
+    void saveToSlot() {
+        const std::string file = (std::filesystem::path(vrk::ge::screens::LoadSaveGame::saveFolder()) / "save_00.sav").string();
+        auto lock = h.root()->lockTree();
+        EXPECT_TRUE(vrk::ge::screens::LoadSaveGame::save(file, vrk::ge::screens::LoadSaveGame::gameScreen(), nullptr, "walk"));
+    }
+    // Escape and the escape menu's QUIT: the main menu.
+    void quitToTheMenu() {
+        h.key(SDLK_ESCAPE);
+        h.run(100);
+        ASSERT_TRUE(h.click("ESCAPE MENU:QUIT"));
+        h.run(300);
+        ASSERT_EQ(h.visibleScreen(), "MAIN");
+    }
+    // The menu's LOAD GAME, the first slot, START.
+    void loadFromTheMenu() {
+        choose("MAIN", "LOAD GAME");
+        ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
+        const auto slot = h.widget("SLOT0");
+        ASSERT_NE(slot, nullptr);
+        h.click(slot->getX() + 10, slot->getY() + 5);
+        h.run(100);
+        choose("LOAD SAVE", "START");
+        h.run(300);
+    }
+    // What the game screen's help line says.
+    std::string helpLine() {
+        const auto line = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(game()->getComponent("HELP"));
+        return line ? line->getText().value_or("") : "<no help line>";
     }
     bool loadGame(const std::string& name) {
         auto lock = h.root()->lockTree();

@@ -1,6 +1,7 @@
 // A player's game from the corporation set-up to the second round: companies placed by
 // clicks and by the turn timer, the round's orders submitted, the round boundary and the
-// next round's start, all through the game's own screens, rules and computer seats.
+// next round's start, all through the game's own screens, rules and computer seats; and
+// games saved, loaded, quit and started again from the main menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,11 @@
 #include <vector>
 
 #include "GameWalkFixture.h"
+#include "vrk/ge/gui/Building.h"
+#include "vrk/ge/gui/MFD.h"
+#include "vrk/ge/Tile.h"
+#include "vrk/ge/id/StringID.h"
+#include "vrk/ge/util/StrMgr.h"
 
 namespace {
 
@@ -137,7 +143,10 @@ TEST(GameWalkDeterminismTest, TheSameSeedAndClicksSaveTheSameGame) {
     EXPECT_EQ(files[0], files[1]);
 }
 
-// The tutorial's saved game, as the build writes it, loads into the game screen.
+// The tutorial's saved game, as the build writes it, loads into the game screen: a game set
+// up from the built-in scenario, standing at the first round's orders of the player, whose
+// corporations have names of their own and whose companies and startups stand on the
+// board, each with its building.
 TEST_F(GameWalkTest, TheTutorialLoadsIntoTheGameScreen) {
     std::filesystem::create_directories(h.folder().file("tutorial"));
     std::filesystem::copy_file(test::buildPath("tutorial/tutorial.sav"),
@@ -145,8 +154,87 @@ TEST_F(GameWalkTest, TheTutorialLoadsIntoTheGameScreen) {
     choose("MAIN", "TUTORIAL");
     ASSERT_TRUE(h.click("TUT:OK"));
     h.run(200);
-    EXPECT_EQ(h.visibleScreen(), "GAME");
-    EXPECT_EQ(ScreenActions::state().getCorp(me())->getCompanies().size(), 0u) << "a new game's board";
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    h.snapshot("tutorial");
+    EXPECT_EQ(round(), 1);
+    EXPECT_EQ(phase(), QLZPhases::ORDER_SUBMISSION);
+    EXPECT_FALSE(Mgr::getPlayerMgr()->isAI(me()));
+    EXPECT_TRUE(Mgr::getPhaseMgr()->isPlayerActive(me()));
+    const auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game()->getComponent("COMPANY LAYER"));
+    ASSERT_NE(layer, nullptr);
+    std::vector<std::string> names;
+    for (int32_t seat = 0; seat < Mgr::getPlayerMgr()->getNumPlayers(); ++seat) {
+        const vrk::ge::Corporation* corp = ScreenActions::state().getCorp(seat);
+        ASSERT_NE(corp, nullptr) << seat;
+        if (corp->isEvilSoft() || !Mgr::getPlayerMgr()->isStillInGame(seat)) continue;
+        EXPECT_FALSE(corp->getName().empty() || corp->getName().front() == '[') << corp->getName();
+        EXPECT_EQ(std::count(names.begin(), names.end(), corp->getName()), 0) << corp->getName();
+        names.push_back(corp->getName());
+        EXPECT_FALSE(corp->getCompanies().empty()) << seat;
+        for (Company* c : corp->getCompanies()) {
+            EXPECT_NE(c->getNode(), nullptr) << seat;
+            EXPECT_NE(layer->getBuilding(c), nullptr) << seat;
+        }
+    }
+    EXPECT_GE(names.size(), 2u);
+    for (Company* startup : ScreenActions::state().getStartups()) {
+        const vrk::ge::Tile* tile = ScreenActions::state().getMarket()->getTile(startup->getX(), startup->getY());
+        if (tile && tile->getCompany() == startup) EXPECT_NE(layer->getBuilding(startup), nullptr) << startup->getID();
+    }
+}
+
+// A game loaded from the main menu and left through the escape menu, then a new game
+// started from the menu: nothing of the loaded game stays selected, nor does a building kept
+// from it name its company, once the menu starts the new one, which runs into its
+// placement. Left there for a load, the game screen shows the loaded game alone: the help
+// line has lost the placement's instruction, and the building panel's rows name the
+// departments of the loaded company, not those of the game before.
+TEST_F(GameWalkTest, ALoadedGameQuitForANewOneAndBackLeavesNothingBehind) {
+    playToTheSecondRound();
+    saveToSlot();
+    quitToTheMenu();
+    loadFromTheMenu();
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    ASSERT_EQ(round(), 2);
+    ASSERT_NE(game()->getSelectedCompany(), nullptr);
+    const auto building = game()->getSelectedBuilding();
+    ASSERT_NE(building, nullptr);
+    h.run(1000);
+    quitToTheMenu();
+
+    choose("MAIN", "SCENARIO");
+    choose("SCENARIO", "START");
+    EXPECT_EQ(game()->getSelectedCompany(), nullptr);
+    EXPECT_EQ(game()->getNearestExecutive(), nullptr);
+    EXPECT_EQ(building->getCompany(), nullptr);
+    toPlacement("QUICK 2");
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    h.run(5000);
+    EXPECT_EQ(phase(), QLZPhases::INITIAL_PLACEMENT);
+    EXPECT_EQ(game()->getSelectedCompany(), mine().front());
+    ASSERT_FALSE(helpLine().empty());
+    quitToTheMenu();
+
+    loadFromTheMenu();
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    h.frame();
+    h.snapshot("loaded");
+    EXPECT_EQ(helpLine(), "");
+    const Company* shown = game()->getSelectedCompany();
+    ASSERT_NE(shown, nullptr);
+    const auto panel = game()->getCurrentMFD();
+    ASSERT_NE(panel, nullptr);
+    int32_t rows = 0;
+    for (int32_t i = 0; i < 7; ++i) {
+        const auto line = panel->getComponent("LINE " + std::to_string(i));
+        const std::string help = line ? line->getHelpText().value_or("") : "";
+        for (int32_t kind = 0; kind < 9; ++kind) {
+            if (help != vrk::ge::util::StrMgr::get(vrk::ge::id::StringID::HELP_DEPT_PRODUCT + kind).value_or("")) continue;
+            EXPECT_GT(shown->getNumDepts(kind), 0) << "row " << i << " names a department of kind " << kind;
+            ++rows;
+        }
+    }
+    EXPECT_GT(rows, 0);
 }
 
 }  // namespace

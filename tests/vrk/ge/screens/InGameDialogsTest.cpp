@@ -128,12 +128,15 @@ TEST_F(InGameDialogs, QuitCancelsTheGameLocallyAndReturnsToTheMainMenu) {
     EXPECT_EQ(h.visibleScreen(), "MAIN");
 }
 
-// PREF opens the options in the game screen's place.
+// PREF opens the options in the game screen's place; Escape there opens no second menu.
 TEST_F(InGameDialogs, PrefOpensTheOptions) {
     show();
     escape(QLZPhases::ORDER_SUBMISSION);
     ASSERT_TRUE(h.click("ESCAPE MENU:PREF"));
     h.frame();
+    EXPECT_EQ(h.visibleScreen(), "OPTIONS");
+    escape(QLZPhases::ORDER_SUBMISSION);
+    EXPECT_FALSE(open("ESCAPE MENU"));
     EXPECT_EQ(h.visibleScreen(), "OPTIONS");
 }
 
@@ -152,6 +155,10 @@ TEST_F(InGameDialogs, F2AndF3OpenTheLoadAndSaveScreenWhenOffered) {
         h.frame();
         ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
         EXPECT_EQ(screen->isLoadMode(), loading);
+        h.key(SDLK_ESCAPE);
+        h.frame();
+        EXPECT_FALSE(open("ESCAPE MENU")) << "no game menu over the load and save screen";
+        ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
         const auto cancel = screen->getComponent("CANCEL");
         h.click(cancel->getX() + cancel->getWidth() / 2, cancel->getY() + cancel->getHeight() / 2);
         h.frame();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -210,8 +214,8 @@ TEST_F(JoinScreenTest, FoundGamesFillSixButtonsAndJoinConnectsToTheChosenHost) {
     EXPECT_EQ(h.visibleScreen(), "JOIN GAME");
 }
 
-// RADIO 1 joins the typed address, RADIO 0 the chosen game: without one, the empty button's
-// text, which is no address.
+// RADIO 1 joins the typed address, RADIO 0 the chosen game: without one, JOIN says that no
+// game is chosen (not that the empty button's text is no address).
 TEST_F(JoinScreenTest, AddressModeJoinsTheTypedAddressOnly) {
     clickOn("JOIN GAME", "RADIO 1");
     EXPECT_FALSE(join().isSearchMode());
@@ -228,7 +232,7 @@ TEST_F(JoinScreenTest, AddressModeJoinsTheTypedAddressOnly) {
     clickOn("JOIN GAME", "RADIO 0");
     EXPECT_TRUE(join().isSearchMode());
     clickOn("JOIN GAME", "JOIN");
-    EXPECT_EQ(status(), shell(ShellID::ERR_IP_ADDRESS_NOT_VALID));
+    EXPECT_EQ(status(), shell(ShellID::ERR_NO_IP_SELECTED));
     dispatch();
     EXPECT_EQ(sent.of(SystemEvent::CONNECT_START).size(), 1u);
 }
@@ -326,6 +330,52 @@ TEST_F(JoinScreenThreadedTest, FindLocalListsAHostOnTheLocalNetwork) {
     for (int i = 0; i < 60 && status() != shell(ShellID::ERR_SEARCHING_FOR_LAN_SUCCEED); ++i) h.runPass(100);
     EXPECT_EQ(status(), shell(ShellID::ERR_SEARCHING_FOR_LAN_SUCCEED));
     EXPECT_EQ(join().getNumberFound(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own network roles joining an address of this machine where nothing listens
+// (a port held bound, not listening): the refusal ends the attempt at once with the failure
+// message, not after the minute and a half of "connect_time".
+class JoinRefusedThreadedTest : public JoinScreenTest {
+protected:
+    void SetUp() override {
+        JoinScreenTest::SetUp();
+        vrk::ge::net::NetworkMgr::installRoleMaker(previous);
+        Mgr::getSessionMgr()->putParameter("local_ip_address", "127.0.0.1");
+        Mgr::getSessionMgr()->putParameter("connect_time", 90);
+        mHeld = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(mHeld, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(mHeld, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t size = sizeof a;
+        ASSERT_EQ(::getsockname(mHeld, reinterpret_cast<sockaddr*>(&a), &size), 0);
+        mPort = ntohs(a.sin_port);
+    }
+    void TearDown() override {
+        if (mHeld >= 0) ::close(mHeld);
+        JoinScreenTest::TearDown();
+    }
+    int mHeld = -1;
+    int32_t mPort = 0;
+};
+
+TEST_F(JoinRefusedThreadedTest, JoiningWhereNoGameListensFailsAtOnce) {
+    clickOn("JOIN GAME", "RADIO 1");
+    clickOn("JOIN GAME", "IP");
+    h.type("127.0.0.1:" + std::to_string(mPort));
+    clickOn("JOIN GAME", "JOIN");
+    EXPECT_EQ(status(), shell(ShellID::ERR_TRYING_TO_CONNECT));
+    EXPECT_TRUE(test::eventually([&] {
+        h.runPass();
+        return status() == shell(ShellID::ERR_CONNECT_FAILED);
+    }));
+    EXPECT_FALSE(button("CANCEL JOIN")->getAttribute(VComponent::ENABLED));
+    EXPECT_EQ(h.visibleScreen(), "JOIN GAME");
 }
 
 }  // namespace

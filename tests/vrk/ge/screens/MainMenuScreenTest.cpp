@@ -211,7 +211,7 @@ TEST_F(NetworkedMainMenuTest, ShowingTheMenuHidesTheTimerAndTheSquares) {
     ASSERT_TRUE(root.isTimerShown());
     // The root's own squares: the bidding screen has row buttons of the same IDs.
     const auto square = [&root](int32_t i) {
-        return root.getComponent("PLAYER " + std::to_string(i))->getAttribute(VContainer::VISIBLE);
+        return root.getComponent("PLAYER" + std::to_string(i))->getAttribute(VContainer::VISIBLE);
     };
     ASSERT_TRUE(square(2));
 

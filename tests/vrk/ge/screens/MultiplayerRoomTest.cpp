@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ChatSpy.h"
 #include "RoomFixture.h"
 #include "kqm/veltra/client/ClientWorldObjectDescriptorImpl.h"
 #include "platform/Collections.h"
@@ -223,10 +224,10 @@ TEST_F(RoomTest, AJoinerGetsItsFirstPreferenceThroughTheNetwork) {
     out.writeInt(wanted);
     out.writeInt(own);
     vrk::ge::net::NetworkMgr& network = *Mgr::getNetworkMgr();
-    ASSERT_TRUE(network.authenticate(bytes.toByteArray()));
+    ASSERT_TRUE(network.admitJoin(bytes.toByteArray(), *platform::InetAddress::parse("127.0.0.5")));
     wire();
-    network.newWorldObject(
-        std::make_shared<kqm::veltra::client::ClientWorldObjectDescriptorImpl>(name, "Bea", "player", std::nullopt));
+    network.newWorldObject(std::make_shared<kqm::veltra::client::ClientWorldObjectDescriptorImpl>(
+        name, "Bea", std::string(kqm::veltra::comm::WorldObjectDescriptor::USER_TYPE), std::nullopt));
     h.run(2 * (vrk::ge::event::EventMgr::HEARTBEAT_INTERVAL + test::ScreenHarness::PASS_MILLIS));
     const auto answers = wire().of(QLZRules::SET_SKIN);
     ASSERT_EQ(answers.size(), 1u);
@@ -318,12 +319,14 @@ TEST_F(RoomTest, AClientLeavesWhenTheHostLeaves) {
     EXPECT_FALSE(spy.only({QLZRules::CANCEL_GAME}).empty());
 }
 
-// Chat: the typed line goes out bare and comes back under this player's name in its skin;
-// a blank line sends nothing; a peer's line shows under the name its connection proves,
-// without control characters, cut to 200 characters, and a colour outside the skins is the
-// shell's text colour.
+// Chat: the typed line goes out as "[name] line" in this player's skin and comes back under
+// this player's name; a blank line sends nothing; a peer's line shows what was typed under
+// the name its connection proves, whatever name it claims, without control characters, cut
+// to 200 characters, and a colour outside the skins is the shell's text colour.
 TEST_F(RoomTest, ChatLinesShowTheProvenSender) {
     joined();
+    screenstest::ChatSpy sent;
+    Mgr::getEventMgr()->addChatEventProcessor(&sent);
     postGame([] {
         auto e = GameEvent::create(QLZRules::SET_SKIN, 3);
         e->setOutput();
@@ -342,6 +345,9 @@ TEST_F(RoomTest, ChatLinesShowTheProvenSender) {
     h.key(SDLK_RETURN);
     h.run(vrk::ge::event::EventMgr::HEARTBEAT_INTERVAL + test::ScreenHarness::PASS_MILLIS);
     ASSERT_NE(last(), nullptr);
+    ASSERT_EQ(sent.lines.size(), 1u);
+    EXPECT_EQ(sent.lines[0], std::make_pair(std::string("[Ann] hello there"), 3));
+    Mgr::getEventMgr()->removeChatEventProcessor(&sent);
     EXPECT_EQ(last()->getText(), "[Ann] hello there");
     EXPECT_EQ(last()->getTextColor(), vrk::ge::id::GameColor::get(3));
     EXPECT_EQ(std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(child("CHAT ENTRY"))->getText().value_or(""), "");
@@ -352,7 +358,7 @@ TEST_F(RoomTest, ChatLinesShowTheProvenSender) {
     Mgr::getEventMgr()->processChatEvent(line);
     line->destroy();
     h.run(vrk::ge::event::EventMgr::HEARTBEAT_INTERVAL + test::ScreenHarness::PASS_MILLIS);
-    EXPECT_EQ(last()->getText(), "[Hal] [Ann] I amthe host " + std::string(200 - 19, 'x'));
+    EXPECT_EQ(last()->getText(), "[Hal] I amthe host " + std::string(200 - 13, 'x'));
     EXPECT_EQ(last()->getTextColor(), vrk::ge::id::GameColor::get(vrk::ge::id::GameColorID::SHELL_TEXT));
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/room_chat.png"));
 

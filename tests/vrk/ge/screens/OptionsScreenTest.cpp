@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,11 +8,17 @@
 
 #include "ShellScreenTest.h"
 #include "support/TempFolder.h"
+#include "vrk/ge/Corporation.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/PhaseMgr.h"
+#include "vrk/ge/QLZPhases.h"
+#include "vrk/ge/QLZState.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/DialogMgr.h"
+#include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/id/StringID.h"
+#include "vrk/ge/screens/ScreenActions.h"
 #include "vrk/ge/screens/ShellScreens.h"
 #include "vrk/ge/screens/VCOptions.h"
 
@@ -31,7 +38,9 @@ TEST(OptionsChecksTest, TheFirstRefusedEntryNamesItsMessage) {
         {"Ab", "A B", "", StringID::CORP_NAME_CANT_BE_EMPTY},  // the corporation first
         {"", "A B", "", StringID::CORP_TICKER_NO_SPACES},      // spaces before length
         {"Abc", "AB", "Ann", StringID::CORP_TICKER_MUST_BE_3},
-        {"Abc", "ABCD", "Ann", StringID::CORP_TICKER_MUST_BE_3},  // the set-up's three, no more
+        {"Abc", "ABCDEF", "Ann", StringID::CORP_TICKER_MUST_BE_3},  // three to five
+        {"Abc", "ABCD", "Ann", -1},
+        {"Abc", "ABCDE", "Ann", -1},
         {"Abc", "A#C", "Ann", StringID::CORP_TICKER_NO_SPACES},
         {"Abc", "A\"C", "Ann", StringID::CORP_TICKER_NO_SPACES},
         {"Abc", "ABC", "   ", StringID::PLAYER_NAME_NOT_ZERO},
@@ -136,6 +145,50 @@ TEST_F(OptionsScreenTest, TypedNamesReadBackAtTheNextStart) {
     EXPECT_EQ(restarted.getParameterInt("skin_pref5"), session().getParameterInt("skin_pref5"));
 }
 
+// Every value the screen writes reads back at the next start as the session holds it: an
+// empty ticker (the volume on the line after it), names and a ticker that begin with "//",
+// quotes and backslashes; the slider's thumb stands at the stored volume when it opens.
+TEST_F(OptionsScreenTest, EverySavedValueReadsBackAtTheNextStart) {
+    const struct {
+        const char *player, *corp, *ticker;
+        int32_t volume;
+        bool sound;
+    } cases[] = {
+        {"Ann", "", "", 5, true},
+        {"//Ann", "//Corp", "//X", 0, false},
+        {"Al \"Q\" \\o/", "Back\\slash \"Co\"", "A/B/C", 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.player);
+        session().putParameter("master_volume", c.volume);
+        session().putParameter("sound_enabled", c.sound);
+        open();
+        const auto slider = std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(options()->getComponent("SOUND SLIDER"));
+        ASSERT_NE(slider, nullptr);
+        const auto thumb = slider->getComponent("THUMB");
+        // The track runs 160 pixels from the slider's left for the volumes 0 to 10 (10, the
+        // default, is the sounds' own volume); the thumb's hot spot is 5 in.
+        EXPECT_EQ(thumb->getX() - slider->getX(), c.volume * 160 / 10 - 5);
+        setEntry("PLAYER NAME", c.player);
+        setEntry("CORP NAME", c.corp);
+        setEntry("TICKER", c.ticker);
+        choose("OPTIONS", "SAVE");
+        ASSERT_EQ(h.visibleScreen(), "MAIN");
+
+        SessionMgr restarted;
+        restarted.init();
+        ASSERT_TRUE(restarted.parse(folder.file("prefs.cfg")));
+        EXPECT_EQ(restarted.getParameterString("name"), c.player) << prefs();
+        EXPECT_EQ(restarted.getParameterString("corp_name_pref"), c.corp) << prefs();
+        EXPECT_EQ(restarted.getParameterString("corp_ticker_pref"), c.ticker) << prefs();
+        for (const std::string key : {"name", "corp_name_pref", "corp_ticker_pref", "master_volume", "sound_enabled",
+                                      "color_blind_tiles", "skin_pref0", "skin_pref1", "skin_pref2", "skin_pref3",
+                                      "skin_pref4", "skin_pref5"})
+            EXPECT_EQ(restarted.getParameterObject(key), session().getParameterObject(key)) << key << "\n" << prefs();
+        EXPECT_EQ(restarted.getParameterInt("master_volume"), c.volume);
+    }
+}
+
 // A refused entry and a file that cannot be written both say so, keep the screen and change
 // nothing.
 TEST_F(OptionsScreenTest, ARefusalOrAWriteFailureChangesNothing) {
@@ -154,6 +207,44 @@ TEST_F(OptionsScreenTest, ARefusalOrAWriteFailureChangesNothing) {
     EXPECT_EQ(h.visibleScreen(), "OPTIONS");
     EXPECT_EQ(openDialogs(), 1);
     EXPECT_NE(session().getParameterString("corp_name_pref"), "Abc Corp");
+}
+
+// What Options saves, the next new game takes: the skin cycled to (green), and a ticker of
+// five letters typed into the field. Before any save Options shows the skin a new game
+// would take.
+TEST_F(OptionsScreenTest, ANewGameTakesTheSkinAndTickerSaved) {
+    session().putParameter("corp_name_pref", "Tarvel Labs");
+    open();
+    ASSERT_EQ(options()->getSkinID(), session().getSkinPreferences()[0]);
+    ASSERT_EQ(options()->getSkinID(), 0);
+    choose("OPTIONS", "SKIN CYCLE");
+    choose("OPTIONS", "SKIN CYCLE");
+    ASSERT_TRUE(clickOn("OPTIONS", "TICKER"));
+    for (int i = 0; i < 5; ++i) h.key(SDLK_BACKSPACE);
+    h.type("TVLABS");
+    choose("OPTIONS", "SAVE");
+    ASSERT_EQ(h.visibleScreen(), "MAIN") << "refused with " << openDialogs() << " message(s)";
+    EXPECT_NE(prefs().find("\ncorp_ticker_pref\tTVLAB\n"), std::string::npos) << prefs();
+
+    choose("MAIN", "SCENARIO");
+    choose("SCENARIO", "START");
+    for (int32_t t = 0; t < 10000 && h.visibleScreen() != "EXECUTIVE SETUP"; t += 100) h.run(100);
+    ASSERT_EQ(h.visibleScreen(), "EXECUTIVE SETUP");
+    choose("EXECUTIVE SETUP", "PROCEED");
+    for (int32_t t = 0; t < 10000 && h.visibleScreen() != "CORPORATION SETUP"; t += 100) h.run(100);
+    ASSERT_EQ(h.visibleScreen(), "CORPORATION SETUP");
+    auto& state = vrk::ge::screens::ScreenActions::state();
+    const int32_t me = vrk::ge::screens::ScreenActions::myPlayerIndex();
+    EXPECT_EQ(state.getCorp(me)->getTicker(), "TVLAB");
+    EXPECT_EQ(state.getSkin(me), 2);
+    choose("CORPORATION SETUP", "QUICK 1");
+    choose("CORPORATION SETUP", "START");
+    for (int32_t t = 0; t < 10000 && h.visibleScreen() != "GAME"; t += 100) h.run(100);
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    EXPECT_EQ(state.getSkin(me), 2);
+    EXPECT_EQ(state.getCorp(me)->getSkin(), 2);
+    for (int32_t seat = 0; seat < 6; ++seat)
+        if (seat != me) EXPECT_NE(state.getSkin(seat), 2) << "seat " << seat << " has the player's skin";
 }
 
 }  // namespace

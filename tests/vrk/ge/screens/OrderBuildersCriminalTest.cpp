@@ -102,8 +102,6 @@ protected:
     std::shared_ptr<vrk::ge::gui::VSlider> slider() {
         return std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor()->getComponent("SLIDER"));
     }
-    // The slider moved by the player to v.
-    void moveSlider(int32_t v) { slider()->updateSliderValue(v); }
     bool confirmOn() { return enabled("CONFIRM"); }
     std::vector<std::string> refusal(int32_t id) { return {orderText(id)}; }
     // The order CONFIRM puts in the order set, or null.
@@ -195,7 +193,7 @@ TEST_F(CriminalBuilders, TheSuccessSlider) {
         EXPECT_EQ(slider()->getEndRange(), c.top);
         const int32_t base = builder().getBaseCost();
         EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(CriminalOrders::modifyCost(base, ceo)));
-        moveSlider(c.top);
+        dragSliderTo(c.top);
         EXPECT_EQ(text("SECONDARY TEXT"), c.chanceAtTop);
         EXPECT_EQ(text("SPEND TEXT"), VCGame::mDF.format(CriminalOrders::modifyCost(c.top * c.perStep, ceo)));
         const int32_t total = CriminalOrders::modifyCost(base + c.top * c.perStep, ceo);
@@ -269,6 +267,45 @@ TEST_F(CriminalBuilders, TheTargetDepartment) {
         pressDept(slot);
         EXPECT_TRUE(confirmOn()) << slot;
         EXPECT_EQ(takeBoxes(), std::vector<std::string>{}) << slot;
+        pressInBar("CANCEL");
+    }
+}
+
+// A rival's company that the player cannot see into lists none of its departments, so the
+// orders against one of its departments (crimes and hacking alike) refuse it at its building
+// and say why; once it is seen, its departments are listed and one of them completes the
+// order.
+TEST_F(CriminalBuilders, AnUnseenCompanyIsRefusedWithTheReason) {
+    const auto deptListed = [this](int32_t slot) {
+        auto bar = std::dynamic_pointer_cast<VContainer>(game->boundChild("BOTTOM"));
+        auto w = bar ? inTree(*bar, "DEPT " + std::to_string(slot)) : nullptr;
+        return w && w->getAttribute(VComponent::VISIBLE);
+    };
+    struct Kind {
+        int32_t order;
+        int32_t source;  // the headquarters' department that carries it out
+    };
+    // Headquarters: marketing, research, research, computer core, administration, security.
+    // The rival's computer core (slot 5) is a target every one of them takes.
+    for (const Kind& k : {Kind{OrderConstants::SABOTAGE, 5}, Kind{OrderConstants::THEFT, 5},
+                          Kind{OrderConstants::DATA_RUN, 3}, Kind{OrderConstants::SIMPLE_VIRUS, 3},
+                          Kind{OrderConstants::DATA_BOMB, 3}, Kind{OrderConstants::LOCKOUT, 3}}) {
+        SCOPED_TRACE(k.order);
+        rival->resetVisibility();
+        game->setCurrentMFD("MFD BUILD INFO");
+        openEditor(k.order);
+        pressDept(k.source);
+        ASSERT_EQ(takeBoxes(), std::vector<std::string>{});
+        clickBuilding(RIVAL);
+        EXPECT_FALSE(deptListed(0));
+        EXPECT_EQ(takeBoxes(), refusal(OrderID::ERR_COMPANY_NOT_VISIBLE));
+        EXPECT_FALSE(confirmOn());
+        rival->setVisibleTo(0);
+        clickBuilding(RIVAL);
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
+        ASSERT_TRUE(deptListed(5));
+        pressDept(5);
+        EXPECT_TRUE(confirmOn());
         pressInBar("CANCEL");
     }
 }
@@ -413,9 +450,9 @@ TEST_F(CriminalBuilders, BriberyFollowsGreed) {
         EXPECT_EQ(takeBoxes(), std::vector<std::string>{});
         EXPECT_EQ(slider()->getEndRange(), p.top) << p.company;
         EXPECT_EQ(text("SECONDARY TEXT"), "75%");
-        moveSlider(1);
+        dragSliderTo(1);
         EXPECT_EQ(text("SECONDARY TEXT"), p.oneStep) << p.company;
-        moveSlider(p.top);
+        dragSliderTo(p.top);
         EXPECT_EQ(text("SECONDARY TEXT"), "195%") << p.company;
     }
     const int32_t base = builder().getBaseCost();
@@ -628,7 +665,7 @@ TEST_F(CriminalBuilders, EveryCrimeByMouse) {
         Company* target = companies[static_cast<size_t>(k.target)];
         clickBuilding(k.target);
         if (k.slot >= 0) pressDept(k.slot);
-        if (k.steps >= 0) moveSlider(k.steps);
+        if (k.steps >= 0) dragSliderTo(k.steps);
         ASSERT_EQ(takeBoxes(), std::vector<std::string>{});
         ASSERT_TRUE(confirmOn());
         const std::string shownCost = text("COST TEXT");

@@ -3,8 +3,10 @@
 // offer sliders, and the order each makes and what it costs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "vrk/ge/HistoryObject.h"
 #include "platform/Collections.h"
 #include "vrk/ge/HistorySet.h"
+#include "vrk/ge/QLZRules.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/TraitConstants.h"
 #include "vrk/ge/Order.h"
@@ -28,6 +31,7 @@
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/id/OrderID.h"
 #include "vrk/ge/orders/GUIOrder.h"
+#include "vrk/ge/orders/OrderBuilders.h"
 #include "vrk/ge/screens/HireProspectScreen.h"
 #include "vrk/ge/screens/SingleOrder.h"
 
@@ -35,6 +39,7 @@ using namespace screenstest;
 using vrk::ge::OrderConstants;
 using vrk::ge::OrderCosts;
 using vrk::ge::OrderMaker;
+using vrk::ge::QLZRules;
 using vrk::ge::gui::Building;
 using vrk::ge::id::OrderID;
 using vrk::ge::screens::HireProspectScreen;
@@ -302,7 +307,7 @@ TEST_F(ExecutiveBuilders, TheSliders) {
     EXPECT_EQ(builder().getBaseCost(), 450);
     EXPECT_EQ(slider()->getStartRange(), 0);
     EXPECT_EQ(slider()->getEndRange(), 11);
-    slider()->updateSliderValue(11);
+    dragSliderTo(11);
     EXPECT_EQ(text("SPEND TEXT"), VCGame::mDF.format(550));
     EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(1000));
 }
@@ -314,7 +319,7 @@ TEST_F(ExecutiveBuilders, EveryOrderByMouse) {
     ceo->addTrait(vrk::ge::TraitConstants::FRUGAL);
     openAtExecutive(OrderConstants::EXEC_TRAINING);
     clickBuilding(OWN);
-    slider()->updateSliderValue(14);
+    dragSliderTo(14);
     int32_t outlay = corp->getOutlay();
     auto order = confirm();
     ASSERT_NE(order, nullptr);
@@ -326,7 +331,7 @@ TEST_F(ExecutiveBuilders, EveryOrderByMouse) {
 
     openAtExecutive(OrderConstants::STEAL_EXEC);
     clickBuilding(RIVAL);
-    slider()->updateSliderValue(4);
+    dragSliderTo(4);
     const int32_t charged = OrderCosts::modifyCost(450 + 200, ceo);
     EXPECT_NE(charged, 650) << "the issuing executive's discount shows";
     EXPECT_EQ(text("SPEND TEXT"), VCGame::mDF.format(OrderCosts::modifyCost(200, ceo)));
@@ -416,7 +421,7 @@ TEST_F(ExecutiveBuilders, FindingProspects) {
     game->setCurrentMFD("MFD BUILD INFO");
     openEditor(OrderConstants::FIND_PROSPECT);
     pressDept(HQ, Company::HR);
-    slider()->updateSliderValue(3);
+    dragSliderTo(3);
     const std::string shown = text("COST TEXT");
     const int32_t outlay = corp->getOutlay();
     auto order = confirm();
@@ -458,7 +463,7 @@ TEST_F(ExecutiveBuilders, HiringAnOutsideFirm) {
     ceo->addTrait(vrk::ge::TraitConstants::FRUGAL);
     openEditor(OrderConstants::HIRE_OUTSIDE_FIRM);
     clickBuilding(RIVAL);
-    slider()->updateSliderValue(7);
+    dragSliderTo(7);
     EXPECT_EQ(text("SECONDARY TEXT"), "7 LP");
     EXPECT_EQ(text("SPEND TEXT"), VCGame::mDF.format(OrderCosts::modifyCost(60, ceo)));
     EXPECT_EQ(text("COST TEXT"), VCGame::mDF.format(OrderCosts::modifyCost(70, ceo)));
@@ -475,7 +480,7 @@ TEST_F(ExecutiveBuilders, HiringAnOutsideFirm) {
     clickOwn("JUSTICE", "SINGLE ORDER");
     EXPECT_TRUE(confirmOn());
     EXPECT_FALSE(editor()->getComponent("JUSTICE")->getAttribute(VComponent::VISIBLE));
-    slider()->updateSliderValue(3);
+    dragSliderTo(3);
     outlay = corp->getOutlay();
     order = confirm();
     state().getCalamities()->mJusticeDept = false;
@@ -752,6 +757,58 @@ TEST_F(ExecutiveBuilders, RestructuringAccepted) {
     EXPECT_NE(companies[HQ]->getNode()->getPathTo(moved->getNode()), nullptr);
 }
 
+namespace {
+
+// An order editor that fails on one kind of event and keeps the ids of the others.
+class FailingEditor : public VComponent {
+public:
+    explicit FailingEditor(int32_t failsOn) : mFailsOn(failsOn) {}
+    bool processEventFromChild(vrk::ge::event::VRKEvent& e) override {
+        if (e.getID() == mFailsOn) throw std::runtime_error("the editor failed");
+        received.push_back(e.getID());
+        return false;
+    }
+    bool got(int32_t id) const { return std::find(received.begin(), received.end(), id) != received.end(); }
+    std::vector<int32_t> received;
+
+private:
+    int32_t mFailsOn;
+};
+
+}  // namespace
+
+// An editor that fails on one event of a pick still gets the events after it: the outside
+// firm's slider and CONFIRM after the justice button is hidden, corporate PR's after the
+// instructions move on.
+TEST_F(ExecutiveBuilders, AFailedEventKeepsTheRest) {
+    auto marketing = std::make_shared<vrk::ge::gui::VButton>();
+    marketing->init();
+    marketing->setValue(slotOf(HQ, Company::MARKETING));
+    struct Case {
+        const char* builder;
+        int32_t order;
+        int32_t failsOn;
+        std::function<void(vrk::ge::orders::GUIOrder&)> pick;
+    };
+    const Case cases[] = {
+        {"HireOutsideFirm", OrderConstants::HIRE_OUTSIDE_FIRM, QLZRules::JUSTICE_OFF,
+         [&](auto& b) { b.processOrderObject(building(RIVAL).get()); }},
+        {"CorporatePR", OrderConstants::CORPORATE_PR, QLZRules::SET_ORDER_TEXT,
+         [&](auto& b) { b.processOrderObject(*marketing); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.builder);
+        auto editor = std::make_shared<FailingEditor>(c.failsOn);
+        auto builder = vrk::ge::orders::OrderBuilders::create(std::string("vrk.ge.orders.") + c.builder);
+        ASSERT_NE(builder, nullptr);
+        builder->init(editor.get(), building(HQ), c.order, ceo);
+        c.pick(*builder);
+        EXPECT_TRUE(editor->got(QLZRules::SLIDER_ON));
+        EXPECT_TRUE(editor->got(QLZRules::CONFIRM_ON));
+    }
+    VCGame::cleanupUndoBuildings(true);
+}
+
 // The orders the builders make are ones the rules take: each entered by clicks, confirmed,
 // then resolved, costs the corporation what the editor showed and does what it says.
 TEST_F(ExecutiveBuilders, TheRulesTakeTheOrdersMade) {
@@ -768,7 +825,7 @@ TEST_F(ExecutiveBuilders, TheRulesTakeTheOrdersMade) {
          [&] {
              openAtExecutive(OrderConstants::EXEC_TRAINING);
              clickBuilding(OWN);
-             slider()->updateSliderValue(12);
+             dragSliderTo(12);
          },
          [&] { EXPECT_TRUE(own->getLevel() > level || own->getExperience() > xp); }},
         {OrderConstants::FIND_PROSPECT,
@@ -776,14 +833,14 @@ TEST_F(ExecutiveBuilders, TheRulesTakeTheOrdersMade) {
              game->setCurrentMFD("MFD BUILD INFO");
              openEditor(OrderConstants::FIND_PROSPECT);
              pressDept(HQ, Company::HR);
-             slider()->updateSliderValue(2);
+             dragSliderTo(2);
          },
          [&] { EXPECT_EQ(state().getNumVisibleExecs(0), 2); }},
         {OrderConstants::HIRE_OUTSIDE_FIRM,
          [&] {
              openEditor(OrderConstants::HIRE_OUTSIDE_FIRM);
              clickBuilding(RIVAL);
-             slider()->updateSliderValue(5);
+             dragSliderTo(5);
          },
          [&] { EXPECT_EQ(corp->getDefensePts(1), 5); }},
         {OrderConstants::HIRE_OUTSIDE_FIRM,
@@ -791,7 +848,7 @@ TEST_F(ExecutiveBuilders, TheRulesTakeTheOrdersMade) {
              state().getCalamities()->mJusticeDept = true;
              openEditor(OrderConstants::HIRE_OUTSIDE_FIRM);
              clickOwn("JUSTICE", "SINGLE ORDER");
-             slider()->updateSliderValue(3);
+             dragSliderTo(3);
          },
          [&] {
              EXPECT_EQ(corp->getDefensePts(vrk::ge::QLZState::JUSTICE_DEPT), 3);

@@ -256,7 +256,7 @@ TEST_F(TargetOrders, FirebombChanceForMoney) {
     EXPECT_EQ(slider->getStartRange(), 0);
     EXPECT_EQ(slider->getEndRange(), 4);
     EXPECT_EQ(text("SECONDARY TEXT"), "50%");
-    builder()->setSliderValue(3);
+    dragSliderTo(3);
     EXPECT_EQ(text("SECONDARY TEXT"), "80%");
     EXPECT_EQ(text("SPEND TEXT"), money(criminal(1500)));
     EXPECT_EQ(text("COST TEXT"), money(criminal(base + 1500)));
@@ -483,7 +483,7 @@ TEST_F(TargetOrders, CorporatePRPoints) {
     openEditor(OrderConstants::CORPORATE_PR);
     dept(0);
     EXPECT_EQ(slider()->getEndRange(), 10);
-    builder()->setSliderValue(3);
+    dragSliderTo(3);
     EXPECT_EQ(text("SECONDARY TEXT"), "3%");
     EXPECT_EQ(text("SPEND TEXT"), money(1000));
     EXPECT_EQ(text("COST TEXT"), money(1500));
@@ -554,7 +554,7 @@ TEST_F(TargetOrders, BuyBackStockSteps) {
     EXPECT_EQ(takeBoxes(), refused(OrderID::ERR_YOU_NEED_ACQUISITIONS));
     dept(1);
     EXPECT_EQ(slider()->getEndRange(), 10);
-    builder()->setSliderValue(3);
+    dragSliderTo(3);
     EXPECT_EQ(text("SECONDARY TEXT"), "30%");
     EXPECT_EQ(text("SPEND TEXT"), money(2400));
     EXPECT_EQ(text("COST TEXT"), money(3600));
@@ -666,7 +666,7 @@ TEST_F(Acquisitions, ASecondAcquisitionCountsTheFirst) {
     while (corp->getNumCompanies() < 8) company(0, 4 + corp->getNumCompanies(), 16, {Company::PRODUCT});
     bidFor(theirs);
     EXPECT_EQ(takeBoxes(), none());
-    builder()->setSliderValue(4);
+    dragSliderTo(4);
     const int32_t bid = 7 * 3 * 100 + 400;
     EXPECT_EQ(text("COST TEXT"), money(bid));
     pressInBar("CONFIRM");

@@ -1,6 +1,6 @@
-// The order editor as the player sees it with each of its five modifier sets shown: the
+// The order editor as the player sees it with each of its five modifier sets shown (the
 // firewall and virus buttons, the flaws of a framing, the new company's department pop-up
-// and the justice department's choice.
+// and the justice department's choice) and with its slider.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,5 +52,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ModifierSet{"new_company", OrderConstants::BUILD_NEW_COMPANY, QLZRules::NEW_COMPANY_ON, "POPUP"},
                       ModifierSet{"justice", OrderConstants::LEGAL_DEFENSE, QLZRules::JUSTICE_ON, "JUSTICE"}),
     [](const ::testing::TestParamInfo<ModifierSet>& info) { return std::string(info.param.name); });
+
+// The slider of a kind that buys an amount: its thumb shows on the track and moves along it
+// as the player drags it, under the extra cost, the slider's title and the amount.
+TEST_F(OrderEntry, TheSliderShowsItsThumb) {
+    setUpCorporation(1);
+    openEditor(OrderConstants::CORPORATE_PR);
+    pressInBar("DEPT 0");  // the headquarters' marketing department
+    const auto slider = editor()->getComponent("SLIDER");
+    ASSERT_TRUE(slider && slider->getAttribute(VComponent::VISIBLE));
+    const platform::Picture atOne = h.frameOf(*slider);
+    dragSliderTo(6);
+    EXPECT_NE(h.frameOf(*slider), atOne) << "the thumb moved with the value";
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/order_slider.png", *editor()));
+}
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameScreenFixture.h"
@@ -21,6 +22,7 @@
 #include "vrk/ge/gui/CompanyLayer.h"
 #include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/VMessageBox.h"
+#include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/screens/OrdersScreen.h"
 #include "vrk/ge/screens/SingleOrder.h"
@@ -169,6 +171,29 @@ protected:
         editor()->setSelectedBuilding(building(onCompany));
         VContainer::sendVisible(*ordersScreen(), nullptr, false);
         VContainer::sendVisible(*editor(), nullptr, true);
+    }
+
+    // The editor's slider set to the value with the mouse, as a player sets it: its thumb
+    // dragged to about the value's place on the track (it snaps to the nearest value), then
+    // a click on the track beside the thumb for each step still missing.
+    void dragSliderTo(int32_t value) {
+        auto slider = std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor()->getComponent("SLIDER"));
+        ASSERT_TRUE(slider && slider->getAttribute(VComponent::VISIBLE)) << "the slider is not shown";
+        const auto thumb = slider->getThumb();
+        ASSERT_NE(thumb, nullptr);
+        const auto hotSpot = [&] {
+            return std::pair{thumb->getX() + thumb->getWidth() / 2, thumb->getY() + thumb->getHeight() / 2};
+        };
+        if (const int32_t span = slider->getEndRange() - slider->getStartRange(); span != 0) {
+            const auto [x, y] = hotSpot();
+            h.drag(x, y, x + (value - slider->getValue()) * (slider->getWidth() - thumb->getWidth()) / span, y);
+        }
+        for (int32_t i = 0; i < 50 && slider->getValue() != value; ++i) {
+            const auto [x, y] = hotSpot();
+            const int32_t beside = thumb->getWidth() / 2 + 2;
+            h.click(value > slider->getValue() ? x + beside : x - beside, y);
+        }
+        ASSERT_EQ(slider->getValue(), value);
     }
 
     vrk::ge::Corporation* corp = nullptr;

@@ -218,6 +218,20 @@ TEST_F(SaveFilesTest, ASavedGameLoadsBackWithItsBlockAndHeader) {
     EXPECT_EQ(read.counts.front() / LoadSaveGame::mInterval, 1);
 }
 
+// The list reads a file's header from its front only: a file too large to load (here
+// sparse) still shows its description.
+TEST_F(SaveFilesTest, AHeaderIsReadFromTheFrontOfAFileOfAnySize) {
+    fs::create_directories(folder.file("save"));
+    const std::string file = slot("save_00.sav");
+    ASSERT_TRUE(LoadSaveGame::save(file, &game, nullptr, "A long game"));
+    fs::resize_file(file, Mgr::MAX_SAVED_GAME_BYTES + 1);
+    SavedGameHeader header;
+    ASSERT_TRUE(LoadSaveGame::readHeader(file, header));
+    EXPECT_EQ(header.description, "A long game");
+    EXPECT_EQ(header.versionText, SessionMgr::VERSION_STRING);
+    EXPECT_FALSE(LoadSaveGame::load(file, &game, nullptr)) << "too large to load";
+}
+
 TEST_F(SaveFilesTest, ABadFileLeavesTheRunningGameAsItWas) {
     fs::create_directories(folder.file("save"));
     const std::string file = slot("save_00.sav");

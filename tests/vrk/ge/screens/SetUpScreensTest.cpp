@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -177,6 +178,28 @@ TEST_F(SetUpScreensTest, AWalkFromTheMenuThroughBothScreensStartsTheGame) {
     EXPECT_FALSE(shown("MAIN"));
     EXPECT_FALSE(shown("CAMPAIGN"));
     EXPECT_EQ(session().getParameterInt("difficulty"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Escape on a screen before play opens no game menu (it would offer to quit a game that
+// is not there) and leaves the screen as it is.
+TEST_F(SetUpScreensTest, EscapeOnAFrontEndScreenOpensNoGameMenu) {
+    for (const char* button : {"SCENARIO", "CAMPAIGN", "LOAD GAME", "OPTIONS", "CREDITS"}) {
+        SCOPED_TRACE(button);
+        choose("MAIN", button);
+        const std::string opened = h.visibleScreen();
+        ASSERT_NE(opened, "MAIN");
+        h.key(SDLK_ESCAPE);
+        h.run(100);
+        EXPECT_FALSE(shown("ESCAPE MENU"));
+        EXPECT_EQ(h.visibleScreen(), opened);
+        vrk::ge::gui::VContainer::sendVisible(*screen(opened), nullptr, false);
+        vrk::ge::gui::VContainer::sendVisible(*screen("MAIN"), nullptr, true);
+        h.run(100);
+    }
 }
 
 }  // namespace

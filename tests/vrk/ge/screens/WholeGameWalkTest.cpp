@@ -1,10 +1,12 @@
 // A whole single-player game played by hand, from the main menu to the game-over screen:
 // companies placed with the mouse, orders entered through the orders screen and the order
-// editor, a prospect hired through the hiring dialog, a deal offered to a computer seat,
-// the corporation report and its graph read, the auctions bid on, the rounds submitted
+// editor (the amounts of corporate PR and of an executive's training set by dragging the
+// editor's slider), a prospect hired through the hiring dialog, a deal offered to a computer
+// seat, the corporation report and its graph read, the auctions bid on, the rounds submitted
 // through the turn summary, the automatic save and the headlines of each round, and the
-// game saved and loaded through the escape menu and the load and save screen on the way,
-// all as real input through the display.
+// game saved and loaded through the escape menu and the load and save screen on the way;
+// then the saved game loaded from the menu and left for a new game, and the tutorial's
+// first round played, all as real input through the display.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,12 +19,14 @@
 #include <vector>
 
 #include "GameWalkFixture.h"
+#include "platform/Value.h"
 #include "vrk/ge/Dept.h"
 #include "vrk/ge/Executive.h"
 #include "vrk/ge/Order.h"
 #include "vrk/ge/OrderConstants.h"
 #include "vrk/ge/Proposal.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/util/HashVector.h"
 #include "vrk/ge/gui/Building.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VMessageBox.h"
@@ -173,13 +177,52 @@ protected:
         }
         return false;
     }
-    // Whether CONFIRM, once enabled, added the order.
+    // Whether CONFIRM, once enabled, added the order. While an order is given with its
+    // slider set, an editor whose slider cannot move is not confirmed.
     bool confirmed(int32_t before) {
         const auto confirm = own("BOTTOM", "CONFIRM");
         if (!confirm) return false;
+        if (mSetTheSlider && (mSliderSet = dragTheEditorSlider()) < 0) return false;
         clickOn(confirm);
         return game()->getOrderSet()->getNumOrders() > before;
     }
+    // The order editor's slider dragged by its thumb with the mouse, one step along its track
+    // (the least that costs more): the value it then shows, or -1 when it shows no slider or
+    // one that cannot move from its first value.
+    int32_t dragTheEditorSlider() {
+        const auto editor = std::dynamic_pointer_cast<VContainer>(h.widget("SINGLE ORDER"));
+        const auto slider =
+            std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(editor ? inTree(*editor, "SLIDER") : nullptr);
+        if (!slider || !slider->getAttribute(VComponent::VISIBLE)) return -1;
+        const auto thumb = slider->getThumb();
+        if (!thumb || slider->getEndRange() <= slider->getStartRange()) return -1;
+        const int32_t x = thumb->getX() + thumb->getWidth() / 2;
+        const int32_t y = thumb->getY() + thumb->getHeight() / 2;
+        const int32_t steps = slider->getEndRange() - slider->getStartRange();
+        const int32_t step = (slider->getWidth() - thumb->getWidth()) / steps;
+        h.drag(x, y, x + step, y);
+        h.run(100);
+        if (slider->getValue() == slider->getStartRange()) return -1;
+        h.snapshot("order_slider_" + std::to_string(game()->getCurrentOrder()));
+        return slider->getValue();
+    }
+    // The order at that index of the category given with its slider set by dragging: true
+    // when the order set took it carrying the amount the slider showed (its parameter of
+    // that name).
+    bool giveWithTheSlider(int32_t category, int32_t index, const char* amount) {
+        mSetTheSlider = true;
+        mSliderSet = -1;
+        const bool given = giveOrderOf(category, index, index);
+        mSetTheSlider = false;
+        if (!given) return false;
+        const auto set = game()->getOrderSet();
+        const auto order = set->getOrderAt(set->getNumOrders() - 1);
+        EXPECT_EQ(order->mParams->getWithKey(platform::Value(amount)).asInt(), mSliderSet) << amount;
+        return true;
+    }
+    // Whether an order is being given with its slider set, and the value it was set to.
+    bool mSetTheSlider = false;
+    int32_t mSliderSet = -1;
     // The picks of an open editor, a building then a department, up to two of each.
     bool tryPicks(int32_t before, int32_t depth) {
         if (depth == 4 || !open("SINGLE ORDER")) return false;
@@ -313,7 +356,7 @@ protected:
         EXPECT_FALSE(graph->getAttribute(VComponent::VISIBLE));
         EXPECT_TRUE(board()->getAttribute(VComponent::VISIBLE));
     }
-    // Escape, then the menu's entry.
+    // Escape, then the menu's entry. Escape again on the load and save screen opens no menu.
     void fromTheEscapeMenu(const std::string& entry) {
         h.key(SDLK_ESCAPE);
         h.run(100);
@@ -323,7 +366,41 @@ protected:
         ASSERT_TRUE(h.click("ESCAPE MENU:" + entry));
         h.run(100);
         ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
+        h.key(SDLK_ESCAPE);
+        h.run(100);
+        EXPECT_FALSE(open("ESCAPE MENU"));
+        ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
         h.snapshot("load_save_" + entry);
+    }
+    // The player's preferences before the game: the next skin and the volume dragged to its
+    // middle, saved in the options (a name of the player's own would change the game that
+    // the walk plays: the rules' name for the corporation takes a throw of the dice). The
+    // skin the player takes.
+    int32_t setThePreferences() {
+        choose("MAIN", "OPTIONS");
+        EXPECT_EQ(h.visibleScreen(), "OPTIONS");
+        choose("OPTIONS", "SKIN CYCLE");
+        const auto slider = std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(screen("OPTIONS")->getComponent("SOUND SLIDER"));
+        const auto thumb = slider->getComponent("THUMB");
+        h.drag(thumb->getX() + thumb->getWidth() / 2, thumb->getY() + thumb->getHeight() / 2,
+               slider->getX() + slider->getWidth() / 2, thumb->getY() + thumb->getHeight() / 2);
+        h.run(100);
+        choose("OPTIONS", "SAVE");
+        EXPECT_EQ(h.visibleScreen(), "MAIN");
+        EXPECT_EQ(Mgr::getSessionMgr()->getParameterInt("master_volume"), 5);
+        return Mgr::getSessionMgr()->getSkinPreferences()[0];
+    }
+    // F1 during the orders: the help with all of its text, then its CLOSE.
+    void readTheHelp() {
+        h.key(SDLK_F1);
+        h.run(100);
+        ASSERT_TRUE(open("HELP DIALOG"));
+        const auto help = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(h.widget("HELP DIALOG:TEXT"));
+        EXPECT_NE(help->getText().value_or("").find("Alt+C"), std::string::npos);
+        h.snapshot("help");
+        ASSERT_TRUE(h.click("HELP DIALOG:CLOSE*"));
+        h.run(100);
+        EXPECT_FALSE(open("HELP DIALOG"));
     }
     // The load and save screen's slot of the file, then START.
     void startOnSlot(const std::string& file) {
@@ -437,12 +514,46 @@ protected:
     // The ideas this seat won; whether the results picture shows one of them.
     int32_t mIdeasWon = 0;
     bool mWinShown = false;
+    // The tutorial from the menu (its file as the build writes it), an order given and the
+    // round submitted; the auctions bid on until the second round's news, which are read.
+    void playTheTutorialsFirstRound() {
+        fs::create_directories(h.folder().file("tutorial"));
+        fs::copy_file(test::buildPath("tutorial/tutorial.sav"), LoadSaveGame::tutorialFile(),
+                      fs::copy_options::overwrite_existing);
+        choose("MAIN", "TUTORIAL");
+        ASSERT_TRUE(h.click("TUT:OK"));
+        h.run(200);
+        ASSERT_EQ(h.visibleScreen(), "GAME");
+        ASSERT_EQ(round(), 1);
+        ASSERT_EQ(phase(), QLZPhases::ORDER_SUBMISSION);
+        h.snapshot("tutorial");
+        const int32_t submitted = count(vrk::ge::QLZRules::SUBMIT_ORDERS);
+        EXPECT_TRUE(giveOrderOf(vrk::ge::OrderConstants::CORPORATE)) << "an order of the tutorial's first round";
+        submitThroughTheSummary();
+        EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), submitted + 1);
+        for (int32_t passes = 0; passes < 1000 && !(round() == 2 && open("AUTO SAVE")); ++passes) {
+            h.run(100);
+            const int32_t p = phase();
+            if (p == QLZPhases::BID_IDEA || p == QLZPhases::BID_COMPANY || p == QLZPhases::IDEA_RESULTS) bid();
+        }
+        ASSERT_EQ(round(), 2);
+        ASSERT_EQ(phase(), QLZPhases::ORDER_SUBMISSION);
+        ASSERT_TRUE(h.click("AUTO SAVE:CANCEL"));
+        h.run(100);
+        ASSERT_TRUE(open("HEADLINES"));
+        h.snapshot("tutorial_headlines");
+        ASSERT_TRUE(clickWithin("HEADLINES", "CLOSE"));
+        EXPECT_FALSE(game()->hasPlayerSubmitted(me()));
+    }
     std::string slotFile(int32_t n) { return (fs::path(LoadSaveGame::saveFolder()) / LoadSaveGame::numberedName("save_", n)).string(); }
 };
 
 TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
+    const int32_t skin = setThePreferences();
+    EXPECT_EQ(skin, 1);
     toPlacement();
     ASSERT_EQ(phase(), QLZPhases::INITIAL_PLACEMENT);
+    EXPECT_EQ(ScreenActions::state().getSkin(me()), skin);
     const std::vector<vrk::ge::Company*> companies = mine();
     ASSERT_GE(companies.size(), 2u);
     placeByClick();
@@ -451,6 +562,7 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
     runUntil([&] { return phase() == QLZPhases::ORDER_SUBMISSION; });
     ASSERT_EQ(round(), 1);
     h.snapshot("game");
+    readTheHelp();
 
     // Round 1: a legal department in the second company, then the round submitted through
     // the turn summary. The legal orders need the points that it earns from the next round
@@ -505,6 +617,8 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
     int32_t lastRoundPlayed = 2;
     std::array<bool, 9> given{};
     bool hireSeen = false;
+    bool prBySlider = false;
+    bool trainingBySlider = false;
     given[0] = true;
     for (int32_t passes = 0; passes < 5000 && !open("GAME OVER"); ++passes) {
         h.run(100);
@@ -535,6 +649,14 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
             // kind), then to the categories not given yet.
             const vrk::ge::Corporation& corp = *ScreenActions::state().getCorp(me());
             constexpr int32_t PRODUCT = vrk::ge::OrderConstants::BUILD_PRODUCT;
+            // From the fourth round on, once the first rounds' money has gone into the
+            // departments that the categories need: corporate PR and an executive's training,
+            // each with the amount set on its slider, in the first round that leaves money for
+            // more than the slider's first step.
+            if (round() >= 4) {
+                if (!prBySlider) prBySlider = giveWithTheSlider(1, 1, "numPct");
+                if (!trainingBySlider) trainingBySlider = giveWithTheSlider(3, 1, "numXPs");
+            }
             if (corp.getNumIdeas() > 0) giveOrderOf(0, PRODUCT, PRODUCT);
             if (mHiredInto < 0) stepTowardsAHire();
             for (const int32_t kind : {1, 2, 4, 5, 6}) {
@@ -555,9 +677,31 @@ TEST_F(WholeGameWalk, FromTheMainMenuToTheGameOverScreen) {
     EXPECT_GT(mResultsSeen, 0);
     EXPECT_GT(mIdeasWon, 0) << "an idea won with a bid set with the slider";
     EXPECT_TRUE(hireSeen) << "a prospect hired through the hiring dialog";
+    EXPECT_TRUE(prBySlider) << "corporate PR given with its slider set";
+    EXPECT_TRUE(trainingBySlider) << "an executive's training given with its slider set";
     EXPECT_EQ(count(vrk::ge::QLZRules::SUBMIT_ORDERS), lastRoundPlayed) << "one submission a round";
     ASSERT_TRUE(open("GAME OVER"));
     h.snapshot("game_over");
+
+    // Back at the menu, the game saved in round 2 loaded, left again, and a new game started
+    // from the menu: it runs into its placement with nothing of the loaded game selected.
+    ASSERT_TRUE(clickWithin("GAME OVER", "QUIT"));
+    h.run(300);
+    ASSERT_EQ(h.visibleScreen(), "MAIN");
+    choose("MAIN", "LOAD GAME");
+    startOnSlot(slotFile(0));
+    ASSERT_EQ(h.visibleScreen(), "GAME");
+    ASSERT_EQ(round(), 2);
+    quitToTheMenu();
+    toPlacement();
+    ASSERT_EQ(phase(), QLZPhases::INITIAL_PLACEMENT);
+    EXPECT_EQ(round(), 1);
+    EXPECT_EQ(game()->getSelectedCompany(), mine().front());
+    h.snapshot("new_game_after_load");
+    quitToTheMenu();
+
+    // The tutorial: its game plays its first round.
+    playTheTutorialsFirstRound();
 }
 
 }  // namespace

@@ -161,11 +161,15 @@ TEST_F(SubmissionTest, AnOrderStandsOnlyWithTheSeatsOwnPeopleAndTheKindsParamete
         for (int i = 0; i < n; ++i) v->add(Value(std::make_shared<vrk::ge::util::VRKPoint>(i % 20, 3)));
         return v;
     };
+    // A standing order keeps each number, or the one given for the key named (a number
+    // that the resolver takes, brought into its range).
     struct Case {
         const char* name;
         int32_t id;
         std::vector<std::pair<const char*, Value>> params;
         bool stands;
+        const char* broughtKey = nullptr;
+        int32_t broughtTo = 0;
     };
     auto depts = [&](std::initializer_list<int32_t> ids) {
         auto a = std::make_shared<platform::IntArray>(static_cast<int32_t>(ids.size()));
@@ -177,14 +181,21 @@ TEST_F(SubmissionTest, AnOrderStandsOnlyWithTheSeatsOwnPeopleAndTheKindsParamete
         {"a department-building order", Order::BUILD_HR, {}, true},
         {"percent 1", Order::CORPORATE_PR, {{"numPct", Value::integer(1)}, {"deptId", Value::integer(deptOf(0, 1))}}, true},
         {"percent 11", Order::CORPORATE_PR, {{"numPct", Value::integer(11)}, {"deptId", Value::integer(deptOf(0, 1))}}, false},
-        {"multiplier 0", Order::BUY_BACK_STOCK, {{"deptId", Value::integer(-1)}, {"multiplier", Value::integer(0)}}, false},
+        {"multiplier 0", Order::BUY_BACK_STOCK, {{"deptId", Value::integer(-1)}, {"multiplier", Value::integer(0)}}, true,
+         "multiplier", 1},
+        {"a computer's multiplier 25", Order::BUY_BACK_STOCK,
+         {{"deptId", Value::integer(-1)}, {"multiplier", Value::integer(25)}}, true, "multiplier", 25},
         {"prospects 10", Order::FIND_PROSPECT, {{"numProspects", Value::integer(10)}, {"deptId", Value::integer(-1)}}, true},
         {"experience 9", Order::EXEC_TRAINING,
          {{"numXPs", Value::integer(9)}, {"deptId", Value::integer(-1)}, {"targetExecId", Value::integer(1)}}, false},
         {"experience 25", Order::EXEC_TRAINING,
          {{"numXPs", Value::integer(25)}, {"deptId", Value::integer(-1)}, {"targetExecId", Value::integer(1)}}, true},
-        {"outside firm of 1001", Order::HIRE_OUTSIDE_FIRM, {{"LPs", Value::integer(1001)}, {"enemyCorpId", Value::integer(1)}}, false},
-        {"outside firm of 0", Order::HIRE_OUTSIDE_FIRM, {{"LPs", Value::integer(0)}, {"enemyCorpId", Value::integer(1)}}, false},
+        {"a computer's outside firm of 2500", Order::HIRE_OUTSIDE_FIRM,
+         {{"LPs", Value::integer(2500)}, {"enemyCorpId", Value::integer(1)}}, true, "LPs", 1000},
+        {"outside firm of 0", Order::HIRE_OUTSIDE_FIRM, {{"LPs", Value::integer(0)}, {"enemyCorpId", Value::integer(1)}}, true,
+         "LPs", 0},
+        {"outside firm of -5", Order::HIRE_OUTSIDE_FIRM, {{"LPs", Value::integer(-5)}, {"enemyCorpId", Value::integer(1)}}, true,
+         "LPs", 0},
         {"defence of 0", Order::LEGAL_DEFENSE, {{"LPs", Value::integer(0)}, {"enemyCorpIdx", Value::integer(1)}}, true},
         {"tile 20", Order::BUILD_NEW_COMPANY,
          {{"deptType", Value::integer(1)}, {"destX", Value::integer(20)}, {"destY", Value::integer(0)}}, false},
@@ -218,6 +229,7 @@ TEST_F(SubmissionTest, AnOrderStandsOnlyWithTheSeatsOwnPeopleAndTheKindsParamete
         const auto why = OrderValidator::check(order, 0);
         EXPECT_EQ(!why.has_value(), c.stands) << why.value_or("");
         EXPECT_EQ(order.mParams->size(), before);
+        if (c.broughtKey) EXPECT_EQ(order.mParams->getIntWithKey(Value(c.broughtKey)), c.broughtTo);
     }
 }
 

@@ -1,13 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
+#include "platform/Object.h"
+#include "platform/Streams.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/VRKEvent.h"
+#include "vrk/ge/util/Assert.h"
 #include "vrk/ge/util/Debug.h"
+#include "vrk/ge/util/DebugPrintStream.h"
 
 using vrk::ge::util::Debug;
 
@@ -121,4 +129,141 @@ TEST_F(DebugTest, ALogClosedAtShutdownKeepsWhatItHolds) {
         EXPECT_EQ(slurp(file), c.file) << (c.shutdown ? "shut down, " : "running, ") << "change " << change;
         EXPECT_EQ(debug->isFileOpen(), !c.shutdown);
     }
+}
+
+// A named pipe (or anything else but a regular file) under the log's name is refused
+// without waiting, even while a reader holds it open; lines go on to standard output.
+TEST_F(DebugTest, TheLogFileIsOnlyARegularFile) {
+    const std::string pipe = (dir / "pipe.log").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    session.putParameter("debug_out_file", pipe);
+    debug->init(session);
+    EXPECT_FALSE(debug->isFileOpen());
+    Debug::out("line");
+    char byte = 0;
+    EXPECT_EQ(::read(reader, &byte, 1), 0);
+    ::close(reader);
+    // Without a reader the start does not wait for one either.
+    debug->init(session);
+    EXPECT_FALSE(debug->isFileOpen());
+    session.putParameter("debug_out_file", file);
+    Debug::reset();
+    Debug::out("line");
+    EXPECT_EQ(slurp(file), "[0]\t:line\n");
+}
+
+// However much is logged, the file stays under its cap: a line that would pass it moves the
+// file to the earlier name (replacing the one there) and starts it afresh. Lines are never
+// split between the two, and a single line longer than the cap keeps its start.
+TEST_F(DebugTest, TheLogFileRollsOverAtItsCap) {
+    const std::string earlier = file + Debug::PREVIOUS_FILE_SUFFIX;
+    const std::string message(99, 'x');  // a line of 104 bytes with "[0]\t:" and "\n"
+    const size_t line = message.size() + 6;
+    const size_t perFile = Debug::MAX_FILE_BYTES / line;
+    for (size_t i = 0; i < 2 * perFile + 10; ++i) Debug::out(message);
+    EXPECT_EQ(std::filesystem::file_size(file), 10 * line);
+    EXPECT_EQ(std::filesystem::file_size(earlier), perFile * line);
+    EXPECT_EQ(slurp(file).substr(0, line), "[0]\t:" + message + "\n");
+
+    Debug::out(std::string(Debug::MAX_FILE_BYTES + 10, 'y'));
+    const std::string cut = slurp(file);
+    EXPECT_EQ(cut.size(), Debug::MAX_FILE_BYTES);
+    EXPECT_EQ(cut.substr(0, 6), "[0]\t:y");
+    EXPECT_EQ(cut.back(), '\n');
+    EXPECT_EQ(std::filesystem::file_size(earlier), 10 * line);
+
+    // When the earlier name cannot take the file, the file starts afresh all the same.
+    std::filesystem::remove(earlier);
+    std::filesystem::create_directory(earlier);
+    Debug::out(message);
+    EXPECT_EQ(slurp(file), "[0]\t:" + message + "\n");
+}
+
+// A stack dump names the functions that called it; a failure's trace adds where it was
+// handled to its description.
+TEST_F(DebugTest, StackDumpsNameTheirCallers) {
+    const std::string dump = Debug::dumpStack();
+    EXPECT_EQ(dump.rfind("Stack trace\n\tat ", 0), 0u) << dump;
+    EXPECT_NE(dump.find("StackDumpsNameTheirCallers"), std::string::npos) << dump;
+    const std::string trace = Debug::getStackTrace(std::runtime_error("broken"));
+    EXPECT_NE(trace.find("broken"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("StackDumpsNameTheirCallers"), std::string::npos) << trace;
+}
+
+TEST_F(DebugTest, FailedChecksLogTheirMessageAndTheStack) {
+    namespace Assert = vrk::ge::util::Assert;
+    session.putParameter("debug_level", 1);
+    struct Case {
+        void (*check)(bool, const std::string&);
+        const char* line;
+    } cases[] = {
+        {Assert::PreCondition, "[0]\t:Precondition [m] failed at:\n"},
+        {Assert::Assert, "[0]\t:Assertion [m] failed at:\n"},
+        {Assert::PostCondition, "[0]\t:Postcondition [m] failed at:\n"},
+    };
+    for (const Case& c : cases) {
+        Debug::reset();
+        c.check(true, "m");
+        EXPECT_EQ(slurp(file), "");
+        c.check(false, "m");
+        const std::string logged = slurp(file);
+        EXPECT_EQ(logged.rfind(std::string(c.line) + "[0]\t:Stack trace\n\tat ", 0), 0u) << logged;
+        EXPECT_NE(logged.find("FailedChecksLogTheirMessageAndTheStack"), std::string::npos) << logged;
+    }
+}
+
+TEST_F(DebugTest, AFailedCheckEndsTheProgramWhenAskedTo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vrk::ge::util::Assert::mTerminate = true;
+            vrk::ge::util::Assert::Assert(false, "m");
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+namespace {
+
+class Bytes : public platform::OutputStream {
+public:
+    std::string text;
+    int flushes = 0;
+    void write(int b) override { text.push_back(static_cast<char>(b)); }
+    void flush() override { ++flushes; }
+};
+
+class Named : public platform::Object {
+public:
+    std::string className() const override { return "test.Named"; }
+    std::string toString() const override { return "named"; }
+};
+
+}  // namespace
+
+// The stream gets what a plain print stream writes; texts, objects and the bare println
+// are mirrored into the log.
+TEST_F(DebugTest, DebugPrintStreamMirrorsTextsIntoTheLog) {
+    Bytes bytes;
+    vrk::ge::util::DebugPrintStream out(bytes, true);
+    const Named named;
+    out.print(true);
+    out.print(u'\u00e9');
+    out.print(int32_t{-5});
+    out.print(int64_t{1} << 40);
+    out.print(1.0f);
+    out.print(0.001);
+    out.print(std::u16string_view(u"ch"));
+    out.print("text");
+    out.print(&named);
+    out.print(static_cast<const platform::Object*>(nullptr));
+    out.println(int32_t{7});
+    out.println("line");
+    out.println();
+    EXPECT_EQ(bytes.text, "true\u00e9-510995116277761.00.001chtextnamednull7\nline\n\n");
+    EXPECT_EQ(bytes.flushes, 3);
+    EXPECT_EQ(slurp(file), "[0]\tConsole:text\n[0]\tConsole:named\n[0]\tConsole:null\n[0]\tConsole:line\n[0]\tConsole:\n\n");
+    EXPECT_FALSE(out.checkError());
 }

@@ -68,7 +68,7 @@ TEST_F(CorporationTest, TickerCountsSixteenBitUnits) {
     }
 }
 
-TEST(CorporationTicker, APlayersTickerIsThreeCharactersThatShow) {
+TEST(CorporationTicker, APlayersTickerIsThreeToFiveCharactersThatShow) {
     using Fault = Corporation::TickerFault;
     struct Case {
         std::string ticker;
@@ -79,7 +79,10 @@ TEST(CorporationTicker, APlayersTickerIsThreeCharactersThatShow) {
         {"ABC", Fault::NONE},
         {"\xC3\x84\xC3\x96\xC3\x9C", Fault::NONE},  // three letters, six bytes
         {"AB", Fault::LENGTH},
-        {"ABCD", Fault::LENGTH},
+        {"ABCD", Fault::NONE},
+        {"ABCDE", Fault::NONE},
+        {"ABCDEF", Fault::LENGTH},
+        {"ABCD\xF0\x9D\x84\x9E", Fault::LENGTH},  // five characters, six units
         {"", Fault::LENGTH},
         {"A\xF0\x9D\x84\x9E", Fault::NONE},  // lengths count 16-bit units: a clef takes two
         {"A B", Fault::BLANK},

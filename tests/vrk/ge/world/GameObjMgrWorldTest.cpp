@@ -16,6 +16,7 @@
 #include "vrk/ge/PlayerMgr.h"
 #include "vrk/ge/QLZState.h"
 #include "vrk/ge/Tile.h"
+#include "vrk/ge/WorldLink.h"
 
 using vrk::ge::Company;
 using vrk::ge::CompanyConstants;
@@ -24,6 +25,7 @@ using vrk::ge::Executive;
 using vrk::ge::GameObjectImpl;
 using vrk::ge::GameObjMgr;
 using vrk::ge::Mgr;
+using vrk::ge::WorldLink;
 using worldtest::Bytes;
 
 namespace {
@@ -166,6 +168,43 @@ TEST_F(GameObjMgrWorldTest, TwentyNewGamesEachFreeThePreviousWorld) {
         EXPECT_EQ(live(world), 0) << "game " << game;
         EXPECT_EQ(registry().size(), survivors + 6);
     }
+}
+
+// A link kept outside the world (a screen's) lets go at the world's end, the menu's reset for
+// a new game or a load, also of a corporation that the reset keeps for the next game; one
+// taken in the new world holds. A link to an object that is gone reads null as well.
+TEST_F(GameObjMgrWorldTest, LinksFromOutsideLetGoWhenTheWorldEnds) {
+    setUpGame(0);
+    const Bytes saved = saveGame();
+    Company* company = state->getCorp(0)->getCompVector().front();
+    WorldLink<Company> companyLink = company;
+    WorldLink<Corporation> corpLink = state->getCorp(0);
+    EXPECT_EQ(companyLink, company);
+    EXPECT_EQ(companyLink->getOwner(), 0);
+    menuReset();
+    EXPECT_EQ(companyLink.get(), nullptr);
+    EXPECT_EQ(corpLink.get(), nullptr);
+    EXPECT_THROW(companyLink->getOwner(), platform::NullPointerException);
+
+    newGame();
+    setUpGame(1);
+    corpLink = state->getCorp(0);
+    std::vector<WorldLink<Company>> companies(1, state->getCorp(0)->getCompVector().front());
+    ASSERT_EQ(corpLink, state->getCorp(0));
+    {
+        iotest::LogCapture quiet;
+        ASSERT_TRUE(Mgr::loadGameState(saved));
+    }
+    EXPECT_EQ(corpLink.get(), nullptr);
+    EXPECT_EQ(vrk::ge::linkedObjects(companies), std::vector<Company*>{nullptr});
+    corpLink = state->getCorp(0);
+    EXPECT_EQ(corpLink, state->getCorp(0));
+
+    auto unregistered = std::make_shared<Executive>();
+    WorldLink<Executive> execLink = unregistered.get();
+    EXPECT_EQ(execLink, unregistered.get());
+    unregistered.reset();
+    EXPECT_EQ(execLink.get(), nullptr);
 }
 
 }  // namespace

@@ -121,16 +121,16 @@ TEST_F(HeadlineTest, BodyOfEveryKindWithItsArguments) {
         "D49(Mafia|Justice|MAF|JUS|Ann)",
         "D50(Ann|Justice)",
         "D51()", "D52()", "D53()", "D54()", "D55()", "D56()",
-        "D57(Justice|JUS|$12|D92(Justice|JUS|Charm)|D93(JUS|Cuffs))",
+        "D57(Justice|JUS|12%|D92(Justice|JUS|Charm)|D93(JUS|Cuffs))",
         "D58(JUS|MAF|D94(JUS|MAF))",
         "D59(JUS|MAF|$12)", "D60(JUS|MAF|$12)", "D61(JUS|MAF|$12)",
         "D62(Justice|$1,500)",
         "D63(Justice|Mafia|D87(Justice|Ann|$5))",
         "D64(Ann|Justice)",
-        "D65(Justice|Ann|Bob|.)",
+        "D65(Justice|Ann|Bob|None.)",
         "D66(Justice|Ann|Bob)",
         "D67(Justice|Mafia|Ann|1500)",
-        "D68(Justice|Ann|.)",
+        "D68(Justice|Ann|None.)",
         "D69(Justice|Mafia|1500|7|700|12|5)",
         "D70(Justice|1500)", "D71(Justice|1500)",
         "D72(Justice)",
@@ -156,9 +156,9 @@ TEST_F(HeadlineTest, SubSentencesFollowTheirConditions) {
 
     h = full(Headline::SCANDAL);
     h.mCharming.reset();
-    EXPECT_EQ(cleanDialog(h.bodyToString()), "D57(Justice|JUS|$12|D93(JUS|Cuffs))");
+    EXPECT_EQ(cleanDialog(h.bodyToString()), "D57(Justice|JUS|12%|D93(JUS|Cuffs))");
     h.mArrested.reset();
-    EXPECT_EQ(cleanDialog(h.bodyToString()), "D57(Justice|JUS|$12)");
+    EXPECT_EQ(cleanDialog(h.bodyToString()), "D57(Justice|JUS|12%)");
 
     h = full(Headline::TAKEOVER);
     h.mIntParam2 = 0;

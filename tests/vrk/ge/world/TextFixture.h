@@ -20,8 +20,9 @@ namespace worldtest {
 // The registry with string tables that echo what is asked of them, so that a text shows
 // which entry it came from and with which arguments:
 //   - default table: entry i is "S<i>:%0:%1", except the department names (12..20: "Dept0"
-//     .. "Dept8"), the start-up text (23: "Startup"), the deal actions (123..130: "Act0" ..
-//     "Act7"), the outside forces' tickers and names (158..163) and the money format;
+//     .. "Dept8"), the start-up text (23: "Startup"), "None" (48), the deal actions
+//     (123..130: "Act0" .. "Act7"), the outside forces' tickers and names (158..163) and the
+//     money format;
 //   - "Dialogs": entry i is "D<i>(%0|%1|...|%6)";
 //   - "Order": entry i is "O<i - 9>" (the order names), "Traits": entry i is "Trait<i>".
 // clean() drops what the echo leaves for arguments that were not given.
@@ -58,6 +59,7 @@ protected:
         if (i >= StringID::DEPT_PRODUCT && i <= StringID::DEPT_COMPUTER_CORE)
             return "Dept" + std::to_string(i - StringID::DEPT_PRODUCT);
         if (i == StringID::START_UP) return "Startup";
+        if (i == StringID::NONE) return "None";
         if (i >= StringID::DEAL_LEGAL_ATTACK && i <= StringID::DEAL_VIRUS_SCAN)
             return "Act" + std::to_string(i - StringID::DEAL_LEGAL_ATTACK);
         if (i >= 158 && i <= 163) {

@@ -95,7 +95,9 @@ void ClientSystemAgent::keepAlive(const std::string&, int64_t, const channels::P
 
 void ClientSystemAgent::ping(const std::string&, int64_t senderClock, const std::string& host, int32_t port, int32_t replyMode,
                              int64_t, const channels::PacketSource& source) {
-    if (replyMode == channels::SystemChannel::PING_REPLY_DIRECT) pings_.answer(source, senderClock);
+    if (replyMode == channels::SystemChannel::PING_REPLY_DIRECT) {
+        if (serverAt(source)) pings_.answer(source, senderClock);
+    }
     else if (replyMode == channels::SystemChannel::PING_REPLY_NONE) pings_.wake(host, port, source);
 }
 

@@ -37,9 +37,10 @@ namespace kqm::veltra::agents::system {
 // process-wide slew of util::Clock and reports (T4 - T1 - T3 + T2) / 2 as the latency, both
 // halved toward zero. A reply whose terms do not fit 64 bits is dropped.
 //
-// Clock replies and keep-alives count only when their datagram comes from the server's
-// endpoint, the one its peer information names (the session's individual group of the
-// server, taken when the agent first sends to it); any other is dropped without a word.
+// Clock replies, keep-alives and direct pings count only when their datagram comes from the
+// server's endpoint, the one its peer information names (the session's individual group of
+// the server, taken when the agent first sends to it); any other is dropped without a word,
+// so that the client answers no forged source.
 //
 // Listener calls come on the backplane's dispatcher thread, beats on the heartbeat thread,
 // latencyProbe on the caller's. After destroy the agent is off every list; a call that a
@@ -63,8 +64,8 @@ public:
     void clientServerLatency(const std::string&, int64_t, int64_t, const channels::PacketSource&) override {}
     // Answered with one keep-alive to the server.
     void keepAlive(const std::string& senderName, int64_t senderClock, const channels::PacketSource& source) override;
-    // A direct ping is answered to its datagram's source; an answer wakes the probe waiting
-    // for it; any other reply mode is ignored.
+    // A direct ping from the server's endpoint is answered to it (at Pings' rate); an answer
+    // wakes the probe waiting for it; any other reply mode is ignored.
     void ping(const std::string& senderName, int64_t senderClock, const std::string& host, int32_t port, int32_t replyMode,
               int64_t stamp, const channels::PacketSource& source) override;
     // The round trip to the peer of "host:number:UDP port" (see Pings::latencyProbe).

@@ -37,6 +37,7 @@ void Pings::answer(const channels::PacketSource& source, int64_t pingClock) {
         util::diagnostics::printLine("the ping came as no datagram");
         return;
     }
+    if (!answers_.allow(source.address.toString() + ":" + std::to_string(source.port), util::TimeSource::now())) return;
     comm::GroupEndpoint to(source.address, source.port, notifier_);
     channel_.sendPing(to, channels::SystemChannel::PING_REPLY_NONE, pingClock);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kqm/veltra/channels/SystemListener.h"
+#include "platform/SourceLimiter.h"
 
 namespace kqm::veltra::channels {
 class SystemChannel;
@@ -25,7 +26,9 @@ namespace kqm::veltra::agents::system {
 //
 // A direct ping is answered to the datagram it came in, never to the host and port its
 // payload names: those are the sender's word, and answering them would let anyone aim the
-// answers at a third machine.
+// answers at a third machine. Each answer is two full ping datagrams, so an endpoint gets at
+// most MAX_ANSWERS_PER_SECOND of them in any second; the agents answer only the endpoints
+// they know (the client its server's, the server its clients', through its packet filter).
 //
 // Each probe waits on a wake-up of its own, entered in the table under the key host ":" port
 // (as the answering peer writes them into its answer) together with the endpoint the probe
@@ -39,6 +42,8 @@ namespace kqm::veltra::agents::system {
 class Pings {
 public:
     static constexpr int64_t PROBE_WAIT = 3000;
+    // Both datagrams of two probes a second.
+    static constexpr int32_t MAX_ANSWERS_PER_SECOND = 4;
 
     // Pings go out on the channel; the peer endpoints made for them tell the notifier of
     // each datagram.
@@ -47,7 +52,8 @@ public:
     Pings& operator=(const Pings&) = delete;
 
     // Answers a direct ping that was sent at pingClock (its header's clock) with a ping of
-    // reply mode none and that stamp, to the source. A message that came as no datagram is
+    // reply mode none and that stamp, to the source, unless the source had its answers for
+    // this second (time of the installed time source). A message that came as no datagram is
     // not answered: "ClientSystemAgent.ping (sending response):  unable to resolve ping
     // source" and the reason on a line of its own.
     void answer(const channels::PacketSource& source, int64_t pingClock);
@@ -74,6 +80,7 @@ private:
     const std::shared_ptr<notifiers::UDPPeerPacketNotifier> notifier_;
     std::mutex lock_;  // guards probes_; a wake-up is given under it
     std::multimap<std::string, Waiting*> probes_;  // each on its probe's stack
+    platform::SourceLimiter answers_{MAX_ANSWERS_PER_SECOND, 1000, 64};
 };
 
 }  // namespace kqm::veltra::agents::system

@@ -20,9 +20,11 @@
 #include "kqm/veltra/server/ServerSessionImpl.h"
 #include "kqm/veltra/server/SessionRecord.h"
 #include "kqm/veltra/util/Clock.h"
+#include "kqm/veltra/util/NotificationDirectoryImpl.h"
 #include "kqm/veltra/util/TimeSource.h"
 #include "platform/DatagramSocket.h"
 #include "platform/Exceptions.h"
+#include "support/BackplaneFixtures.h"
 #include "support/CommandLinkFixtures.h"
 #include "support/Eventually.h"
 #include "support/FakeTime.h"
@@ -51,9 +53,11 @@ struct SlewKept {
 struct ClientAgent : testing::Test {
     ClientAgent() {
         session.getProximityGroup()->newMember(server.member(std::string(kqm::veltra::Session::SERVER_UNIVERSAL_NAME), 0));
+        session.getNotificationDirectory()->addPeerPacketProcessedListener(&counts);
     }
     ~ClientAgent() override {
         test::printedBy([&] {
+            session.getNotificationDirectory()->removePeerPacketProcessedListener(&counts);
             session.destroy();
             agent.reset();
         });
@@ -62,19 +66,14 @@ struct ClientAgent : testing::Test {
     PacketSource serverSource() { return {platform::InetAddress::loopback(), server.port()}; }
     int32_t clientPort() { return session.getChannelBackplane()->localUDPPort(); }
     // Sends the bytes to the client from the peer, and returns once the client has handled
-    // them: a direct ping sent after them, with a clock of its own, has been answered (both
-    // datagrams of the answer). What else the peer took meanwhile is added to taken.
+    // them (its dispatcher has passed the datagram on). What the peer took by then, the
+    // client's answers, is added to taken.
     void deliver(test::UdpPeer& from, const std::vector<uint8_t>& bytes) {
+        const int32_t before = counts.dispatched();
         from.socket.send(bytes, platform::InetAddress::loopback(), clientPort());
-        from.socket.send(test::pingMessage("9", "127.0.0.1", from.port(), SystemChannel::PING_REPLY_DIRECT, 0, BARRIER),
-                         platform::InetAddress::loopback(), clientPort());
-        for (int answers = 0; answers < 2;) {
-            std::vector<std::string> got = test::readSystemMessage(from.next());
-            if (got[0] == "3" && got[6] == std::to_string(BARRIER)) ++answers;
-            else taken.push_back(std::move(got));
-        }
+        ASSERT_TRUE(counts.awaitDispatched(before + 1));
+        for (const std::vector<uint8_t>& got : from.waiting()) taken.push_back(test::readSystemMessage(got));
     }
-    static constexpr int64_t BARRIER = -7;
 
     SlewKept slewKept;
     std::shared_ptr<test::FakeTimeSource> time = std::make_shared<test::FakeTimeSource>(0);
@@ -82,7 +81,8 @@ struct ClientAgent : testing::Test {
     test::UdpPeer server;
     ClientSessionImpl session{platform::InetAddress::loopback(), test::freeTcpPort(), 0, -1, -1.0f};
     std::unique_ptr<ClientSystemAgent> agent = std::make_unique<ClientSystemAgent>(session);
-    std::vector<std::vector<std::string>> taken;  // what deliver's peer took besides the answer
+    test::PacketCounts counts;
+    std::vector<std::vector<std::string>> taken;  // what deliver's peer took
 };
 
 }  // namespace
@@ -165,18 +165,33 @@ TEST_F(ClientAgent, AsksEveryFiveSecondsUntilAReplyThenEveryMinute) {
     EXPECT_EQ(test::datagrams(server), 0);
 }
 
-// A direct ping is answered to the datagram's source, each of its two datagrams with a doubled
-// answer carrying the ping's clock; the host and port it names are never sent to.
-TEST_F(ClientAgent, DirectPingsAreAnsweredToTheirSourceOnly) {
-    test::UdpPeer peer;
+// A direct ping is answered only when it comes from the server's endpoint, to that endpoint
+// (never to the host and port it names), each of its datagrams with a doubled answer carrying
+// the ping's clock, and at most Pings::MAX_ANSWERS_PER_SECOND a second. A forged source, and
+// the server's endpoint before the agent knows it, get nothing.
+TEST_F(ClientAgent, DirectPingsAreAnsweredOnlyToTheServerAtABoundedRate) {
+    test::UdpPeer forger;
     platform::DatagramSocket named(0, platform::InetAddress(0x7F000009u));
-    named.setReceiveTimeout(300);
-    time->advance(700);
-    const std::vector<uint8_t> ping = test::pingMessage("4", "127.0.0.9", named.getLocalPort(), SystemChannel::PING_REPLY_DIRECT);
-    peer.socket.send(ping, platform::InetAddress::loopback(), clientPort());
-    deliver(peer, ping);
-    const std::vector<std::string> answer{"3", "-1", "700", "127.0.0.1", std::to_string(clientPort()), "0", "700"};
-    EXPECT_EQ(taken, std::vector<std::vector<std::string>>(4, answer));
+    const std::vector<uint8_t> ping =
+        test::pingMessage("0", "127.0.0.9", named.getLocalPort(), SystemChannel::PING_REPLY_DIRECT, 0, 700);
+    deliver(server, ping);
+    EXPECT_TRUE(taken.empty()) << "the server's endpoint is not known before the first request";
+
+    time->advance(5000);  // the first request: the agent now knows the server's endpoint
+    server.next();
+    for (int i = 0; i < 20; ++i) deliver(forger, ping);
+    EXPECT_TRUE(taken.empty());
+
+    // Twice as many pings as are answered in a second; each answer is two datagrams.
+    constexpr int32_t ANSWERED = kqm::veltra::agents::system::Pings::MAX_ANSWERS_PER_SECOND;
+    for (int i = 0; i < 2 * ANSWERED; ++i) deliver(server, ping);
+    const std::vector<std::string> answer{"3", "-1", "5000", "127.0.0.1", std::to_string(clientPort()), "0", "700"};
+    EXPECT_EQ(taken, std::vector<std::vector<std::string>>(2 * ANSWERED, answer));
+    taken.clear();
+    time->advance(1000);
+    deliver(server, ping);
+    EXPECT_EQ(taken.size(), 2u) << "a second later the server is answered again";
+    named.setReceiveTimeout(1);
     std::vector<uint8_t> buffer(64);
     EXPECT_THROW(named.receive(buffer), platform::SocketTimeoutException);
 }

@@ -1,0 +1,148 @@
+#include "kqm/veltra/comm/RequestPool.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "kqm/veltra/comm/CommandConnection.h"
+#include "kqm/veltra/util/Diagnostics.h"
+#include "kqm/veltra/util/VeltraThread.h"
+
+namespace kqm::veltra::comm {
+
+using Held = std::unique_lock<std::mutex>;
+
+RequestPool::RequestPool(Serve serve) : serve_(std::move(serve)) {}
+
+RequestPool::~RequestPool() { stop(); }
+
+bool RequestPool::admit(const std::shared_ptr<CommandConnection>& connection) {
+    joinEnded();
+    Place place{connection, connection->socket().getInetAddress(), 0, std::chrono::steady_clock::now()};
+    const Held held(lock_);
+    if (stopping_) return false;
+    const uint32_t address = place.peer.toHostOrder();
+    Source& source = sources_[address];
+    if (source.open >= MAX_CONNECTIONS_PER_ADDRESS || open_ >= MAX_CONNECTIONS) {
+        if (!source.refusing) {
+            source.refusing = true;
+            util::diagnostics::printLine("WARNING:  ReliableCommServer:  Refused connections from " + place.peer.toString() + ": " +
+                                         std::to_string(source.open) + " of its own and " + std::to_string(open_) +
+                                         " in all are held (at most " + std::to_string(MAX_CONNECTIONS_PER_ADDRESS) + " and " +
+                                         std::to_string(MAX_CONNECTIONS) + ")");
+        }
+        if (source.open == 0) sources_.erase(address);
+        return false;
+    }
+    ++source.open;
+    ++open_;
+    place.ticket = source.nextTicket++;
+    if (source.reading < MAX_READERS_PER_ADDRESS) toRead(source, std::move(place));
+    else source.waiting.push_back(std::move(place));
+    return true;
+}
+
+void RequestPool::toRead(Source& source, Place place) {
+    ++source.reading;
+    ready_.push_back(std::move(place));
+    if (static_cast<int32_t>(ready_.size()) <= idle_) {
+        work_.notify_one();
+        return;
+    }
+    Reader& reader = readers_.emplace_back();
+    reader.thread = std::make_unique<util::VeltraThread>([this, &reader] { read(reader); }, std::string(THREAD_NAME));
+    reader.thread->start();
+}
+
+void RequestPool::read(Reader& reader) {
+    for (;;) {
+        Place place;
+        {
+            Held held(lock_);
+            ++idle_;
+            work_.wait_for(held, std::chrono::milliseconds(IDLE_READER_TIME), [this] { return stopping_ || !ready_.empty(); });
+            --idle_;
+            if (stopping_ || ready_.empty()) {
+                reader.done = true;
+                return;
+            }
+            place = std::move(ready_.front());
+            ready_.pop_front();
+            reading_.push_back(place.connection);
+        }
+        serve_(place);
+        const Held held(lock_);
+        release(place);
+    }
+}
+
+void RequestPool::readEnded(const Place& place) {
+    const Held held(lock_);
+    reading_.remove(place.connection);
+    Source& source = sources_.at(place.peer.toHostOrder());
+    --source.reading;
+    if (stopping_ || source.waiting.empty()) return;
+    Place next = std::move(source.waiting.front());
+    source.waiting.pop_front();
+    toRead(source, std::move(next));
+}
+
+bool RequestPool::awaitTurn(const Place& place) {
+    Held held(lock_);
+    const Source& source = sources_.at(place.peer.toHostOrder());
+    turned_.wait(held, [&] { return stopping_ || source.turn == place.ticket; });
+    return !stopping_;
+}
+
+void RequestPool::passTurn(const Place& place) {
+    const Held held(lock_);
+    ++sources_.at(place.peer.toHostOrder()).turn;
+    turned_.notify_all();
+}
+
+bool RequestPool::stopping() {
+    const Held held(lock_);
+    return stopping_;
+}
+
+void RequestPool::release(const Place& place) {
+    --open_;
+    const uint32_t address = place.peer.toHostOrder();
+    if (--sources_.at(address).open == 0) sources_.erase(address);
+}
+
+void RequestPool::joinEnded() {
+    std::list<Reader> ended;
+    {
+        const Held held(lock_);
+        for (auto at = readers_.begin(); at != readers_.end();) {
+            const auto next = std::next(at);
+            if (at->done) ended.splice(ended.end(), readers_, at);
+            at = next;
+        }
+    }
+    for (Reader& reader : ended) reader.thread->safeJoin();
+}
+
+void RequestPool::stop() {
+    std::list<Reader> readers;
+    std::deque<Place> dropped;
+    {
+        const Held held(lock_);
+        stopping_ = true;
+        for (const std::shared_ptr<CommandConnection>& connection : reading_) connection->socket().shutdown();
+        dropped.swap(ready_);
+        for (auto& [address, source] : sources_) {
+            for (Place& place : source.waiting) dropped.push_back(std::move(place));
+            source.waiting.clear();
+        }
+        work_.notify_all();
+        turned_.notify_all();
+        readers.swap(readers_);
+    }
+    // The connections dropped close as they go.
+    dropped.clear();
+    for (Reader& reader : readers) reader.thread->safeJoin();
+}
+
+}  // namespace kqm::veltra::comm

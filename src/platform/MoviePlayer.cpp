@@ -1,0 +1,60 @@
+#include "platform/MoviePlayer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "platform/Log.h"
+#include "platform/MovieReader.h"
+#include "platform/NativeScreen.h"
+#include "platform/Video.h"
+#include "platform/Window.h"
+
+namespace platform {
+
+MoviePlayer::MoviePlayer(std::shared_ptr<NativeScreen> screen, Window& window)
+    : mScreen(std::move(screen)), mWindow(window) {}
+
+MoviePlayer::~MoviePlayer() = default;
+
+int64_t MoviePlayer::now() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void MoviePlayer::waitUntil(int64_t time) {
+    for (int64_t left = time - now(); left > 0 && mScreen->isMovieEnabled(); left = time - now())
+        Video::waitEvents(static_cast<int32_t>(std::min<int64_t>(left, 1000)));
+}
+
+int32_t MoviePlayer::play(const std::string& file, int32_t x, int32_t y) {
+    if (!mScreen->isMovieEnabled()) return -1;
+    MovieReader movie;
+    if (!movie.open(file)) return -1;
+    const int64_t micros = movie.getFrameMicros();
+    const int32_t frames = movie.getFrameCount();
+    const auto due = [&, start = now()](int32_t frame) { return start + frame * micros / 1000; };
+    int32_t shown = 0;
+    while (mScreen->isMovieEnabled() && movie.nextFrame()) {
+        const int32_t frame = movie.getNextFrame() - 1;
+        if (frame + 1 < frames && now() >= due(frame + 1)) continue;
+        waitUntil(due(frame));
+        if (!mScreen->isMovieEnabled()) break;
+        const Picture& picture = movie.getFrame();
+        std::lock_guard<std::mutex> guard(mScreen->getLock());
+        Picture& back = mScreen->getPicture();
+        const int32_t left = std::max(x, 0), top = std::max(y, 0);
+        const int32_t right = static_cast<int32_t>(std::min<int64_t>(int64_t(x) + picture.getWidth(), back.getWidth()));
+        const int32_t bottom = static_cast<int32_t>(std::min<int64_t>(int64_t(y) + picture.getHeight(), back.getHeight()));
+        if (left >= right || top >= bottom) continue;
+        for (int32_t row = top; row < bottom; ++row)
+            std::copy_n(picture.row(row - y) + (left - x), right - left, back.row(row) + left);
+        back.markChanged();
+        mScreen->present(mWindow, left, top, right - left, bottom - top);
+        ++shown;
+    }
+    if (!movie.hasFailed()) waitUntil(due(frames));
+    return shown;
+}
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class NativeScreen;
+class Window;
+
+// Plays a movie file (MovieReader) on a native screen and its window, on the display
+// thread. Each frame is decoded into the screen's back buffer with its top left at (x, y)
+// and that part of the buffer is presented; frame i is due at the start time plus i frame
+// periods, and the movie ends one period after its last frame. While it waits for a frame
+// the player serves the window's events, so that a press can switch playback off
+// (NativeScreen::setMovieEnabled): the movie stops before its next frame. A frame whose
+// successor is already due when it has been decoded is not shown, so a slow machine keeps
+// the movie's time rather than its every frame.
+class MoviePlayer {
+public:
+    MoviePlayer(std::shared_ptr<NativeScreen> screen, Window& window);
+    virtual ~MoviePlayer();
+    MoviePlayer(const MoviePlayer&) = delete;
+    MoviePlayer& operator=(const MoviePlayer&) = delete;
+
+    // The number of frames shown: up to the end, up to a corrupt frame (logged) or up to
+    // the switch-off. -1 when the file is refused (logged) or playback is off.
+    int32_t play(const std::string& file, int32_t x, int32_t y);
+
+protected:
+    // The time in milliseconds.
+    virtual int64_t now();
+    // Serves the window's events until the time, or until playback is switched off.
+    virtual void waitUntil(int64_t time);
+    NativeScreen& screen() { return *mScreen; }
+
+private:
+    std::shared_ptr<NativeScreen> mScreen;
+    Window& mWindow;
+};
+
+}  // namespace platform

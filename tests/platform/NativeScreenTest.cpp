@@ -1,0 +1,218 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MoviePlayer.h"
+#include "platform/MovieReader.h"
+#include "platform/MovieWriter.h"
+#include "platform/NativeGraphics.h"
+#include "platform/NativeHandles.h"
+#include "platform/NativeScreen.h"
+#include "platform/PictureFiles.h"
+#include "platform/Streams.h"
+#include "platform/Video.h"
+#include "platform/Window.h"
+#include "support/Golden.h"
+#include "support/TempFolder.h"
+#include "support/VideoTestSupport.h"
+
+using namespace platform;
+
+namespace {
+
+// A native screen open on its 800 x 600 window under the dummy driver; the test's thread is
+// the display thread.
+class NativeScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::useVideoDriver();
+        screen = n_screenConstructor();
+        ASSERT_NE(n_init(screen, window.getInstance(), 800, 600, 32, false), 0);
+    }
+    void TearDown() override {
+        window.close();
+        n_destructor(screen);
+    }
+    std::shared_ptr<NativeScreen> native() { return NativeHandles::getInstance().get<NativeScreen>(screen, "test"); }
+    Picture shown() {
+        Picture p;
+        window.readPresented(p);
+        return p;
+    }
+    // A movie file of 64 x 48 frames at ten a second, frame i flat in colour(i).
+    std::string movieFile(int32_t frames) {
+        MovieWriter writer(64, 48, 100000);
+        for (int32_t i = 0; i < frames; ++i) {
+            Picture f;
+            f.reset(64, 48, colour(i));
+            writer.addFrame(f);
+        }
+        const std::vector<uint8_t> bytes = writer.finish();
+        writeFileReplacing(folder.file("movie.avi"), bytes.data(), bytes.size());
+        return folder.file("movie.avi");
+    }
+    static uint32_t colour(int32_t i) { return 0xFF000000u | uint32_t(i + 1) * 0x203040u; }
+
+    Window window{"zorvanegames", 800, 600};
+    int32_t screen = 0;
+    test::TempFolder folder{"native_screen"};
+};
+
+// A player on a fake clock: the time moves only when the player waits, to the time it
+// waits for (or later, as a test makes it); each wait notes its time and what the window
+// shows at (100, 50) as it begins, may run the test's step, and serves the window's events.
+class FakeClockPlayer : public MoviePlayer {
+public:
+    FakeClockPlayer(std::shared_ptr<NativeScreen> screen, Window& window) : MoviePlayer(std::move(screen), window), mWindow(window) {}
+    int64_t time = 1000;
+    std::vector<int64_t> waits;
+    std::vector<uint32_t> shown;
+    std::function<void(int64_t)> onWait;
+
+protected:
+    int64_t now() override { return time; }
+    void waitUntil(int64_t until) override {
+        waits.push_back(until);
+        Picture p;
+        mWindow.readPresented(p);
+        shown.push_back(p.getPixel(100, 50));
+        time = std::max(time, until);
+        if (onWait) onWait(until);
+        Video::pumpEvents();
+    }
+
+private:
+    Window& mWindow;
+};
+
+// Switches the screen's movie off when a key goes down, as the display buffer does.
+class SwitchOff : public KeyListener {
+public:
+    explicit SwitchOff(int32_t screen) : mScreen(screen) {}
+    void keyPressed(const KeyEvent&) override { n_enableMovie(mScreen, false); }
+    void keyReleased(const KeyEvent&) override {}
+    void keyTyped(const KeyEvent&) override {}
+
+private:
+    int32_t mScreen;
+};
+
+}  // namespace
+
+TEST_F(NativeScreenTest, MovieFramesShowAtTheMoviesRateWhereTheyArePlaced) {
+    const std::string file = movieFile(6);
+    EXPECT_EQ(n_enableMovie(screen, true), 0);
+    FakeClockPlayer player(native(), window);
+    EXPECT_EQ(player.play(file, 100, 50), 6);
+    // Frame i shows from 1000 + 100 i ms; the last one holds its period too.
+    EXPECT_EQ(player.waits, (std::vector<int64_t>{1000, 1100, 1200, 1300, 1400, 1500, 1600}));
+    std::vector<uint32_t> expected = {0xFF000000u};
+    for (int32_t i = 0; i < 6; ++i) expected.push_back(colour(i));
+    EXPECT_EQ(player.shown, expected);
+    // The frame lies at (100, 50) of the back buffer and the window; the rest stays black.
+    const Picture now = shown();
+    EXPECT_EQ(now.getPixel(163, 97), colour(5));
+    EXPECT_EQ(now.getPixel(164, 97), 0xFF000000u);
+    EXPECT_EQ(now.getPixel(99, 50), 0xFF000000u);
+    {
+        std::lock_guard<std::mutex> guard(native()->getLock());
+        EXPECT_EQ(native()->getPicture().getPixel(100, 50), colour(5));
+    }
+
+    // Placed partly outside the screen, the frame is cut.
+    FakeClockPlayer corner(native(), window);
+    EXPECT_EQ(corner.play(file, 780, -40), 6);
+    EXPECT_EQ(shown().getPixel(799, 0), colour(5));
+    EXPECT_EQ(shown().getPixel(779, 0), 0xFF000000u);
+}
+
+TEST_F(NativeScreenTest, AFrameWhoseSuccessorIsDueIsSkipped) {
+    const std::string file = movieFile(6);
+    n_enableMovie(screen, true);
+    FakeClockPlayer player(native(), window);
+    // The machine stalls while frame 2 waits: the time is 1450 when it shows, so frame 3
+    // (due at 1300, its successor at 1400) is passed over.
+    player.onWait = [&](int64_t until) {
+        if (until == 1200) player.time = 1450;
+    };
+    EXPECT_EQ(player.play(file, 100, 50), 5);
+    EXPECT_EQ(player.waits, (std::vector<int64_t>{1000, 1100, 1200, 1400, 1500, 1600}));
+    EXPECT_EQ(player.shown, (std::vector<uint32_t>{0xFF000000u, colour(0), colour(1), colour(2), colour(4), colour(5)}));
+}
+
+TEST_F(NativeScreenTest, APressSwitchesTheMovieOffBeforeItsNextFrame) {
+    const std::string file = movieFile(6);
+    SwitchOff off(screen);
+    window.addKeyListener(&off);
+    n_enableMovie(screen, true);
+    FakeClockPlayer player(native(), window);
+    player.onWait = [&](int64_t until) {
+        if (until != 1200) return;
+        SDL_Event key = test::sdlKey(window.getWindowId(), true, SDLK_SPACE);
+        SDL_PushEvent(&key);
+    };
+    EXPECT_EQ(player.play(file, 100, 50), 2);
+    EXPECT_EQ(shown().getPixel(100, 50), colour(1));
+    EXPECT_EQ(n_enableMovie(screen, true), 0);
+    window.removeKeyListener(&off);
+
+    // A refused file, or playback off: nothing is played.
+    const std::vector<uint8_t> junk = {'R', 'I', 'F', 'F'};
+    writeFileReplacing(folder.file("junk.avi"), junk.data(), junk.size());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(n_showMovie(screen, folder.file("junk.avi"), 0, 0), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("junk.avi: is not an AVI file"), std::string::npos);
+    n_enableMovie(screen, false);
+    EXPECT_EQ(n_showMovie(screen, file, 0, 0), -1);
+    EXPECT_EQ(shown().getPixel(0, 0), 0xFF000000u);
+}
+
+// The project's intro movie as the screen shows it: a frame of the night falling over the
+// title, and at the end the splash itself.
+TEST_F(NativeScreenTest, TheIntroMovieEndsOnTheSplash) {
+    const std::string file = test::buildPath("logo.avi");
+    MovieReader movie;
+    ASSERT_TRUE(movie.open(file));
+    n_enableMovie(screen, true);
+    FakeClockPlayer player(native(), window);
+    Picture nightfall;
+    player.onWait = [&](int64_t) {
+        if (player.waits.size() == 63) window.readPresented(nightfall);  // frame 61 shows
+    };
+    EXPECT_EQ(player.play(file, 0, 0), movie.getFrameCount());
+    // Every frame was shown at its time.
+    EXPECT_EQ(player.waits.back() - player.waits.front(), movie.getFrameCount() * movie.getFrameMicros() / 1000);
+    EXPECT_TRUE(test::matchesGolden(nightfall, "platform/golden/intro_movie_61.png"));
+    Picture splash;
+    ASSERT_TRUE(loadPictureFile(test::buildPath("art/image/splash.r16"), PictureFormat::R16, splash));
+    const Picture last = shown();
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x) ASSERT_EQ(last.getPixel(x, y), splash.getPixel(x, y) | 0xFF000000u) << x << "," << y;
+}
+
+TEST_F(NativeScreenTest, ThePointerIsAPictureOrThePlatformsOwn) {
+    const int32_t image = n_imageConstructor();
+    ASSERT_TRUE(n_create(image, 5, 7));
+    n_setColor(image, 200, 100, 0);
+    n_fillRect(image, 0, 0, 5, 7);
+    // The dummy driver shows no pointer, but the window keeps the one asked for.
+    testing::internal::CaptureStdout();
+    n_setCursor(screen, image, 2, 3);
+    testing::internal::GetCapturedStdout();
+    Picture pointer;
+    int32_t hotX = 0, hotY = 0;
+    ASSERT_TRUE(window.getCursor(pointer, hotX, hotY));
+    EXPECT_EQ(pointer.getWidth(), 5);
+    EXPECT_EQ(pointer.getPixel(4, 6), 0xFFC86400u);
+    EXPECT_EQ(hotX, 2);
+    EXPECT_EQ(hotY, 3);
+    n_setCursor(screen, 0, 0, 0);
+    EXPECT_FALSE(window.getCursor(pointer, hotX, hotY));
+    n_destructor(image);
+}

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "HostileLan.h"
+#include "NetFixture.h"
+#include "PeerMachines.h"
+#include "kqm/veltra/client/Client.h"
+#include "kqm/veltra/client/ClientSessionImpl.h"
+#include "kqm/veltra/comm/CommandOutput.h"
+#include "kqm/veltra/comm/Constants.h"
+#include "kqm/veltra/comm/RegistrationTable.h"
+#include "platform/InetAddress.h"
+#include "support/Eventually.h"
+#include "support/Golden.h"
+#include "support/TempFolder.h"
+
+namespace nettest {
+namespace {
+
+using kqm::veltra::comm::CommandOutput;
+using kqm::veltra::comm::Constants;
+using Clock = std::chrono::steady_clock;
+
+// A host stopped (as by SIGSTOP) and let go on before its players' heartbeat gives it up
+// keeps them: the game goes on, alike on every machine. Stopped past that time-out, every
+// player learns that its host is lost, returns to the main screen and ends cleanly. The
+// heartbeat's seconds are made short here: due after 8 silent seconds (more than a game
+// between live machines is silent), given up 16 later; the machines log everything, so that
+// the test sees the players wait.
+TEST_F(HostileLan, AStalledHostKeepsItsPlayersUntilTheirHeartbeatGivesItUp) {
+    const Game game{3, 6, 8, 16, 0};
+    const auto timeOut = std::chrono::seconds(game.heartbeatSeconds + game.heartbeatTimeoutSeconds);
+    start({HOST, "127.0.0.2", "127.0.0.3"}, game);
+    for (size_t i : {1, 2}) ASSERT_TRUE(awaitLines(digests(i), 1, std::chrono::seconds(120))) << tailOf(log(i));
+
+    // Stopped until each player has waited for the host 12 of its 16 seconds.
+    const std::string waiting = "animate() mStatus == STATUS_HEARTBEAT";
+    std::vector<int> before;
+    for (size_t i : {1, 2}) before.push_back(countOf(log(i), waiting));
+    machines[0]->stop();
+    for (size_t i : {1, 2})
+        EXPECT_TRUE(awaitCount(log(i), waiting, before[i - 1] + 12, timeOut)) << configs[i].address << ":\n" << tailOf(log(i));
+    machines[0]->resume();
+    const size_t stalledAt = linesOf(digests(0)).size();
+    ASSERT_TRUE(awaitLines(digests(0), stalledAt + 2, std::chrono::seconds(120))) << tailOf(log(0));
+    for (size_t i : {1, 2}) {
+        EXPECT_FALSE(hasLine(events(0), "disconnect 1 " + name(i))) << configs[i].address;
+        EXPECT_FALSE(hasLine(events(i), "main")) << configs[i].address << ":\n" << tailOf(log(i));
+        EXPECT_EQ(partedAfter(digests(0), digests(i), stalledAt + 1), "") << configs[i].address;
+    }
+
+    // Stopped for good: the players leave within the time-out.
+    machines[0]->stop();
+    const auto stoppedAt = Clock::now();
+    std::map<size_t, std::chrono::milliseconds> noticed;
+    test::eventually(
+        [&] {
+            for (size_t i : {1, 2})
+                if (!noticed.count(i) && hasLine(events(i), "main"))
+                    noticed[i] = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stoppedAt);
+            return noticed.size() == 2;
+        },
+        timeOut + std::chrono::seconds(10));
+    for (size_t i : {1, 2}) {
+        ASSERT_TRUE(noticed.count(i)) << configs[i].address << ":\n" << tailOf(log(i));
+        RecordProperty("noticed_ms_" + configs[i].address, std::to_string(noticed[i].count()));
+        EXPECT_LE(noticed[i], timeOut + std::chrono::seconds(2)) << configs[i].address;
+        EXPECT_TRUE(hasLine(events(i), "disconnect 3 " + name(0))) << configs[i].address;
+    }
+    machines[0]->resume();
+    for (size_t i : {1, 2}) expectCleanExit(i);
+}
+
+// What a rogue on 127.0.0.9 asks of the host, every tenth of a second, while two players
+// join (and twice at least once they were started): bare authentications and authenticator
+// requests in many names, joins in the players' own names, and a join in a name of its own
+// that it leaves at once. None of it keeps a seat: both players get in and the host's room
+// is never full.
+TEST_F(HostileLan, SquattersHoldNoSeats) {
+    start({HOST}, Game{});
+    const platform::InetAddress host = *platform::InetAddress::parse(HOST);
+    Rogue rogue;
+    const auto joinAs = [&](const std::string& universalName) {
+        CommandOutput join(Constants::CMD_JOIN_WORLD);
+        join.writeUTF(ROGUE);
+        join.writeInt(4000);
+        join.writeInt(1);
+        join.writeLong(0);
+        join.writeFloat(Constants::VAL_VISIBILITY_INFINITE);
+        join.writeBlock(credentials(universalName, "Squatter"));
+        return rogue.ask(host, port, join.bytes());
+    };
+    int32_t ownJoins = 0;
+    const auto squat = [&] {
+        for (int32_t k = 1; k <= 5; ++k) {
+            CommandOutput authenticate(Constants::CMD_AUTHENTICATE);
+            authenticate.writeBlock(credentials("10.9.9." + std::to_string(k) + ":2346", "Squatter"));
+            rogue.command(host, port, authenticate.bytes());
+            CommandOutput servlet(Constants::CMD_SERVLET_REQUEST);
+            servlet.writeUTF(ROGUE);
+            servlet.writeUTF(Constants::SERVLET_AUTHENTICATOR);
+            servlet.writeBlock(credentials("10.9.8." + std::to_string(k) + ":2346", "Squatter"));
+            rogue.command(host, port, servlet.bytes());
+        }
+        for (const char* player : {"127.0.0.2", "127.0.0.3"}) joinAs(name(player));
+        if (const std::optional<int32_t> id = joinAs(std::string(ROGUE) + ":" + std::to_string(++ownJoins)); id && *id >= 0) {
+            CommandOutput leave(Constants::CMD_LEAVE_WORLD);
+            leave.writeInt(*id);
+            rogue.command(host, port, leave.bytes());
+        }
+    };
+    auto nextSquat = Clock::now();
+    const auto squattingUntil = [&](auto done) {
+        return [&, done] {
+            if (Clock::now() >= nextSquat) {
+                squat();
+                nextSquat = Clock::now() + std::chrono::milliseconds(100);
+            }
+            return done();
+        };
+    };
+    ASSERT_TRUE(test::eventually(squattingUntil([&] { return seats(0, name(HOST)); }), std::chrono::seconds(30)))
+        << tailOf(log(0));
+    start({"127.0.0.2", "127.0.0.3"}, Game{});
+    const int32_t joinsBefore = ownJoins;
+    const bool joined = test::eventually(squattingUntil([&] {
+                                             return seats(0, name("127.0.0.2")) && seats(0, name("127.0.0.3")) &&
+                                                    ownJoins >= joinsBefore + 2;
+                                         }),
+                                         std::chrono::seconds(60));
+    EXPECT_TRUE(joined) << tailOf(log(0));
+    EXPECT_EQ(seated(0), (std::set<std::string>{name(HOST), name("127.0.0.2"), name("127.0.0.3")}));
+    EXPECT_EQ(countOf(log(0), "refused: the game is full"), 0) << tailOf(log(0));
+    // Every join in a name of the rogue's own gives its seat up once it has left.
+    const auto seatsHeld = [&] {
+        const std::vector<std::string> hostLog = linesOf(log(0));
+        const auto logged = [&](const std::string& name, const std::string& what) {
+            return std::any_of(hostLog.begin(), hostLog.end(), [&](const std::string& line) {
+                return line.find(" " + name + " ") != std::string::npos && line.find(what) != std::string::npos;
+            });
+        };
+        int32_t held = 0;
+        for (int32_t k = 1; k <= ownJoins; ++k) {
+            const std::string own = std::string(ROGUE) + ":" + std::to_string(k);
+            if (logged(own, "admitted; its seat is held") && !logged(own, "its seat is free")) ++held;
+        }
+        return held;
+    };
+    EXPECT_TRUE(test::eventually([&] { return seatsHeld() == 0; })) << tailOf(log(0));
+    RecordProperty("squatter_joins", std::to_string(ownJoins));
+    RecordProperty("squatter_seats_held", std::to_string(seatsHeld()));
+    EXPECT_GE(ownJoins, 2);
+}
+
+// A joined rogue on 127.0.0.9 registers, before its own user object, a second user object of
+// its address and objects of other kinds (as many as the host's table of objects holds): none
+// of them becomes a player on the host or on the other player, where the rogue itself does.
+TEST_F(HostileLan, PhantomObjectsTakeNoSeat) {
+    start({HOST, "127.0.0.2"}, Game{4});
+    ASSERT_TRUE(test::eventually([&] { return seats(0, name("127.0.0.2")); }, std::chrono::seconds(60))) << tailOf(log(0));
+
+    const platform::InetAddress host = *platform::InetAddress::parse(HOST);
+    const std::string self = name(ROGUE);
+    kqm::veltra::comm::Constants::setLocalHost(platform::InetAddress::parse(ROGUE));
+    std::unique_ptr<kqm::veltra::client::ClientSession> rogue = kqm::veltra::client::Client::createSession(host, port);
+    rogue->connect(credentials(self, "Rogue"));
+    const int32_t sessionID = dynamic_cast<kqm::veltra::client::ClientSessionImpl&>(*rogue).getID();
+    const auto object = [](const std::string& universalName, const char* type) {
+        kqm::veltra::comm::RegistrationTable table;
+        table.put("UniversalName", universalName);
+        table.put("FriendlyName", "Phantom");
+        if (type) table.put("ObjectType", type);
+        for (const char* key : {"PositionX", "PositionY", "PositionZ"}) table.put(key, "0");
+        return table;
+    };
+    Rogue raw;
+    for (const auto& [phantom, type] : std::vector<std::pair<std::string, const char*>>{
+             {std::string(ROGUE) + ":1", nullptr}, {"crate", "crate"}, {"10.1.1.1:5", "player"}}) {
+        CommandOutput registration(Constants::CMD_REGISTER_WORLD_OBJECT);
+        registration.writeInt(sessionID);
+        object(phantom, type).write(registration);
+        raw.command(host, port, registration.bytes());
+    }
+    rogue->registerObject(object(self, nullptr));
+    for (size_t i : {0, 1})
+        EXPECT_TRUE(test::eventually([&] { return seats(i, self); }, std::chrono::seconds(30))) << tailOf(log(i));
+    size_t phantoms = 0;
+    for (size_t i : {0, 1}) {
+        const std::set<std::string> players = seated(i);
+        EXPECT_EQ(players, (std::set<std::string>{name(HOST), name("127.0.0.2"), self})) << configs[i].address;
+        phantoms += players.size() - std::min<size_t>(players.size(), 3);
+    }
+    RecordProperty("phantoms_seated", std::to_string(phantoms));
+    rogue->destroy();
+    kqm::veltra::comm::Constants::setLocalHost(std::nullopt);
+}
+
+}  // namespace
+}  // namespace nettest
