@@ -33,22 +33,24 @@ using Clock = std::chrono::steady_clock;
 // A host stopped (as by SIGSTOP) and let go on before its players' heartbeat gives it up
 // keeps them: the game goes on, alike on every machine. Stopped past that time-out, every
 // player learns that its host is lost, returns to the main screen and ends cleanly. The
-// heartbeat's seconds are made short here: due after 8 silent seconds (more than a game
-// between live machines is silent), given up 16 later; the machines log everything, so that
-// the test sees the players wait.
+// heartbeat's seconds are made short here: due after 3 silent seconds (more than a game
+// between live machines is silent), given up 9 later; the machines log everything, so that
+// the test sees the players wait. The game has more rounds than are played before the host
+// stops for good.
 TEST_F(HostileLan, AStalledHostKeepsItsPlayersUntilTheirHeartbeatGivesItUp) {
-    const Game game{3, 6, 8, 16, 0};
+    const Game game{3, 20, 3, 9, 0};
     const auto timeOut = std::chrono::seconds(game.heartbeatSeconds + game.heartbeatTimeoutSeconds);
     start({HOST, "127.0.0.2", "127.0.0.3"}, game);
     for (size_t i : {1, 2}) ASSERT_TRUE(awaitLines(digests(i), 1, std::chrono::seconds(120))) << tailOf(log(i));
 
-    // Stopped until each player has waited for the host 12 of its 16 seconds.
+    // Stopped until each player has waited for the host all but 4 of its seconds.
     const std::string waiting = "animate() mStatus == STATUS_HEARTBEAT";
     std::vector<int> before;
     for (size_t i : {1, 2}) before.push_back(countOf(log(i), waiting));
     machines[0]->stop();
     for (size_t i : {1, 2})
-        EXPECT_TRUE(awaitCount(log(i), waiting, before[i - 1] + 12, timeOut)) << configs[i].address << ":\n" << tailOf(log(i));
+        EXPECT_TRUE(awaitCount(log(i), waiting, before[i - 1] + game.heartbeatTimeoutSeconds - 4, timeOut))
+            << configs[i].address << ":\n" << tailOf(log(i));
     machines[0]->resume();
     const size_t stalledAt = linesOf(digests(0)).size();
     ASSERT_TRUE(awaitLines(digests(0), stalledAt + 2, std::chrono::seconds(120))) << tailOf(log(0));
