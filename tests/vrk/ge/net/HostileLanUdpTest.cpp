@@ -23,6 +23,7 @@
 #include "platform/Collections.h"
 #include "support/AllocationMeter.h"
 #include "support/BackplaneFixtures.h"
+#include "support/FakeTime.h"
 #include "support/LanHost.h"
 #include "support/SystemMessages.h"
 #include "support/TempFolder.h"
@@ -176,8 +177,10 @@ TEST_F(HostileLanPeer, JunkAtTheLanFinderIsLoggedOnceASecond) {
 
 // Forged direct pings at a client's port (a thousand bytes in all) bring nothing back to
 // their source, where each used to bring two full 1,049-byte pings; from the server's own
-// endpoint they are answered at most four a second.
+// endpoint they are answered at most four a second (the time stands still here, so that all
+// fall in one second).
 TEST_F(HostileLanPeer, ForgedPingsAtAClientBringNothingBack) {
+    test::ScopedTimeSource stillTime{std::make_shared<test::FakeTimeSource>(0)};
     test::UdpPeer server;
     kqm::veltra::client::ClientSessionImpl client{platform::InetAddress::loopback(), 9, 0, -1, -1.0f};
     client.getProximityGroup()->newMember(server.member(std::string(kqm::veltra::Session::SERVER_UNIVERSAL_NAME), 0));
