@@ -99,8 +99,11 @@ protected:
         tick();
         return std::find(recorder.strings.begin(), recorder.strings.end(), who) != recorder.strings.end();
     }
-    // Clock passes until the rogue's events are worked off.
+    // Clock passes until the rogue's events are worked off. The time goes on from the clock's
+    // last pass: its thread may have run one at the wall clock's time before the fixture
+    // stopped it, and a listener is due only once the time passes what that pass set.
     bool workedOff() {
+        int64_t now = vrk::ge::Mgr::getClockMgr()->getCurrentTimeMsec();
         return eventually([&] {
             vrk::ge::Mgr::getClockMgr()->runPass(now += 100);
             return network().getBacklog().waitingEvents(ROGUE) == 0;
@@ -111,7 +114,6 @@ protected:
     const std::string logFile = folder.file("zorvane.log");
     Heartbeat heartbeat;
     std::unique_ptr<vrk::ge::net::GameEventReceiver> game;
-    int64_t now = 0;
 };
 
 // 256 such events from one peer, the clock stopped so that none is worked off: the peer's
