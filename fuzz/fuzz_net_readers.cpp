@@ -462,10 +462,17 @@ struct Accepting : kqm::veltra::server::Authenticator {
 // Before each input it holds two client sessions at loopback: 0, which has registered the
 // object "u", and 1, admitted to register the user "127.0.0.1:1" alone.
 struct ServerRequests {
-    // The probe of a free port is closed before the server listens on it.
+    // The probe of a free port is closed before the server listens on it, so another socket
+    // may take the port in between: then another free port is tried.
     static std::unique_ptr<kqm::veltra::server::ServerSessionImpl> listening() {
-        const int32_t port = platform::ServerSocket(0, 0, platform::InetAddress::loopback()).getLocalPort();
-        return std::make_unique<kqm::veltra::server::ServerSessionImpl>(port, 4, 8);
+        for (int32_t tries = 1;; ++tries) {
+            const int32_t port = platform::ServerSocket(0, 0, platform::InetAddress::loopback()).getLocalPort();
+            try {
+                return std::make_unique<kqm::veltra::server::ServerSessionImpl>(port, 4, 8);
+            } catch (const platform::SocketException&) {
+                if (tries == 20) throw;
+            }
+        }
     }
 
     std::unique_ptr<kqm::veltra::server::ServerSessionImpl> session = listening();

@@ -458,10 +458,11 @@ bool Window::getCursor(Picture& image, int32_t& hotX, int32_t& hotY) const {
 }
 
 void Window::fadeTo(int32_t from, int32_t to) {
-    for (int32_t step = 1; step <= FADE_STEPS; ++step) {
+    const int32_t pause = mFadeStepMillis.load();
+    for (int32_t step = pause > 0 ? 1 : FADE_STEPS; step <= FADE_STEPS; ++step) {
         mBrightness = from + (to - from) * step / FADE_STEPS;
         repaintAll();
-        SDL_Delay(FADE_STEP_MS);
+        if (pause > 0) SDL_Delay(static_cast<uint32_t>(pause));
     }
 }
 

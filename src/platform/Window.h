@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -105,6 +106,9 @@ public:
     void fadeOut();
     void fadeIn();
     bool isFadedOut() const;
+    // The pause after each step of a fade: FADE_STEP_MS. Tests that drive the frames
+    // themselves set 0: a fade then draws only its last step, at once, and ends as it would.
+    void setFadeStepMillis(int32_t millis) { mFadeStepMillis.store(millis); }
     void suspend();
     void resume();
     bool isSuspended() const;
@@ -186,6 +190,7 @@ private:
     bool mHeldBySurface = false;
     InputTranslator mTranslator;
     int32_t mBrightness = 255;
+    std::atomic<int32_t> mFadeStepMillis{FADE_STEP_MS};
     // Where the client picture lies on the window surface, and the source column of each
     // surface column of it.
     int32_t mViewX = 0, mViewY = 0, mViewW = 0, mViewH = 0;

@@ -163,7 +163,7 @@ TEST_F(NativeAudioTest, DiskOutputHoldsOnePlayOfTheTone) {
     const int32_t s = loadedTone();
     platform::n_play(s, 100.0f, 1);
     ASSERT_TRUE(test::waitFor([&] { return !platform::n_isPlaying(s); }, 3000));
-    test::sleepMillis(50);
+    ASSERT_TRUE(test::silenceFollowsSound(out));
     closeDevice();
     const test::DiskOutput output = test::readDiskOutput(out);
     // 0.1 s at the output's 44100 Hz, give or take the resampler's edges.
@@ -177,10 +177,10 @@ TEST_F(NativeAudioTest, DiskOutputLoopsUntilStopAtTheGivenGain) {
     openDevice();
     const int32_t s = loadedTone();
     platform::n_play(s, 50.0f, 0);
-    test::sleepMillis(450);
+    ASSERT_TRUE(test::outputComes(out, [](const test::DiskOutput& o) { return o.soundSpan() > 3 * 4410; }));
     EXPECT_TRUE(platform::n_isPlaying(s));
     platform::n_stop(s);
-    test::sleepMillis(100);
+    ASSERT_TRUE(test::silenceFollowsSound(out));
     closeDevice();
     const test::DiskOutput output = test::readDiskOutput(out);
     EXPECT_GT(output.soundSpan(), 3 * 4410);  // repeated, not one play

@@ -15,6 +15,8 @@
 #include "platform/Exceptions.h"
 #include "platform/ServerSocket.h"
 #include "platform/TcpSocket.h"
+#include "support/Eventually.h"
+#include "support/Threads.h"
 
 using platform::DatagramSocket;
 using platform::InetAddress;
@@ -35,11 +37,13 @@ struct Connection {
     std::unique_ptr<TcpSocket> served = server.accept();
 };
 
-// Runs blocked on a thread of its own, waits until it is surely blocked, runs wake and
-// expects blocked to fail with SocketException soon after.
+// Runs blocked on a thread of its own, waits until that thread sleeps in the kernel, runs
+// wake and expects blocked to fail with SocketException soon after.
 void expectWokenBy(const std::function<void()>& blocked, const std::function<void()>& wake) {
     std::atomic<int> outcome{0};  // 1: SocketException, 2: anything else
+    std::atomic<pid_t> thread{0};
     std::thread waiter([&] {
+        thread = test::threadId();
         try {
             blocked();
             outcome = 2;
@@ -49,7 +53,7 @@ void expectWokenBy(const std::function<void()>& blocked, const std::function<voi
             outcome = 2;
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(test::eventually([&] { return thread != 0 && test::isAsleep(thread); }));
     EXPECT_EQ(outcome.load(), 0);
     wake();
     waiter.join();

@@ -105,4 +105,24 @@ inline bool waitFor(const std::function<bool()>& condition, int32_t millis) {
 
 inline void sleepMillis(int32_t millis) { std::this_thread::sleep_for(std::chrono::milliseconds(millis)); }
 
+// Waits until the disk driver's output, as written so far, satisfies the condition (at most
+// 10 s): the device writes it at the pace of playback, a buffer every few tens of
+// milliseconds, so the file is read again only as often.
+inline bool outputComes(const std::filesystem::path& file, const std::function<bool(const DiskOutput&)>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition(readDiskOutput(file))) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Waits until the output holds sound followed by at least that many silent frames: what was
+// played has been written out.
+inline bool silenceFollowsSound(const std::filesystem::path& file, int64_t frames = 1000) {
+    return outputComes(file, [frames](const DiskOutput& out) {
+        return out.lastSound() >= 0 && out.frames() - out.lastSound() > frames;
+    });
+}
+
 }  // namespace test

@@ -24,27 +24,10 @@
 #include "platform/ServerSocket.h"
 #include "platform/TcpSocket.h"
 #include "support/BackplaneFixtures.h"
+#include "support/Ports.h"
 
 // Helpers for the tests of the command link's two ends over loopback.
 namespace test {
-
-// A TCP port that nothing listens on at the moment of asking. It is taken below the kernel's
-// range of ephemeral ports, so that no outgoing connection of a test running beside this one
-// takes it before the caller binds it; each process starts its search elsewhere.
-inline int32_t freeTcpPort() {
-    constexpr int32_t FIRST = 20000, COUNT = 12000;
-    static std::atomic<int32_t> next{static_cast<int32_t>(::getpid()) * 97 % COUNT};
-    for (int32_t tries = 0; tries < COUNT; ++tries) {
-        const int32_t port = FIRST + next.fetch_add(1) % COUNT;
-        try {
-            platform::ServerSocket probe(port, 0);
-            return probe.getLocalPort();
-        } catch (const std::exception&) {
-        }
-    }
-    platform::ServerSocket probe(0, 0, platform::InetAddress::loopback());
-    return probe.getLocalPort();
-}
 
 // What other threads hand to a test, in order.
 template <class T>

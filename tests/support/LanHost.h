@@ -3,17 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/DatagramSocket.h"
 #include "platform/InetAddress.h"
+#include "support/Ports.h"
 #include "vrk/ge/net/GameInfoMgr.h"
 
 namespace test {
-
-// A UDP port of the loopback address that is free now.
-inline int32_t freeUdpPort() {
-    platform::DatagramSocket probe(0, platform::InetAddress::loopback());
-    return probe.getLocalPort();
-}
 
 // A LAN game's host as the finder answers for it: answering find datagrams on findPort from
 // the address (a loopback address such as "127.0.0.2") to the askers' infoPort with the

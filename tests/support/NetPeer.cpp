@@ -80,6 +80,7 @@ bool buildWorld(const NetPeerConfig& config) {
     std::ifstream templates(config.templatesFile);
     if (!templates) return false;
     vrk::ge::ai::AISetup::setSetupList(vrk::ge::ai::AISetupSource::parse(templates, config.templatesFile));
+    vrk::ge::ClockMgr::setGameTick(config.gameTickMillis);
     createStoppedWorld();
     vrk::ge::SessionMgr& session = *Mgr::getSessionMgr();
     // The log, on standard output only (the test keeps it).
@@ -317,8 +318,8 @@ private:
 std::string NetPeerConfig::toText() const {
     std::ostringstream out;
     out << (host ? 1 : 0) << ' ' << address << ' ' << port << ' ' << players << ' ' << rounds << ' ' << seed << ' '
-        << aiSetting << ' ' << timeLimitMillis << ' ' << heartbeatSeconds << ' ' << heartbeatTimeoutSeconds << ' ' << debugLevel << ' ' << digestFile
-        << ' ' << templatesFile;
+        << aiSetting << ' ' << timeLimitMillis << ' ' << gameTickMillis << ' ' << heartbeatSeconds << ' ' << heartbeatTimeoutSeconds << ' '
+        << debugLevel << ' ' << digestFile << ' ' << templatesFile;
     return out.str();
 }
 
@@ -327,7 +328,7 @@ std::optional<NetPeerConfig> NetPeerConfig::fromText(const std::string& text) {
     NetPeerConfig c;
     int hostFlag = 0;
     if (!(in >> hostFlag >> c.address >> c.port >> c.players >> c.rounds >> c.seed >> c.aiSetting >> c.timeLimitMillis >>
-          c.heartbeatSeconds >> c.heartbeatTimeoutSeconds >> c.debugLevel >> c.digestFile >> c.templatesFile))
+          c.gameTickMillis >> c.heartbeatSeconds >> c.heartbeatTimeoutSeconds >> c.debugLevel >> c.digestFile >> c.templatesFile))
         return std::nullopt;
     c.host = hostFlag != 0;
     return c;

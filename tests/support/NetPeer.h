@@ -8,7 +8,8 @@ namespace test {
 
 // One machine of a networked game, played in this process on the game's own network layer
 // over loopback: the world of the registry, its clock passes run by the caller's thread at
-// the wall clock's time, the computer seats played by the host's driver (the host's own seat
+// the wall clock's time every few milliseconds (with a game tick as short, unless the
+// configuration says otherwise), the computer seats played by the host's driver (the host's own seat
 // 0 stands for its watching player, as in PairedComputerGame), and this machine's human seat,
 // if it has one beside the host's, played by a ScriptedSeat.
 //
@@ -40,6 +41,11 @@ struct NetPeerConfig {
     std::string digestFile;
     std::string templatesFile;  // the computer players' placement templates
     int64_t timeLimitMillis = 240000;
+    // The machine's game tick (ClockMgr::setGameTick). The passes come every few
+    // milliseconds, and at the game's own tick of 100 ms a round takes ten seconds of waiting
+    // however little the machines have to do; 0 plays at the game's own pace (for a test
+    // that needs the game to last, as one that floods the host while it plays).
+    int64_t gameTickMillis = 5;
     // The game client's heartbeat settings ("heartbeat_secs", "heartbeat_timeout_secs"); 0
     // keeps the game's own.
     int32_t heartbeatSeconds = 0;

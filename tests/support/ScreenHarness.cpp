@@ -73,6 +73,8 @@ ScreenHarness::ScreenHarness(std::vector<std::string> extra) {
         // wall clock: the fake time starts no earlier, or they would never be due again.
         mNow = std::max(mNow, Mgr::getClockMgr()->getCurrentTimeMsec());
         mApp->prepareGUI();
+        // The frames come when the test asks for them: fades do not wait on the wall clock.
+        window().setFadeStepMillis(0);
         display().openScreen();
         display().drawSplashImage();
         window().readPresented(mSplashFrame);

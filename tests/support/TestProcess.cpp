@@ -14,9 +14,18 @@ namespace test {
 
 TestProcess::TestProcess(const std::string& test, const std::string& variable, const std::string& value,
                          const std::string& logFile) {
+    // The child runs its one test whole: a part of the program that ctest runs (GoogleTest's
+    // sharding) hands its share on through these variables, and the test could fall to
+    // another share.
+    const auto dropped = [&variable](const std::string& entry) {
+        for (const std::string name : {variable, std::string("GTEST_TOTAL_SHARDS"), std::string("GTEST_SHARD_INDEX"),
+                                       std::string("GTEST_SHARD_STATUS_FILE")})
+            if (entry.rfind(name + "=", 0) == 0) return true;
+        return false;
+    };
     std::vector<std::string> env{variable + "=" + value};
     for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind(variable + "=", 0) != 0) env.emplace_back(*e);
+        if (!dropped(*e)) env.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

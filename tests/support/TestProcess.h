@@ -9,7 +9,8 @@ namespace test {
 
 // This test program run again in a process of its own for one test (a DISABLED_ test that
 // runs only so), with one variable added to its environment (any variable of that name is
-// replaced) and its standard output and error written to the log file. The process is
+// replaced, and GoogleTest's sharding variables are left out) and its standard output and
+// error written to the log file. The process is
 // killed when the object goes before it ended.
 class TestProcess {
 public:

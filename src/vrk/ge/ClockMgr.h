@@ -66,6 +66,22 @@ public:
     bool isRegistered(ClockListener* listener) const;
     int size() const;
 
+    // The game's tick, for the whole process: the listeners that carry the game's logic (the
+    // game manager, the event manager and the computer players' driver) register at their
+    // own period of 100 ms through gameTick. Tests that play a networked game between
+    // processes set a shorter tick before the registry makes its managers, so that a round
+    // lasts as long as the machines take to play it rather than a hundred ticks of the wall
+    // clock; the game never sets it. Periods counted in seconds (timers, the network's ticks
+    // and heartbeats) are not the game's tick and keep theirs. 0 or less: the listeners' own
+    // periods.
+    static void setGameTick(int64_t ms) { kGameTick.store(ms); }
+    // The period at which a listener of the game's tick whose own period is `period`
+    // registers: that one, unless a tick was set.
+    static int64_t gameTick(int64_t period) {
+        const int64_t set = kGameTick.load();
+        return set > 0 ? set : period;
+    }
+
     // Queues the task for the next pass (see the class comment). A failing task is reported
     // as a failing listener is and does not stop the others; an empty task is ignored.
     void post(std::function<void()> task);
@@ -133,6 +149,7 @@ private:
     std::atomic<bool> mRunning{false};
     std::atomic<bool> mSuspended{false};
     std::atomic<int64_t> mCurrentTimeMsec{0};
+    static inline std::atomic<int64_t> kGameTick{0};
     int32_t mRefreshRate = DEFAULT_REFRESH_RATE;
 
     // Guards mThread (never held by the clock thread); mWake lets stop cut the sleep short.

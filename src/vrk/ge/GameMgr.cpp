@@ -112,7 +112,7 @@ void GameMgr::init() {
     mSessionMgr = Mgr::getSessionMgr();
     mGameRules = Mgr::getGameRules();
     if (ClockMgr* clock = Mgr::getClockMgr()) {
-        clock->registerListener(this, REFRESH_RATE, true);
+        clock->registerListener(this, ClockMgr::gameTick(REFRESH_RATE), true);
         mClockMgr = clock;
     }
     gameCreatedFlag = false;

@@ -62,7 +62,7 @@ public:
     GameMgr& operator=(const GameMgr&) = delete;
 
     // Takes the managers, the game state and the rules from the registry; registers with the
-    // clock at REFRESH_RATE (permanent) and with the event manager as a system-event
+    // clock at REFRESH_RATE (permanent; ClockMgr::gameTick) and with the event manager as a system-event
     // processor and an input game-event processor; clears the game-created flag and makes the
     // dice, seeded with the wall-clock time in milliseconds. Called once by the registry,
     // after the rules, the phase table and the state exist.

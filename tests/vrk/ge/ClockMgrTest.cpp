@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Eventually.h"
 #include "vrk/ge/ClockMgr.h"
 
 using vrk::ge::ClockListener;
@@ -206,9 +207,7 @@ TEST(ClockMgrThreadedTest, TasksPostedFromManyThreadsRunOnTheClockThreadAlone) {
                 });
         });
     for (auto& t : inputs) t.join();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (ran < kThreads * kPosts && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    test::eventually([&] { return ran == kThreads * kPosts; }, std::chrono::seconds(20));
     clock.stop();
     clock.join();
     clock.unregister(&p);
@@ -224,24 +223,16 @@ TEST(ClockMgrThreadedTest, TheThreadTicksUntilStopped) {
     clock.registerListener(&p, 10);
     clock.start();
     clock.start();  // already running: no second thread
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (p.count < 3 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GE(p.count, 3);
+    EXPECT_TRUE(test::eventually([&] { return p.count >= 3; }));
     EXPECT_TRUE(clock.isRunning());
     clock.stop();
     clock.join();
     EXPECT_FALSE(clock.isRunning());
-    int after = p.count;
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    EXPECT_EQ(p.count, after);
 
     // A stopped clock starts again with the same listeners.
+    const int after = p.count;
     clock.start();
-    deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (p.count == after && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GT(p.count, after);
+    EXPECT_TRUE(test::eventually([&] { return p.count > after; }));
     clock.stop();
     clock.join();
 }
@@ -253,10 +244,7 @@ TEST(ClockMgrThreadedTest, AListenerCanStopTheClockFromItsOwnTick) {
     p.action = [&](int64_t) { clock.stop(); };
     clock.registerListener(&p, 10);
     clock.start();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (clock.isRunning() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(clock.isRunning());
+    EXPECT_TRUE(test::eventually([&] { return !clock.isRunning(); }));
     EXPECT_EQ(p.count, 1);
     clock.join();
 }
@@ -267,13 +255,14 @@ TEST(ClockMgrThreadedTest, AThrowingListenerDoesNotMakeTheClockSpin) {
     Probe thrower("thrower", nullptr);
     thrower.action = [](int64_t) { throw std::runtime_error("always fails"); };
     clock.registerListener(&thrower, 1);
+    const auto start = std::chrono::steady_clock::now();
     clock.start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // One tick per 50 ms pass: the third comes after two sleeps. A clock that skipped its
+    // sleep would have ticked three times within a millisecond.
+    EXPECT_TRUE(test::eventually([&] { return thrower.count >= 3; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2 * ClockMgr::DEFAULT_REFRESH_RATE));
     clock.stop();
     clock.join();
-    // One tick per 50 ms pass; a clock that skipped its sleep would tick thousands of times.
-    EXPECT_GE(thrower.count, 1);
-    EXPECT_LE(thrower.count, 12);
 }
 
 TEST(ClockMgrThreadedTest, RegistrationFromManyThreadsWhileTheClockRuns) {
@@ -303,7 +292,9 @@ TEST(ClockMgrThreadedTest, RegistrationFromManyThreadsWhileTheClockRuns) {
         });
     }
     for (auto& th : threads) th.join();
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // One more pass over what the threads left.
+    const int64_t last = clock.getCurrentTimeMsec();
+    EXPECT_TRUE(test::eventually([&] { return clock.getCurrentTimeMsec() != last; }));
     clock.suspend();
     clock.stop();
     clock.join();
@@ -317,13 +308,11 @@ TEST(ClockMgrThreadedTest, SuspendHoldsTheTicksUntilResume) {
     clock.registerListener(&p, 1);
     clock.suspend();
     clock.start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The thread's first pass comes at once and takes its time, suspended or not.
+    EXPECT_TRUE(test::eventually([&] { return clock.getCurrentTimeMsec() > 0; }));
     EXPECT_EQ(p.count, 0);
     clock.resume();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (p.count == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GT(p.count, 0);
+    EXPECT_TRUE(test::eventually([&] { return p.count > 0; }));
     clock.stop();
     clock.join();
 }

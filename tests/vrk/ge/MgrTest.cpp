@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Eventually.h"
 #include "vrk/ge/ChatMgr.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/GameMgr.h"
@@ -235,8 +236,17 @@ TEST(MgrThreadedTest, ShutdownFromTheClockThreadWhileAnotherThreadResets) {
     } quitter;
     vrk::ge::ClockMgr& clock = *Mgr::getClockMgr();
     clock.registerListener(&quitter, 1, true);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (clock.isRunning() && std::chrono::steady_clock::now() < deadline) Mgr::reset();
+    // This thread resets as each pass begins, until the clock has stopped. (Resetting without
+    // a pause would hold the clock suspended nearly all the time, and it would barely tick.)
+    int64_t resetAt = -1;
+    EXPECT_TRUE(test::eventually([&] {
+        if (!clock.isRunning()) return true;
+        if (const int64_t pass = clock.getCurrentTimeMsec(); pass != resetAt) {
+            resetAt = pass;
+            Mgr::reset();
+        }
+        return false;
+    }));
     clock.join();
     EXPECT_FALSE(clock.isRunning());
     EXPECT_EQ(quitter.ticks, 3);

@@ -50,7 +50,7 @@ AIMgr::~AIMgr() {
 
 void AIMgr::init() {
     try {
-        if (ClockMgr* clock = Mgr::getClockMgr()) clock->registerListener(this, REFRESH_RATE, true);
+        if (ClockMgr* clock = Mgr::getClockMgr()) clock->registerListener(this, ClockMgr::gameTick(REFRESH_RATE), true);
         AIBrain::init();
         Corporation::setNewProposalHook(&AIMgr::newProposal);
         mPlayerNum = 0;

@@ -41,7 +41,7 @@ public:
     AIMgr(const AIMgr&) = delete;
     AIMgr& operator=(const AIMgr&) = delete;
 
-    // Registers with the clock (REFRESH_RATE, permanent), keeps the game state for the
+    // Registers with the clock (REFRESH_RATE, ClockMgr::gameTick; permanent), keeps the game state for the
     // brain, starts serving at seat 0 and reads the placement templates. The clock is kept
     // only when the rest succeeded; a failure is logged.
     void init();

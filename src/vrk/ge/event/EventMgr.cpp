@@ -78,7 +78,7 @@ bool EventMgr::init() {
     }
     std::cout << "EventMgr before Mgr call" << std::endl;
     if (ClockMgr* clock = Mgr::getClockMgr()) {
-        clock->registerListener(this, HEARTBEAT_INTERVAL, true);
+        clock->registerListener(this, ClockMgr::gameTick(HEARTBEAT_INTERVAL), true);
         mClockMgr.store(clock);
     }
     mAnimateBusy.store(false);

@@ -51,7 +51,7 @@ public:
     std::string toString() const { return CNAME; }
 
     // Takes the session manager from the registry and registers with the registry's clock
-    // at HEARTBEAT_INTERVAL as a permanent listener; true.
+    // at HEARTBEAT_INTERVAL (ClockMgr::gameTick) as a permanent listener; true.
     bool init() override;
 
     // Hand-over (any thread). False for a null or released event.

@@ -638,12 +638,12 @@ bool NetworkMgr::startServer(Run& run) {
                              : "startServer(): no game server could be made");
         return false;
     }
-    if (setting == SERVER_LAN_LAUNCH) startGameInfoMgr(true);
+    if (setting == SERVER_LAN_LAUNCH) startGameInfoMgr(true, &run);
     log(0, "startServer(): hosting at " + local + std::string(DELIMITER) + std::to_string(port));
     return true;
 }
 
-void NetworkMgr::startGameInfoMgr(bool server) {
+void NetworkMgr::startGameInfoMgr(bool server, const Run* run) {
     stopGameInfoMgr();
     GameInfoMgr::Ports ports;
     // A setting that is no port is refused for the default port.
@@ -666,8 +666,12 @@ void NetworkMgr::startGameInfoMgr(bool server) {
         return;
     }
     auto finder = std::make_shared<GameInfoMgr>();
-    finder->init(server, mEventMgr, ports, server ? nullptr : mClockMgr);
+    // Made under the lock, so that a stop of the host's start either finds the finder in
+    // place or keeps it from being made: one made after the stop would answer on with the
+    // registry's managers gone.
     std::lock_guard<std::mutex> lock(mMutex);
+    if (run && !isCurrent(*run)) return;
+    finder->init(server, mEventMgr, ports, server ? nullptr : mClockMgr);
     mGameInfoMgr = std::move(finder);
 }
 

@@ -272,8 +272,9 @@ private:
     // hosts, resets or the game starts. A finder is freed on the clock thread when the clock
     // runs, so that no tick of it is under way then. None is made, with one line logged, on a
     // machine whose own address cannot be resolved: it has no network play, and a search
-    // asked of it ends at once with LAN_SEARCH_SUCCEED and no game found.
-    void startGameInfoMgr(bool server);
+    // asked of it ends at once with LAN_SEARCH_SUCCEED and no game found. A host's finder
+    // (run given) is made only while that run is current.
+    void startGameInfoMgr(bool server, const Run* run = nullptr);
     void stopGameInfoMgr();
     std::shared_ptr<GameInfoMgr> gameInfoMgr() const;
     bool findGames(const std::shared_ptr<event::SystemEvent>& e);

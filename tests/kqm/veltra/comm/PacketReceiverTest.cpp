@@ -8,11 +8,15 @@
 
 #include "support/BackplaneFixtures.h"
 #include "kqm/veltra/comm/ChannelBackplaneImpl.h"
+#include "kqm/veltra/comm/PacketReceiver.h"
 #include "platform/DatagramSocket.h"
 #include "platform/Exceptions.h"
+#include "support/Eventually.h"
+#include "support/Threads.h"
 #include "support/VeltraStandIns.h"
 
 using kqm::veltra::comm::ChannelBackplaneImpl;
+using kqm::veltra::comm::PacketReceiver;
 using test::packetBytes;
 using test::RecordingChannel;
 
@@ -117,10 +121,12 @@ TEST(PacketReceiverThreaded, LongDatagramIsCutToTheBuffer) {
 // receiver goes on and the next datagram arrives.
 TEST(PacketReceiverThreaded, ReceiveFailureIsReportedAndReceivingGoesOn) {
     Receiving r;
-    // The receive after the next datagram times out; the listener lifts the limit again.
+    // The receive after the next datagram times out (or the first, when the receiver had
+    // not begun to wait as the limit was set: then before that datagram); the listener
+    // lifts the limit again. The print is caught from before the limit is set.
     r.counts.onFatal = [&] { r.backplane.inSocket().setReceiveTimeout(0); };
-    r.backplane.inSocket().setReceiveTimeout(30);
     testing::internal::CaptureStdout();
+    r.backplane.inSocket().setReceiveTimeout(30);
     r.send(0);
     ASSERT_TRUE(r.counts.awaitFatal(1));
     r.send(1);
@@ -152,11 +158,16 @@ TEST(PacketReceiverThreaded, FailureEscapingTheBackplaneIsPrintedAndTheNextPacke
 // once and ends instead of spinning.
 TEST(PacketReceiverThreaded, ReceiverOnAShutSocketReportsOnceAndEnds) {
     Receiving r;
+    // The receiver's thread and the dispatcher's, once they have named themselves: the
+    // system keeps a thread's name to 15 characters, and theirs read the same.
+    const auto named = [] { return test::threadsNamed(PacketReceiver::THREAD_NAME); };
+    ASSERT_TRUE(test::eventually([&] { return named() == 2; })) << named();
     testing::internal::CaptureStdout();
     r.backplane.inSocket().shutdown();
     ASSERT_TRUE(r.counts.awaitFatal(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool ended = test::eventually([&] { return named() == 1; });
     EXPECT_EQ(r.counts.fatal(), std::vector<std::string>{"PacketReceiver:  FATAL ERROR:  Socket closed\n"});
     testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ended) << "the receiver goes on";
     EXPECT_EQ(r.backplane.destroy(0).substr(0, 48), "ChannelBackplaneImpl:  destroy with error code 0");
 }

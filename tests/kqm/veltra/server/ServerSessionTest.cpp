@@ -426,13 +426,17 @@ TEST(ServerSessionThreaded, AClientThatStopsReadingHoldsUpNoOther) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << printed;
     EXPECT_EQ(healthy.take(), std::vector<std::string>{"delete thing"});
 
-    // Within the limit, the stalled connection has failed.
+    // Within the limit, the stalled connection has failed. The kernel may still let the
+    // connection's send buffer grow after it first took nothing, so more goes on being
+    // written in commands large enough to fill what it grew by (a name of 16 KiB).
     bool failed = false;
+    const std::string more(16 * 1024, 'm');
     test::printedBy([&] {
         failed = test::eventually([&] {
             try {
-                kqm::veltra::comm::ReliableCommServer::deleteWorldObject(stalled.get(), "more");
-            } catch (const platform::SocketException&) {
+                kqm::veltra::comm::ReliableCommServer::deleteWorldObject(stalled.get(), more);
+            } catch (const platform::IOException&) {
+                // Failed by its write limit (SocketException), or by its queue's cap.
                 return true;
             }
             return false;

@@ -146,7 +146,6 @@ TEST_F(DisplayStartThreaded, SplashShowsProgressThenACodeRootRunsTheShell) {
     // F11 fades in; F12 saves exactly what is shown.
     key(SDLK_F11);
     EXPECT_TRUE(eventually([&] { return !db.isFadedOut(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     vrk::ge::gui::DisplayBuffer::setScreenShotCount(0);
     key(SDLK_F12);
     const std::string shot = folder.file("Ann_screenshot_0.tga");

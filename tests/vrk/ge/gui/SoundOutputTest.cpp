@@ -78,7 +78,7 @@ TEST(SoundOutputTest, TableSoundsPlayThroughTheDeviceIntoTheOutput) {
         sounds.getSound(2)->play(audio, 1.0f, 1);
         EXPECT_FALSE(audio.isPlayingCD());
         EXPECT_EQ(audio.numCDTracks(), 0);
-        test::sleepMillis(50);
+        ASSERT_TRUE(test::silenceFollowsSound(raw));
         audio.stopCD();
         sounds.shutdown();
         audio.destroy();  // closes the output, which flushes the file

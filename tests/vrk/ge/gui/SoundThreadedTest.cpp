@@ -50,15 +50,19 @@ TEST(SoundThreadedTest, PlaysFromThreeThreadsWhileTheClockAgesTheSounds) {
                 }
             });
         }
+        std::atomic<int> turns{0};
         std::thread clock([&] {
             for (int n = 0; !done; ++n) {
                 sounds.animate(n);
                 if (n % 7 == 0) sounds.reset();
                 if (n % 50 == 0) Mgr::getSessionMgr()->putParameter("sound_enabled", n % 100 != 0);
+                turns = n;
                 test::sleepMillis(1);
             }
         });
-        test::sleepMillis(600);
+        // Three hundred of the clock's turns beside the players, the sound switched off and
+        // on three times.
+        EXPECT_TRUE(test::waitFor([&] { return turns >= 300; }, 20000));
         done = true;
         for (auto& p : players) p.join();
         clock.join();

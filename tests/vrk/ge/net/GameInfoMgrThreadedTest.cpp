@@ -64,15 +64,23 @@ protected:
         ports.infoPort = test::freeUdpPort();
         ports.broadcastAddress = "127.255.255.255";
     }
-    // Ticks the joiner every 500 ms of its own time from the last, giving answers a moment
-    // to arrive after each tick. A finder without a clock dates its requests by the wall
-    // clock: the test's time starts just before they are taken.
+    // Ticks the joiner every 500 ms of its own time from the last. A finder without a clock
+    // dates its requests by the wall clock: the test's time starts just before they are
+    // taken. Answers arrive on the finder's own thread, in their own time.
     void tick(GameInfoMgr& joiner, int ticks) {
         for (int i = 0; i < ticks; ++i) {
             clock += GameInfoMgr::CHECK_INTERVAL_MSEC;
             joiner.animate(clock);
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
+    }
+    // The reports taken so far, once there are at least n.
+    std::vector<Reports::Report> awaitReports(size_t n) {
+        std::vector<Reports::Report> got;
+        EXPECT_TRUE(test::eventually([&] {
+            for (Reports::Report& r : reports.take()) got.push_back(std::move(r));
+            return got.size() >= n;
+        })) << got.size() << " reports";
+        return got;
     }
     GameInfoMgr::Ports ports;
     int64_t clock = platform::currentTimeMillis();
@@ -152,37 +160,67 @@ TEST_F(GameInfoMgrThreadedTest, RequestsKeepTheirOwnKindsAndAnInfoRequestIsAnswe
 TEST_F(GameInfoMgrThreadedTest, HostAnswersOnlyTheExactFindDatagramWithinItsLimitAndNotWhileSuspended) {
     test::LanHost lan("127.0.0.2", ports.findPort, ports.infoPort);
     GameInfoMgr& host = lan.finder();
-    platform::DatagramSocket asker(ports.infoPort, platform::InetAddress::loopback());
-    asker.setReceiveTimeout(100);
     const GameInfoMgr::FindDatagram find = GameInfoMgr::findDatagram();
-    const auto answers = [&](int finds, std::span<const uint8_t> bytes) {
-        for (int i = 0; i < finds; ++i) asker.send(bytes, platform::InetAddress::loopback(), ports.findPort);
+    // An asker at the info port of its address; the host answers each source at most four
+    // times a second, so each check asks from an address of its own.
+    int32_t nextAddress = 10;
+    const auto asker = [&] {
+        auto socket = std::make_unique<platform::DatagramSocket>(
+            ports.infoPort, *platform::InetAddress::parse("127.0.0." + std::to_string(nextAddress++)));
+        socket->setReceiveTimeout(10000);
+        return socket;
+    };
+    const auto ask = [&](platform::DatagramSocket& from, int finds, std::span<const uint8_t> bytes) {
+        for (int i = 0; i < finds; ++i) from.send(bytes, platform::InetAddress::loopback(), ports.findPort);
+    };
+    std::array<uint8_t, 300> buffer{};
+    const auto answer = [&](platform::DatagramSocket& at) {
+        const auto got = at.receive(buffer);
+        EXPECT_EQ(got.length, GameInfoMgr::INFO_PACKET_LENGTH);
+        EXPECT_EQ(got.address.toString(), "127.0.0.2");
+    };
+    // The host's answers to what was asked: the expected ones as they come, then, once a
+    // find from another address sent after them has its answer (the host takes its
+    // datagrams in turn), whatever else had come.
+    const auto answers = [&](int finds, std::span<const uint8_t> bytes, int expected) {
+        auto from = asker();
+        ask(*from, finds, bytes);
         int n = 0;
-        std::array<uint8_t, 300> buffer{};
+        for (; n < expected; ++n) answer(*from);
+        auto witness = asker();
+        ask(*witness, 1, find);
+        answer(*witness);
+        from->setReceiveTimeout(1);
         try {
-            for (;;) {
-                const auto got = asker.receive(buffer);
-                EXPECT_EQ(got.length, GameInfoMgr::INFO_PACKET_LENGTH);
-                EXPECT_EQ(got.address.toString(), "127.0.0.2");
-                ++n;
-            }
+            for (;; ++n) answer(*from);
         } catch (const platform::SocketTimeoutException&) {
         }
         return n;
     };
-    EXPECT_EQ(answers(1, std::span(find.data(), find.size() - 1)), 0);
-    EXPECT_EQ(answers(1, std::span(find.data(), 1)), 0);
+    EXPECT_EQ(answers(1, std::span(find.data(), find.size() - 1), 0), 0);
+    EXPECT_EQ(answers(1, std::span(find.data(), 1), 0), 0);
     std::vector<uint8_t> otherCode(find.begin(), find.end());
     otherCode[20] = 'x';
-    EXPECT_EQ(answers(1, otherCode), 0);
+    EXPECT_EQ(answers(1, otherCode, 0), 0);
+    EXPECT_EQ(answers(50, find, 4), 4);
+    // Nothing marks a find that the host drops, suspended or with a lobby record too long
+    // for the datagram (which is not sent cut): no answer comes within a while.
+    const auto silent = [&] {
+        auto from = asker();
+        from->setReceiveTimeout(100);
+        ask(*from, 1, find);
+        try {
+            answer(*from);
+            return false;
+        } catch (const platform::SocketTimeoutException&) {
+            return true;
+        }
+    };
     host.suspend();
-    EXPECT_EQ(answers(1, find), 0);
+    EXPECT_TRUE(silent());
     host.resume();
-    EXPECT_EQ(answers(50, find), 4);
-    // A lobby record too long for the datagram is not sent cut.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     session().putParameter("name", std::string(300, 'n'));
-    EXPECT_EQ(answers(1, find), 0);
+    EXPECT_TRUE(silent());
 }
 
 
@@ -198,20 +236,25 @@ TEST_F(GameInfoMgrThreadedTest, AnInfoRequestByNameIsAnsweredAndForeignDatagrams
     joiner.init(false, &reports, ports, nullptr);
     clock = platform::currentTimeMillis();
     joiner.processSystemEvent(SystemEvent::create(SystemEvent::GAME_INFO_REQUEST, "hostbox:2346"));
-    tick(joiner, 2);
-    std::vector<Reports::Report> got = reports.take();
+    tick(joiner, 1);
+    std::vector<Reports::Report> got = awaitReports(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, SystemEvent::GAME_INFO);
     EXPECT_EQ(got[0].text, "hostbox:2346");
     EXPECT_TRUE(got[0].record);
 
+    // The forged datagram comes before the host's answer to the search's first find: the
+    // finder takes them in turn, so once the answer is reported the forgery was dropped.
     joiner.processSystemEvent(SystemEvent::create(SystemEvent::LAN_SEARCH_START));
     platform::DatagramSocket forger(0, *platform::InetAddress::parse("127.0.0.3"));
     std::array<uint8_t, GameInfoMgr::INFO_PACKET_LENGTH> foreign{};
     foreign[0] = 0xC0;
     forger.send(foreign, platform::InetAddress::loopback(), ports.infoPort);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(reports.take().empty());
+    tick(joiner, 1);
+    got = awaitReports(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, SystemEvent::GAME_INFO);
+    EXPECT_EQ(got[0].text, "127.0.0.2:2348");
 }
 
 }  // namespace

@@ -349,11 +349,13 @@ TEST_F(ClientThreadedTest, TheHostsEventsReachThePlayersTheirMaskNames) {
     const struct {
         int32_t mask;
         const char* payload;
-    } sends[] = {{broadcast, "all"}, {broadcast | VRKEvent::CREATOR_MASK, "passed on"}, {0x1, "host"}, {0x2, "seat 1"}};
+    } sends[] = {{broadcast, "all"}, {broadcast | VRKEvent::CREATOR_MASK, "passed on"}, {0x1, "host"}, {0x2, "seat 1"},
+                 {0x2, "last"}};
     for (const auto& send : sends) EXPECT_TRUE(host->sendSystemEvent(eventTo(send.mask, send.payload))) << send.payload;
-    const auto got = received->requests.await(3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(received->requests.all().size(), 3u);
+    // The requests reach the player in the order sent: once the last is in, any that
+    // should not have come would be there before it.
+    const auto got = received->requests.await(4);
+    ASSERT_EQ(got.size(), 4u);
     std::vector<std::string> payloads;
     for (const auto& [sender, data] : got) {
         EXPECT_EQ(sender, own);
@@ -364,7 +366,7 @@ TEST_F(ClientThreadedTest, TheHostsEventsReachThePlayersTheirMaskNames) {
         payloads.push_back(e->getPayloadString().value_or(""));
         e->destroy();
     }
-    EXPECT_EQ(payloads, (std::vector<std::string>{"all", "passed on", "seat 1"}));
+    EXPECT_EQ(payloads, (std::vector<std::string>{"all", "passed on", "seat 1", "last"}));
 }
 
 // A joiner names its creator before its connect returns, when the server may not know the
@@ -497,14 +499,14 @@ TEST_F(ClientThreadedTest, AnAbandonedConnectKeepsNoSession) {
     EXPECT_TRUE(eventually([&] { return server->getSession()->getClientSession(0) == nullptr; }));
     abandon.client = nullptr;
 
-    // Abandoned while the server refuses: the connect gives up at once, not after
-    // "connect_time".
+    // Abandoned while the server refuses it, once its session is made: the connect gives up
+    // at once, not after "connect_time".
     session().putParameter("connect_time", 60);
     server->setAllowJoin(false);
     auto early = std::make_shared<Client>(network());
     early->setRemote("127.0.0.1", port);
     auto connecting = std::async(std::launch::async, [&] { return early->connect(credentials(own, "Host")); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(eventually([&] { return early->getSession() != nullptr; }));
     const auto abandonedAt = Clock::now();
     EXPECT_FALSE(early->isConnected(false));
     EXPECT_THROW(connecting.get(), platform::IOException);
@@ -521,10 +523,12 @@ TEST_F(ClientThreadedTest, AReceivedRequestNeverWaitsForASendInProgress) {
     client->updateGroups();
     const auto group = client->getGroup(0x2, Client::GAME_KIND);
     ASSERT_NE(group, nullptr);
-    // With the server gone every try fails: the send goes on for 20 tries.
+    // With the server gone every try fails: the send goes on for 20 tries. It counts its
+    // bytes as it starts.
     server.reset();
+    network().setOutgoingBytes(0);
     auto sending = std::async(std::launch::async, [&] { return client->sendRequest(group, own, eventTo(0x2), 1); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(eventually([&] { return network().getOutgoingBytes() > 0; }));
     const auto before = Clock::now();
     client->event("127.0.0.1:7001", Bytes{0, 0});
     EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(100));

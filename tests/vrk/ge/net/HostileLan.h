@@ -33,10 +33,13 @@ protected:
         int32_t heartbeatSeconds = 0;
         int32_t heartbeatTimeoutSeconds = 0;
         int32_t debugLevel = 1;
+        int64_t gameTickMillis = test::NetPeerConfig{}.gameTickMillis;
     };
 
+    // Starts the machines, the first player only once the host listens.
     void start(const std::vector<std::string>& addresses, const Game& game) {
         for (const std::string& address : addresses) {
+            if (configs.size() == 1) ASSERT_TRUE(awaitListening(configs[0])) << tailOf(log(0));
             test::NetPeerConfig c;
             c.host = configs.empty();
             c.address = address;
@@ -47,6 +50,7 @@ protected:
             c.heartbeatSeconds = game.heartbeatSeconds;
             c.heartbeatTimeoutSeconds = game.heartbeatTimeoutSeconds;
             c.debugLevel = game.debugLevel;
+            c.gameTickMillis = game.gameTickMillis;
             c.digestFile = folder.file("digests_" + address);
             c.templatesFile = test::testsPath("../assets/placement/templates.txt");
             configs.push_back(c);

@@ -103,8 +103,11 @@ std::optional<Clock::duration> honestCommand(int32_t port) {
 // fifty connections to the host's command port sending a byte a second, from before the
 // player joins to the end: the player joins and both play every round alike, and the honest
 // commands of a third machine, asked all the while, are answered within 100 ms (99 of 100).
+// The game is played at its own tick, so that it lasts the seconds that the flood needs: the
+// server closes its connections after the request's time limit and they are opened again,
+// and a hundred honest commands are asked.
 TEST_F(HostileLan, ASlowSendersFloodHoldsUpNoHonestCommand) {
-    start({"127.0.0.1", "127.0.0.2"}, Game{.players = 2, .rounds = 2});
+    start({"127.0.0.1", "127.0.0.2"}, Game{.players = 2, .rounds = 2, .gameTickMillis = 0});
 
     Flood flood(port);
     std::vector<Clock::duration> answered;

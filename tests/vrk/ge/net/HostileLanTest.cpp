@@ -33,22 +33,24 @@ using Clock = std::chrono::steady_clock;
 // A host stopped (as by SIGSTOP) and let go on before its players' heartbeat gives it up
 // keeps them: the game goes on, alike on every machine. Stopped past that time-out, every
 // player learns that its host is lost, returns to the main screen and ends cleanly. The
-// heartbeat's seconds are made short here: due after 8 silent seconds (more than a game
-// between live machines is silent), given up 16 later; the machines log everything, so that
-// the test sees the players wait.
+// heartbeat's seconds are made short here: due after 3 silent seconds (more than a game
+// between live machines is silent), given up 9 later; the machines log everything, so that
+// the test sees the players wait. The game has more rounds than are played before the host
+// stops for good.
 TEST_F(HostileLan, AStalledHostKeepsItsPlayersUntilTheirHeartbeatGivesItUp) {
-    const Game game{3, 6, 8, 16, 0};
+    const Game game{3, 20, 3, 9, 0};
     const auto timeOut = std::chrono::seconds(game.heartbeatSeconds + game.heartbeatTimeoutSeconds);
     start({HOST, "127.0.0.2", "127.0.0.3"}, game);
     for (size_t i : {1, 2}) ASSERT_TRUE(awaitLines(digests(i), 1, std::chrono::seconds(120))) << tailOf(log(i));
 
-    // Stopped until each player has waited for the host 12 of its 16 seconds.
+    // Stopped until each player has waited for the host all but 4 of its seconds.
     const std::string waiting = "animate() mStatus == STATUS_HEARTBEAT";
     std::vector<int> before;
     for (size_t i : {1, 2}) before.push_back(countOf(log(i), waiting));
     machines[0]->stop();
     for (size_t i : {1, 2})
-        EXPECT_TRUE(awaitCount(log(i), waiting, before[i - 1] + 12, timeOut)) << configs[i].address << ":\n" << tailOf(log(i));
+        EXPECT_TRUE(awaitCount(log(i), waiting, before[i - 1] + game.heartbeatTimeoutSeconds - 4, timeOut))
+            << configs[i].address << ":\n" << tailOf(log(i));
     machines[0]->resume();
     const size_t stalledAt = linesOf(digests(0)).size();
     ASSERT_TRUE(awaitLines(digests(0), stalledAt + 2, std::chrono::seconds(120))) << tailOf(log(0));
@@ -80,10 +82,11 @@ TEST_F(HostileLan, AStalledHostKeepsItsPlayersUntilTheirHeartbeatGivesItUp) {
     for (size_t i : {1, 2}) expectCleanExit(i);
 }
 
-// What a rogue on 127.0.0.9 asks of the host, every quarter of a second, while two players
-// join: bare authentications and authenticator requests in many names, joins in the players'
-// own names, and a join in a name of its own that it leaves at once. None of it keeps a
-// seat: both players get in and the host's room is never full.
+// What a rogue on 127.0.0.9 asks of the host, every tenth of a second, while two players
+// join (and twice at least once they were started): bare authentications and authenticator
+// requests in many names, joins in the players' own names, and a join in a name of its own
+// that it leaves at once. None of it keeps a seat: both players get in and the host's room
+// is never full.
 TEST_F(HostileLan, SquattersHoldNoSeats) {
     start({HOST}, Game{});
     const platform::InetAddress host = *platform::InetAddress::parse(HOST);
@@ -122,7 +125,7 @@ TEST_F(HostileLan, SquattersHoldNoSeats) {
         return [&, done] {
             if (Clock::now() >= nextSquat) {
                 squat();
-                nextSquat = Clock::now() + std::chrono::milliseconds(250);
+                nextSquat = Clock::now() + std::chrono::milliseconds(100);
             }
             return done();
         };
@@ -130,8 +133,12 @@ TEST_F(HostileLan, SquattersHoldNoSeats) {
     ASSERT_TRUE(test::eventually(squattingUntil([&] { return seats(0, name(HOST)); }), std::chrono::seconds(30)))
         << tailOf(log(0));
     start({"127.0.0.2", "127.0.0.3"}, Game{});
-    const bool joined = test::eventually(
-        squattingUntil([&] { return seats(0, name("127.0.0.2")) && seats(0, name("127.0.0.3")); }), std::chrono::seconds(60));
+    const int32_t joinsBefore = ownJoins;
+    const bool joined = test::eventually(squattingUntil([&] {
+                                             return seats(0, name("127.0.0.2")) && seats(0, name("127.0.0.3")) &&
+                                                    ownJoins >= joinsBefore + 2;
+                                         }),
+                                         std::chrono::seconds(60));
     EXPECT_TRUE(joined) << tailOf(log(0));
     EXPECT_EQ(seated(0), (std::set<std::string>{name(HOST), name("127.0.0.2"), name("127.0.0.3")}));
     EXPECT_EQ(countOf(log(0), "refused: the game is full"), 0) << tailOf(log(0));

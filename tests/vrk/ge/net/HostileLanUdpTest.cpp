@@ -23,6 +23,7 @@
 #include "platform/Collections.h"
 #include "support/AllocationMeter.h"
 #include "support/BackplaneFixtures.h"
+#include "support/FakeTime.h"
 #include "support/LanHost.h"
 #include "support/SystemMessages.h"
 #include "support/TempFolder.h"
@@ -98,8 +99,11 @@ protected:
         tick();
         return std::find(recorder.strings.begin(), recorder.strings.end(), who) != recorder.strings.end();
     }
-    // Clock passes until the rogue's events are worked off.
+    // Clock passes until the rogue's events are worked off. The time goes on from the clock's
+    // last pass: its thread may have run one at the wall clock's time before the fixture
+    // stopped it, and a listener is due only once the time passes what that pass set.
     bool workedOff() {
+        int64_t now = vrk::ge::Mgr::getClockMgr()->getCurrentTimeMsec();
         return eventually([&] {
             vrk::ge::Mgr::getClockMgr()->runPass(now += 100);
             return network().getBacklog().waitingEvents(ROGUE) == 0;
@@ -110,7 +114,6 @@ protected:
     const std::string logFile = folder.file("zorvane.log");
     Heartbeat heartbeat;
     std::unique_ptr<vrk::ge::net::GameEventReceiver> game;
-    int64_t now = 0;
 };
 
 // 256 such events from one peer, the clock stopped so that none is worked off: the peer's
@@ -176,8 +179,10 @@ TEST_F(HostileLanPeer, JunkAtTheLanFinderIsLoggedOnceASecond) {
 
 // Forged direct pings at a client's port (a thousand bytes in all) bring nothing back to
 // their source, where each used to bring two full 1,049-byte pings; from the server's own
-// endpoint they are answered at most four a second.
+// endpoint they are answered at most four a second (the time stands still here, so that all
+// fall in one second).
 TEST_F(HostileLanPeer, ForgedPingsAtAClientBringNothingBack) {
+    test::ScopedTimeSource stillTime{std::make_shared<test::FakeTimeSource>(0)};
     test::UdpPeer server;
     kqm::veltra::client::ClientSessionImpl client{platform::InetAddress::loopback(), 9, 0, -1, -1.0f};
     client.getProximityGroup()->newMember(server.member(std::string(kqm::veltra::Session::SERVER_UNIVERSAL_NAME), 0));

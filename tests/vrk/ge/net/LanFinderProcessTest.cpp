@@ -68,9 +68,7 @@ TEST(LanHostProcess, DISABLED_Host) {
     {
         test::LanHost host(HOST_ADDRESS, config.findPort, config.infoPort);
         std::ofstream(config.folder + "/ready") << "ready\n";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!exists(config.folder + "/stop") && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        test::eventually([&] { return exists(config.folder + "/stop"); }, std::chrono::minutes(1));
     }
     vrk::ge::Mgr::destroy();
 }
@@ -94,15 +92,7 @@ TEST_F(LanFinderThreadedTest, AJoinerFindsAHostInAnotherProcess) {
     ASSERT_TRUE(host.started());
     ASSERT_TRUE(eventually([&] { return exists(folder.file("ready")); }));
 
-    auto search = SystemEvent::create(SystemEvent::LAN_SEARCH_START);
-    events().processSystemEvent(search);
-    search->destroy();
-    int64_t now = platform::currentTimeMillis();
-    for (int i = 0; i < 10; ++i) {
-        vrk::ge::Mgr::getClockMgr()->runPass(now += GameInfoMgr::CHECK_INTERVAL_MSEC);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    tick();
+    EXPECT_TRUE(searchUntilAnswered());
     std::ofstream(folder.file("stop")) << "stop\n";
     EXPECT_EQ(host.wait(std::chrono::seconds(30)), 0);
     kqm::veltra::comm::Constants::setLocalHost(std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "kqm/veltra/client/ClientWorldObjectDescriptorImpl.h"
 #include "platform/Exceptions.h"
+#include "platform/Time.h"
 #include "support/TestResolver.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Mgr.h"
@@ -24,6 +26,7 @@
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "support/Eventually.h"
 #include "vrk/ge/net/ClientDescriptor.h"
+#include "vrk/ge/net/GameInfoMgr.h"
 #include "vrk/ge/net/NetworkMgr.h"
 #include "vrk/ge/net/NetworkRoles.h"
 
@@ -262,6 +265,29 @@ protected:
         e->destroy();
         tick();
         tick();
+    }
+    // Ticks until a system event of that id was delivered.
+    bool delivered(int32_t id) {
+        return eventually([&] {
+            tick();
+            auto ids = recorder.idsSeen();
+            return std::find(ids.begin(), ids.end(), id) != ids.end();
+        });
+    }
+    // A LAN search asked of the network manager as the join screen asks it, on the clock's
+    // passes at the test's time: once the request is delivered (which makes the finder), a
+    // pass sends the find; once the answer is delivered, a pass past the search's time ends
+    // it. The time goes on from the clock's last pass, by which the finder dates the
+    // request (the wall clock may have gone far beyond). False when an event did not come.
+    bool searchUntilAnswered() {
+        post(vrk::ge::event::SystemEvent::LAN_SEARCH_START, "");
+        int64_t now = vrk::ge::Mgr::getClockMgr()->getCurrentTimeMsec();
+        if (now == 0) now = platform::currentTimeMillis();
+        vrk::ge::Mgr::getClockMgr()->runPass(now += vrk::ge::net::GameInfoMgr::CHECK_INTERVAL_MSEC);
+        if (!delivered(vrk::ge::event::SystemEvent::GAME_INFO)) return false;
+        vrk::ge::Mgr::getClockMgr()->runPass(now + vrk::ge::net::GameInfoMgr::SEARCH_TIME_MSEC +
+                                             vrk::ge::net::GameInfoMgr::CHECK_INTERVAL_MSEC);
+        return delivered(vrk::ge::event::SystemEvent::LAN_SEARCH_SUCCEED);
     }
     void connect(const std::string& address = "10.0.0.9:2346") {
         post(vrk::ge::event::SystemEvent::CONNECT_START, address);

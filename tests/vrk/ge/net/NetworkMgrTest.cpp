@@ -44,14 +44,6 @@ protected:
     }
     // This machine hosts a LAN game whose finder answers the asker at once; its find port.
     int32_t hostLanGame(platform::DatagramSocket& asker);
-    // Ticks until a system event of that id was delivered.
-    bool delivered(int32_t id) {
-        return eventually([&] {
-            tick();
-            auto ids = recorder.idsSeen();
-            return std::find(ids.begin(), ids.end(), id) != ids.end();
-        });
-    }
 };
 
 TEST_F(NetworkMgrThreadedTest, IsActiveExactlyWhileTheServerRuns) {
@@ -83,11 +75,17 @@ bool answered(int32_t findPort, platform::DatagramSocket& asker) {
 
 int32_t NetworkMgrThreadedTest::hostLanGame(platform::DatagramSocket& asker) {
     const int32_t findPort = test::freeUdpPort();
-    asker.setReceiveTimeout(300);
     session().putParameter("lan_find_port", findPort);
     session().putParameter("lan_info_port", asker.getLocalPort());
     setting("server", NetworkConstants::SERVER_LAN_LAUNCH);
-    EXPECT_TRUE(eventually([&] { return answered(findPort, asker); }));
+    // A find that comes before the finder is up is lost: it is asked again until it answers,
+    // from another address (answers go to the info port of the asking address), so that a
+    // late answer to one of those finds cannot reach the asker.
+    platform::DatagramSocket probe(asker.getLocalPort(), *platform::InetAddress::parse("127.0.0.3"));
+    probe.setReceiveTimeout(20);
+    EXPECT_TRUE(eventually([&] { return answered(findPort, probe); }));
+    // Nothing marks a find that the host drops: an answer not come in this while is none.
+    asker.setReceiveTimeout(300);
     return findPort;
 }
 
@@ -119,15 +117,7 @@ TEST_F(NetworkMgrThreadedTest, AJoinersSearchFindsALanHostAndItsFinderGoesWhenIt
     session().putParameter("lan_broadcast_address", "127.255.255.255");
     test::LanHost host("127.0.0.2", findPort, infoPort);
 
-    auto search = SystemEvent::create(SystemEvent::LAN_SEARCH_START);
-    events().processSystemEvent(search);
-    search->destroy();
-    int64_t now = platform::currentTimeMillis();
-    for (int i = 0; i < 10; ++i) {
-        vrk::ge::Mgr::getClockMgr()->runPass(now += vrk::ge::net::GameInfoMgr::CHECK_INTERVAL_MSEC);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    tick();
+    ASSERT_TRUE(searchUntilAnswered());
     {
         std::lock_guard<std::mutex> lock(recorder.mLock);
         const auto first = std::find(recorder.ids.begin(), recorder.ids.end(), SystemEvent::GAME_INFO);

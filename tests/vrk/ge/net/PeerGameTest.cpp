@@ -59,6 +59,7 @@ protected:
             configs.push_back(c);
             machines.push_back(std::make_unique<PeerProcess>(c, log(configs.size() - 1)));
             ASSERT_TRUE(machines.back()->started());
+            if (c.host) ASSERT_TRUE(awaitListening(c)) << tailOf(log(0));
         }
     }
     std::string log(size_t i) const { return folder.file(std::string("log_") + kAddresses[i]); }

@@ -19,6 +19,7 @@
 #include "platform/DatagramSocket.h"
 #include "platform/InetAddress.h"
 #include "platform/TcpSocket.h"
+#include "support/Eventually.h"
 #include "support/NetPeer.h"
 #include "support/TestProcess.h"
 
@@ -86,6 +87,14 @@ inline bool awaitCount(const std::string& file, const std::string& needle, int n
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return true;
+}
+
+// Waits until the host's own player has joined its game (the line "connect <address>:<port>"
+// in its events), that is until the host listens; false when the limit came first. Players
+// are started only then: a player whose connection is refused gives up at once.
+inline bool awaitListening(const test::NetPeerConfig& host, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const std::string line = "connect " + host.address + ":" + std::to_string(host.port);
+    return test::eventually([&] { return hasLine(host.digestFile + ".events", line); }, limit);
 }
 
 // The numbers of a machine's event line that starts with the word.

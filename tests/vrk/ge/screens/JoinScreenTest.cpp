@@ -22,6 +22,7 @@
 #include "support/RecordingVRK2D.h"
 #include "vrk/ge/GameDescriptor.h"
 #include "vrk/ge/Mgr.h"
+#include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/gui/DisplayBuffer.h"
@@ -309,11 +310,17 @@ TEST_F(JoinScreenThreadedTest, FindLocalListsAHostOnTheLocalNetwork) {
     test::LanHost host("127.0.0.2", findPort, infoPort);
 
     clickOn("JOIN GAME", "FIND LOCAL");
-    // Each pass waits a moment of real time for the answers to the finds it sent.
-    for (int i = 0; i < 30 && join().getNumberFound() == 0; ++i) {
-        h.runPass(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
+    // A second of passes sends the first finds. The answers come on the finder's own thread
+    // in their own time, queued for the event manager: the time moves on again only when
+    // there is something to deliver, so that the search does not run out meanwhile.
+    int passes = 0;
+    ASSERT_TRUE(test::eventually([&] {
+        if (passes < 10 || Mgr::getEventMgr()->getQueuedSystemEvents() > 0) {
+            h.runPass(100);
+            ++passes;
+        }
+        return join().getNumberFound() > 0;
+    }));
     ASSERT_EQ(join().getNumberFound(), 1);
     EXPECT_EQ(button("JOIN 0")->getMainText(), "127.0.0.2");
     EXPECT_EQ(button("JOIN 0")->getHelpText(), "127.0.0.2:2348");

@@ -26,6 +26,7 @@
 #include "platform/Exceptions.h"
 #include "support/BackplaneFixtures.h"
 #include "support/CommandLinkFixtures.h"
+#include "support/Eventually.h"
 #include "support/FakeTime.h"
 #include "support/SystemMessages.h"
 #include "support/UdpPeer.h"
@@ -277,8 +278,8 @@ TEST(ClientAgentThreaded, ConnectStartsTheAgentAndDisconnectStopsIt) {
         ASSERT_NE(record, nullptr);
         ASSERT_EQ(record->clientServerLatency.load(), -1);
         time->advance(5000);
-        for (int i = 0; i < 500 && record->clientServerLatency.load() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(record->clientServerLatency.load(), 0);
+        EXPECT_TRUE(test::eventually([&] { return record->clientServerLatency.load() == 0; }))
+            << record->clientServerLatency.load();
 
         std::future<int64_t> probe = std::async(std::launch::async, [&] { return client.getNetworkLatency(reference); });
         const std::vector<std::string> ping = test::readSystemMessage(peer.next());

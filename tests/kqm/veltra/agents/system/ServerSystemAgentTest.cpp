@@ -19,6 +19,7 @@
 #include "platform/DatagramSocket.h"
 #include "platform/Exceptions.h"
 #include "support/CommandLinkFixtures.h"
+#include "support/Eventually.h"
 #include "support/FakeTime.h"
 #include "support/SystemMessages.h"
 #include "support/UdpPeer.h"
@@ -152,8 +153,8 @@ TEST_F(ServerAgent, AnswersClockRequestsAndKeepsLatencyReports) {
     EXPECT_TRUE(peer.quiet());
 
     send(peer, "0", SystemChannel::CLIENT_SERVER_LATENCY, {42});
-    for (int i = 0; i < 500 && record->clientServerLatency.load() != 42; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(record->clientServerLatency.load(), 42);
+    EXPECT_TRUE(test::eventually([&] { return record->clientServerLatency.load() == 42; }))
+        << record->clientServerLatency.load();
 }
 
 // A direct ping is answered to the datagram's source, each of its two datagrams with a doubled
