@@ -28,6 +28,7 @@ CommandInput::CommandInput(platform::TcpSocket& connection, Deadline deadline) :
 
 void CommandInput::setDeadline(Deadline deadline) {
     deadline_ = deadline;
+    lateReadCameShort_ = false;
     if (socket_ && !deadline_) socket_->setReadTimeout(0);
 }
 
@@ -90,13 +91,20 @@ void CommandInput::readFromConnection(std::span<uint8_t> into) {
 }
 
 bool CommandInput::receive(std::span<uint8_t> into, size_t& done) {
+    const std::span<uint8_t> room = into.subspan(done);
+    bool late = false;
     if (deadline_) {
-        // Past the deadline, what arrived before it is still taken, but nothing is waited for.
+        // Past the deadline, what arrived before it is still taken, but nothing is waited
+        // for: reads go on while each fills its room, and after one that comes back short
+        // (what had arrived is taken) the next is refused, however fast a sender drips.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now()).count();
+        late = left <= 0;
+        if (late && lateReadCameShort_) throw platform::SocketTimeoutException("read timed out");
         socket_->setReadTimeout(static_cast<int32_t>(std::clamp<int64_t>(left, 1, INT32_MAX)));
     }
-    const int32_t n = socket_->read(into.subspan(done));
+    const int32_t n = socket_->read(room);
     if (n < 0) return false;
+    if (late) lateReadCameShort_ = static_cast<size_t>(n) < room.size();
     done += static_cast<size_t>(n);
     return true;
 }

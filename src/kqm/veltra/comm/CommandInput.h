@@ -72,6 +72,8 @@ private:
     size_t position_ = 0;
     platform::TcpSocket* socket_ = nullptr;
     Deadline deadline_;
+    // A read past the deadline came back with less than it had room for.
+    bool lateReadCameShort_ = false;
     // Bytes read ahead from the connection; those from aheadAt_ on are not yet taken.
     std::vector<uint8_t> ahead_;
     size_t aheadAt_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -78,4 +79,41 @@ TEST(CommandInputThreaded, FieldsFromAConnectionComeOutWholeHoweverTheyArrive) {
     EXPECT_EQ(in.readInt(), 1);
     EXPECT_THROW(in.readInt(), platform::EOFException);
     writing.join();
+}
+
+// Past its deadline a request keeps what had already arrived, but a sender that goes on
+// dripping bytes faster than any wait is not read for ever: the first read past the deadline
+// that takes less than it has room for is the last, long before the block is whole.
+TEST(CommandInputThreaded, PastTheDeadlineOnlyWhatHadArrivedIsTaken) {
+    const auto past = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
+    {
+        Connection connection;
+        CommandOutput out;
+        out.writeUTF("arrived in time");
+        connection.writer->write(out.bytes());
+        CommandInput in(*connection.reader, past);
+        EXPECT_EQ(in.readUTF(), "arrived in time");
+    }
+    Connection connection;
+    std::atomic<bool> done{false};
+    std::atomic<int> dripped{0};
+    std::thread dripping([&] {
+        const uint8_t length[4] = {0, 1, 0, 0};  // a block of 65,536 bytes
+        const uint8_t one = 1;
+        try {
+            connection.writer->write(std::span(length));
+            while (!done) {
+                connection.writer->write(std::span(&one, 1));
+                ++dripped;
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        } catch (const std::exception&) {
+        }
+    });
+    CommandInput in(*connection.reader, past);
+    EXPECT_THROW(in.readBlock(), platform::SocketTimeoutException);
+    EXPECT_LT(dripped.load(), 5000);
+    done = true;
+    connection.reader->close();
+    dripping.join();
 }
