@@ -47,7 +47,7 @@ std::u16string ellipsisOnly(VRKFont& font, int32_t width) {
 }  // namespace
 
 std::u16string TextFit::head(VRKFont* font, std::u16string_view text, int32_t width) {
-    if (!font || width < 1 || font->stringWidth(text) <= width) return std::u16string(text);
+    if (!font || font->stringWidth(text) <= width) return std::u16string(text);
     const std::vector<size_t> at = boundaries(text);
     // k characters of the head, then the ellipsis; k = 0 is the ellipsis alone.
     const auto make = [&](size_t k) {
@@ -60,12 +60,12 @@ std::u16string TextFit::head(VRKFont* font, std::u16string_view text, int32_t wi
 }
 
 std::string TextFit::head(VRKFont* font, std::string_view utf8, int32_t width) {
-    if (!font || width < 1) return std::string(utf8);
+    if (!font) return std::string(utf8);
     return platform::str::fromUtf16(head(font, platform::str::toUtf16(utf8), width));
 }
 
 std::u16string TextFit::tail(VRKFont* font, std::u16string_view text, int32_t width) {
-    if (!font || width < 1 || font->stringWidth(text) <= width) return std::u16string(text);
+    if (!font || font->stringWidth(text) <= width) return std::u16string(text);
     const std::vector<size_t> at = boundaries(text);
     const size_t chars = at.size() - 1;
     // The ellipsis, then the last k characters.

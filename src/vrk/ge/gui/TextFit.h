@@ -15,8 +15,8 @@ class VRKFont;
 // characters go (a surrogate pair is never split), and the blanks that the cut leaves next
 // to the ellipsis go with them.
 //
-// Without a font, or with a width of the box below 1, the text stays whole: there is
-// nothing to measure it by.
+// Without a font the text stays whole: there is nothing to measure it by. A box narrower
+// than one pixel (a width worked out from what else stands on the line) holds nothing.
 class TextFit {
 public:
     static constexpr std::u16string_view ELLIPSIS = u"...";

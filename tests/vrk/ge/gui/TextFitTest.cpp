@@ -31,14 +31,15 @@ TEST(TextFit, ShortensToTheWidthWithAnEllipsisAtEitherEnd) {
         {u"abcdef", 19, u"...", u"..."},
         {u"abcdef", 13, u"..", u".."},
         {u"abcdef", 5, u"", u""},
-        // Nothing to measure against.
-        {u"abcdef", 0, u"abcdef", u"abcdef"},
+        // No room at all, as when what else stands on the line takes the whole box.
+        {u"abcdef", 0, u"", u""},
+        {u"abcdef", -20, u"", u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width));
         EXPECT_EQ(TextFit::head(&font, c.text, c.width), c.head);
         EXPECT_EQ(TextFit::tail(&font, c.text, c.width), c.tail);
-        if (c.width > 0) EXPECT_LE(font.stringWidth(TextFit::head(&font, c.text, c.width)), c.width);
+        EXPECT_LE(font.stringWidth(TextFit::head(&font, c.text, c.width)), std::max(c.width, 0));
     }
     EXPECT_EQ(TextFit::head(nullptr, std::u16string_view(u"abcdef"), 5), u"abcdef");
     EXPECT_EQ(TextFit::head(&font, std::string_view("Zoë Ström"), 30), "Zo...");
