@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <unistd.h>
@@ -101,18 +102,36 @@ VRKImage::Size headerSize(PictureFormat format, std::span<const uint8_t> file) {
     return format == PictureFormat::TARGA ? image.readTargaSize(in) : image.readR16Size(in);
 }
 
+// A frame's pixels in 64 bits: a movie of small deltas can decode to far more pixels than
+// a fuzzer may hold, so frames are compared by this rather than kept.
+uint64_t frameHash(const Picture& p) {
+    uint64_t h = 1469598103934665603ull;
+    for (int32_t y = 0; y < p.getHeight(); ++y)
+        for (int32_t x = 0; x < p.getWidth(); ++x) h = (h ^ p.row(y)[x]) * 1099511628211ull;
+    return h;
+}
+
+// Decodes every frame, writes them again as they come and reads that back: the same frames.
+// Movies of more pixels in all than the round trip's budget are only decoded.
 void checkMovie(std::span<const uint8_t> file) {
+    constexpr int64_t ROUND_TRIP_PIXELS = int64_t{32} << 20;
     MovieReader reader;
     if (!reader.open(std::vector<uint8_t>(file.begin(), file.end()), "fuzz")) return;
-    std::vector<Picture> frames;
-    while (reader.nextFrame()) frames.push_back(reader.getFrame());
-    if (frames.empty()) return;
-    MovieWriter writer(reader.getWidth(), reader.getHeight(), reader.getFrameMicros());
-    for (const Picture& f : frames) writer.addFrame(f);
+    const bool roundTrip =
+        int64_t{reader.getWidth()} * reader.getHeight() * reader.getFrameCount() <= ROUND_TRIP_PIXELS;
+    std::optional<MovieWriter> writer;
+    if (roundTrip) writer.emplace(reader.getWidth(), reader.getHeight(), reader.getFrameMicros());
+    std::vector<uint64_t> hashes;
+    while (reader.nextFrame()) {
+        if (!writer) continue;
+        writer->addFrame(reader.getFrame());
+        hashes.push_back(frameHash(reader.getFrame()));
+    }
+    if (hashes.empty()) return;
     MovieReader again;
-    if (!again.open(writer.finish(), "fuzz again")) std::abort();
-    for (const Picture& f : frames)
-        if (!again.nextFrame() || !(again.getFrame() == f)) std::abort();
+    if (!again.open(writer->finish(), "fuzz again")) std::abort();
+    for (const uint64_t h : hashes)
+        if (!again.nextFrame() || frameHash(again.getFrame()) != h) std::abort();
 }
 
 }  // namespace
