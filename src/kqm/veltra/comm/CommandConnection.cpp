@@ -1,6 +1,8 @@
 #include "kqm/veltra/comm/CommandConnection.h"
 
+#include <algorithm>
 #include <exception>
+#include <span>
 #include <string>
 
 #include "kqm/veltra/util/Diagnostics.h"
@@ -43,7 +45,14 @@ void CommandConnection::startWriter() {
     // The writer before has let go of the lock for the last time.
     if (writer_.joinable()) writer_.join();
     writing_ = true;
-    writer_ = std::thread([this] { writeQueued(); });
+    try {
+        writer_ = std::thread([this] { writeQueued(); });
+    } catch (...) {
+        // No writer: nobody would ever send the queue or end the wait for it.
+        writing_ = false;
+        fail();
+        throw;
+    }
 }
 
 void CommandConnection::writeQueued() {
@@ -59,7 +68,8 @@ void CommandConnection::writeQueued() {
             batch.swap(queued_);
         }
         try {
-            socket_->write(batch);
+            for (size_t at = 0; at < batch.size(); at += WRITE_CHUNK)
+                socket_->write(std::span<const uint8_t>(batch).subspan(at, std::min(WRITE_CHUNK, batch.size() - at)));
         } catch (const std::exception& e) {
             bool closed = false;
             {

@@ -24,15 +24,18 @@ namespace kqm::veltra::comm {
 //
 // A write never waits for the peer: the command goes out at once as far as the connection
 // takes it, and the rest waits in the connection's queue, which a writer thread of the
-// connection sends on, each batch within the socket's write time limit. So a thread that
-// writes while it holds another lock (the server session's monitor) is never held up by a
-// client that reads slowly or not at all. A connection whose queue does not go out within
-// the limit, or would grow past MAX_QUEUED_BYTES, has failed: it is shut down, its queue
-// dropped, and every later write fails.
+// connection sends on, WRITE_CHUNK bytes at a time, each within the socket's write time
+// limit. So a thread that writes while it holds another lock (the server session's monitor)
+// is never held up by a client that reads slowly or not at all, and a long backlog to a
+// client that keeps reading is not held to one limit. A connection that takes nothing of
+// its queue within the limit, or whose queue would grow past MAX_QUEUED_BYTES, has failed:
+// it is shut down, its queue dropped, and every later write fails.
 class CommandConnection {
 public:
     // The most bytes that may wait to go out: two of the longest blocks a command may carry.
     static constexpr size_t MAX_QUEUED_BYTES = 32 * 1024 * 1024;
+    // What the writer sends within one write time limit.
+    static constexpr size_t WRITE_CHUNK = 64 * 1024;
 
     explicit CommandConnection(std::unique_ptr<platform::TcpSocket> socket) : socket_(std::move(socket)) {}
     CommandConnection(const CommandConnection&) = delete;

@@ -225,7 +225,7 @@ std::optional<server::Authenticator::Admission> ReliableCommServer::admitted(con
     const std::shared_ptr<server::Servlet> servlet = channelBackplane_.getServlet(std::string(Constants::SERVLET_AUTHENTICATOR));
     if (const auto authenticator = std::dynamic_pointer_cast<server::Authenticator>(servlet))
         return authenticator->admitJoin(credentials, peer);
-    if (servlet && servlet->request(std::nullopt, credentials)) return server::Authenticator::Admission{};
+    if (authenticated(credentials)) return server::Authenticator::Admission{};
     return std::nullopt;
 }
 

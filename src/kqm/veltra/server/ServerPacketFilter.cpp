@@ -50,9 +50,10 @@ bool ServerPacketFilter::fromRecord(const comm::Packet& packet, const SessionRec
 
 bool ServerPacketFilter::newNetworkData(const std::string& senderName, comm::Packet& packet, int8_t distribution, int32_t listOffset,
                                         int32_t majorType, int64_t, int64_t timeOfReceipt) {
-    const std::string source = packet.sourceAddress().toString();
+    // The sender's address in words, made only for a refusal: nearly every packet passes.
+    const auto source = [&] { return packet.sourceAddress().toString(); };
     const auto bogus = [&] {
-        util::diagnostics::printRefusal(refusals_, source, "Discarding packet from bogus user " + senderName);
+        util::diagnostics::printRefusal(refusals_, source(), "Discarding packet from bogus user " + senderName);
         return false;
     };
     if (majorType == SYSTEM_CHANNEL) {
@@ -97,10 +98,10 @@ bool ServerPacketFilter::newNetworkData(const std::string& senderName, comm::Pac
             appendGroups(groups, object->serverSprayUsers());
             break;
         case comm::Packet::DIST_PUBLIC:
-            util::diagnostics::printRefusal(refusals_, source, "Public group support not yet implemented");
+            util::diagnostics::printRefusal(refusals_, source(), "Public group support not yet implemented");
             return false;
         default:
-            util::diagnostics::printRefusal(refusals_, source, "Discarding corrupted packet from " + senderName);
+            util::diagnostics::printRefusal(refusals_, source(), "Discarding corrupted packet from " + senderName);
             return false;
         }
     }
