@@ -127,19 +127,10 @@ std::string LoadSaveGame::tutorialFile() {
 
 bool LoadSaveGame::readHeader(const std::string& file, SavedGameHeader& header) {
     try {
-        // Only the front of the file, as much as the largest header takes, however large
-        // the saved game behind it.
+        // Read straight from the file: the header's reads stop at its end, however large
+        // the saved game behind it, and refuse an overlong string by its length.
         platform::FileInputStream stream(file);
-        std::vector<uint8_t> bytes(SavedGameHeader::MAX_BYTES);
-        size_t got = 0;
-        while (got < bytes.size()) {
-            const int n = stream.read(bytes.data(), static_cast<int>(got), static_cast<int>(bytes.size() - got));
-            if (n < 0) break;
-            got += static_cast<size_t>(n);
-        }
-        bytes.resize(got);
-        io::UnsyncByteArrayInputStream source(bytes);
-        io::VRKDataInputStream in(source);
+        io::VRKDataInputStream in(stream);
         return header.read(in);
     } catch (const std::exception& e) {
         VRK_DEBUG(CNAME, 0, "readHeader(" + file + ") " + platform::describe(e));

@@ -24,9 +24,6 @@ struct SavedGameHeader {
     static constexpr size_t MAX_TEXT = 256;
     // A save slot is one line of the list; what is shown of a header string is cut here.
     static constexpr size_t SHOWN_UNITS = 40;
-    // The largest header that reads: four ints and three strings of MAX_TEXT bytes behind
-    // their 2-byte lengths. Nothing behind these bytes of a file is needed to list it.
-    static constexpr size_t MAX_BYTES = 4 * 4 + 3 * (2 + MAX_TEXT);
 
     int32_t version = -1;
     std::string description;
