@@ -40,14 +40,6 @@ void TextArea::setText(const std::string& text) {
     repaint();
 }
 
-void TextArea::append(const std::string& text) {
-    {
-        std::lock_guard<std::mutex> guard(mLock);
-        mText += str::toUtf16(text);
-    }
-    repaint();
-}
-
 std::string TextArea::getText() const {
     std::lock_guard<std::mutex> guard(mLock);
     return str::fromUtf16(mText);

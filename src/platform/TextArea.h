@@ -16,7 +16,6 @@ public:
     TextArea(int32_t rows, int32_t columns);
 
     void setText(const std::string& text);
-    void append(const std::string& text);
     std::string getText() const;
 
     void getPreferredSize(const NativeFont& font, int32_t& width, int32_t& height) const override;

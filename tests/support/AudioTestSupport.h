@@ -93,12 +93,13 @@ inline DiskOutput readDiskOutput(const std::filesystem::path& file) {
     return out;
 }
 
-// Polls until the condition holds or the time is up; the condition's last answer.
-inline bool waitFor(const std::function<bool()>& condition, int32_t millis) {
+// Polls every pollMillis until the condition holds or the time is up; the condition's last
+// answer.
+inline bool waitFor(const std::function<bool()>& condition, int32_t millis, int32_t pollMillis = 5) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollMillis));
     }
     return true;
 }
@@ -109,12 +110,7 @@ inline void sleepMillis(int32_t millis) { std::this_thread::sleep_for(std::chron
 // 10 s): the device writes it at the pace of playback, a buffer every few tens of
 // milliseconds, so the file is read again only as often.
 inline bool outputComes(const std::filesystem::path& file, const std::function<bool(const DiskOutput&)>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition(readDiskOutput(file))) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return waitFor([&] { return condition(readDiskOutput(file)); }, 10000, 20);
 }
 
 // Waits until the output holds sound followed by at least that many silent frames: what was

@@ -40,11 +40,6 @@ bool PeerBacklog::Hold::take(int64_t bytes) {
     return true;
 }
 
-int64_t PeerBacklog::Hold::bytes() const {
-    std::lock_guard<std::mutex> lock(mState->lock);
-    return mBytes;
-}
-
 PeerBacklog::PeerBacklog() : mState(std::make_shared<State>()) {}
 
 PeerBacklog::~PeerBacklog() = default;

@@ -50,7 +50,6 @@ public:
         bool take(int64_t bytes) override;
         // Whether a charge of this hold cut its peer off. Read on the decoding thread.
         bool overdrawn() const { return mOverdrawn; }
-        int64_t bytes() const;
 
     private:
         friend class PeerBacklog;
