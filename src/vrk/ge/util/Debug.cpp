@@ -278,10 +278,11 @@ void Debug::updateDisplay() {
     {
         std::lock_guard<std::recursive_mutex> lines(mStringVectorLock);
         const int32_t size = static_cast<int32_t>(mStringVector.size());
+        // Paging back over a cleared log has no line to stand on: the view stays empty.
         if (!mReviewMode) mCurrentLine = size - 1;
-        else if (mCurrentLine < 0) mCurrentLine = 0;
-        else if (mCurrentLine >= size) mCurrentLine = size - 1;
-        for (int32_t i = std::max(0, mCurrentLine - STRINGS_TO_SHOW); i <= mCurrentLine; ++i) text += mStringVector[static_cast<size_t>(i)];
+        else mCurrentLine = std::clamp(mCurrentLine, 0, std::max(0, size - 1));
+        for (int32_t i = std::max(0, mCurrentLine - STRINGS_TO_SHOW); i <= mCurrentLine && i < size; ++i)
+            text += mStringVector[static_cast<size_t>(i)];
         mDebugArea->setText(text);
     }
 }

@@ -184,6 +184,15 @@ TEST_F(DebugWindowTest, KeysPageThroughTheKeptLines) {
     EXPECT_EQ(area->getText(), lines(5, 8));
     Debug::out("Test", "line 11", 0);
     EXPECT_EQ(area->getText(), lines(8, 11));
+    // Paging over a cleared log shows nothing, and the next line shows again.
+    clearAndLog(0);
+    for (int key : {SDLK_UP, SDLK_PAGEUP, SDLK_DOWN, SDLK_UP}) {
+        h.key(key);
+        EXPECT_EQ(area->getText(), "") << "key " << key;
+    }
+    h.key(SDLK_END);
+    Debug::out("Test", "line 0", 0);
+    EXPECT_EQ(area->getText(), lines(0, 0));
 }
 
 TEST_F(DebugWindowTest, KeepsTheLastFortyNineLines) {
