@@ -1,8 +1,75 @@
 #include "platform/Picture.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace platform {
+
+Picture::Picture(const Picture& other) noexcept
+    : mWidth(other.mWidth), mHeight(other.mHeight), mShared(other.mShared), mOpacity(other.mOpacity) {
+    if (mShared) mShared->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+Picture::Picture(Picture&& other) noexcept
+    : mWidth(other.mWidth), mHeight(other.mHeight), mShared(other.mShared), mOpacity(other.mOpacity) {
+    other.mShared = nullptr;
+    other.mWidth = 0;
+    other.mHeight = 0;
+    other.mOpacity = Opacity::UNKNOWN;
+}
+
+Picture& Picture::operator=(const Picture& other) noexcept {
+    if (mShared != other.mShared) {
+        if (other.mShared) other.mShared->holders.fetch_add(1, std::memory_order_relaxed);
+        release();
+        mShared = other.mShared;
+    }
+    mWidth = other.mWidth;
+    mHeight = other.mHeight;
+    mOpacity = other.mOpacity;
+    return *this;
+}
+
+Picture& Picture::operator=(Picture&& other) noexcept {
+    if (this != &other) {
+        release();
+        mShared = other.mShared;
+        mWidth = other.mWidth;
+        mHeight = other.mHeight;
+        mOpacity = other.mOpacity;
+        other.mShared = nullptr;
+        other.mWidth = 0;
+        other.mHeight = 0;
+        other.mOpacity = Opacity::UNKNOWN;
+    }
+    return *this;
+}
+
+Picture::~Picture() { release(); }
+
+void Picture::release() noexcept {
+    // The last holder deletes: acq_rel, so that every other holder's use of the pixels
+    // happens before.
+    if (mShared && mShared->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete mShared;
+    mShared = nullptr;
+}
+
+uint32_t* Picture::ownPixels() {
+    if (!mShared) return nullptr;
+    // Acquire: a holder that let go on another thread read the pixels before this writes them.
+    if (mShared->holders.load(std::memory_order_acquire) != 1) {
+        auto own = std::make_unique<Shared>();
+        own->pixels = mShared->pixels;
+        release();
+        mShared = own.release();
+    }
+    return mShared->pixels.data();
+}
+
+const std::vector<uint32_t>& Picture::pixels() const {
+    static const std::vector<uint32_t> none;
+    return mShared ? mShared->pixels : none;
+}
 
 bool Picture::isAllowedSize(int64_t width, int64_t height) {
     return width >= 1 && height >= 1 && width <= MAX_PIXELS && height <= MAX_PIXELS &&
@@ -11,7 +78,15 @@ bool Picture::isAllowedSize(int64_t width, int64_t height) {
 
 bool Picture::reset(int32_t width, int32_t height, uint32_t fill) {
     if (!isAllowedSize(width, height)) return false;
-    mPixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (mShared && mShared->holders.load(std::memory_order_acquire) == 1) {
+        mShared->pixels.assign(count, fill);
+    } else {
+        auto own = std::make_unique<Shared>();
+        own->pixels.assign(count, fill);
+        release();
+        mShared = own.release();
+    }
     mWidth = width;
     mHeight = height;
     mOpacity = (fill >> 24) == 0xff ? Opacity::OPAQUE : Opacity::TRANSLUCENT;
@@ -19,7 +94,7 @@ bool Picture::reset(int32_t width, int32_t height, uint32_t fill) {
 }
 
 void Picture::clear() {
-    std::vector<uint32_t>().swap(mPixels);
+    release();
     mWidth = 0;
     mHeight = 0;
     mOpacity = Opacity::UNKNOWN;
@@ -27,13 +102,14 @@ void Picture::clear() {
 
 uint32_t Picture::getPixel(int64_t x, int64_t y) const {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return 0;
-    return mPixels[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];
+    return mShared->pixels[static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)];
 }
 
 bool Picture::isOpaque() const {
     if (mOpacity == Opacity::UNKNOWN) {
-        const bool opaque = !mPixels.empty() &&
-            std::all_of(mPixels.begin(), mPixels.end(), [](uint32_t p) { return (p >> 24) == 0xff; });
+        const std::vector<uint32_t>& all = pixels();
+        const bool opaque =
+            !all.empty() && std::all_of(all.begin(), all.end(), [](uint32_t p) { return (p >> 24) == 0xff; });
         mOpacity = opaque ? Opacity::OPAQUE : Opacity::TRANSLUCENT;
     }
     return mOpacity == Opacity::OPAQUE;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -8,7 +9,13 @@ namespace platform {
 
 // A picture of 32-bit pixels 0xAARRGGBB (alpha 255 opaque), rows top first, no padding.
 // A picture either holds width x height pixels (both at least 1, at most MAX_PIXELS in
-// all) or none at all (0 by 0). A plain value: copying copies the pixels.
+// all) or none at all (0 by 0).
+//
+// A plain value whose copies share their pixels until one of them is written: the writable
+// row() of a picture whose pixels are shared first gives it pixels of its own. So a row
+// pointer taken from the writable row() writes only this picture as long as the picture
+// is not copied meanwhile; take it afresh after a copy. Like any value, one picture is not
+// used by two threads at once; copies of it may be, each by its own thread.
 //
 // Whoever writes pixels through the row pointers calls markChanged, so that isOpaque,
 // which is cached, is asked afresh.
@@ -18,6 +25,11 @@ public:
     static constexpr int64_t MAX_PIXELS = int64_t(16) * 1024 * 1024;
 
     Picture() = default;
+    Picture(const Picture& other) noexcept;
+    Picture(Picture&& other) noexcept;
+    Picture& operator=(const Picture& other) noexcept;
+    Picture& operator=(Picture&& other) noexcept;
+    ~Picture();
 
     // True, with every pixel set to fill, when the size is allowed; false, with the
     // picture left as it was, when it is not (a side below 1, more than MAX_PIXELS).
@@ -32,28 +44,45 @@ public:
     bool isEmpty() const { return mWidth == 0; }
 
     // Rows for y in 0..height-1; no check.
-    uint32_t* row(int32_t y) { return mPixels.data() + static_cast<size_t>(y) * static_cast<size_t>(mWidth); }
+    uint32_t* row(int32_t y) {
+        uint32_t* own = mShared && mShared->holders.load(std::memory_order_acquire) == 1 ? mShared->pixels.data()
+                                                                                          : ownPixels();
+        return own + static_cast<size_t>(y) * static_cast<size_t>(mWidth);
+    }
     const uint32_t* row(int32_t y) const {
-        return mPixels.data() + static_cast<size_t>(y) * static_cast<size_t>(mWidth);
+        return pixels().data() + static_cast<size_t>(y) * static_cast<size_t>(mWidth);
     }
     // The pixel at (x, y), or 0 (transparent) outside the picture.
     uint32_t getPixel(int64_t x, int64_t y) const;
-    const std::vector<uint32_t>& pixels() const { return mPixels; }
+    const std::vector<uint32_t>& pixels() const;
+    // True when this picture and other show the same pixels because one is a copy of the
+    // other that neither has written since.
+    bool sharesPixels(const Picture& other) const { return mShared && mShared == other.mShared; }
 
     // True when every pixel has alpha 255 (such pictures are drawn by copying rows).
     bool isOpaque() const;
     void markChanged() { mOpacity = Opacity::UNKNOWN; }
 
     friend bool operator==(const Picture& a, const Picture& b) {
-        return a.mWidth == b.mWidth && a.mHeight == b.mHeight && a.mPixels == b.mPixels;
+        return a.mWidth == b.mWidth && a.mHeight == b.mHeight && (a.sharesPixels(b) || a.pixels() == b.pixels());
     }
 
 private:
     enum class Opacity : uint8_t { UNKNOWN, OPAQUE, TRANSLUCENT };
 
+    // The pixels and the number of pictures that hold them.
+    struct Shared {
+        std::atomic<int32_t> holders{1};
+        std::vector<uint32_t> pixels;
+    };
+
+    // This picture's pixels, made its own first when other pictures hold them as well.
+    uint32_t* ownPixels();
+    void release() noexcept;
+
     int32_t mWidth = 0;
     int32_t mHeight = 0;
-    std::vector<uint32_t> mPixels;
+    Shared* mShared = nullptr;  // null when the picture is empty
     mutable Opacity mOpacity = Opacity::UNKNOWN;
 };
 

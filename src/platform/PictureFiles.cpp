@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/GifDecoder.h"
 #include "platform/Log.h"
+#include "platform/PictureFileSource.h"
 #include "platform/Streams.h"
 
 namespace platform {
@@ -259,13 +260,7 @@ bool decodePicture(PictureFormat format, std::span<const uint8_t> bytes, Picture
 }
 
 bool loadPictureFile(const std::string& path, PictureFormat format, Picture& out) {
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = readFile(path, MAX_PICTURE_FILE_BYTES);
-    } catch (const IOException& e) {
-        return refuse(path, std::string("could not be read: ") + e.what());
-    }
-    return decodePicture(format, bytes, out, path);
+    return PictureFileSource::current()->load(path, format, out);
 }
 
 namespace {

@@ -57,7 +57,7 @@ std::vector<uint8_t> encodeR16(const Picture& picture);
 std::vector<uint8_t> encodePng(const Picture& picture);
 
 // Reads the file at path (at most MAX_PICTURE_FILE_BYTES) and decodes it; false, logged,
-// with the picture untouched on any failure.
+// with the picture untouched on any failure. Through the installed PictureFileSource.
 bool loadPictureFile(const std::string& path, PictureFormat format, Picture& out);
 // Writes a Targa or R16 file: the bytes go to a temporary file that replaces path only
 // once it is whole. False, logged, on any failure (the old file is kept).

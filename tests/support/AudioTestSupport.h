@@ -15,13 +15,16 @@
 #include <vector>
 
 #include "platform/SoundFiles.h"
+#include "support/HeldAudioDevice.h"
 
 namespace test {
 
 // Chooses SDL's audio driver before the sound output opens: "dummy" plays into nothing,
 // "disk" writes the mixed output, raw, to the file given. Every opening of the output reads
-// these again, so a test sets them before it opens a device.
+// these again, so a test sets them before it opens a device; a device held open between
+// screen cases (HeldAudioDevice) is let go here.
 inline void useAudioDriver(const char* driver, const std::string& diskFile = "") {
+    HeldAudioDevice::release();
     setenv("SDL_AUDIODRIVER", driver, 1);
     if (!diskFile.empty()) setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
 }

@@ -8,10 +8,13 @@
 #include <filesystem>
 
 #include "platform/Exceptions.h"
+#include "platform/PictureFileSource.h"
 #include "platform/PictureFiles.h"
 #include "platform/Video.h"
 #include "platform/Window.h"
 #include "support/Golden.h"
+#include "support/HeldAudioDevice.h"
+#include "support/PictureFileCache.h"
 #include "support/VideoTestSupport.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Main.h"
@@ -38,6 +41,17 @@ std::string testName() {
     return name;
 }
 
+// Each case starts a game of its own; what is the same in all of them is made once for
+// the program: the decoded pictures and the open audio device.
+void shareAcrossCases() {
+    static const bool cached = [] {
+        platform::PictureFileSource::install(std::make_shared<PictureFileCache>());
+        return true;
+    }();
+    (void)cached;
+    HeldAudioDevice::hold();
+}
+
 }  // namespace
 
 ScreenHarness::ScreenHarness(std::vector<std::string> extra) {
@@ -58,6 +72,7 @@ ScreenHarness::ScreenHarness(std::vector<std::string> extra) {
         else if (mFailure.empty()) mFailure = "the build folder lacks " + target.string();
     }
     if (!mFailure.empty()) ADD_FAILURE() << mFailure;
+    shareAcrossCases();
     std::vector<std::string> args = {"-path",          mFolder.file(""), "-full_screen",   "false",
                                      "-sound_enabled", "false",          "-music_enabled", "false",
                                      "-debug_to_file", "false",        "-autosave",     "false"};
