@@ -18,7 +18,7 @@ TestProcess::TestProcess(const std::string& test, const std::string& variable, c
     // sharding) hands its share on through these variables, and the test could fall to
     // another share.
     const auto dropped = [&variable](const std::string& entry) {
-        for (const std::string name : {variable, std::string("GTEST_TOTAL_SHARDS"), std::string("GTEST_SHARD_INDEX"),
+        for (const std::string& name : {variable, std::string("GTEST_TOTAL_SHARDS"), std::string("GTEST_SHARD_INDEX"),
                                        std::string("GTEST_SHARD_STATUS_FILE")})
             if (entry.rfind(name + "=", 0) == 0) return true;
         return false;

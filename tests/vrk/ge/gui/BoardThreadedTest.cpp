@@ -138,6 +138,14 @@ TEST_F(BoardViewThreadedTest, MarketChangesOnTheClockWhileFramesDraw) {
 
     const std::vector<std::pair<int32_t, int32_t>> coming = {{4, 4}, {12, 12}, {19, 11}, {7, 15}};
     std::atomic<bool> done{false};
+    // The graphics lock is not fair: the input and display threads, taking it again at once,
+    // could keep the clock thread out for seconds. So each of them takes one turn per step
+    // of the clock thread.
+    std::atomic<int32_t> step{0};
+    const auto nextStep = [&](int32_t& seen) {
+        step.wait(seen);
+        seen = step.load();
+    };
     std::thread clock([&] {
         for (int32_t i = 0; i < 200; ++i) {
             {
@@ -159,12 +167,16 @@ TEST_F(BoardViewThreadedTest, MarketChangesOnTheClockWhileFramesDraw) {
                 companies->addCompany(hq);
             }
             companies->computeCounts();
+            step.fetch_add(1);
+            step.notify_all();
         }
         done.store(true);
+        step.fetch_add(1);
+        step.notify_all();
     });
     std::thread input([&] {
         int32_t n = 0;
-        while (!done.load()) {
+        for (int32_t seen = step.load(); !done.load(); nextStep(seen)) {
             std::lock_guard<std::recursive_mutex> lock(db->getGraphicsLock());
             const auto hit = game->componentAt(40 + 300 + (n * 37) % 400, 30 + 100 + (n * 53) % 250);
             if (auto* t = dynamic_cast<BoardTile*>(hit.get())) t->mouseReleased(platform::MouseEvent());
@@ -175,7 +187,8 @@ TEST_F(BoardViewThreadedTest, MarketChangesOnTheClockWhileFramesDraw) {
     int32_t frames = 0;
     test::RecordingVRK2D g;
     g.setRecording(false);
-    while (!done.load() || frames < 20) {
+    for (int32_t seen = step.load(); !done.load() || frames < 20;) {
+        if (!done.load()) nextStep(seen);
         for (auto& l : db->getFrameListeners()) l->animUpdate(db, nullptr, 0, 0, now);
         now += 50;
         {
