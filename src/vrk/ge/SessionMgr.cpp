@@ -138,6 +138,8 @@ void SessionMgr::putDefaults() {
     // before a joiner gives its host up.
     integer("heartbeat_secs", 15);
     integer("heartbeat_timeout_secs", 30);
+    // The game client's pause between the tries of a send that fails.
+    integer("send_retry_millis", 200);
     integer("restore_secs", 30);
     text("local_ip_address", "");
     integer("local_port", 2346);

@@ -48,8 +48,9 @@ namespace {
 const char* const kReceiverNames[] = {"SystemEvent", "GameEvent", "ChatEvent"};
 const char* const kSendNames[] = {"sendSystemEvent()", "sendGameEvent()", "sendChatEvent()"};
 
-// A heartbeat setting's seconds: the session's when above 0, else the fallback.
-int32_t secondsOf(SessionMgr* session, const char* key, int32_t fallback) {
+// A timing setting (the heartbeat's seconds, the send's pause): the session's when above 0,
+// else the fallback.
+int32_t settingOr(SessionMgr* session, const char* key, int32_t fallback) {
     const int32_t value = session ? session->getParameterInt(key) : 0;
     return value > 0 ? value : fallback;
 }
@@ -84,8 +85,9 @@ Client::Client(kqm::veltra::listeners::WorldObjectListener& listener)
       mSessionMgr(Mgr::getSessionMgr()),
       mSerialMgr(Mgr::getSerialMgr()),
       mUniversalName(mSessionMgr ? mSessionMgr->getMyUniversalName() : std::string()),
-      mHeartbeatLimit(secondsOf(mSessionMgr, HEARTBEAT_SETTING, HEARTBEAT_SECONDS)),
-      mTimeoutLimit(secondsOf(mSessionMgr, TIMEOUT_SETTING, TIMEOUT_SECONDS)),
+      mHeartbeatLimit(settingOr(mSessionMgr, HEARTBEAT_SETTING, HEARTBEAT_SECONDS)),
+      mTimeoutLimit(settingOr(mSessionMgr, TIMEOUT_SETTING, TIMEOUT_SECONDS)),
+      mSendRetryMillis(settingOr(mSessionMgr, SEND_RETRY_SETTING, SEND_RETRY_MILLIS)),
       mHeartbeatSeconds(mHeartbeatLimit),
       mTimeoutSeconds(mTimeoutLimit) {}
 
@@ -619,7 +621,7 @@ bool Client::sendRequest(const std::shared_ptr<Group>& destination, const std::o
             return true;
         } catch (const std::exception& e) {
             log(0, "sendRequest() Exception: " + platform::describe(e));
-            platform::sleepMillis(SEND_RETRY_MILLIS);
+            platform::sleepMillis(mSendRetryMillis);
         }
     }
     log(0, "sendRequest() failed in " + std::to_string(SEND_ATTEMPTS) + " tries... disconnecting");

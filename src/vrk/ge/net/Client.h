@@ -76,7 +76,10 @@ public:
     static constexpr bool DB = true;
     static constexpr bool NO_THREAD = false;
     static constexpr int32_t SEND_ATTEMPTS = 20;
+    // The pause between a send's tries: SEND_RETRY_MILLIS unless the session setting says more
+    // than 0 (tests shorten it).
     static constexpr int32_t SEND_RETRY_MILLIS = 200;
+    static constexpr const char* SEND_RETRY_SETTING = "send_retry_millis";
     static constexpr int32_t SESSION_ATTEMPTS = 5;
     static constexpr int32_t REGISTER_ATTEMPTS = 61;
     static constexpr int64_t TICK_MILLIS = 1000;
@@ -93,8 +96,8 @@ public:
     static constexpr const char* HEARTBEAT_SETTING = "heartbeat_secs";
     static constexpr const char* TIMEOUT_SETTING = "heartbeat_timeout_secs";
 
-    // Takes the session manager's client table, the serializer, this machine's universal name
-    // and the heartbeat settings from the registry; opens nothing. The listener is told of the
+    // Takes the session manager's client table, the serializer, this machine's universal name,
+    // the heartbeat settings and the send's pause from the registry; opens nothing. The listener is told of the
     // session's world objects and must outlive the client.
     explicit Client(kqm::veltra::listeners::WorldObjectListener& listener);
     ~Client() override;
@@ -230,6 +233,7 @@ private:
     // The settings' seconds.
     const int32_t mHeartbeatLimit;
     const int32_t mTimeoutLimit;
+    const int32_t mSendRetryMillis;
     mutable std::mutex mHeartbeatMutex;
     int32_t mStatus = STATUS_WAITING;
     int32_t mHeartbeatSeconds;

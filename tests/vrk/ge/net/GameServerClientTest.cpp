@@ -66,6 +66,8 @@ protected:
         session().putParameter("local_ip_address", "127.0.0.1");
         session().putParameter("local_port", port);
         session().putParameter("connect_time", 2);
+        // A send that fails tries 20 times: 100 ms in all rather than 4 s.
+        session().putParameter("send_retry_millis", 5);
         session().putParameter("scenario", 4);
         session().notifyAllObservers("scenario");
         own = "127.0.0.1:" + std::to_string(port);
