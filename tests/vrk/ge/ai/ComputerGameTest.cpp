@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "AIFixture.h"
 #include "support/Golden.h"
 #include "support/ShippedStrings.h"
+#include "support/SoakDepth.h"
 #include "support/WatchedGame.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Company.h"
@@ -631,16 +633,17 @@ protected:
     int64_t mSeed = 1;
 };
 
-// A thousand rounds of seeded computer games: no order's resolution throws, and nothing
-// else fails where the round's orders are processed.
+// A thousand rounds of seeded computer games (a quarter of them under the sanitizers): no
+// order's resolution throws, and nothing else fails where the round's orders are processed.
 TEST_F(SeededComputerGamesTest, AThousandRoundsResolveEveryOrderWithoutAnException) {
     constexpr int32_t MAX_GAMES = 100;
+    constexpr int32_t WANTED = test::soakDepth(1000, 250);
     constexpr const char* CATCHES[] = {"Exception in processOrder()", "Exception in processOrderCategory()",
                                        "Exception in processIntelOrders()", "Exception in order proc phase"};
     int32_t rounds = 0;
     int caught = 0;
     std::string firstCaught;
-    for (int32_t game = 0; game < MAX_GAMES && rounds < 1000; ++game) {
+    for (int32_t game = 0; game < MAX_GAMES && rounds < WANTED; ++game) {
         SCOPED_TRACE("seed " + std::to_string(game + 1));
         if (game > 0) newGame(game + 1);
         runUntil(QLZPhases::ORDER_SUBMISSION);
@@ -658,7 +661,7 @@ TEST_F(SeededComputerGamesTest, AThousandRoundsResolveEveryOrderWithoutAnExcepti
         ASSERT_TRUE(phase() == vrk::ge::PhaseMgr::NO_PHASE || phaseMgr().isGameOver());
         rounds += phaseMgr().getCurrentRound();
     }
-    EXPECT_GE(rounds, 1000);
+    EXPECT_GE(rounds, WANTED);
     EXPECT_EQ(caught, 0) << firstCaught.substr(0, 4000);
 }
 
@@ -666,7 +669,8 @@ TEST_F(SeededComputerGamesTest, AThousandRoundsResolveEveryOrderWithoutAnExcepti
 // round and at the end, and the game's history (every headline published, and the record of
 // every order that a seat handed in), each folded into one FNV-1a digest per game. A change
 // that should leave the rules' behaviour alone must leave these alone; the digests were taken
-// once idea bids counted up to what a corporation can spend, its debt limit included.
+// once idea bids counted up to what a corporation can spend, its debt limit included. The
+// sanitizer builds play the first seed only.
 TEST_F(SeededComputerGamesTest, FixedSeedsPlayTheSameGamesByteForByte) {
     // Seeds whose watched corporation lasts all 100 rounds, one of each set-up style first.
     struct Digests {
@@ -685,7 +689,7 @@ TEST_F(SeededComputerGamesTest, FixedSeedsPlayTheSameGamesByteForByte) {
         for (const uint8_t b : bytes) digest = (digest ^ b) * 0x100000001b3ULL;
     };
     constexpr uint64_t FNV_BASIS = 0xcbf29ce484222325ULL;
-    for (const Digests& want : expected) {
+    for (const Digests& want : std::span(expected).first(test::soakDepth(std::size(expected), 1))) {
         SCOPED_TRACE("seed " + std::to_string(want.seed));
         if (want.seed != mSeed) newGame(want.seed);
         statetest::EventLog events;

@@ -25,6 +25,7 @@
 #include "support/BackplaneFixtures.h"
 #include "support/FakeTime.h"
 #include "support/LanHost.h"
+#include "support/SoakDepth.h"
 #include "support/SystemMessages.h"
 #include "support/TempFolder.h"
 #include "support/UdpPeer.h"
@@ -136,22 +137,23 @@ TEST_F(HostileLanPeer, APeersWaitingEventsAreChargedWithWhatTheyHold) {
     EXPECT_EQ(network().getBacklog().waitingBytes(ROGUE), 0);
 }
 
-// A hundred such events, each worked off before the next: the log gets each one's kind and
-// size, not its thousands of payload objects (that made 26 MB); the whole text comes only
-// at the level below the shipped one.
+// A hundred such events (twenty under the sanitizers), each worked off before the next: the
+// log gets each one's kind and size, not its thousands of payload objects (that made 26 MB);
+// the whole text comes only at the level below the shipped one.
 TEST_F(HostileLanPeer, AReceivedEventIsLoggedByItsKindAndSize) {
+    constexpr int32_t EVENTS = test::soakDepth(100, 20);
     const Bytes payload = emptyTables(GameEvent::NO_OP);
     const std::string line = "EventMgr:flushSingleGameEvent(): GameEvent: NO_OP [0] from: " +
                              std::to_string(network().originOf(ROGUE).senderPlayerNum) + ", received as " +
                              std::to_string(GameEvent::expandPayload(payload)->size()) + " bytes";
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < EVENTS; ++i) {
         game->event(ROGUE, payload);
         ASSERT_TRUE(workedOff());
     }
     const int64_t written = sizeOf(logFile);
-    RecordProperty("log_bytes_for_100_events", std::to_string(written));
-    EXPECT_LT(written, 100 * 500);
-    EXPECT_EQ(countOf(logFile, line), 100);
+    RecordProperty("log_bytes_for_" + std::to_string(EVENTS) + "_events", std::to_string(written));
+    EXPECT_LT(written, EVENTS * 500);
+    EXPECT_EQ(countOf(logFile, line), EVENTS);
 
     session().putParameter("debug_level", GameEvent::WHOLE_TEXT_LEVEL);
     game->event(ROGUE, payload);

@@ -21,6 +21,7 @@
 #include "support/Eventually.h"
 #include "support/Golden.h"
 #include "support/NetPeer.h"
+#include "support/SoakDepth.h"
 #include "support/TempFolder.h"
 #include "support/TestProcess.h"
 #include "vrk/ge/net/NetworkConstants.h"
@@ -45,14 +46,14 @@ protected:
     static constexpr int32_t ROUNDS = 10;
     const char* const kAddresses[3] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
 
-    void start() {
+    void start(int32_t rounds = ROUNDS) {
         for (const char* address : kAddresses) {
             test::NetPeerConfig c;
             c.host = configs.empty();
             c.address = address;
             c.port = port;
             c.players = 3;
-            c.rounds = ROUNDS;
+            c.rounds = rounds;
             c.seed = 7;
             c.digestFile = folder.file(std::string("digests_") + address);
             c.templatesFile = test::testsPath("../assets/placement/templates.txt");
@@ -77,13 +78,14 @@ protected:
     std::vector<std::unique_ptr<PeerProcess>> machines;
 };
 
-// Ten rounds, after each of which the three worlds are alike; the players' chat lines reach
-// the other machines.
+// Ten rounds (four under the sanitizers), after each of which the three worlds are alike;
+// the players' chat lines reach the other machines.
 TEST_F(PeerGameTest, ThreeMachinesHoldTheSameWorldAfterEveryRound) {
-    start();
+    constexpr int32_t rounds = test::soakDepth(ROUNDS, 4);
+    start(rounds);
     for (size_t i = 0; i < 3; ++i) expectCleanExit(i);
     const std::vector<std::string> host = linesOf(digests(0));
-    EXPECT_EQ(host.size(), static_cast<size_t>(ROUNDS));
+    EXPECT_EQ(host.size(), static_cast<size_t>(rounds));
     for (size_t i : {1, 2}) EXPECT_EQ(partedAfter(digests(0), digests(i)), "") << kAddresses[i];
     // No player drew a roll that the host's results lacked.
     int64_t replayed = 0;

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "support/Golden.h"
 #include "support/PairedComputerGame.h"
 #include "support/SerialFixture.h"
+#include "support/SoakDepth.h"
 #include "support/WatchedGame.h"
 #include "vrk/ge/GameObjMgr.h"
 #include "vrk/ge/Mgr.h"
@@ -54,11 +56,12 @@ TEST_F(PairedComputerGameTest, HostAndClientHoldTheSameWorldIdsIncludedAfterEver
         int64_t seed;
         int32_t aiSetting;
     } games[] = {
-        {26, 0}, {2, 1}, {6, 2},  // games that last the rounds
-        {132, 0},                 // deal steps of the client's seat and of a host's seat cross
+        {26, 0},   // a game that lasts the rounds
+        {132, 0},  // deal steps of the client's seat and of a host's seat cross
+        {2, 1}, {6, 2},  // the other set-up styles (not in the sanitizer builds)
     };
     int32_t sharedIds = 0;
-    for (const auto& g : games) {
+    for (const auto& g : std::span(games).first(test::soakDepth(std::size(games), 2))) {
         SCOPED_TRACE("seed " + std::to_string(g.seed) + ", set-up style " + std::to_string(g.aiSetting));
         std::unique_ptr<PairedComputerGame> game;
         bool played = false;
