@@ -61,8 +61,9 @@ namespace {
 
 // Opens path with the flags and O_NONBLOCK, so that a named pipe put under the name since the
 // caller's check cannot keep it waiting; refuses what was opened unless it is a regular file,
-// truncates it when asked, and returns it as a blocking stream of the mode.
-std::FILE* openRegular(const std::string& path, int flags, bool truncate, const char* mode) {
+// truncates it when asked, and returns it as a blocking stream of the mode. size, when given,
+// receives the file's size as it was opened.
+std::FILE* openRegular(const std::string& path, int flags, bool truncate, const char* mode, off_t* size = nullptr) {
     const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) throw IOException(path + ": " + std::strerror(errno));
     struct stat info {};
@@ -75,6 +76,7 @@ std::FILE* openRegular(const std::string& path, int flags, bool truncate, const 
         ::close(fd);
         notRegular(path, info.st_mode);
     }
+    if (size) *size = info.st_size;
     std::FILE* file = nullptr;
     const int status = ::fcntl(fd, F_GETFL);
     if ((truncate && ::ftruncate(fd, 0) != 0) || status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
@@ -209,14 +211,31 @@ void PushbackInputStream::unread(int b) {
 }
 
 std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes) {
-    FileInputStream in(path);
-    std::vector<uint8_t> out;
+    requireRegularFile(path);
+    off_t size = 0;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openRegular(path, O_RDONLY, false, "rb", &size),
+                                                                std::fclose);
+    const auto refuseLarger = [&] { throw IOException(path + ": larger than " + std::to_string(maxBytes) + " bytes"); };
+    if (static_cast<uint64_t>(size) > maxBytes) refuseLarger();
+    // The size at opening sizes the bytes once, read straight into them; the file may still
+    // shrink or grow while it is read, so the end of data decides and the cap holds throughout.
+    std::vector<uint8_t> out(static_cast<size_t>(size));
+    size_t have = 0;
+    const auto readInto = [&](uint8_t* buf, size_t len) {
+        const size_t n = std::fread(buf, 1, len, file.get());
+        if (n < len && std::ferror(file.get())) throw IOException("read failed");
+        return n;
+    };
+    while (have < out.size()) {
+        const size_t n = readInto(out.data() + have, out.size() - have);
+        if (n == 0) break;
+        have += n;
+    }
+    out.resize(have);
+    if (have < static_cast<size_t>(size)) return out;
     uint8_t buf[8192];
-    for (;;) {
-        int n = in.read(buf, 0, sizeof buf);
-        if (n < 0) break;
-        if (out.size() + static_cast<size_t>(n) > maxBytes)
-            throw IOException(path + ": larger than " + std::to_string(maxBytes) + " bytes");
+    while (const size_t n = readInto(buf, sizeof buf)) {
+        if (out.size() + n > maxBytes) refuseLarger();
         out.insert(out.end(), buf, buf + n);
     }
     return out;
