@@ -52,6 +52,9 @@ TEST_F(StreamsTest, OnlyRegularFilesAreOpenedForReading) {
 
     EXPECT_EQ(platform::readFile(file, 1024), (std::vector<uint8_t>{'a', 'b', 'c'}));
     EXPECT_EQ(platform::readFile(link, 1024).size(), 3u);
+    EXPECT_EQ(platform::readFileStart(file, 2), (std::vector<uint8_t>{'a', 'b'}));
+    EXPECT_EQ(platform::readFileStart(link, 10), (std::vector<uint8_t>{'a', 'b', 'c'}));
+    EXPECT_TRUE(platform::readFileStart(file, 0).empty());
     const struct {
         std::string path;
         std::string failure;
@@ -64,6 +67,7 @@ TEST_F(StreamsTest, OnlyRegularFilesAreOpenedForReading) {
     for (const auto& r : refused) {
         EXPECT_EQ(readFailure(r.path), r.failure);
         EXPECT_THROW(platform::FileInputStream stream(r.path), platform::IOException) << r.path;
+        EXPECT_THROW(platform::readFileStart(r.path, 4), platform::IOException) << r.path;
     }
 }
 
