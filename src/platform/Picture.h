@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -20,7 +23,25 @@ namespace platform {
 // Whoever writes pixels through the row pointers calls markChanged, so that isOpaque,
 // which is cached, is asked afresh.
 class Picture {
+    // Pixels that a resize leaves as they come, for writers that set every one at once.
+    template <class T>
+    struct PixelAllocator : std::allocator<T> {
+        PixelAllocator() = default;
+        template <class U>
+        PixelAllocator(const PixelAllocator<U>&) noexcept {}
+        template <class U>
+        void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... A>
+        void construct(U* p, A&&... a) {
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+        }
+    };
+
 public:
+    using Pixels = std::vector<uint32_t, PixelAllocator<uint32_t>>;
+
     // The largest picture the layer makes or reads: 16 Mi pixels (64 MiB).
     static constexpr int64_t MAX_PIXELS = int64_t(16) * 1024 * 1024;
 
@@ -34,6 +55,9 @@ public:
     // True, with every pixel set to fill, when the size is allowed; false, with the
     // picture left as it was, when it is not (a side below 1, more than MAX_PIXELS).
     bool reset(int32_t width, int32_t height, uint32_t fill = 0);
+    // The same without setting the pixels, for a caller that writes every one of them next:
+    // until then they hold whatever they held (the old pixels when the size is unchanged).
+    bool resetForOverwrite(int32_t width, int32_t height);
     // Drops the pixels: the picture becomes 0 by 0.
     void clear();
 
@@ -54,7 +78,7 @@ public:
     }
     // The pixel at (x, y), or 0 (transparent) outside the picture.
     uint32_t getPixel(int64_t x, int64_t y) const;
-    const std::vector<uint32_t>& pixels() const;
+    const Pixels& pixels() const;
     // True when this picture and other show the same pixels because one is a copy of the
     // other that neither has written since.
     bool sharesPixels(const Picture& other) const { return mShared && mShared == other.mShared; }
@@ -73,8 +97,11 @@ private:
     // The pixels and the number of pictures that hold them.
     struct Shared {
         std::atomic<int32_t> holders{1};
-        std::vector<uint32_t> pixels;
+        Pixels pixels;
     };
+
+    // reset's work: count pixels of this picture's own, each set to fill unless overwrite.
+    bool resize(int32_t width, int32_t height, uint32_t fill, bool overwrite);
 
     // This picture's pixels, made its own first when other pictures hold them as well.
     uint32_t* ownPixels();

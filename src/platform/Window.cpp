@@ -404,16 +404,18 @@ bool Window::readPresented(Picture& out) {
     if (!onDisplayThread("readPresented") || !mWindow) return false;
     SDL_Surface* surface = this->surface();
     const int32_t w = mPresented.getWidth(), h = mPresented.getHeight();
-    if (!surface || mViewW <= 0 || mViewH <= 0 || !out.reset(w, h)) return false;
+    if (!surface || mViewW <= 0 || mViewH <= 0 || !Picture::isAllowedSize(w, h)) return false;
     if (mViewW == w && mViewH == h) {
         // Unscaled: each row of the picture is a run of surface pixels.
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        out.resetForOverwrite(w, h);
         const uint8_t* pixels = static_cast<const uint8_t*>(surface->pixels);
         const int64_t left = int64_t(mViewX) * surface->format->BytesPerPixel;
         for (int32_t row = 0; row < h; ++row) {
             uint32_t* to = out.row(row);
-            SDL_ConvertPixels(w, 1, surface->format->format, pixels + (mViewY + row) * int64_t(surface->pitch) + left,
-                              surface->pitch, SDL_PIXELFORMAT_ARGB8888, to, w * 4);
+            if (SDL_ConvertPixels(w, 1, surface->format->format, pixels + (mViewY + row) * int64_t(surface->pitch) + left,
+                                  surface->pitch, SDL_PIXELFORMAT_ARGB8888, to, w * 4) != 0)
+                std::fill_n(to, w, 0u);
             for (int32_t col = 0; col < w; ++col) to[col] |= 0xff000000u;
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -425,6 +427,7 @@ bool Window::readPresented(Picture& out) {
     SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
                       SDL_PIXELFORMAT_ARGB8888, shown.data(), surface->w * 4);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    out.resetForOverwrite(w, h);
     // The surface pixel at the centre of each client pixel.
     for (int32_t row = 0; row < h; ++row) {
         const int64_t sy = mViewY + (int64_t(2 * row + 1) * mViewH) / (2 * int64_t(h));
