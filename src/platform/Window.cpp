@@ -343,6 +343,12 @@ void Window::repaint(int32_t x, int32_t y, int32_t w, int32_t h) {
     const int64_t y0 = (int64_t(y) * mViewH + ph - 1) / ph, y1 = (int64_t(y + h) * mViewH + ph - 1) / ph;
     if (x0 >= x1 || y0 >= y1) return;
     const int32_t cols = static_cast<int32_t>(x1 - x0);
+    const SDL_Rect rect{mViewX + static_cast<int>(x0), mViewY + static_cast<int>(y0), cols, static_cast<int>(y1 - y0)};
+    if (mBrightness <= 0) {  // every pixel dimmed to black
+        SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, 0, 0, 0));
+        SDL_UpdateWindowSurfaceRects(mWindow, &rect, 1);
+        return;
+    }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
     const int32_t bpp = surface->format->BytesPerPixel;
@@ -355,7 +361,6 @@ void Window::repaint(int32_t x, int32_t y, int32_t w, int32_t h) {
                           surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    const SDL_Rect rect{mViewX + static_cast<int>(x0), mViewY + static_cast<int>(y0), cols, static_cast<int>(y1 - y0)};
     SDL_UpdateWindowSurfaceRects(mWindow, &rect, 1);
 }
 
