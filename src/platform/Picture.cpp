@@ -6,6 +6,22 @@
 
 namespace platform {
 
+Picture::Pixels::Pixels(const Pixels& other) { *this = other; }
+
+Picture::Pixels& Picture::Pixels::operator=(const Pixels& other) {
+    if (this != &other) {
+        resize(other.mSize);
+        std::copy(other.begin(), other.end(), mData.get());
+    }
+    return *this;
+}
+
+void Picture::Pixels::resize(size_t count) {
+    if (count == mSize) return;
+    mData = count == 0 ? nullptr : std::make_unique_for_overwrite<uint32_t[]>(count);
+    mSize = count;
+}
+
 Picture::Picture(const Picture& other) noexcept
     : mWidth(other.mWidth), mHeight(other.mHeight), mShared(other.mShared), mOpacity(other.mOpacity) {
     if (mShared) mShared->holders.fetch_add(1, std::memory_order_relaxed);

@@ -1,12 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <type_traits>
-#include <utility>
-#include <vector>
 
 namespace platform {
 
@@ -23,24 +21,32 @@ namespace platform {
 // Whoever writes pixels through the row pointers calls markChanged, so that isOpaque,
 // which is cached, is asked afresh.
 class Picture {
-    // Pixels that a resize leaves as they come, for writers that set every one at once.
-    template <class T>
-    struct PixelAllocator : std::allocator<T> {
-        PixelAllocator() = default;
-        template <class U>
-        PixelAllocator(const PixelAllocator<U>&) noexcept {}
-        template <class U>
-        void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-            ::new (static_cast<void*>(p)) U;
-        }
-        template <class U, class... A>
-        void construct(U* p, A&&... a) {
-            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-        }
-    };
-
 public:
-    using Pixels = std::vector<uint32_t, PixelAllocator<uint32_t>>;
+    // The pixels of a picture: one block, made without being set. Its values are unspecified
+    // until written.
+    class Pixels {
+    public:
+        Pixels() = default;
+        Pixels(const Pixels& other);
+        Pixels& operator=(const Pixels& other);
+
+        // count pixels, the block made afresh unless it holds that many already.
+        void resize(size_t count);
+        size_t size() const { return mSize; }
+        bool empty() const { return mSize == 0; }
+        uint32_t* data() { return mData.get(); }
+        const uint32_t* data() const { return mData.get(); }
+        const uint32_t* begin() const { return mData.get(); }
+        const uint32_t* end() const { return mData.get() + mSize; }
+        const uint32_t& operator[](size_t i) const { return mData[i]; }
+        friend bool operator==(const Pixels& a, const Pixels& b) {
+            return a.mSize == b.mSize && std::equal(a.begin(), a.end(), b.begin());
+        }
+
+    private:
+        std::unique_ptr<uint32_t[]> mData;
+        size_t mSize = 0;
+    };
 
     // The largest picture the layer makes or reads: 16 Mi pixels (64 MiB).
     static constexpr int64_t MAX_PIXELS = int64_t(16) * 1024 * 1024;
@@ -56,7 +62,7 @@ public:
     // picture left as it was, when it is not (a side below 1, more than MAX_PIXELS).
     bool reset(int32_t width, int32_t height, uint32_t fill = 0);
     // The same without setting the pixels, for a caller that writes every one of them next:
-    // until then they hold whatever they held (the old pixels when the size is unchanged).
+    // until then their values are unspecified (a picture of as many pixels keeps its own).
     bool resetForOverwrite(int32_t width, int32_t height);
     // Drops the pixels: the picture becomes 0 by 0.
     void clear();
