@@ -33,8 +33,12 @@ int32_t FontFile::advance(int32_t code) const {
     return widths[static_cast<size_t>(code - first)];
 }
 
-bool decodeFontFile(std::span<const uint8_t> bytes, FontFile& out, bool withSheet, const std::string& source,
-                    std::string* why) {
+namespace {
+
+// decodeFontFile; given owner, the vector that holds bytes, the sheet is taken from it in
+// place of a copy (the file's bytes become the sheet, its header and table moved off).
+bool decode(std::span<const uint8_t> bytes, FontFile& out, bool withSheet, const std::string& source,
+            std::string* why, std::vector<uint8_t>* owner) {
     if (bytes.size() < FontFile::HEADER_BYTES) return refuse(source, "is shorter than its header", why);
     FontFile f;
     f.width = s16(bytes, 0);
@@ -62,9 +66,21 @@ bool decodeFontFile(std::span<const uint8_t> bytes, FontFile& out, bool withShee
         return refuse(source, "does not hold exactly its glyph sheet", why);
     f.widths.assign(reinterpret_cast<const int8_t*>(bytes.data() + FontFile::HEADER_BYTES),
                     reinterpret_cast<const int8_t*>(bytes.data() + tableEnd));
-    if (withSheet) f.sheet.assign(bytes.begin() + static_cast<ptrdiff_t>(tableEnd), bytes.end());
+    if (withSheet && owner) {
+        owner->erase(owner->begin(), owner->begin() + static_cast<ptrdiff_t>(tableEnd));
+        f.sheet = std::move(*owner);
+    } else if (withSheet) {
+        f.sheet.assign(bytes.begin() + static_cast<ptrdiff_t>(tableEnd), bytes.end());
+    }
     out = std::move(f);
     return true;
+}
+
+}  // namespace
+
+bool decodeFontFile(std::span<const uint8_t> bytes, FontFile& out, bool withSheet, const std::string& source,
+                    std::string* why) {
+    return decode(bytes, out, withSheet, source, why, nullptr);
 }
 
 bool loadFontFile(const std::string& path, FontFile& out, bool withSheet, std::string* why) {
@@ -74,7 +90,7 @@ bool loadFontFile(const std::string& path, FontFile& out, bool withSheet, std::s
     } catch (const IOException& e) {
         return refuse(path, std::string("could not be read: ") + e.what(), why);
     }
-    return decodeFontFile(bytes, out, withSheet, path, why);
+    return decode(bytes, out, withSheet, path, why, &bytes);
 }
 
 std::vector<uint8_t> encodeFontFile(const FontFile& f) {

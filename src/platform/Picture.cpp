@@ -1,9 +1,26 @@
 #include "platform/Picture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace platform {
+
+Picture::Pixels::Pixels(const Pixels& other) { *this = other; }
+
+Picture::Pixels& Picture::Pixels::operator=(const Pixels& other) {
+    if (this != &other) {
+        resize(other.mSize);
+        std::copy(other.begin(), other.end(), mData.get());
+    }
+    return *this;
+}
+
+void Picture::Pixels::resize(size_t count) {
+    if (count == mSize) return;
+    mData = count == 0 ? nullptr : std::make_unique_for_overwrite<uint32_t[]>(count);
+    mSize = count;
+}
 
 Picture::Picture(const Picture& other) noexcept
     : mWidth(other.mWidth), mHeight(other.mHeight), mShared(other.mShared), mOpacity(other.mOpacity) {
@@ -66,8 +83,8 @@ uint32_t* Picture::ownPixels() {
     return mShared->pixels.data();
 }
 
-const std::vector<uint32_t>& Picture::pixels() const {
-    static const std::vector<uint32_t> none;
+const Picture::Pixels& Picture::pixels() const {
+    static const Pixels none;
     return mShared ? mShared->pixels : none;
 }
 
@@ -76,20 +93,33 @@ bool Picture::isAllowedSize(int64_t width, int64_t height) {
            width * height <= MAX_PIXELS;
 }
 
-bool Picture::reset(int32_t width, int32_t height, uint32_t fill) {
+bool Picture::reset(int32_t width, int32_t height, uint32_t fill) { return resize(width, height, fill, false); }
+
+bool Picture::resetForOverwrite(int32_t width, int32_t height) { return resize(width, height, 0, true); }
+
+bool Picture::resize(int32_t width, int32_t height, uint32_t fill, bool overwrite) {
     if (!isAllowedSize(width, height)) return false;
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const auto set = [&](Pixels& pixels) {
+        pixels.resize(count);
+        if (overwrite) return;
+        // One row filled, then copied to the others: a block copy instead of a store for
+        // each pixel.
+        const size_t w = static_cast<size_t>(width);
+        std::fill_n(pixels.data(), w, fill);
+        for (size_t at = w; at < count; at += w) std::memcpy(pixels.data() + at, pixels.data(), w * sizeof(uint32_t));
+    };
     if (mShared && mShared->holders.load(std::memory_order_acquire) == 1) {
-        mShared->pixels.assign(count, fill);
+        set(mShared->pixels);
     } else {
         auto own = std::make_unique<Shared>();
-        own->pixels.assign(count, fill);
+        set(own->pixels);
         release();
         mShared = own.release();
     }
     mWidth = width;
     mHeight = height;
-    mOpacity = (fill >> 24) == 0xff ? Opacity::OPAQUE : Opacity::TRANSLUCENT;
+    mOpacity = overwrite ? Opacity::UNKNOWN : (fill >> 24) == 0xff ? Opacity::OPAQUE : Opacity::TRANSLUCENT;
     return true;
 }
 
@@ -107,7 +137,7 @@ uint32_t Picture::getPixel(int64_t x, int64_t y) const {
 
 bool Picture::isOpaque() const {
     if (mOpacity == Opacity::UNKNOWN) {
-        const std::vector<uint32_t>& all = pixels();
+        const Pixels& all = pixels();
         const bool opaque =
             !all.empty() && std::all_of(all.begin(), all.end(), [](uint32_t p) { return (p >> 24) == 0xff; });
         mOpacity = opaque ? Opacity::OPAQUE : Opacity::TRANSLUCENT;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace platform {
 
@@ -21,6 +22,32 @@ namespace platform {
 // which is cached, is asked afresh.
 class Picture {
 public:
+    // The pixels of a picture: one block, made without being set. Its values are unspecified
+    // until written.
+    class Pixels {
+    public:
+        Pixels() = default;
+        Pixels(const Pixels& other);
+        Pixels& operator=(const Pixels& other);
+
+        // count pixels, the block made afresh unless it holds that many already.
+        void resize(size_t count);
+        size_t size() const { return mSize; }
+        bool empty() const { return mSize == 0; }
+        uint32_t* data() { return mData.get(); }
+        const uint32_t* data() const { return mData.get(); }
+        const uint32_t* begin() const { return mData.get(); }
+        const uint32_t* end() const { return mData.get() + mSize; }
+        const uint32_t& operator[](size_t i) const { return mData[i]; }
+        friend bool operator==(const Pixels& a, const Pixels& b) {
+            return a.mSize == b.mSize && std::equal(a.begin(), a.end(), b.begin());
+        }
+
+    private:
+        std::unique_ptr<uint32_t[]> mData;
+        size_t mSize = 0;
+    };
+
     // The largest picture the layer makes or reads: 16 Mi pixels (64 MiB).
     static constexpr int64_t MAX_PIXELS = int64_t(16) * 1024 * 1024;
 
@@ -34,6 +61,9 @@ public:
     // True, with every pixel set to fill, when the size is allowed; false, with the
     // picture left as it was, when it is not (a side below 1, more than MAX_PIXELS).
     bool reset(int32_t width, int32_t height, uint32_t fill = 0);
+    // The same without setting the pixels, for a caller that writes every one of them next:
+    // until then their values are unspecified (a picture of as many pixels keeps its own).
+    bool resetForOverwrite(int32_t width, int32_t height);
     // Drops the pixels: the picture becomes 0 by 0.
     void clear();
 
@@ -54,7 +84,7 @@ public:
     }
     // The pixel at (x, y), or 0 (transparent) outside the picture.
     uint32_t getPixel(int64_t x, int64_t y) const;
-    const std::vector<uint32_t>& pixels() const;
+    const Pixels& pixels() const;
     // True when this picture and other show the same pixels because one is a copy of the
     // other that neither has written since.
     bool sharesPixels(const Picture& other) const { return mShared && mShared == other.mShared; }
@@ -73,8 +103,11 @@ private:
     // The pixels and the number of pictures that hold them.
     struct Shared {
         std::atomic<int32_t> holders{1};
-        std::vector<uint32_t> pixels;
+        Pixels pixels;
     };
+
+    // reset's work: count pixels of this picture's own, each set to fill unless overwrite.
+    bool resize(int32_t width, int32_t height, uint32_t fill, bool overwrite);
 
     // This picture's pixels, made its own first when other pictures hold them as well.
     uint32_t* ownPixels();

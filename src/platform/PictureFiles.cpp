@@ -96,7 +96,7 @@ bool copySurface(SDL_Surface* decoded, Picture& out, const std::string& source) 
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!argb) return refuse(source, std::string("could not be converted: ") + SDL_GetError());
     Picture picture;
-    bool ok = checkSize(argb->w, argb->h, source) && picture.reset(argb->w, argb->h);
+    bool ok = checkSize(argb->w, argb->h, source) && picture.resetForOverwrite(argb->w, argb->h);
     if (ok && SDL_LockSurface(argb) == 0) {
         for (int32_t y = 0; y < argb->h; ++y) {
             const auto* row = static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch;
@@ -132,7 +132,7 @@ bool decodeTarga(std::span<const uint8_t> b, Picture& out, const std::string& so
                                   " bytes after the header, " + std::to_string(int64_t(b.size()) - int64_t(start)) +
                                   " are there");
     Picture picture;
-    picture.reset(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    picture.resetForOverwrite(static_cast<int32_t>(w), static_cast<int32_t>(h));
     const bool topFirst = descriptor & 0x20;
     const uint8_t* p = b.data() + start;
     for (int64_t r = 0; r < h; ++r) {
@@ -183,7 +183,7 @@ bool decodeR16(std::span<const uint8_t> b, Picture& out, const std::string& sour
         return refuse(source, sizeText(w, h) + " pixels need " + std::to_string(need) + " bytes after the header, " +
                                   std::to_string(have) + " are there");
     Picture picture;
-    picture.reset(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    picture.resetForOverwrite(static_cast<int32_t>(w), static_cast<int32_t>(h));
     const uint8_t* p = b.data() + R16_HEADER_BYTES;
     for (int32_t y = 0; y < h; ++y) {
         uint32_t* row = picture.row(y);

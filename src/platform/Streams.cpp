@@ -60,9 +60,10 @@ void requireRegularFile(const std::string& path) {
 namespace {
 
 // Opens path with the flags and O_NONBLOCK, so that a named pipe put under the name since the
-// caller's check cannot keep it waiting; refuses what was opened unless it is a regular file,
-// truncates it when asked, and returns it as a blocking stream of the mode.
-std::FILE* openRegular(const std::string& path, int flags, bool truncate, const char* mode) {
+// caller's check cannot keep it waiting, and refuses what was opened unless it is a regular
+// file (where O_NONBLOCK changes nothing). size, when given, receives the file's size as it
+// was opened.
+int openRegularDescriptor(const std::string& path, int flags, off_t* size = nullptr) {
     const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) throw IOException(path + ": " + std::strerror(errno));
     struct stat info {};
@@ -75,6 +76,13 @@ std::FILE* openRegular(const std::string& path, int flags, bool truncate, const 
         ::close(fd);
         notRegular(path, info.st_mode);
     }
+    if (size) *size = info.st_size;
+    return fd;
+}
+
+// openRegularDescriptor, truncating the file when asked, as a blocking stream of the mode.
+std::FILE* openRegular(const std::string& path, int flags, bool truncate, const char* mode) {
+    const int fd = openRegularDescriptor(path, flags);
     std::FILE* file = nullptr;
     const int status = ::fcntl(fd, F_GETFL);
     if ((truncate && ::ftruncate(fd, 0) != 0) || status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
@@ -85,6 +93,33 @@ std::FILE* openRegular(const std::string& path, int flags, bool truncate, const 
     }
     return file;
 }
+
+// A regular file opened for reading whole or in part, closed when it goes.
+class RegularFileReader {
+public:
+    RegularFileReader(const std::string& path, off_t* size) {
+        requireRegularFile(path);
+        mFd = openRegularDescriptor(path, O_RDONLY, size);
+    }
+    ~RegularFileReader() { ::close(mFd); }
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+
+    // Reads until len bytes are in or the file ends: the number read.
+    size_t readUpTo(uint8_t* buf, size_t len) {
+        size_t have = 0;
+        while (have < len) {
+            const ssize_t n = ::read(mFd, buf + have, len - have);
+            if (n > 0) have += static_cast<size_t>(n);
+            else if (n == 0) break;
+            else if (errno != EINTR) throw IOException("read failed");
+        }
+        return have;
+    }
+
+private:
+    int mFd = -1;
+};
 
 }  // namespace
 
@@ -209,16 +244,27 @@ void PushbackInputStream::unread(int b) {
 }
 
 std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes) {
-    FileInputStream in(path);
-    std::vector<uint8_t> out;
+    off_t size = 0;
+    RegularFileReader file(path, &size);
+    const auto refuseLarger = [&] { throw IOException(path + ": larger than " + std::to_string(maxBytes) + " bytes"); };
+    if (static_cast<uint64_t>(size) > maxBytes) refuseLarger();
+    // The size at opening sizes the bytes once, read straight into them; the file may still
+    // shrink or grow while it is read, so the end of data decides and the cap holds throughout.
+    std::vector<uint8_t> out(static_cast<size_t>(size));
+    out.resize(file.readUpTo(out.data(), out.size()));
+    if (out.size() < static_cast<size_t>(size)) return out;
     uint8_t buf[8192];
-    for (;;) {
-        int n = in.read(buf, 0, sizeof buf);
-        if (n < 0) break;
-        if (out.size() + static_cast<size_t>(n) > maxBytes)
-            throw IOException(path + ": larger than " + std::to_string(maxBytes) + " bytes");
+    while (const size_t n = file.readUpTo(buf, sizeof buf)) {
+        if (out.size() + n > maxBytes) refuseLarger();
         out.insert(out.end(), buf, buf + n);
     }
+    return out;
+}
+
+std::vector<uint8_t> readFileStart(const std::string& path, size_t count) {
+    RegularFileReader file(path, nullptr);
+    std::vector<uint8_t> out(count);
+    out.resize(file.readUpTo(out.data(), out.size()));
     return out;
 }
 

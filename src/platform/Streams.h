@@ -94,6 +94,8 @@ private:
 
 // Reads a whole regular file; IOException on failure. maxBytes caps what is accepted.
 std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes);
+// The first count bytes of a regular file, fewer when it is shorter; IOException on failure.
+std::vector<uint8_t> readFileStart(const std::string& path, size_t count);
 
 // Writes bytes to path + ".tmp", forces them to disk and renames the file over path. On
 // any failure the temporary file is removed, path is untouched and IOException is thrown.

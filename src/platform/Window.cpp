@@ -343,6 +343,12 @@ void Window::repaint(int32_t x, int32_t y, int32_t w, int32_t h) {
     const int64_t y0 = (int64_t(y) * mViewH + ph - 1) / ph, y1 = (int64_t(y + h) * mViewH + ph - 1) / ph;
     if (x0 >= x1 || y0 >= y1) return;
     const int32_t cols = static_cast<int32_t>(x1 - x0);
+    const SDL_Rect rect{mViewX + static_cast<int>(x0), mViewY + static_cast<int>(y0), cols, static_cast<int>(y1 - y0)};
+    if (mBrightness <= 0) {  // every pixel dimmed to black
+        SDL_FillRect(surface, &rect, SDL_MapRGB(surface->format, 0, 0, 0));
+        SDL_UpdateWindowSurfaceRects(mWindow, &rect, 1);
+        return;
+    }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
     const int32_t bpp = surface->format->BytesPerPixel;
@@ -355,7 +361,6 @@ void Window::repaint(int32_t x, int32_t y, int32_t w, int32_t h) {
                           surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    const SDL_Rect rect{mViewX + static_cast<int>(x0), mViewY + static_cast<int>(y0), cols, static_cast<int>(y1 - y0)};
     SDL_UpdateWindowSurfaceRects(mWindow, &rect, 1);
 }
 
@@ -404,16 +409,18 @@ bool Window::readPresented(Picture& out) {
     if (!onDisplayThread("readPresented") || !mWindow) return false;
     SDL_Surface* surface = this->surface();
     const int32_t w = mPresented.getWidth(), h = mPresented.getHeight();
-    if (!surface || mViewW <= 0 || mViewH <= 0 || !out.reset(w, h)) return false;
+    if (!surface || mViewW <= 0 || mViewH <= 0 || !Picture::isAllowedSize(w, h)) return false;
     if (mViewW == w && mViewH == h) {
         // Unscaled: each row of the picture is a run of surface pixels.
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        out.resetForOverwrite(w, h);
         const uint8_t* pixels = static_cast<const uint8_t*>(surface->pixels);
         const int64_t left = int64_t(mViewX) * surface->format->BytesPerPixel;
         for (int32_t row = 0; row < h; ++row) {
             uint32_t* to = out.row(row);
-            SDL_ConvertPixels(w, 1, surface->format->format, pixels + (mViewY + row) * int64_t(surface->pitch) + left,
-                              surface->pitch, SDL_PIXELFORMAT_ARGB8888, to, w * 4);
+            if (SDL_ConvertPixels(w, 1, surface->format->format, pixels + (mViewY + row) * int64_t(surface->pitch) + left,
+                                  surface->pitch, SDL_PIXELFORMAT_ARGB8888, to, w * 4) != 0)
+                std::fill_n(to, w, 0u);
             for (int32_t col = 0; col < w; ++col) to[col] |= 0xff000000u;
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -425,6 +432,7 @@ bool Window::readPresented(Picture& out) {
     SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
                       SDL_PIXELFORMAT_ARGB8888, shown.data(), surface->w * 4);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    out.resetForOverwrite(w, h);
     // The surface pixel at the centre of each client pixel.
     for (int32_t row = 0; row < h; ++row) {
         const int64_t sy = mViewY + (int64_t(2 * row + 1) * mViewH) / (2 * int64_t(h));

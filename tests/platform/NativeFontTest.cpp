@@ -58,6 +58,17 @@ TEST(FontFile, DecodesWhatIsEncoded) {
     EXPECT_TRUE(metrics.sheet.empty());
     EXPECT_EQ(metrics.widths, f.widths);
     EXPECT_EQ(fontOf(fixtureHandle(test::fixtureMonospaceFont()))->charWidth(36), 5);
+
+    // Loaded from a file: the same font, its sheet only when asked for.
+    test::TempFolder folder("font_file");
+    writeFileReplacing(folder.file("F.r16"), bytes.data(), bytes.size());
+    for (bool withSheet : {true, false}) {
+        FontFile loaded;
+        ASSERT_TRUE(loadFontFile(folder.file("F.r16"), loaded, withSheet));
+        EXPECT_EQ(loaded.sheet, withSheet ? f.sheet : std::vector<uint8_t>());
+        EXPECT_EQ(loaded.widths, f.widths);
+        EXPECT_EQ(loaded.last, f.last);
+    }
 }
 
 TEST(FontFile, RefusesMalformedHeadersAndSizes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Picture.h"
@@ -44,6 +45,38 @@ TEST(PictureTest, CopiesShareUntilOneIsWritten) {
     EXPECT_TRUE(b.isEmpty());
     d = *&d;
     EXPECT_EQ(d.getPixel(2, 1), 0xff00ff00u);
+}
+
+// Sizing for overwriting gives the size and leaves the pixels to the writer: a picture of the
+// same size keeps its own, a copy that shared them keeps them too, and its opacity is asked
+// afresh. A size not allowed leaves the picture as it was.
+TEST(PictureTest, SizingForOverwritingLeavesThePixelsToTheWriter) {
+    Picture a;
+    ASSERT_TRUE(a.reset(3, 2, 0xff102030u));
+    EXPECT_TRUE(a.isOpaque());
+    ASSERT_TRUE(a.resetForOverwrite(3, 2));
+    EXPECT_EQ(a.getPixel(2, 1), 0xff102030u);
+    a.row(1)[2] = 0x00ffffffu;
+    EXPECT_FALSE(a.isOpaque());
+
+    Picture copy = a;
+    ASSERT_TRUE(a.resetForOverwrite(4, 5));
+    EXPECT_EQ(a.getWidth(), 4);
+    EXPECT_EQ(a.getHeight(), 5);
+    EXPECT_EQ(a.pixels().size(), 20u);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 4; ++x) a.row(y)[x] = 0xff000000u | static_cast<uint32_t>(y * 4 + x);
+    EXPECT_TRUE(a.isOpaque());
+    EXPECT_EQ(a.getPixel(3, 4), 0xff000013u);
+    EXPECT_EQ(copy.getWidth(), 3);
+    EXPECT_EQ(copy.getPixel(2, 1), 0x00ffffffu);
+    EXPECT_EQ(copy.getPixel(0, 0), 0xff102030u);
+
+    for (const auto& [w, h] : {std::pair{0, 1}, std::pair{1, -1}, std::pair{5000, 5000}}) {
+        EXPECT_FALSE(a.resetForOverwrite(w, h)) << w << "x" << h;
+        EXPECT_EQ(a.getWidth(), 4);
+        EXPECT_EQ(a.getPixel(3, 4), 0xff000013u);
+    }
 }
 
 // Copies of one picture written and dropped on several threads at once: each sees only its

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -51,6 +52,9 @@ TEST_F(StreamsTest, OnlyRegularFilesAreOpenedForReading) {
 
     EXPECT_EQ(platform::readFile(file, 1024), (std::vector<uint8_t>{'a', 'b', 'c'}));
     EXPECT_EQ(platform::readFile(link, 1024).size(), 3u);
+    EXPECT_EQ(platform::readFileStart(file, 2), (std::vector<uint8_t>{'a', 'b'}));
+    EXPECT_EQ(platform::readFileStart(link, 10), (std::vector<uint8_t>{'a', 'b', 'c'}));
+    EXPECT_TRUE(platform::readFileStart(file, 0).empty());
     const struct {
         std::string path;
         std::string failure;
@@ -63,6 +67,7 @@ TEST_F(StreamsTest, OnlyRegularFilesAreOpenedForReading) {
     for (const auto& r : refused) {
         EXPECT_EQ(readFailure(r.path), r.failure);
         EXPECT_THROW(platform::FileInputStream stream(r.path), platform::IOException) << r.path;
+        EXPECT_THROW(platform::readFileStart(r.path, 4), platform::IOException) << r.path;
     }
 }
 
@@ -114,4 +119,43 @@ TEST_F(StreamsTest, OnlyRegularFilesAreOpenedForWriting) {
     char byte = 0;
     EXPECT_EQ(::read(reader, &byte, 1), 0);  // nothing came through, and no writer is left
     ::close(reader);
+}
+
+// A whole file is read up to the cap and refused past it, also when the file holds more
+// than its size said when it was opened (the kernel's own files say 0).
+TEST_F(StreamsTest, ReadingAWholeFileHoldsToTheCap) {
+    const std::string file = (mDir / "plain").string();
+    const std::string text(20000, 'q');
+    std::ofstream(file) << text;
+    const std::string empty = (mDir / "empty").string();
+    std::ofstream{empty};
+    const std::string kernel = "/proc/self/status";
+    std::error_code ec;
+    ASSERT_EQ(fs::file_size(kernel, ec), 0u) << "the test needs a file that holds more than it says";
+    const auto larger = [](const std::string& path, size_t cap) {
+        return path + ": larger than " + std::to_string(cap) + " bytes";
+    };
+    // What reading gives: its first bytes, or the failure.
+    const auto outcome = [](const std::string& path, size_t cap) -> std::string {
+        try {
+            const std::vector<uint8_t> bytes = platform::readFile(path, cap);
+            return "read " + std::string(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 5));
+        } catch (const platform::IOException& e) {
+            return e.what();
+        }
+    };
+    const struct {
+        std::string path;
+        size_t cap;
+        std::string outcome;
+    } cases[] = {
+        {file, text.size(), "read qqqqq"},
+        {file, text.size() - 1, larger(file, text.size() - 1)},
+        {file, 0, larger(file, 0)},
+        {empty, 0, "read "},
+        {kernel, 1 << 20, "read Name:"},
+        {kernel, 10, larger(kernel, 10)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(outcome(c.path, c.cap), c.outcome) << c.path << " cap " << c.cap;
+    EXPECT_EQ(platform::readFile(file, text.size()), std::vector<uint8_t>(text.begin(), text.end()));
 }

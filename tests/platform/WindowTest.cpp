@@ -110,11 +110,15 @@ TEST_F(WindowFixture, ShowsOnlyWhatIsPresented) {
 TEST_F(WindowFixture, FadedOutStaysBlackUntilFadedInAndSuspendedHoldsThePicture) {
     Picture frame;
     frame.reset(800, 600, 0xff808080u);
-    Picture shown;
+    Picture shown, black;
+    black.reset(800, 600, 0xff000000u);
+    window.present(frame, 0, 0, 800, 600);
     window.fadeOut();
+    ASSERT_TRUE(window.readPresented(shown));
+    EXPECT_EQ(shown, black);
     window.present(frame, 0, 0, 800, 600);
     ASSERT_TRUE(window.readPresented(shown));
-    EXPECT_EQ(shown.getPixel(400, 300), 0xff000000u);
+    EXPECT_EQ(shown, black);
     window.fadeIn();
     ASSERT_TRUE(window.readPresented(shown));
     EXPECT_EQ(shown.getPixel(400, 300), 0xff808080u);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Collections.h"
@@ -26,21 +27,21 @@ public:
 
     // The next value as a T; with allowNull, no value gives null, otherwise it fails too.
     template <class T>
-    static std::shared_ptr<T> readObject(io::VRKDataInputStream& in, const std::string& field, bool allowNull) {
+    static std::shared_ptr<T> readObject(io::VRKDataInputStream& in, std::string_view field, bool allowNull) {
         const platform::Value v = io::SerialMgr::of(in).readFromStream(in);
-        if (in.hasFailed()) throw platform::IOException(field + " was not read whole");
+        if (in.hasFailed()) throw platform::IOException(std::string(field) + " was not read whole");
         if (v.isNull() && allowNull) return nullptr;
         std::shared_ptr<T> object = v.tryAs<T>();
-        if (!object) fail(in, field + " holds <" + v.typeName() + ">");
+        if (!object) fail(in, std::string(field) + " holds <" + v.typeName() + ">");
         return object;
     }
 
     // The same for an array value whose length the class fixes.
     template <class A>
-    static std::shared_ptr<A> readArray(io::VRKDataInputStream& in, const std::string& field, int32_t length) {
+    static std::shared_ptr<A> readArray(io::VRKDataInputStream& in, std::string_view field, int32_t length) {
         std::shared_ptr<A> array = readObject<A>(in, field, false);
         if (array->length() != length)
-            fail(in, field + " holds " + std::to_string(array->length()) + " entries; " + std::to_string(length) +
+            fail(in, std::string(field) + " holds " + std::to_string(array->length()) + " entries; " + std::to_string(length) +
                          " expected");
         return array;
     }
@@ -48,27 +49,27 @@ public:
     // The elements of a vector value, each a T, at most maxCount of them; any other element
     // or a longer vector fails the record.
     template <class T>
-    static std::vector<std::shared_ptr<T>> readElements(io::VRKDataInputStream& in, const std::string& field,
+    static std::vector<std::shared_ptr<T>> readElements(io::VRKDataInputStream& in, std::string_view field,
                                                         int32_t maxCount = INT32_MAX) {
         const auto vector = readObject<platform::Vector>(in, field, false);
         if (vector->size() > maxCount)
-            fail(in, field + " holds " + std::to_string(vector->size()) + " elements; at most " +
+            fail(in, std::string(field) + " holds " + std::to_string(vector->size()) + " elements; at most " +
                          std::to_string(maxCount) + " expected");
         std::vector<std::shared_ptr<T>> elements;
         elements.reserve(static_cast<size_t>(vector->size()));
         for (const platform::Value& item : vector->items()) {
             auto element = item.tryAs<T>();
-            if (!element) fail(in, field + " holds <" + item.typeName() + ">");
+            if (!element) fail(in, std::string(field) + " holds <" + item.typeName() + ">");
             elements.push_back(std::move(element));
         }
         return elements;
     }
 
     // The next 32-bit int, which must lie in min..max; another value fails the record.
-    static int32_t readInt(io::VRKDataInputStream& in, const std::string& field, int32_t min, int32_t max) {
+    static int32_t readInt(io::VRKDataInputStream& in, std::string_view field, int32_t min, int32_t max) {
         const int32_t v = in.readInt();
         if (v < min || v > max)
-            fail(in, field + " holds " + std::to_string(v) + "; " + std::to_string(min) + ".." + std::to_string(max) +
+            fail(in, std::string(field) + " holds " + std::to_string(v) + "; " + std::to_string(min) + ".." + std::to_string(max) +
                          " expected");
         return v;
     }
@@ -89,9 +90,9 @@ public:
 
     // A value read for a field whose range the class fixes: value when it lies within
     // least..most; otherwise it fails the record like a value of another kind.
-    static int32_t inRange(io::VRKDataInputStream& in, int32_t value, int32_t least, int32_t most, const std::string& field) {
+    static int32_t inRange(io::VRKDataInputStream& in, int32_t value, int32_t least, int32_t most, std::string_view field) {
         if (value < least || value > most)
-            fail(in, field + " " + std::to_string(value) + " outside " + std::to_string(least) + ".." + std::to_string(most));
+            fail(in, std::string(field) + " " + std::to_string(value) + " outside " + std::to_string(least) + ".." + std::to_string(most));
         return value;
     }
 

@@ -161,15 +161,15 @@ bool AISetup::isValid(std::string& why) const {
                              " parents and " + std::to_string(mOffsets.size()) + " offsets for " +
                              std::to_string(mNumCompanies) + " companies");
     for (size_t i = 0; i < n; ++i) {
-        const std::string company = "company " + std::to_string(i);
+        const auto company = [i] { return "company " + std::to_string(i); };
         if (mDeptDistribution[i].size() != static_cast<size_t>(NUM_SLOTS))
-            return fail(why, company + " has " + std::to_string(mDeptDistribution[i].size()) + " slots");
+            return fail(why, company() + " has " + std::to_string(mDeptDistribution[i].size()) + " slots");
         for (const int8_t code : mDeptDistribution[i])
-            if (code < NO_DEPT || code > SCEN_BASED) return fail(why, company + " has code " + std::to_string(code));
+            if (code < NO_DEPT || code > SCEN_BASED) return fail(why, company() + " has code " + std::to_string(code));
         const int32_t parent = mParentIndexes[i];
         if (parent < -1 || parent >= static_cast<int32_t>(i))
-            return fail(why, company + " is placed relative to company " + std::to_string(parent));
-        if (!mOffsets[i]) return fail(why, company + " has no offset");
+            return fail(why, company() + " is placed relative to company " + std::to_string(parent));
+        if (!mOffsets[i]) return fail(why, company() + " has no offset");
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/gui/ProgramFiles.h"
+#include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/util/Debug.h"
 
@@ -247,8 +248,12 @@ void VRKImage::checkCache(int32_t seconds) {
 VRKImage::Size VRKImage::readImageSize() {
     Size size;
     try {
-        auto file = std::make_unique<platform::FileInputStream>(mFilenamePath);
-        io::VRKDataInputStream in(std::move(file));
+        // Only the header is read, at once: a Targa header's 18 bytes hold the size, an
+        // R16 file's first 4; a file of another format is opened and nothing read.
+        const size_t headerBytes = mImageFormat == TARGA ? 18 : mImageFormat == R16 ? 4 : 0;
+        const std::vector<uint8_t> header = platform::readFileStart(mFilenamePath, headerBytes);
+        io::UnsyncByteArrayInputStream bytes(header);
+        io::VRKDataInputStream in(bytes);
         try {
             if (mImageFormat == TARGA)
                 size = readTargaSize(in);

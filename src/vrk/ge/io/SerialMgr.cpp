@@ -219,7 +219,10 @@ public:
             in.checkCount(n, n * elementSize<T>(), "array elements");
             in.chargeDecoded(arrayCost<T>(n), "an array");
             auto array = std::make_shared<platform::Array<T>>(n);
-            for (int32_t i = 0; i < n; ++i) (*array)[i] = readElement<T>(in);
+            if constexpr (std::is_same_v<T, int8_t>)
+                in.readEach(reinterpret_cast<uint8_t*>(array->data().data()), n);
+            else
+                for (int32_t i = 0; i < n; ++i) (*array)[i] = readElement<T>(in);
             return array;
         } catch (const std::exception& e) {
             failed(in, prefix, e);
@@ -254,8 +257,16 @@ public:
                 emptyRow = std::make_shared<platform::Array<T>>(0);
             }
             std::vector<T> flat;
-            flat.reserve(static_cast<size_t>(in.remaining() >= 0 ? n : std::min<int64_t>(n, 4096)));
-            for (int64_t k = 0; k < n; ++k) flat.push_back(readElement<T>(in));
+            if constexpr (std::is_same_v<T, int8_t>) {
+                if (in.remaining() >= 0) {  // the count was checked against the bytes left
+                    flat.resize(static_cast<size_t>(n));
+                    in.readEach(reinterpret_cast<uint8_t*>(flat.data()), static_cast<int32_t>(n));
+                }
+            }
+            if (flat.empty()) {
+                flat.reserve(static_cast<size_t>(in.remaining() >= 0 ? n : std::min<int64_t>(n, 4096)));
+                for (int64_t k = 0; k < n; ++k) flat.push_back(readElement<T>(in));
+            }
             auto result = std::make_shared<ObjectArray>(std::string("[") + platform::ArrayDescriptor<T>::value, rows);
             for (int32_t i = 0; i < rows; ++i) {
                 if (emptyRow) {

@@ -1,5 +1,7 @@
 #include "vrk/ge/io/StreamProgress.h"
 
+#include <algorithm>
+
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/ProcessEventInterface.h"
 
@@ -49,6 +51,20 @@ void StreamProgress::add(int32_t n) {
         mProcessEvent->processEventFromChild(*mUIEvent);
     } catch (...) {
         // A receiver's failure never reaches the stream; the step counts as reported.
+    }
+}
+
+void StreamProgress::addEach(int32_t n) {
+    if (!mProcessEvent) {
+        mBytes += n;
+        return;
+    }
+    // In steps that each end on the next whole multiple, where a byte at a time would report.
+    while (n > 0) {
+        const int64_t toNext = (int64_t{mInterval} + 1) * mIncrement - mBytes;
+        const int32_t step = static_cast<int32_t>(std::clamp<int64_t>(toNext, 1, n));
+        add(step);
+        n -= step;
     }
 }
 

@@ -33,6 +33,8 @@ public:
     // Releases the event; the count stays readable.
     void release();
     void add(int32_t n);
+    // The same count and reports as n operations of one byte each.
+    void addEach(int32_t n);
     int32_t count() const { return mBytes; }
     // Back to counting from 0 without reports (releases the event).
     void restart();

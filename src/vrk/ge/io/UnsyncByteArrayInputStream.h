@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/Streams.h"
@@ -32,6 +34,16 @@ public:
     // Moves at most to the end; a negative n skips nothing.
     int64_t skip(int64_t n) override;
     int available() override { return count - pos; }
+    // What read(b, 0, n) does without the call through the stream, for readers that take a
+    // few bytes at a time: copies the next bytes, at most n, and moves past them; the number
+    // copied, 0 at the end.
+    int32_t take(uint8_t* b, int32_t n) {
+        const int32_t k = std::min(n, count - pos);
+        if (k <= 0) return 0;
+        std::memcpy(b, buf + pos, static_cast<size_t>(k));
+        pos += k;
+        return k;
+    }
     void mark(int /*readLimit*/) override { mMark = pos; }
     void reset() override { pos = mMark; }
     bool markSupported() const override { return true; }

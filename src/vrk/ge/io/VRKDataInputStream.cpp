@@ -1,5 +1,6 @@
 #include "vrk/ge/io/VRKDataInputStream.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "platform/Exceptions.h"
@@ -165,6 +166,11 @@ int32_t VRKDataInputStream::skipBytes(int32_t n) {
 
 void VRKDataInputStream::readRaw(uint8_t* b, int n) {
     checkUsable();
+    if (mIn == mByteSource) {
+        if (mByteSource->take(b, n) == n) return;
+        fail();
+        throw platform::EOFException("end of data inside a " + std::to_string(n) + "-byte value");
+    }
     try {
         for (int i = 0; i < n; ++i) {
             const int c = mIn->read();
@@ -174,6 +180,21 @@ void VRKDataInputStream::readRaw(uint8_t* b, int n) {
     } catch (...) {
         fail();
         throw;
+    }
+}
+
+void VRKDataInputStream::readEach(uint8_t* b, int32_t n) {
+    if (mIn != mByteSource) {
+        for (int32_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(readUnsignedByte());
+        return;
+    }
+    checkUsable();
+    const int32_t got = n > 0 ? mByteSource->take(b, n) : 0;
+    mProgress.addEach(got);
+    mConsumed += got;
+    if (got < n) {
+        fail();
+        throw platform::EOFException("end of data inside a 1-byte value");
     }
 }
 
@@ -274,10 +295,14 @@ std::optional<std::string> VRKDataInputStream::readUTF(VRKDataInputStream& in) {
     try {
         if (length < 0) throw platform::IOException("negative string length " + std::to_string(length));
         in.checkCount(length, length, "bytes of a string");
-        // Byte by byte, so that progress reports count a long string as it passes.
-        std::vector<uint8_t> bytes(static_cast<size_t>(length));
-        for (uint8_t& b : bytes) b = static_cast<uint8_t>(in.readUnsignedByte());
-        const std::u16string units = platform::str::decodeModifiedUtf8(bytes.data(), bytes.size());
+        // Counted byte by byte, so that progress reports count a long string as it passes.
+        std::string bytes(static_cast<size_t>(length), '\0');
+        in.readEach(reinterpret_cast<uint8_t*>(bytes.data()), length);
+        // Bytes below 0x80 are the same characters in both forms.
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; }))
+            return bytes;
+        const std::u16string units =
+            platform::str::decodeModifiedUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         return platform::str::fromUtf16(units);
     } catch (...) {
         in.fail();

@@ -122,6 +122,9 @@ private:
         mProgress.add(n);
         mConsumed += n;
     }
+    // Reads n bytes counted as n reads of one byte each (the same progress reports);
+    // EOFException when any is missing.
+    void readEach(uint8_t* b, int32_t n);
     void checkUsable() const;
     // Reads n bytes (n <= 8) into b; EOFException when any is missing.
     void readRaw(uint8_t* b, int n);

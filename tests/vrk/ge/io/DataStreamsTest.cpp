@@ -7,16 +7,20 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/Collections.h"
 #include "support/Bytes.h"
+#include "support/SerialFixture.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/ProcessEventInterface.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/util/VRKPoint.h"
 
 using namespace vrk::ge::io;
 using test::bytesOf;
+using iotest::SerialTest;
 using test::hexOf;
 
 namespace {
@@ -47,6 +51,14 @@ struct Receiver : vrk::ge::gui::ProcessEventInterface {
 const std::string kEuro = "\xE2\x82\xAC";          // U+20AC, three bytes in modified UTF-8
 const std::string kSmiley = "\xF0\x9F\x98\x80";    // U+1F600, a surrogate pair
 const std::string kReplacement = "\xEF\xBF\xBD";   // U+FFFD
+
+// Bytes in memory behind a stream that does not show it: read as any other source is.
+struct OpaqueSource : platform::InputStream {
+    UnsyncByteArrayInputStream bytes;
+    explicit OpaqueSource(const std::vector<uint8_t>& b) : bytes(b) {}
+    int read() override { return bytes.read(); }
+    int read(uint8_t* buf, int off, int len) override { return bytes.read(buf, off, len); }
+};
 
 }  // namespace
 
@@ -270,6 +282,42 @@ TEST(DataStreams, ReadProgressCountsStringsByteByByte) {
     EXPECT_EQ(receiver.payloads, (std::vector<int32_t>{2, 3, 4, 8}));
     EXPECT_EQ(receiver.id, vrk::ge::event::UIEvent::NOTIFY_READ);
     EXPECT_EQ(in.finish(), 8);
+}
+
+// Values read straight from bytes in memory come out as from any other source: the same
+// values, byte count and progress reports, strings and byte arrays counted byte by byte.
+TEST_F(SerialTest, BytesInMemoryReadAsAnyOtherSource) {
+    auto rows = std::make_shared<platform::ObjectArray>("[B", 3);
+    for (int32_t r = 0; r < 3; ++r)
+        (*rows)[r] = std::make_shared<platform::ByteArray>(platform::ByteArray::Storage{int8_t(r), -1, 127, -128, 5});
+    auto points = std::make_shared<platform::ObjectArray>(vrk::ge::util::VRKPoint::CLASS_NAME, 2);
+    (*points)[0] = vrk::ge::util::VRKPoint::create(1, -2);
+    (*points)[1] = vrk::ge::util::VRKPoint::create(300, 4);
+    auto vector = std::make_shared<platform::Vector>();
+    for (platform::Value v : {platform::Value("a plain string of some length"), platform::Value("x" + kEuro + "y"),
+                              platform::Value(std::make_shared<platform::ByteArray>(
+                                  platform::ByteArray::Storage{1, -1, 0, 64, -7, 9, 9, 9, 9, 9, 9, 9, 9})),
+                              platform::Value(rows), platform::Value(points), platform::Value::integer(-5)})
+        vector->add(std::move(v));
+    const std::vector<uint8_t> bytes = *mgr.writeToByteArray(platform::Value(vector));
+
+    // What reading gives: the value written again, the count and the reports.
+    const auto outcome = [&](bool opaque, int32_t step) {
+        UnsyncByteArrayInputStream plain(bytes);
+        OpaqueSource hidden(bytes);
+        VRKDataInputStream in(opaque ? static_cast<platform::InputStream&>(hidden) : plain);
+        Receiver receiver;
+        in.init(&receiver, step);
+        const platform::Value value = mgr.readFromStream(in);
+        std::string text = enc(value) + " | " + std::to_string(in.getBytesRead()) + " |";
+        for (int32_t p : receiver.payloads) text += " " + std::to_string(p);
+        return text;
+    };
+    for (int32_t step : {1, 2, 3, 7, 1000}) {
+        const std::string read = outcome(false, step);
+        EXPECT_EQ(read, outcome(true, step)) << "step " << step;
+        EXPECT_EQ(read.substr(0, read.find(" |")), hexOf(bytes)) << "step " << step;
+    }
 }
 
 TEST(UnsyncByteArrayStreams, OutputGrowsByDoublingOrToWhatIsNeeded) {
