@@ -600,9 +600,12 @@ int32_t Company::getSkin() const { return QLZState::get().getSkin(mOwner); }
 
 std::array<int32_t, Company::NUM_DEPT_TYPES> Company::getNetworkDepts(const Node* n) {
     std::array<int32_t, NUM_DEPT_TYPES> counts{};
+    // One pass over each company's departments: this runs for every company of a network
+    // many times in each computer player's turn.
     walkSubtree(n, [&](Node& node) {
         if (!node.comp) return;
-        for (int32_t t = 0; t < NUM_DEPT_TYPES; ++t) counts[static_cast<size_t>(t)] += node.comp->getUnusedDepts(t);
+        for (const auto& d : node.comp->mDepts)
+            if (!d->mUsed && d->mType >= 0 && d->mType < NUM_DEPT_TYPES) ++counts[static_cast<size_t>(d->mType)];
     });
     return counts;
 }

@@ -115,7 +115,7 @@ TEST_F(HostileLan, ASlowSendersFloodHoldsUpNoHonestCommand) {
     Clock::time_point nextHonest = Clock::now();
     // Until the host has played its rounds: then it waits for the player to leave and ends.
     const auto playing = [&] {
-        return linesOf(configs[0].digestFile).size() < static_cast<size_t>(configs[0].rounds) &&
+        return lineCount(configs[0].digestFile) < static_cast<size_t>(configs[0].rounds) &&
                machines[0]->wait(std::chrono::seconds(0)) < 0;
     };
     while (playing()) {

@@ -52,7 +52,7 @@ TEST_F(HostileLan, AStalledHostKeepsItsPlayersUntilTheirHeartbeatGivesItUp) {
         EXPECT_TRUE(awaitCount(log(i), waiting, before[i - 1] + game.heartbeatTimeoutSeconds - 4, timeOut))
             << configs[i].address << ":\n" << tailOf(log(i));
     machines[0]->resume();
-    const size_t stalledAt = linesOf(digests(0)).size();
+    const size_t stalledAt = lineCount(digests(0));
     ASSERT_TRUE(awaitLines(digests(0), stalledAt + 2, std::chrono::seconds(120))) << tailOf(log(0));
     for (size_t i : {1, 2}) {
         EXPECT_FALSE(hasLine(events(0), "disconnect 1 " + name(i))) << configs[i].address;

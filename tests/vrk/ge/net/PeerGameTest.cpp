@@ -154,10 +154,10 @@ TEST_F(PeerGameTest, RoguesAreRefusedAndALostPlayerIsLeftBehind) {
 
     // Both play all the rounds, alike: the host drops the lost seat, and the other player
     // where the host did. The killed player agrees with them for as long as it played.
-    EXPECT_EQ(linesOf(digests(0)).size(), static_cast<size_t>(ROUNDS));
+    EXPECT_EQ(lineCount(digests(0)), static_cast<size_t>(ROUNDS));
     EXPECT_EQ(partedAfter(digests(0), digests(1)), "");
     // (Its last line may have been cut short by the kill.)
-    const size_t killed = linesOf(digests(2)).size();
+    const size_t killed = lineCount(digests(2));
     EXPECT_GE(killed, 3u);
     EXPECT_EQ(partedAfter(digests(0), digests(2), killed > 0 ? killed - 1 : 0), "");
     for (size_t i : {0, 1}) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -57,10 +58,28 @@ inline std::vector<std::string> linesOf(const std::string& file) {
     return lines;
 }
 
+// How many lines linesOf(file) would give, without holding them: the tests poll the digest
+// files, whose lines are whole worlds, every few milliseconds.
+inline size_t lineCount(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::array<char, 16384> chunk;
+    size_t lines = 0;
+    char last = '\n';
+    while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+        const auto got = static_cast<size_t>(in.gcount());
+        // memchr, not a loop of this (unoptimised) test code: the files hold megabytes.
+        const char* const end = chunk.data() + got;
+        for (const char* at = chunk.data(); (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at)
+            ++lines;
+        last = chunk[got - 1];
+    }
+    return lines + (last == '\n' ? 0 : 1);
+}
+
 // Waits until the file has at least n lines (at most the limit); false when it came first.
 inline bool awaitLines(const std::string& file, size_t n, std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (linesOf(file).size() < n) {
+    while (lineCount(file) < n) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
