@@ -203,12 +203,24 @@ TEST_F(NativeScreenFixture, PictureAdjustmentsChangeWhatIsPresented) {
         platform::Picture shown;
         ASSERT_TRUE(frame.readPresented(shown));
         int32_t wrong = 0;
+        // The card is runs of one colour: a pixel like the one before it (in the card and
+        // on the screen) is as wrong as that one.
+        uint32_t lastCard = 0, lastShown = 0;
+        int32_t lastWrong = -1;
         for (int32_t y = 0; y < 600; ++y)
             for (int32_t x = 0; x < 800; ++x) {
-                const auto want = c.rule(channels(card.getPixel(x, y)));
-                const auto got = channels(shown.getPixel(x, y));
-                // The grey is rounded twice on the way (the matrix, then the channel): one step.
-                for (int k = 0; k < 3; ++k) wrong += std::abs(got[size_t(k)] - want[size_t(k)]) > (c.set == &ROduzozed::setSaturation ? 1 : 0);
+                const uint32_t from = card.getPixel(x, y), to = shown.getPixel(x, y);
+                if (lastWrong < 0 || from != lastCard || to != lastShown) {
+                    const auto want = c.rule(channels(from));
+                    const auto got = channels(to);
+                    // The grey is rounded twice on the way (the matrix, then the channel): one step.
+                    lastWrong = 0;
+                    for (int k = 0; k < 3; ++k)
+                        lastWrong += std::abs(got[size_t(k)] - want[size_t(k)]) > (c.set == &ROduzozed::setSaturation ? 1 : 0);
+                    lastCard = from;
+                    lastShown = to;
+                }
+                wrong += lastWrong;
             }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(opaque(backBufferOf(screen)), card);
