@@ -217,11 +217,13 @@ Bytes floodOf(int32_t arrayCode, const Bytes& record, int32_t arrays, int32_t co
     // Head (12 bytes), payload count, one value of 5 bytes, then the tail.
     Bytes bytes(one.begin(), one.begin() + 12);
     for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(arrays >> shift));
-    for (int32_t a = 0; a < arrays; ++a) {
-        bytes.insert(bytes.end(), {static_cast<uint8_t>(arrayCode >> 8), static_cast<uint8_t>(arrayCode),
-                                   static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)});
-        for (int32_t i = 0; i < count; ++i) bytes.insert(bytes.end(), record.begin() + 2, record.end());
-    }
+    // Every array is the same: made once, then copied whole (a flood is megabytes).
+    Bytes array = {static_cast<uint8_t>(arrayCode >> 8), static_cast<uint8_t>(arrayCode),
+                   static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)};
+    array.reserve(array.size() + static_cast<size_t>(count) * (record.size() - 2));
+    for (int32_t i = 0; i < count; ++i) array.insert(array.end(), record.begin() + 2, record.end());
+    bytes.reserve(bytes.size() + static_cast<size_t>(arrays) * array.size() + one.size());
+    for (int32_t a = 0; a < arrays; ++a) bytes.insert(bytes.end(), array.begin(), array.end());
     bytes.insert(bytes.end(), one.begin() + 21, one.end());
     return bytes;
 }

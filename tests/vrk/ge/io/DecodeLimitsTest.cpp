@@ -10,6 +10,7 @@
 #include "support/AllocationMeter.h"
 #include "support/CollidingKeys.h"
 #include "support/SerialFixture.h"
+#include "support/SoakDepth.h"
 #include "vrk/ge/io/VRKSerialTypes.h"
 #include "vrk/ge/util/HashVector.h"
 
@@ -72,7 +73,9 @@ double secondsToRead(vrk::ge::io::SerialMgr& mgr, const Bytes& bytes, int32_t ex
 // Keys that an unkeyed hash would heap into one bucket cost what any keys cost: a table or
 // HashVector of them reads within a few times the time of sequential keys.
 TEST_F(SerialTest, KeysChosenToShareABucketReadAsFastAsSequentialKeys) {
-    constexpr int32_t n = 32767;
+    // A quarter of the keys under the sanitizers still makes a scan of every bucket before
+    // each insertion cost many times the sequential read there.
+    constexpr int32_t n = test::soakDepth(32767, 8191);
     const std::vector<int32_t> colliding = test::collidingIntKeys(n);
     ASSERT_EQ(colliding.size(), static_cast<size_t>(n));
     std::vector<int32_t> sequential(n);
