@@ -54,7 +54,7 @@ void shareAcrossCases() {
 
 }  // namespace
 
-ScreenHarness::ScreenHarness(std::vector<std::string> extra) {
+ScreenHarness::ScreenHarness(std::vector<std::string> extra, SplashFrame splash) {
     // SDL's dummy driver: it gives the window the same surface as the offscreen driver
     // without loading an EGL library, whose allocations outlive the test.
     useVideoDriver("dummy");
@@ -92,7 +92,7 @@ ScreenHarness::ScreenHarness(std::vector<std::string> extra) {
         window().setFadeStepMillis(0);
         display().openScreen();
         display().drawSplashImage();
-        window().readPresented(mSplashFrame);
+        if (splash == SplashFrame::KEPT) window().readPresented(mSplashFrame);
         if (!mApp->loadResources()) throw platform::IOException("the resource file did not load");
         mApp->showFirstScreen();
         display().enterShell();
