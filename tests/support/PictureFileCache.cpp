@@ -19,6 +19,9 @@ bool PictureFileCache::load(const std::string& path, platform::PictureFormat for
     }
     platform::Picture loaded;
     if (!platform::PictureFileSource::load(path, format, loaded)) return false;
+    // Asked once here, the answer travels with every copy handed out: drawing asks it of
+    // each picture it draws, and would scan every pixel again in each case.
+    loaded.isOpaque();
     out = loaded;
     const int64_t bytes = int64_t(loaded.getWidth()) * loaded.getHeight() * 4;
     std::lock_guard<std::mutex> held(mLock);
