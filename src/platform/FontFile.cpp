@@ -1,6 +1,7 @@
 #include "platform/FontFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FontFileSource.h"
 #include "platform/Log.h"
 #include "platform/Streams.h"
 
@@ -84,6 +85,10 @@ bool decodeFontFile(std::span<const uint8_t> bytes, FontFile& out, bool withShee
 }
 
 bool loadFontFile(const std::string& path, FontFile& out, bool withSheet, std::string* why) {
+    return FontFileSource::current()->load(path, out, withSheet, why);
+}
+
+bool readFontFile(const std::string& path, FontFile& out, bool withSheet, std::string* why) {
     std::vector<uint8_t> bytes;
     try {
         bytes = readFile(path, FontFile::MAX_FILE_BYTES);

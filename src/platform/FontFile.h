@@ -44,8 +44,11 @@ struct FontFile {
 bool decodeFontFile(std::span<const uint8_t> bytes, FontFile& out, bool withSheet, const std::string& source,
                     std::string* why = nullptr);
 // Reads the file at path and decodes it as above; false, logged once, when it is missing,
-// short or malformed.
+// short or malformed. Through the installed FontFileSource, which may answer from fonts it
+// read before.
 bool loadFontFile(const std::string& path, FontFile& out, bool withSheet, std::string* why = nullptr);
+// The same, read from the file on every call: what the plain FontFileSource does.
+bool readFontFile(const std::string& path, FontFile& out, bool withSheet, std::string* why = nullptr);
 // The bytes of a font (header, table, sheet); the sheet must match the header.
 std::vector<uint8_t> encodeFontFile(const FontFile& font);
 

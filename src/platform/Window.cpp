@@ -73,19 +73,27 @@ uint32_t dim(uint32_t pixel, int32_t brightness) {
     return 0xff000000u | (r << 16) | (g << 8) | bl;
 }
 
-// The surface format when a picture row can be written into it without SDL's conversion:
-// 32-bit with the picture's channel layout, alpha (which the screen does not show) either
-// kept as 255 or cleared, which alpha is answered in alpha. 0 when a row must be converted,
-// also whenever the view is scaled.
-uint32_t directFormat(uint32_t format, uint32_t& alpha, bool unscaled) {
+// The surface format when picture rows can be handed to SDL's conversion without SDL's
+// own blending or scaling: 32-bit with the picture's channel layout, alpha (which the screen
+// does not show) either kept as 255 or cleared, whatever the picture's alpha. source answers
+// the format that the picture's pixels are read as so that SDL's conversion does exactly
+// that; it is ARGB8888 where the surface drops alpha, and RGB888 (alpha ignored) where the
+// surface keeps it, since SDL copies the alpha of an ARGB8888 pixel unchanged into such a
+// surface. 0 when a row must go through dim and SDL's conversion, also whenever the view is
+// scaled.
+uint32_t directFormat(uint32_t format, uint32_t& source, bool unscaled) {
     if (!unscaled || SDL_BYTESPERPIXEL(format) != 4) return 0;
-    const uint32_t probes[2] = {0xff123456u, 0xffedcba9u};
-    uint32_t out[2] = {0, 0};
-    if (SDL_ConvertPixels(2, 1, SDL_PIXELFORMAT_ARGB8888, probes, 8, format, out, 8) != 0) return 0;
-    for (const uint32_t a : {0xff000000u, 0u}) {
-        if (out[0] == ((probes[0] & 0x00ffffffu) | a) && out[1] == ((probes[1] & 0x00ffffffu) | a)) {
-            alpha = a;
-            return format;
+    // Opaque, translucent and transparent pixels.
+    const uint32_t probes[3] = {0xff123456u, 0x7fedcba9u, 0x00a5c3e1u};
+    for (const uint32_t from : {uint32_t(SDL_PIXELFORMAT_ARGB8888), uint32_t(SDL_PIXELFORMAT_RGB888)}) {
+        uint32_t out[3] = {0, 0, 0};
+        if (SDL_ConvertPixels(3, 1, from, probes, sizeof probes, format, out, sizeof out) != 0) continue;
+        for (const uint32_t a : {0xff000000u, 0u}) {
+            if (std::equal(std::begin(probes), std::end(probes), std::begin(out),
+                           [a](uint32_t p, uint32_t shown) { return shown == ((p & 0x00ffffffu) | a); })) {
+                source = from;
+                return format;
+            }
         }
     }
     return 0;
@@ -299,7 +307,7 @@ void Window::place(SDL_Surface* surface) {
     mColumnMap.resize(static_cast<size_t>(mViewW));
     for (int32_t c = 0; c < mViewW; ++c) mColumnMap[static_cast<size_t>(c)] = static_cast<int32_t>(int64_t(c) * w / mViewW);
     mRow.resize(static_cast<size_t>(mViewW));
-    mDirectFormat = directFormat(surface->format->format, mDirectAlpha, mViewW == w && mViewH == h);
+    mDirectFormat = directFormat(surface->format->format, mDirectSource, mViewW == w && mViewH == h);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     repaintAll();
     SDL_UpdateWindowSurface(mWindow);
@@ -310,13 +318,13 @@ void Window::keepPresented() {
     mHeldBySurface = false;
     // Only unscaled rows of the picture's channel layout were written into mSurface, which
     // SDL has not freed: it does so only when it makes the next one, in surface(). Their
-    // alpha byte is not the picture's, but the screen shows none and nothing here reads it.
-    const uint8_t* pixels = static_cast<const uint8_t*>(mSurface->pixels);
-    for (int32_t row = 0; row < mPresented.getHeight(); ++row) {
-        const auto* shown = reinterpret_cast<const uint32_t*>(pixels + (mViewY + row) * mSurface->pitch) + mViewX;
-        uint32_t* kept = mPresented.row(row);
-        for (int32_t c = 0; c < mPresented.getWidth(); ++c) kept[c] = shown[c] | 0xff000000u;
-    }
+    // alpha byte is not the picture's, but the screen shows none and nothing here reads it:
+    // read as RGB888, they come back opaque.
+    const uint8_t* shown = static_cast<const uint8_t*>(mSurface->pixels) + mViewY * mSurface->pitch + mViewX * 4;
+    if (SDL_ConvertPixels(mPresented.getWidth(), mPresented.getHeight(), SDL_PIXELFORMAT_RGB888, shown,
+                          mSurface->pitch, SDL_PIXELFORMAT_ARGB8888, mPresented.row(0),
+                          mPresented.getWidth() * 4) != 0)
+        logLine(CNAME, std::string("the frames shown were not kept: ") + SDL_GetError());
     mPresented.markChanged();
 }
 
@@ -370,16 +378,15 @@ bool Window::repaintDirect(const Picture* fresh, int64_t x0, int64_t y0, int64_t
     if (!surface || mDirectFormat == 0 || surface->format->format != mDirectFormat || SDL_MUSTLOCK(surface))
         return false;
     if (x0 >= x1 || y0 >= y1) return true;
-    // Unscaled, so surface rows and columns are the picture's shifted by the view's corner.
-    // Each row is one pass that only sets the alpha byte as SDL's conversion would.
+    // Unscaled, so surface rows and columns are the picture's shifted by the view's corner:
+    // the rectangle is one conversion, which only sets the alpha byte (see directFormat).
     const Picture& from = fresh ? *fresh : mPresented;
     const int64_t cols = x1 - x0;
-    uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
-    for (int64_t row = y0; row < y1; ++row) {
-        const uint32_t* source = from.row(static_cast<int32_t>(row)) + x0;
-        uint32_t* target = reinterpret_cast<uint32_t*>(pixels + (mViewY + row) * surface->pitch) + mViewX + x0;
-        for (int64_t c = 0; c < cols; ++c) target[c] = (source[c] & 0x00ffffffu) | mDirectAlpha;
-    }
+    uint8_t* target = static_cast<uint8_t*>(surface->pixels) + (mViewY + y0) * surface->pitch + (mViewX + x0) * 4;
+    if (SDL_ConvertPixels(static_cast<int>(cols), static_cast<int>(y1 - y0), mDirectSource,
+                          from.row(static_cast<int32_t>(y0)) + x0, from.getWidth() * 4, mDirectFormat, target,
+                          surface->pitch) != 0)
+        return false;
     if (fresh) mHeldBySurface = true;
     const SDL_Rect rect{mViewX + static_cast<int>(x0), mViewY + static_cast<int>(y0), static_cast<int>(cols),
                         static_cast<int>(y1 - y0)};

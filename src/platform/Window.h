@@ -150,9 +150,9 @@ private:
     void repaint(int32_t x, int32_t y, int32_t w, int32_t h);
     void repaintAll();
     // Shows the pixels [x0, x1) x [y0, y1) of fresh when it is given, else of the presented
-    // picture, by writing them straight into the window surface; fresh pixels are then held
-    // by the surface only. False, with nothing done, when the surface needs SDL's conversion
-    // (scaled, dimmed, suspended, a surface of another layout).
+    // picture, by converting them straight into the window surface; fresh pixels are then
+    // held by the surface only. False, with nothing done, when the rows need dimming or
+    // scaling first (scaled, dimmed, suspended, a surface of another layout).
     bool repaintDirect(const Picture* fresh, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
     void fadeTo(int32_t from, int32_t to);
     template <class L>
@@ -196,10 +196,11 @@ private:
     int32_t mViewX = 0, mViewY = 0, mViewW = 0, mViewH = 0;
     std::vector<int32_t> mColumnMap;
     std::vector<uint32_t> mRow;
-    // The surface format that rows are written into directly (see repaint), and the alpha
-    // byte they get there; format 0 when every row goes through SDL's conversion.
+    // The surface format that rectangles are converted into directly (see repaintDirect), and
+    // the format that the picture's pixels are read as there; format 0 when every row goes
+    // through dim first.
     uint32_t mDirectFormat = 0;
-    uint32_t mDirectAlpha = 0;
+    uint32_t mDirectSource = 0;
 };
 
 }  // namespace platform

@@ -1,17 +1,13 @@
 #include "support/PictureFileCache.h"
 
-#include <sys/stat.h>
+#include <optional>
 
 namespace test {
 
 bool PictureFileCache::load(const std::string& path, platform::PictureFormat format, platform::Picture& out) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return platform::PictureFileSource::load(path, format, out);
-    const Key key{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-                  static_cast<int64_t>(info.st_size),
-                  static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-                  static_cast<int32_t>(format)};
+    const std::optional<FileIdentity> file = FileIdentity::of(path);
+    if (!file) return platform::PictureFileSource::load(path, format, out);
+    const Key key{*file, format};
     {
         std::lock_guard<std::mutex> held(mLock);
         const auto found = mPictures.find(key);
@@ -23,6 +19,9 @@ bool PictureFileCache::load(const std::string& path, platform::PictureFormat for
     }
     platform::Picture loaded;
     if (!platform::PictureFileSource::load(path, format, loaded)) return false;
+    // Asked once here, the answer travels with every copy handed out: drawing asks it of
+    // each picture it draws, and would scan every pixel again in each case.
+    loaded.isOpaque();
     out = loaded;
     const int64_t bytes = int64_t(loaded.getWidth()) * loaded.getHeight() * 4;
     std::lock_guard<std::mutex> held(mLock);

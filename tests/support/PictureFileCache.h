@@ -4,17 +4,17 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <tuple>
+#include <utility>
 
 #include "platform/PictureFileSource.h"
+#include "support/FileIdentity.h"
 
 namespace test {
 
 // A picture file source that keeps what it decoded: every screen case starts a game that
 // loads all of the game's pictures, and each is decoded once per test program instead.
-// A file is known by what it is, not by its path (each case reaches the build's pictures
-// through a folder of its own): device, inode, size and modification time. So a file written
-// since, or another file at the same path, is read afresh. What failed to load is not kept.
+// A file is known by what it is, not by its path (FileIdentity): a file written since, or
+// another file at the same path, is read afresh. What failed to load is not kept.
 // Cached pictures share their pixels with the copies handed out (Picture copies on write).
 class PictureFileCache : public platform::PictureFileSource {
 public:
@@ -24,8 +24,7 @@ public:
     int64_t hits() const;
 
 private:
-    // Device, inode, size, modification time in nanoseconds, format.
-    using Key = std::tuple<uint64_t, uint64_t, int64_t, int64_t, int32_t>;
+    using Key = std::pair<FileIdentity, platform::PictureFormat>;
     // Pictures beyond this many bytes in all are loaded but no longer kept.
     static constexpr int64_t MAX_KEPT_BYTES = int64_t(512) * 1024 * 1024;
 

@@ -8,10 +8,12 @@
 #include <filesystem>
 
 #include "platform/Exceptions.h"
+#include "platform/FontFileSource.h"
 #include "platform/PictureFileSource.h"
 #include "platform/PictureFiles.h"
 #include "platform/Video.h"
 #include "platform/Window.h"
+#include "support/FontFileCache.h"
 #include "support/Golden.h"
 #include "support/HeldAudioDevice.h"
 #include "support/PictureFileCache.h"
@@ -42,10 +44,11 @@ std::string testName() {
 }
 
 // Each case starts a game of its own; what is the same in all of them is made once for
-// the program: the decoded pictures and the open audio device.
+// the program: the decoded pictures and fonts and the open audio device.
 void shareAcrossCases() {
     static const bool cached = [] {
         platform::PictureFileSource::install(std::make_shared<PictureFileCache>());
+        platform::FontFileSource::install(std::make_shared<FontFileCache>());
         return true;
     }();
     (void)cached;
@@ -54,7 +57,7 @@ void shareAcrossCases() {
 
 }  // namespace
 
-ScreenHarness::ScreenHarness(std::vector<std::string> extra) {
+ScreenHarness::ScreenHarness(std::vector<std::string> extra, SplashFrame splash) {
     // SDL's dummy driver: it gives the window the same surface as the offscreen driver
     // without loading an EGL library, whose allocations outlive the test.
     useVideoDriver("dummy");
@@ -92,7 +95,7 @@ ScreenHarness::ScreenHarness(std::vector<std::string> extra) {
         window().setFadeStepMillis(0);
         display().openScreen();
         display().drawSplashImage();
-        window().readPresented(mSplashFrame);
+        if (splash == SplashFrame::KEPT) window().readPresented(mSplashFrame);
         if (!mApp->loadResources()) throw platform::IOException("the resource file did not load");
         mApp->showFirstScreen();
         display().enterShell();

@@ -71,8 +71,12 @@ public:
     // start-up (then the time of that pass, so that what it scheduled is due as usual).
     static constexpr int64_t START_TIME = 1000000000;
 
+    // Whether the start-up reads the frame that the splash showed (see splashFrame): a read
+    // of the whole window, which few cases look at.
+    enum class SplashFrame { SKIPPED, KEPT };
+
     // args: further command-line settings, applied after the defaults above.
-    explicit ScreenHarness(std::vector<std::string> args = {});
+    explicit ScreenHarness(std::vector<std::string> args = {}, SplashFrame splash = SplashFrame::SKIPPED);
     ~ScreenHarness();
     ScreenHarness(const ScreenHarness&) = delete;
     ScreenHarness& operator=(const ScreenHarness&) = delete;
@@ -114,7 +118,7 @@ public:
     // The part of frame() that the widget covers (its absolute rectangle, within the window).
     platform::Picture frameOf(const vrk::ge::gui::VComponent& widget);
     // The frame as the display showed it while the splash was up, before the resource file
-    // loaded.
+    // loaded; empty unless the harness was made with SplashFrame::KEPT.
     const platform::Picture& splashFrame() const { return mSplashFrame; }
     // The ID of the front-most visible screen; empty when none is visible.
     std::string visibleScreen() const;

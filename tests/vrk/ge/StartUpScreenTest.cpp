@@ -51,7 +51,7 @@ void place(test::ScreenHarness& h, VContainer& screen, std::shared_ptr<VComponen
 }
 
 TEST(StartUpScreen, TheGameOpensOnTheMainScreenAfterTheSplash) {
-    test::ScreenHarness h;
+    test::ScreenHarness h{{}, test::ScreenHarness::SplashFrame::KEPT};
     ASSERT_TRUE(h.startedUp());
     // The splash was the generated title picture, its loading bar still empty.
     EXPECT_TRUE(test::matchesGolden(h.splashFrame(), "vrk/ge/golden/start_splash.png"));
