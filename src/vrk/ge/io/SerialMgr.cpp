@@ -230,9 +230,8 @@ public:
         }
     }
 
-    // Rows and columns, then the elements column by column. Where the bytes left are not
-    // known, the elements are gathered as they arrive before the rows are made, so memory
-    // follows the bytes actually read.
+    // Rows and columns, then the elements column by column. The elements are gathered as
+    // they arrive, so memory follows the bytes actually read.
     template <class T>
     std::shared_ptr<ObjectArray> readArray2(VRKDataInputStream& in, const char* prefix) {
         try {
@@ -257,22 +256,18 @@ public:
                 in.mEmptyRows += rows;
                 emptyRow = std::make_shared<platform::Array<T>>(0);
             }
-            const std::string rowType = std::string("[") + platform::ArrayDescriptor<T>::value;
-            if (in.remaining() >= 0) {
-                // The count was checked against the bytes left: the rows are made first and
-                // each element goes straight into its row.
-                auto result = std::make_shared<ObjectArray>(rowType, rows);
-                for (int32_t i = 0; i < rows; ++i)
-                    (*result)[i] = emptyRow ? emptyRow : std::make_shared<platform::Array<T>>(columns);
-                for (int32_t j = 0; j < columns; ++j)
-                    for (int32_t i = 0; i < rows; ++i)
-                        static_cast<platform::Array<T>&>(*result->data()[i])[j] = readElement<T>(in);
-                return result;
-            }
             std::vector<T> flat;
-            flat.reserve(static_cast<size_t>(std::min<int64_t>(n, 4096)));
-            for (int64_t k = 0; k < n; ++k) flat.push_back(readElement<T>(in));
-            auto result = std::make_shared<ObjectArray>(rowType, rows);
+            if constexpr (std::is_same_v<T, int8_t>) {
+                if (in.remaining() >= 0) {  // the count was checked against the bytes left
+                    flat.resize(static_cast<size_t>(n));
+                    in.readEach(reinterpret_cast<uint8_t*>(flat.data()), static_cast<int32_t>(n));
+                }
+            }
+            if (flat.empty()) {
+                flat.reserve(static_cast<size_t>(in.remaining() >= 0 ? n : std::min<int64_t>(n, 4096)));
+                for (int64_t k = 0; k < n; ++k) flat.push_back(readElement<T>(in));
+            }
+            auto result = std::make_shared<ObjectArray>(std::string("[") + platform::ArrayDescriptor<T>::value, rows);
             for (int32_t i = 0; i < rows; ++i) {
                 if (emptyRow) {
                     (*result)[i] = emptyRow;
