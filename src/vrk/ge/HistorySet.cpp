@@ -153,6 +153,7 @@ std::string HistorySet::toString() const {
 
 void HistorySet::write(io::VRKDataOutputStream& out) {
     auto vector = std::make_shared<platform::Vector>();
+    vector->items().reserve(mPrevious->size());
     for (const auto& h : *mPrevious) vector->add(Value(h));
     io::SerialMgr::of(out).writeToStream(out, Value(vector));
 }

@@ -31,7 +31,8 @@ const bool kAISetupRegistered = io::QLZSerial::registerRecord(io::QLZSerialTypes
 // The fewest bytes a template takes in the file: its code, an empty key, the two counts and
 // the three typed arrays without elements.
 constexpr int64_t MIN_TEMPLATE_BYTES = 2 + 2 + 4 + 4 + (2 + 4) + (2 + 2) + (2 + 2);
-constexpr const char* BYTE_ARRAY2_TYPE = "[[B";
+// The element type of a two-dimensional byte array ("[[B"): rows of bytes.
+constexpr const char* BYTE_ROW_TYPE = "[B";
 
 void log(const std::string& message) { VRK_DEBUG(AISetup::CNAME, AISetup::DEBUG_LEVEL, message); }
 
@@ -93,18 +94,21 @@ void AISetup::read(io::VRKDataInputStream& in) {
     const int32_t companies = in.readInt();
     const int32_t depts = in.readInt();
     const auto codes = RecordReader::readObject<platform::ObjectArray>(in, "AISetup.mDeptDistribution", false);
-    if (codes->className() != BYTE_ARRAY2_TYPE)
+    if (codes->elementType() != BYTE_ROW_TYPE)
         RecordReader::fail(in, "AISetup.mDeptDistribution holds <" + codes->className() + ">");
     const auto parents = RecordReader::readObject<platform::ByteArray>(in, "AISetup.mParentIndexes", false);
     const auto offsets = RecordReader::readObject<platform::ObjectArray>(in, "AISetup.mOffsets", false);
 
+    // The arrays were read for this record alone: their contents are moved, not copied.
     std::vector<std::vector<int8_t>> rows;
+    rows.reserve(codes->data().size());
     for (const platform::ObjectPtr& row : codes->data()) {
         const auto bytes = std::dynamic_pointer_cast<platform::ByteArray>(row);
         if (!bytes) RecordReader::fail(in, "AISetup.mDeptDistribution holds a row that is not bytes");
-        rows.emplace_back(bytes->data().begin(), bytes->data().end());
+        rows.push_back(std::move(bytes->data()));
     }
     std::vector<std::shared_ptr<util::VRKPoint>> points;
+    points.reserve(offsets->data().size());
     for (const platform::ObjectPtr& element : offsets->data()) {
         auto point = std::dynamic_pointer_cast<util::VRKPoint>(element);
         if (!point) RecordReader::fail(in, "AISetup.mOffsets holds an element that is not a point");
@@ -114,7 +118,7 @@ void AISetup::read(io::VRKDataInputStream& in) {
     mNumCompanies = companies;
     mNumDepts = depts;
     mDeptDistribution = std::move(rows);
-    mParentIndexes.assign(parents->data().begin(), parents->data().end());
+    mParentIndexes = std::move(parents->data());
     mOffsets = std::move(points);
 }
 
@@ -122,7 +126,7 @@ void AISetup::write(io::VRKDataOutputStream& out) {
     const size_t rows = mDeptDistribution.size();
     for (const auto& point : mOffsets)
         if (!point) throw platform::IllegalArgumentException("a template offset is missing");
-    auto codes = std::make_shared<platform::ObjectArray>("[B", static_cast<int32_t>(rows));
+    auto codes = std::make_shared<platform::ObjectArray>(BYTE_ROW_TYPE, static_cast<int32_t>(rows));
     for (size_t i = 0; i < rows; ++i) {
         auto row = std::make_shared<platform::ByteArray>(
             platform::ByteArray::Storage(mDeptDistribution[i].begin(), mDeptDistribution[i].end()));

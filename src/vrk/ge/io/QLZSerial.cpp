@@ -12,7 +12,6 @@
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/io/VRKSerial.h"
 #include "vrk/ge/util/Debug.h"
-#include "vrk/ge/util/HashVector.h"
 
 namespace vrk::ge::io {
 
@@ -185,7 +184,7 @@ QLZSerial::QLZSerial() = default;
 QLZSerial::~QLZSerial() = default;
 
 bool QLZSerial::init() {
-    mTypes = std::make_unique<util::HashVector>(40);
+    mTypes = std::make_unique<TypeCodeTable>();
     for (int32_t code : kNameOrder) {
         const auto type = findRecordType(code);
         registerType(code == type->arrayCode ? platform::arrayTypeName(type->typeName) : type->typeName, code);
@@ -197,7 +196,7 @@ void QLZSerial::registerType(const platform::Object& value, int32_t code) { regi
 
 void QLZSerial::registerType(const std::string& name, int32_t code) {
     if (!mTypes) throw platform::IllegalStateException("QLZSerial.registerType() before init()");
-    mTypes->addWithKey(Value(name), Value::integer(code));
+    mTypes->add(name, code);
 }
 
 bool QLZSerial::validType(int32_t code) const { return code >= QLZ_FIRST_SERIAL && code <= QLZ_LAST_SERIAL; }
@@ -211,8 +210,7 @@ int32_t QLZSerial::getType(const Value& value) const {
     const std::string name = value.typeName();
     try {
         if (!mTypes) throw platform::IllegalStateException("QLZSerial not initialised");
-        const Value code = mTypes->getWithKey(Value(name));
-        if (!code.isNull()) return code.asInt();
+        if (const auto code = mTypes->find(name)) return *code;
         VRK_DEBUG(CNAME, 0, "ERROR: getType() could not find type: <" + name + ">");
     } catch (const std::exception& e) {
         VRK_DEBUG(CNAME, 0, "Exception in getType(), classname:  " + name + ", msg: " + platform::describe(e));
@@ -233,10 +231,10 @@ int8_t QLZSerial::makeMaskByte(const ObjectArray& array, int32_t start) const {
 bool QLZSerial::verifyClassnames() const {
     if (!mTypes) return false;
     bool problem = false;
-    const auto& names = mTypes->getKeyVector();
+    const auto& names = mTypes->names();
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        const std::string& name = it->asString();
-        const int32_t code = mTypes->getWithKey(*it).asInt();
+        const std::string& name = *it;
+        const int32_t code = *mTypes->find(name);
         const auto type = findRecordType(code);
         const bool known = (type && type->obtain) || platform::ClassRegistry::instance().contains(name);
         std::cout << (known ? "No problem with: " : "Problem with: ") << name << "\n";

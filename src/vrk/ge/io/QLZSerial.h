@@ -10,12 +10,9 @@
 #include "platform/Object.h"
 #include "platform/Value.h"
 #include "vrk/ge/io/QLZSerialTypes.h"
+#include "vrk/ge/io/TypeCodeTable.h"
 #include "vrk/ge/io/VRKSerialMgr.h"
 #include "vrk/ge/io/VRKSerialTypes.h"
-
-namespace vrk::ge::util {
-class HashVector;
-}
 
 namespace vrk::ge::io {
 
@@ -143,7 +140,7 @@ private:
     std::shared_ptr<platform::ObjectArray> readArray(VRKDataInputStream& in, const RecordType& type) const;
     void writeRecord(VRKDataOutputStream& out, platform::Object& record, const RecordType& type) const;
 
-    std::unique_ptr<util::HashVector> mTypes;
+    std::unique_ptr<TypeCodeTable> mTypes;
 };
 
 }  // namespace vrk::ge::io

@@ -798,7 +798,7 @@ bool SerialMgr::init() {
     std::cout << "SerialMgr.init() IN" << std::endl;
     mByteArrayOutputStream = std::make_unique<UnsyncByteArrayOutputStream>(BUFFER_SIZE);
     mOutputStream = std::make_unique<VRKDataOutputStream>(*mByteArrayOutputStream);
-    mTypes = std::make_unique<util::HashVector>(60);
+    mTypes = std::make_unique<TypeCodeTable>();
 
     const std::pair<const char*, int32_t> builtIn[] = {
         {"boolean", BOOLEAN}, {"[Z", BOOLEAN_ARRAY}, {"[[Z", BOOLEAN_ARRAY2}, {"char", CHARACTER}, {"[C", CHAR_ARRAY},
@@ -831,7 +831,7 @@ void SerialMgr::registerType(const platform::Object& value, int32_t code) { regi
 
 void SerialMgr::registerType(const std::string& name, int32_t code) {
     if (!mTypes) throw platform::IllegalStateException("SerialMgr.registerType() before init()");
-    mTypes->addWithKey(Value(name), Value::integer(code));
+    mTypes->add(name, code);
 }
 
 void SerialMgr::addSerialMgr(std::shared_ptr<VRKSerialMgr> plugIn) { mPlugIn = std::move(plugIn); }
@@ -841,8 +841,7 @@ bool SerialMgr::validType(int32_t code) const { return code >= 0 && code <= LAST
 int32_t SerialMgr::getType(const Value& value) const {
     if (value.isNull() || !mTypes) return UNKNOWN;
     try {
-        const Value code = mTypes->getWithKey(Value(value.typeName()));
-        if (!code.isNull()) return code.asInt();
+        if (const auto code = mTypes->codeOf(value)) return *code;
         if (mPlugIn) return mPlugIn->getType(value);
     } catch (const std::exception&) {
         // No code is the answer to anything that goes wrong here.
@@ -867,9 +866,9 @@ bool SerialMgr::verifyClassnames() const {
         return false;
     };
     bool problem = false;
-    const auto& names = mTypes->getKeyVector();
+    const auto& names = mTypes->names();
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        const std::string& name = it->asString();
+        const std::string& name = *it;
         if (resolves(name, resolves)) {
             std::cout << "No problem with: " << name << "\n";
         } else {

@@ -15,6 +15,7 @@
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/io/VRKSerial.h"
 #include "vrk/ge/io/VRKSerialMgr.h"
+#include "vrk/ge/io/TypeCodeTable.h"
 #include "vrk/ge/io/VRKSerialTypes.h"
 
 namespace vrk::ge::util {
@@ -250,7 +251,7 @@ private:
 
     std::unique_ptr<UnsyncByteArrayOutputStream> mByteArrayOutputStream;
     std::unique_ptr<VRKDataOutputStream> mOutputStream;
-    std::unique_ptr<util::HashVector> mTypes;
+    std::unique_ptr<TypeCodeTable> mTypes;
     std::shared_ptr<VRKSerialMgr> mPlugIn;
     std::recursive_mutex mLock;   // the encoder above
     bool mEncoding = false;       // the encoder is in use (a nested encoding uses its own)

@@ -38,9 +38,7 @@ void UnsyncByteArrayOutputStream::write(const uint8_t* bytes, int off, int len) 
     if (off < 0 || len < 0) throw platform::IndexOutOfBoundsException("write(" + std::to_string(off) + ", " + std::to_string(len) + ")");
     if (len == 0) return;
     if (bytes == nullptr) throw platform::NullPointerException("write of no bytes");
-    ensure(static_cast<int64_t>(count) + len);
-    std::memcpy(buf.data() + count, bytes + off, static_cast<size_t>(len));
-    count += len;
+    append(bytes + off, len);
 }
 
 void UnsyncByteArrayOutputStream::writeTo(platform::OutputStream& out) const { out.write(buf.data(), 0, count); }

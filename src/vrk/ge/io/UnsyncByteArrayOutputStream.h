@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ public:
     // Appends len bytes of buf from off; IndexOutOfBoundsException for a negative off or len.
     void write(const uint8_t* buf, int off, int len) override;
     using platform::OutputStream::write;
+    // What write(b, 0, n) does without the call through the stream, for writers that put a
+    // few bytes at a time (VRKDataOutputStream): appends n >= 0 bytes of b.
+    void append(const uint8_t* b, int32_t n) {
+        const int64_t needed = static_cast<int64_t>(count) + n;
+        if (needed > static_cast<int64_t>(buf.size())) ensure(needed);
+        std::memcpy(buf.data() + count, b, static_cast<size_t>(n));
+        count += n;
+    }
 
     // The capacity the stream was created with; it does not follow growth.
     int32_t capacity() const { return mCapacity; }

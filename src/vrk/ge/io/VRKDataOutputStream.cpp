@@ -1,18 +1,23 @@
 #include "vrk/ge/io/VRKDataOutputStream.h"
 
+#include <array>
 #include <bit>
 #include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
+#include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 
 namespace vrk::ge::io {
 
-VRKDataOutputStream::VRKDataOutputStream(platform::OutputStream& out) : mOut(&out) {}
+VRKDataOutputStream::VRKDataOutputStream(platform::OutputStream& out) : mOut(&out) {
+    mByteSink = dynamic_cast<UnsyncByteArrayOutputStream*>(mOut);
+}
 
 VRKDataOutputStream::VRKDataOutputStream(std::unique_ptr<platform::OutputStream> out) : mOwned(std::move(out)) {
     if (!mOwned) throw platform::NullPointerException("VRKDataOutputStream over no stream");
     mOut = mOwned.get();
+    mByteSink = dynamic_cast<UnsyncByteArrayOutputStream*>(mOut);
 }
 
 VRKDataOutputStream::~VRKDataOutputStream() = default;
@@ -24,7 +29,8 @@ void VRKDataOutputStream::checkUsable() const {
 void VRKDataOutputStream::put(const uint8_t* b, int n) {
     checkUsable();
     try {
-        mOut->write(b, 0, n);
+        if (mByteSink) mByteSink->append(b, n);
+        else mOut->write(b, 0, n);
     } catch (...) {
         mFailed = true;
         throw;
@@ -154,12 +160,21 @@ void VRKDataOutputStream::writeUTF(const std::optional<std::string>& s) {
     const size_t length = platform::str::modifiedUtf8Length(*s);
     if (length > static_cast<size_t>(MAX_UTF_LENGTH))
         throw platform::UTFDataFormatException("encoded string too long: " + std::to_string(length) + " bytes");
-    std::vector<uint8_t> b(length + 2);
+    // Length field and bytes go out in one put; the short strings, nearly all of them, are
+    // encoded on the stack rather than in a buffer made for each.
+    std::array<uint8_t, 256> small;
+    std::vector<uint8_t> large;
+    const size_t size = length + 2;
+    uint8_t* b = small.data();
+    if (size > small.size()) {
+        large.resize(size);
+        b = large.data();
+    }
     b[0] = static_cast<uint8_t>(length >> 8);
     b[1] = static_cast<uint8_t>(length);
-    platform::str::encodeModifiedUtf8(*s, b.data() + 2);
-    put(b.data(), static_cast<int>(b.size()));
-    addBytes(static_cast<int32_t>(b.size()));
+    platform::str::encodeModifiedUtf8(*s, b + 2);
+    put(b, static_cast<int>(size));
+    addBytes(static_cast<int32_t>(size));
 }
 
 }  // namespace vrk::ge::io

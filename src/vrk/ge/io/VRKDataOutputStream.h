@@ -17,6 +17,7 @@ class ProcessEventInterface;
 namespace vrk::ge::io {
 
 class SerialMgr;
+class UnsyncByteArrayOutputStream;
 
 // Writes big-endian values and length-prefixed strings onto a byte stream (the layout of
 // VRKDataInputStream), counting the bytes and, when armed with a receiver, reporting
@@ -89,6 +90,8 @@ private:
 
     std::unique_ptr<platform::OutputStream> mOwned;
     platform::OutputStream* mOut;
+    // mOut when it is a byte array, which put fills without a call through the stream.
+    UnsyncByteArrayOutputStream* mByteSink = nullptr;
     std::recursive_mutex mLock;
 
     StreamProgress mProgress;  // the byte count and progress reports
