@@ -66,6 +66,7 @@ void VRKDataOutputStream::write(const uint8_t* buf, int off, int len) {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (off < 0 || len < 0) throw platform::IndexOutOfBoundsException("write(" + std::to_string(off) + ", " + std::to_string(len) + ")");
     if (len == 0) return;
+    if (!buf) throw platform::NullPointerException("write of no bytes");
     put(buf + off, len);
     addBytes(len);
 }

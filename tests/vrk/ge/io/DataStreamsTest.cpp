@@ -121,6 +121,16 @@ TEST(DataStreams, ReadsGiveBackWhatWasWritten) {
     EXPECT_EQ(in.getBytesRead(), static_cast<int32_t>(bytes.size()));
 }
 
+// A stream over a byte array is written straight into the array: a write of no buffer is
+// refused all the same, and nothing is written.
+TEST(DataStreams, AWriteFromNoBufferIsRefused) {
+    UnsyncByteArrayOutputStream sink;
+    VRKDataOutputStream out(sink);
+    out.write(nullptr, 0, 0);
+    EXPECT_THROW(out.write(nullptr, 0, 4), platform::NullPointerException);
+    EXPECT_EQ(sink.size(), 0);
+}
+
 TEST(DataStreams, UnsignedAndWideReads) {
     struct Case {
         const char* hex;
