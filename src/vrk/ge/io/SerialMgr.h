@@ -11,11 +11,11 @@
 
 #include "platform/Collections.h"
 #include "platform/Value.h"
+#include "vrk/ge/io/TypeCodeTable.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/io/VRKSerial.h"
 #include "vrk/ge/io/VRKSerialMgr.h"
-#include "vrk/ge/io/TypeCodeTable.h"
 #include "vrk/ge/io/VRKSerialTypes.h"
 
 namespace vrk::ge::util {
