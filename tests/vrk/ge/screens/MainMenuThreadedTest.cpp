@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "support/Eventually.h"
 #include "support/MadeWidget.h"
 #include "support/RecordingVRK2D.h"
 #include "vrk/ge/ClockMgr.h"
@@ -103,8 +105,12 @@ protected:
 TEST_F(MainMenuThreadedTest, TheResetRunsOnTheClockWhileAGameRunsThere) {
     auto* db = Mgr::getUIMgr();
     std::atomic<bool> stop{false};
-    std::thread clock([&] {
-        int64_t now = 1000;
+    // The start-up's clock thread may have run a pass at the wall clock's time before it
+    // stopped, and the menu's selection is due from the clock's last pass: the fake time
+    // starts no earlier, or a selection made before this thread's first pass is never due.
+    const int64_t start = std::max<int64_t>(1000, Mgr::getClockMgr()->getCurrentTimeMsec());
+    std::thread clock([&, start] {
+        int64_t now = start;
         while (!stop.load()) {
             Mgr::getClockMgr()->runPass(now += 50);
             // The game's own work on the clock thread.
@@ -122,6 +128,17 @@ TEST_F(MainMenuThreadedTest, TheResetRunsOnTheClockWhileAGameRunsThere) {
             root->draw(g, 0, 0, 0, -1);
         }
     });
+    // Both threads end with the test, also when an assertion leaves it early.
+    struct Joined {
+        std::atomic<bool>& stop;
+        std::thread& a;
+        std::thread& b;
+        ~Joined() {
+            stop.store(true);
+            a.join();
+            b.join();
+        }
+    } joined{stop, clock, display};
 
     constexpr int kRounds = 20;
     for (int round = 0; round < kRounds; ++round) {
@@ -135,10 +152,7 @@ TEST_F(MainMenuThreadedTest, TheResetRunsOnTheClockWhileAGameRunsThere) {
             menu->processEventFromChild(*select);
             select->destroy();
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (menu->isSelectionPending() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_FALSE(menu->isSelectionPending());
+        ASSERT_TRUE(test::eventually([&] { return !menu->isSelectionPending(); }, std::chrono::seconds(20)));
         std::lock_guard<std::recursive_mutex> lock(db->getGraphicsLock());
         EXPECT_EQ(target->shown, round + 1);
         EXPECT_FALSE(target->companyRegistered);
@@ -146,9 +160,6 @@ TEST_F(MainMenuThreadedTest, TheResetRunsOnTheClockWhileAGameRunsThere) {
         EXPECT_FALSE(menu->getAttribute(VComponent::VISIBLE));
         EXPECT_TRUE(target->getAttribute(VComponent::VISIBLE));
     }
-    stop.store(true);
-    clock.join();
-    display.join();
 }
 
 }  // namespace
