@@ -55,7 +55,7 @@ void AIMgr::init() {
         Corporation::setNewProposalHook(&AIMgr::newProposal);
         mPlayerNum = 0;
         mPhasePause = 0;
-        AISetup::loadSetupInfo();
+        AISetup::requestLoad();
     } catch (const std::exception& ex) {
         log(DEBUG_LEVEL, "Exception in init(): " + platform::describe(ex));
     }

@@ -46,6 +46,28 @@ std::vector<std::shared_ptr<AISetup>>& setupList() {
     return list;
 }
 
+// Whether the file is to be read before the list is next used (requestLoad); under listLock.
+bool& loadRequested() {
+    static bool requested = false;
+    return requested;
+}
+
+// Held while a requested reading runs, so that two first uses read the file once.
+std::mutex& loadLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// Reads the file when a reading was requested and no list was set since.
+void loadIfRequested() {
+    std::lock_guard<std::mutex> loading(loadLock());
+    {
+        std::lock_guard<std::mutex> guard(listLock());
+        if (!loadRequested()) return;
+    }
+    AISetup::loadSetupInfo();
+}
+
 std::string setupPath() {
     const SessionMgr* session = Mgr::getSessionMgr();
     const std::string folder = session ? session->getPath() : std::string();
@@ -271,6 +293,7 @@ bool AISetup::addOption() {
     setup->mParentIndexes = {-1, 0, 0};
     setup->mOffsets = {std::make_shared<util::VRKPoint>(0, 0), std::make_shared<util::VRKPoint>(1, 1),
                        std::make_shared<util::VRKPoint>(-1, -1)};
+    loadIfRequested();
     {
         std::lock_guard<std::mutex> guard(listLock());
         setupList().push_back(std::move(setup));
@@ -278,7 +301,13 @@ bool AISetup::addOption() {
     return writeSetupInfo();
 }
 
+void AISetup::requestLoad() {
+    std::lock_guard<std::mutex> guard(listLock());
+    loadRequested() = true;
+}
+
 std::vector<std::shared_ptr<AISetup>> AISetup::getSetupList() {
+    loadIfRequested();
     std::lock_guard<std::mutex> guard(listLock());
     return setupList();
 }
@@ -286,6 +315,7 @@ std::vector<std::shared_ptr<AISetup>> AISetup::getSetupList() {
 void AISetup::setSetupList(std::vector<std::shared_ptr<AISetup>> list) {
     std::lock_guard<std::mutex> guard(listLock());
     setupList() = std::move(list);
+    loadRequested() = false;
 }
 
 }  // namespace vrk::ge::ai

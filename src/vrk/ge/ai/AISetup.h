@@ -22,8 +22,10 @@ namespace vrk::ge::ai {
 // offset in tiles from there. The template-based set-up picks a template by its key; the
 // placement of that style follows its offsets.
 //
-// The templates of the game live in the file SETUP_FILENAME in the program folder, read
-// once when the computer players' driver starts (loadSetupInfo) and shared by every seat.
+// The templates of the game live in the file SETUP_FILENAME in the program folder and are
+// shared by every seat. The computer players' driver asks for them when it starts
+// (requestLoad); the file is read when the list is first used after that, so a game without
+// computer players never reads it.
 // File: a 32-bit count, then each template as a typed value (its code, then its record).
 // Record (type AISETUP): the key as text (or no text), companies and departments as 32-bit
 // ints, then three typed values: the codes as a two-dimensional byte array (rows are the
@@ -77,6 +79,9 @@ public:
     // Reads SETUP_FILENAME from the program folder (the parameter "path") into the list,
     // replacing it. Failures are logged; the templates read before a failure are kept.
     static void loadSetupInfo();
+    // The file is read (loadSetupInfo) when the list is next used, unless a list is set
+    // (setSetupList, purgeSetupInfo) first.
+    static void requestLoad();
     // Every template of the list whose key is exactly key, in list order.
     static std::vector<std::shared_ptr<AISetup>> getSetupByType(const std::string& key);
     // Writes the list to SETUP_FILENAME in the program folder: a temporary file renamed

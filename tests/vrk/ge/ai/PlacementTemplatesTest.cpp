@@ -151,6 +151,21 @@ TEST_F(PlacementTemplatesTest, AFileThatEndsEarlyKeepsTheTemplatesBeforeIt) {
     EXPECT_TRUE(AISetup::getSetupList().empty());
 }
 
+// The driver's start only asks for the file: what it holds at the first use is read, unless
+// a list was set before that.
+TEST_F(PlacementTemplatesTest, TheFileIsReadAtItsFirstUseAfterTheRequest) {
+    const std::shared_ptr<AISetup> good = builtIn();
+    AISetup::purgeSetupInfo();
+    AISetup::requestLoad();
+    writeFile(AISetup::setupBytes({good, good}));
+    EXPECT_EQ(AISetup::getSetupByType("3x10x5").size(), 2u);
+    EXPECT_EQ(AISetup::getSetupList().size(), 2u);
+
+    AISetup::requestLoad();
+    AISetup::setSetupList({good});
+    EXPECT_EQ(AISetup::getSetupList(), Setups{good});
+}
+
 TEST_F(PlacementTemplatesTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     builtIn();
     const std::vector<uint8_t> old = fileBytes();
