@@ -66,33 +66,52 @@ const Value& Stack::peek() const {
     return get(size() - 1);
 }
 
+size_t Hashtable::find(const Value& key) const {
+    if (!mIndex.empty()) {
+        auto it = mIndex.find(key);
+        return it == mIndex.end() ? NOT_FOUND : it->second;
+    }
+    for (size_t i = 0; i < mEntries.size(); ++i)
+        if (mEntries[i].first == key) return i;
+    return NOT_FOUND;
+}
+
 Value Hashtable::put(Value key, Value value) {
     if (key.isNull() || value.isNull()) throw NullPointerException("hash table key or value");
-    auto it = mIndex.find(key);
-    if (it != mIndex.end()) {
-        Value old = std::move(mEntries[it->second].second);
-        mEntries[it->second].second = std::move(value);
+    const size_t at = find(key);
+    if (at != NOT_FOUND) {
+        Value old = std::move(mEntries[at].second);
+        mEntries[at].second = std::move(value);
         return old;
     }
-    mIndex.emplace(key, mEntries.size());
+    if (!mIndex.empty()) {
+        mIndex.emplace(key, mEntries.size());
+    } else if (mEntries.size() == SMALL_ENTRIES) {
+        mIndex.reserve(2 * SMALL_ENTRIES);
+        for (size_t i = 0; i < mEntries.size(); ++i) mIndex.emplace(mEntries[i].first, i);
+        mIndex.emplace(key, mEntries.size());
+    } else if (mEntries.empty()) {
+        mEntries.reserve(4);
+    }
     mEntries.emplace_back(std::move(key), std::move(value));
     return Value();
 }
 
 Value Hashtable::get(const Value& key) const {
-    auto it = mIndex.find(key);
-    return it == mIndex.end() ? Value() : mEntries[it->second].second;
+    const size_t at = find(key);
+    return at == NOT_FOUND ? Value() : mEntries[at].second;
 }
 
 Value Hashtable::remove(const Value& key) {
-    auto it = mIndex.find(key);
-    if (it == mIndex.end()) return Value();
-    size_t pos = it->second;
+    const size_t pos = find(key);
+    if (pos == NOT_FOUND) return Value();
     Value old = std::move(mEntries[pos].second);
-    mIndex.erase(it);
     mEntries.erase(mEntries.begin() + static_cast<std::ptrdiff_t>(pos));
-    for (auto& [k, index] : mIndex)
-        if (index > pos) --index;
+    if (!mIndex.empty()) {
+        mIndex.erase(key);
+        for (auto& [k, index] : mIndex)
+            if (index > pos) --index;
+    }
     return old;
 }
 

@@ -59,6 +59,8 @@ public:
 // Hash table from value to value. Iteration follows insertion order, so that whatever is
 // written from it is the same on every machine; putting an existing key replaces its value
 // in place. Neither keys nor values may be no value (NullPointerException).
+// Most tables hold a few entries (an object's links while it is saved): up to
+// SMALL_ENTRIES they are searched in order, and the index by hash is built only beyond.
 class Hashtable : public Object {
 public:
     PLATFORM_CLASS_NAME("hashtable")
@@ -68,7 +70,7 @@ public:
     // Returns the previous value, or no value.
     Value put(Value key, Value value);
     Value get(const Value& key) const;
-    bool containsKey(const Value& key) const { return mIndex.count(key) != 0; }
+    bool containsKey(const Value& key) const { return find(key) != NOT_FOUND; }
     Value remove(const Value& key);
     void clear();
 
@@ -77,8 +79,15 @@ public:
     std::vector<Value> values() const;
     std::string toString() const override;
 
+    static constexpr size_t SMALL_ENTRIES = 8;
+
 private:
+    static constexpr size_t NOT_FOUND = static_cast<size_t>(-1);
+    // The position of the key in mEntries, or NOT_FOUND.
+    size_t find(const Value& key) const;
+
     std::vector<std::pair<Value, Value>> mEntries;
+    // Empty while the table has held no more than SMALL_ENTRIES; then every key's position.
     std::unordered_map<Value, size_t, ValueHash> mIndex;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Collections.h"
@@ -54,6 +55,36 @@ TEST(Hashtable, KeepsInsertionOrderAndReplacesInPlace) {
     EXPECT_EQ(t.get(Value::string("a")), Value::integer(9));
     EXPECT_EQ(t.get(Value::string("m")), Value::integer(3));
     EXPECT_THROW(t.put(Value(), Value::integer(1)), platform::NullPointerException);
+}
+
+// Tables small enough to be searched in order and tables past that, which are indexed by
+// hash, both behave as an insertion-ordered list of pairs.
+TEST(Hashtable, PutsGetsAndRemovesAsAnOrderedListAcrossTheIndexedSize) {
+    platform::Hashtable t;
+    std::vector<std::pair<Value, Value>> model;
+    const auto inModel = [&](const Value& k) {
+        return std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == k; });
+    };
+    uint32_t seed = 7;
+    for (int step = 0; step < 2000; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const int32_t n = static_cast<int32_t>((seed >> 8) % 24);
+        const Value key = n % 2 ? Value::integer(n) : Value::string("k" + std::to_string(n));
+        const auto it = inModel(key);
+        const Value before = it == model.end() ? Value() : it->second;
+        // Mostly puts while the table is small, mostly removals once it is large.
+        if ((seed >> 20) % 24 >= model.size()) {
+            EXPECT_EQ(t.put(key, Value::integer(step)), before);
+            if (it == model.end()) model.emplace_back(key, Value::integer(step));
+            else it->second = Value::integer(step);
+        } else {
+            EXPECT_EQ(t.remove(key), before);
+            if (it != model.end()) model.erase(it);
+        }
+        ASSERT_EQ(t.entries(), model) << "step " << step;
+        EXPECT_EQ(t.get(key), inModel(key) == model.end() ? Value() : inModel(key)->second);
+        EXPECT_EQ(t.containsKey(key), inModel(key) != model.end());
+    }
 }
 
 TEST(Collections, BoundsAreChecked) {
