@@ -8,6 +8,7 @@
 
 #include "platform/Value.h"
 #include "support/Bytes.h"
+#include "support/StdoutCapture.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/io/SerialMgr.h"
 #include "vrk/ge/util/Debug.h"
@@ -18,7 +19,16 @@ namespace iotest {
 // set up once, writing to the console only.
 class LogCapture {
 public:
-    LogCapture() {
+    const std::string& text() { return mCapture.stop(); }
+    int count(const std::string& needle) {
+        const std::string& all = text();
+        int n = 0;
+        for (size_t at = all.find(needle); at != std::string::npos; at = all.find(needle, at + 1)) ++n;
+        return n;
+    }
+
+private:
+    static bool logReady() {
         static vrk::ge::SessionMgr session;
         static const bool ready = [] {
             session.init();
@@ -26,26 +36,12 @@ public:
             vrk::ge::util::Debug::create().init(session);
             return true;
         }();
-        (void)ready;
-        testing::internal::CaptureStdout();
-    }
-    ~LogCapture() { text(); }
-    const std::string& text() {
-        if (!mDone) {
-            mText = testing::internal::GetCapturedStdout();
-            mDone = true;
-        }
-        return mText;
-    }
-    int count(const std::string& needle) {
-        int n = 0;
-        for (size_t at = text().find(needle); at != std::string::npos; at = mText.find(needle, at + 1)) ++n;
-        return n;
+        return ready;
     }
 
-private:
-    bool mDone = false;
-    std::string mText;
+    // Before the capture starts: what setting up the log writes is not captured.
+    bool mReady = logReady();
+    test::StdoutCapture mCapture;
 };
 
 // A serializer of its own, without the registry.
