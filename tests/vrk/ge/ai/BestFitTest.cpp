@@ -16,36 +16,37 @@ namespace {
 // each row trying the orders in index order; a row whose index is already given stays
 // without an order. A leaf replaces the best so far only with fewer unused orders, or as
 // many and a strictly greater sum.
+// Unused orders are the orders no row took plus the rows given an order that scores 0 for
+// them; the walk keeps both counts as it goes, so a leaf costs no scan.
 struct BestFitWalk {
     explicit BestFitWalk(const BestFit::Matrix& s)
         : scores(s), orders(static_cast<int32_t>(s[0].size())), unused(orders),
           taken(static_cast<size_t>(orders), false), bestTaken(taken), given(s.size(), -1), best(given) {
-        if (orders > 0) walk(0, 0);
+        if (orders > 0) walk(0, orders, 0);
     }
 
-    void walk(int32_t sum, size_t e) {
+    void walk(int32_t sum, int32_t unusedSoFar, size_t e) {
         for (int32_t o = 0; o < orders; ++o) {
             const auto oi = static_cast<size_t>(o);
             const bool took = !taken[oi];
             int32_t value = 0;
+            int32_t u = unusedSoFar;
             if (took) {
                 taken[oi] = true;
                 given[e] = o;
                 value = scores[e][oi];
+                // The order is used now, unless it scores 0 for this row.
+                if (value != 0) --u;
             }
-            if (e + 1 < scores.size()) walk(sum + value, e + 1);
-            else leaf(sum + value);
+            if (e + 1 < scores.size()) walk(sum + value, u, e + 1);
+            else leaf(sum + value, u);
             if (took) {
                 taken[oi] = false;
                 given[e] = -1;
             }
         }
     }
-    void leaf(int32_t sum) {
-        int32_t u = 0;
-        for (bool t : taken) u += t ? 0 : 1;
-        for (size_t e = 0; e < given.size(); ++e)
-            if (given[e] >= 0 && scores[e][static_cast<size_t>(given[e])] == 0) ++u;
+    void leaf(int32_t sum, int32_t u) {
         if (u < unused || (u == unused && sum > high)) {
             high = sum;
             unused = u;
