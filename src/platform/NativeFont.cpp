@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 
 #include "platform/Strings.h"
 
@@ -42,12 +43,18 @@ void NativeFont::draw(DrawTarget& target, std::u16string_view text, int32_t x, i
             const int32_t cell = c - f.first;
             const size_t cellX = static_cast<size_t>(cell % f.columns) * static_cast<size_t>(f.width);
             const size_t cellY = static_cast<size_t>(cell / f.columns) * static_cast<size_t>(f.height);
-            if (onTarget) {
+            const size_t at = cellY * static_cast<size_t>(stride) + cellX;
+            if (onTarget && mAntiAliased && at < f.sheet.size()) {
+                // The glyph's cell of the sheet as it stands.
+                target.drawCoverage(std::span<const uint8_t>(f.sheet).subspan(at), f.width, f.height, stride,
+                                    static_cast<int32_t>(gx), static_cast<int32_t>(gy));
+            } else if (onTarget && !mAntiAliased) {
+                // Each coverage value made all or nothing.
                 mCell.resize(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
                 for (int32_t r = 0; r < f.height; ++r) {
-                    const uint8_t* row = f.sheet.data() + (cellY + static_cast<size_t>(r)) * static_cast<size_t>(stride) + cellX;
+                    const uint8_t* row = f.sheet.data() + at + static_cast<size_t>(r) * static_cast<size_t>(stride);
                     uint8_t* out = mCell.data() + static_cast<size_t>(r) * static_cast<size_t>(f.width);
-                    for (int32_t k = 0; k < f.width; ++k) out[k] = mAntiAliased ? row[k] : (row[k] >= 128 ? 255 : 0);
+                    for (int32_t k = 0; k < f.width; ++k) out[k] = row[k] >= 128 ? 255 : 0;
                 }
                 target.drawCoverage(mCell, f.width, f.height, f.width, static_cast<int32_t>(gx), static_cast<int32_t>(gy));
             }
