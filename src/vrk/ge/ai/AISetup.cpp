@@ -58,20 +58,45 @@ std::mutex& loadLock() {
     return lock;
 }
 
-// Reads the file when a reading was requested and no list was set since.
+std::string setupPath() {
+    const SessionMgr* session = Mgr::getSessionMgr();
+    const std::string folder = session ? session->getPath() : std::string();
+    return (std::filesystem::path(folder.empty() ? "." : folder) / AISetup::SETUP_FILENAME).string();
+}
+
+// The templates of the file in the program folder; none (logged) when it cannot be read.
+std::vector<std::shared_ptr<AISetup>> readSetupFile() {
+    std::vector<std::shared_ptr<AISetup>> list;
+    try {
+        const std::string path = setupPath();
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            log("FileNotFound in loadSetupInfo(): " + path);
+        } else {
+            const std::vector<uint8_t> data = platform::readFile(path, AISetup::MAX_FILE_BYTES);
+            io::UnsyncByteArrayInputStream bytes(data);
+            io::VRKDataInputStream in(bytes);
+            list = AISetup::readSetups(in);
+        }
+    } catch (const std::exception& e) {
+        log("Exception in loadSetupInfo():" + platform::describe(e));
+    }
+    return list;
+}
+
+// Reads the file when a reading was requested and no list was set since; a list set while the
+// file was being read stands.
 void loadIfRequested() {
     std::lock_guard<std::mutex> loading(loadLock());
     {
         std::lock_guard<std::mutex> guard(listLock());
         if (!loadRequested()) return;
     }
-    AISetup::loadSetupInfo();
-}
-
-std::string setupPath() {
-    const SessionMgr* session = Mgr::getSessionMgr();
-    const std::string folder = session ? session->getPath() : std::string();
-    return (std::filesystem::path(folder.empty() ? "." : folder) / AISetup::SETUP_FILENAME).string();
+    std::vector<std::shared_ptr<AISetup>> list = readSetupFile();
+    std::lock_guard<std::mutex> guard(listLock());
+    if (!loadRequested()) return;
+    setupList() = std::move(list);
+    loadRequested() = false;
 }
 
 // A number of the key in plain decimal: digits only, no leading zero.
@@ -241,24 +266,7 @@ std::vector<uint8_t> AISetup::setupBytes(const std::vector<std::shared_ptr<AISet
     return bytes.toByteArray();
 }
 
-void AISetup::loadSetupInfo() {
-    std::vector<std::shared_ptr<AISetup>> list;
-    try {
-        const std::string path = setupPath();
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
-            log("FileNotFound in loadSetupInfo(): " + path);
-        } else {
-            const std::vector<uint8_t> data = platform::readFile(path, MAX_FILE_BYTES);
-            io::UnsyncByteArrayInputStream bytes(data);
-            io::VRKDataInputStream in(bytes);
-            list = readSetups(in);
-        }
-    } catch (const std::exception& e) {
-        log("Exception in loadSetupInfo():" + platform::describe(e));
-    }
-    setSetupList(std::move(list));
-}
+void AISetup::loadSetupInfo() { setSetupList(readSetupFile()); }
 
 std::vector<std::shared_ptr<AISetup>> AISetup::getSetupByType(const std::string& key) {
     std::vector<std::shared_ptr<AISetup>> found;
