@@ -118,6 +118,9 @@ int32_t VContainer::add(std::shared_ptr<VComponent> child) {
         index = next.count;
         next.array[static_cast<size_t>(index)] = child;
         ++next.count;
+        // The order updateDrawingOrder gives, in the same copy of the list: it then has
+        // nothing left to copy for.
+        std::iota(next.drawingOrder.begin(), next.drawingOrder.begin() + next.count, 0);
     });
     child->setParent(me);
     child->setDisplayBuffer(mDisplayBuffer);
@@ -240,9 +243,14 @@ void VContainer::sendEventToChild(std::string_view id, int32_t eventId, int32_t 
 
 void VContainer::updateDrawingOrder() {
     auto lock = lockTree();
-    changeChildren([](Children& next) {
-        for (int32_t i = 0; i < next.count; ++i) next.drawingOrder[static_cast<size_t>(i)] = i;
-    });
+    // Each change copies the list: one already in index order stays as it is.
+    const auto children = getChildren();
+    bool indexOrder = true;
+    for (int32_t i = 0; i < children->count && indexOrder; ++i) indexOrder = children->drawingOrder[static_cast<size_t>(i)] == i;
+    if (!indexOrder)
+        changeChildren([](Children& next) {
+            std::iota(next.drawingOrder.begin(), next.drawingOrder.begin() + next.count, 0);
+        });
     if (mSelectedChild) bringToFront(mSelectedChild.get());
 }
 

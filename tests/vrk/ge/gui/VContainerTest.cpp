@@ -121,6 +121,13 @@ TEST_F(VContainerTest, BringToFrontLiftsOneChildAtATime) {
     LogWidget stranger;
     r->bringToFront(&stranger);
     EXPECT_EQ(layout(*r), "A,B,C / A B C");
+    // Adding a child, or updating the order, puts every child back in index order.
+    r->bringToFront(a.get());
+    r->add(widget(log, "D", 60, 0, 10, 10));
+    EXPECT_EQ(layout(*r), "A,B,C,D / A B C D");
+    r->bringToFront(b.get());
+    r->updateDrawingOrder();
+    EXPECT_EQ(layout(*r), "A,B,C,D / A B C D");
 }
 
 TEST_F(VContainerTest, HitTestsTakeTheTopmostChild) {
