@@ -784,10 +784,12 @@ constexpr int32_t MAX_FIND_DEPTH = 256;
 std::shared_ptr<VComponent> findInTree(const std::shared_ptr<VComponent>& c, const std::string& id, int32_t depth) {
     if (!c || depth > MAX_FIND_DEPTH) return nullptr;
     if (c->getID() && *c->getID() == id) return c;
-    auto container = std::dynamic_pointer_cast<VContainer>(c);
+    const auto* container = dynamic_cast<const VContainer*>(c.get());
     if (!container) return nullptr;
-    for (const auto& child : container->getComponents())
-        if (auto found = findInTree(child, id, depth + 1)) return found;
+    // The children of one moment, walked in place: the search copies no list.
+    const auto children = container->getChildren();
+    for (int32_t i = 0; i < children->count; ++i)
+        if (auto found = findInTree(children->array[static_cast<size_t>(i)], id, depth + 1)) return found;
     return nullptr;
 }
 

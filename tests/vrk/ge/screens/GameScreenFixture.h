@@ -10,6 +10,7 @@
 
 #include "support/NameFit.h"
 #include "support/ScreenHarness.h"
+#include "support/WidgetTree.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Executive.h"
@@ -98,14 +99,7 @@ protected:
         if (auto own = inTree(*game, id)) return own;
         return h.widget(id);
     }
-    static std::shared_ptr<VComponent> inTree(const VContainer& c, const std::string& id) {
-        for (const auto& w : c.getComponents()) {
-            if (w->getID() == std::optional<std::string>(id)) return w;
-            if (auto* inner = dynamic_cast<const VContainer*>(w.get()))
-                if (auto found = inTree(*inner, id)) return found;
-        }
-        return nullptr;
-    }
+    static std::shared_ptr<VComponent> inTree(const VContainer& c, const std::string& id) { return test::widgetIn(c, id); }
     // The texts of the message boxes now open, closed by their OK buttons.
     std::vector<std::string> takeBoxes() {
         std::vector<std::string> texts;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/ScreenHarness.h"
+#include "support/WidgetTree.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/EventProcessor.h"
@@ -96,12 +97,7 @@ protected:
     }
     // The widget of that ID anywhere inside the container (several screens have a CANCEL).
     static std::shared_ptr<vrk::ge::gui::VComponent> inTree(const vrk::ge::gui::VContainer& c, const std::string& id) {
-        for (const auto& w : c.getComponents()) {
-            if (w->getID() == std::optional<std::string>(id)) return w;
-            if (auto* inner = dynamic_cast<const vrk::ge::gui::VContainer*>(w.get()))
-                if (auto found = inTree(*inner, id)) return found;
-        }
-        return nullptr;
+        return test::widgetIn(c, id);
     }
     // Whether the screen, else the widget, of that ID is shown.
     bool shown(const std::string& id) const {
