@@ -121,7 +121,8 @@ private:
     std::atomic<int32_t> mStatus{STATUS_WAITING};
     std::atomic<bool> mAllowJoin{true};
     bool mStandalone = false;
-    int32_t mPlayerLimit;
+    // Kept as created; the server session's own cap on sessions is what enforces it.
+    [[maybe_unused]] int32_t mPlayerLimit;
     bool mStartOnPlayerLimit = false;
     mutable std::mutex mNameLock;
     std::string mLocalAddress;
