@@ -185,7 +185,8 @@ private:
     util::HashLink<client::EventReceiver> eventReceivers_;
     std::shared_ptr<PacketFilter> packetFilter_;
     std::shared_ptr<notifiers::PeerPacketProcessedNotifier> peerPacketProcessedNotifier_;
-    Session& session_;
+    // The owning session, kept as given; nothing of the backplane asks it anything yet.
+    [[maybe_unused]] Session& session_;
     std::unique_ptr<ClientCommandLink> clientLink_;
     std::unique_ptr<ServerCommandLink> serverLink_;
     server::ServerManagement* server_ = nullptr;
