@@ -23,9 +23,12 @@ int64_t MoviePlayer::now() {
 }
 
 void MoviePlayer::waitUntil(int64_t time) {
+    Video::pumpEvents();
     for (int64_t left = time - now(); left > 0 && mScreen->isMovieEnabled(); left = time - now())
         Video::waitEvents(static_cast<int32_t>(std::min<int64_t>(left, 1000)));
 }
+
+bool MoviePlayer::decode(MovieReader& movie) { return movie.nextFrame(); }
 
 int32_t MoviePlayer::play(const std::string& file, int32_t x, int32_t y) {
     if (!mScreen->isMovieEnabled()) return -1;
@@ -35,9 +38,13 @@ int32_t MoviePlayer::play(const std::string& file, int32_t x, int32_t y) {
     const int32_t frames = movie.getFrameCount();
     const auto due = [&, start = now()](int32_t frame) { return start + frame * micros / 1000; };
     int32_t shown = 0;
-    while (mScreen->isMovieEnabled() && movie.nextFrame()) {
+    while (mScreen->isMovieEnabled() && decode(movie)) {
         const int32_t frame = movie.getNextFrame() - 1;
-        if (frame + 1 < frames && now() >= due(frame + 1)) continue;
+        if (frame + 1 < frames && now() >= due(frame + 1)) {
+            // Passed over, but a press still ends the movie before the next decode.
+            Video::pumpEvents();
+            continue;
+        }
         waitUntil(due(frame));
         if (!mScreen->isMovieEnabled()) break;
         const Picture& picture = movie.getFrame();

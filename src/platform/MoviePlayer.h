@@ -6,17 +6,19 @@
 
 namespace platform {
 
+class MovieReader;
 class NativeScreen;
 class Window;
 
 // Plays a movie file (MovieReader) on a native screen and its window, on the display
 // thread. Each frame is decoded into the screen's back buffer with its top left at (x, y)
 // and that part of the buffer is presented; frame i is due at the start time plus i frame
-// periods, and the movie ends one period after its last frame. While it waits for a frame
-// the player serves the window's events, so that a press can switch playback off
-// (NativeScreen::setMovieEnabled): the movie stops before its next frame. A frame whose
-// successor is already due when it has been decoded is not shown, so a slow machine keeps
-// the movie's time rather than its every frame.
+// periods, and the movie ends one period after its last frame. After every frame's decode
+// the player serves the window's events (and goes on serving them while it waits for the
+// frame's time), so that a press can switch playback off (NativeScreen::setMovieEnabled):
+// the movie stops before its next decode. A frame whose successor is already due when it
+// has been decoded is not shown, so a slow machine keeps the movie's time rather than its
+// every frame.
 class MoviePlayer {
 public:
     MoviePlayer(std::shared_ptr<NativeScreen> screen, Window& window);
@@ -31,8 +33,11 @@ public:
 protected:
     // The time in milliseconds.
     virtual int64_t now();
-    // Serves the window's events until the time, or until playback is switched off.
+    // Serves the window's events until the time, or until playback is switched off; those
+    // already pending are served even when the time has passed.
     virtual void waitUntil(int64_t time);
+    // Decodes the movie's next frame (MovieReader::nextFrame).
+    virtual bool decode(MovieReader& movie);
     NativeScreen& screen() { return *mScreen; }
 
 private:

@@ -45,9 +45,9 @@ protected:
         window.readPresented(p);
         return p;
     }
-    // A movie file of 64 x 48 frames at ten a second, frame i flat in colour(i).
-    std::string movieFile(int32_t frames) {
-        MovieWriter writer(64, 48, 100000);
+    // A movie file of 64 x 48 frames, ten a second unless said, frame i flat in colour(i).
+    std::string movieFile(int32_t frames, int64_t frameMicros = 100000) {
+        MovieWriter writer(64, 48, frameMicros);
         for (int32_t i = 0; i < frames; ++i) {
             Picture f;
             f.reset(64, 48, colour(i));
@@ -91,11 +91,39 @@ private:
     Window& mWindow;
 };
 
-// Switches the screen's movie off when a key goes down, as the display buffer does.
+// A player on a fake clock whose decoding takes the test's time: decode n (from 1) runs the
+// test's step, then moves the clock by decodeMillis(n). Waits are the player's own, serving
+// the window's real events; such a decoder is late for every frame, so a wait passes no
+// real time (it moves the fake clock on while playback is on, and cannot hang the test).
+class SlowDecodePlayer : public MoviePlayer {
+public:
+    using MoviePlayer::MoviePlayer;
+    int64_t time = 1000;
+    int32_t decodes = 0;
+    std::function<int64_t(int32_t)> decodeMillis;
+    std::function<void(int32_t)> onDecode;
+
+protected:
+    int64_t now() override { return time; }
+    void waitUntil(int64_t until) override {
+        if (screen().isMovieEnabled()) time = std::max(time, until);
+        MoviePlayer::waitUntil(until);
+    }
+    bool decode(MovieReader& movie) override {
+        ++decodes;
+        if (onDecode) onDecode(decodes);
+        time += decodeMillis(decodes);
+        return MoviePlayer::decode(movie);
+    }
+};
+
+// Switches the screen's movie off when a key goes down, as the display buffer does, and
+// notes each time whether the movie was playing (1) or not (0).
 class SwitchOff : public KeyListener {
 public:
     explicit SwitchOff(int32_t screen) : mScreen(screen) {}
-    void keyPressed(const KeyEvent&) override { n_enableMovie(mScreen, false); }
+    std::vector<int32_t> heard;
+    void keyPressed(const KeyEvent&) override { heard.push_back(n_enableMovie(mScreen, false)); }
     void keyReleased(const KeyEvent&) override {}
     void keyTyped(const KeyEvent&) override {}
 
@@ -171,6 +199,41 @@ TEST_F(NativeScreenTest, APressSwitchesTheMovieOffBeforeItsNextFrame) {
     n_enableMovie(screen, false);
     EXPECT_EQ(n_showMovie(screen, file, 0, 0), -1);
     EXPECT_EQ(shown().getPixel(0, 0), 0xFF000000u);
+}
+
+// A decoder behind the movie's clock: far behind (every frame passed over) or always just
+// late (every frame shown, no wait left). A press during a decode ends the movie after that
+// decode: its time is the most the press waits. The press is served once, while the movie
+// plays, and nothing of it is left for the window afterwards.
+TEST_F(NativeScreenTest, APressEndsAMovieThatDecodesBehindItsClock) {
+    struct Case {
+        const char* name;
+        int64_t firstDecode, laterDecodes;
+        int32_t shown;
+    };
+    const std::string file = movieFile(64, 5000);
+    SwitchOff off(screen);
+    window.addKeyListener(&off);
+    for (const Case& c : {Case{"far behind", 150, 150, 0}, Case{"just late", 1, 5, 4}}) {
+        SCOPED_TRACE(c.name);
+        off.heard.clear();
+        n_enableMovie(screen, true);
+        SlowDecodePlayer player(native(), window);
+        player.decodeMillis = [&](int32_t n) { return n == 1 ? c.firstDecode : c.laterDecodes; };
+        int64_t pressed = -1;
+        player.onDecode = [&](int32_t n) {
+            if (n != 5) return;
+            pressed = player.time;
+            SDL_Event key = test::sdlKey(window.getWindowId(), true, SDLK_SPACE);
+            SDL_PushEvent(&key);
+        };
+        EXPECT_EQ(player.play(file, 100, 50), c.shown);
+        EXPECT_EQ(player.decodes, 5);
+        EXPECT_LE(player.time - pressed, 200);
+        Video::pumpEvents();
+        EXPECT_EQ(off.heard, std::vector<int32_t>{1});
+    }
+    window.removeKeyListener(&off);
 }
 
 // The project's intro movie as the screen shows it: a frame of the night falling over the
