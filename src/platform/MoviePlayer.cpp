@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <string>
 
 #include "platform/Log.h"
 #include "platform/MovieReader.h"
@@ -37,10 +38,17 @@ int32_t MoviePlayer::play(const std::string& file, int32_t x, int32_t y) {
     const int64_t micros = movie.getFrameMicros();
     const int32_t frames = movie.getFrameCount();
     const auto due = [&, start = now()](int32_t frame) { return start + frame * micros / 1000; };
+    const int64_t lagLimit = due(frames) - due(0) + LAG_ALLOWANCE_MILLIS;
     int32_t shown = 0;
     while (mScreen->isMovieEnabled() && decode(movie)) {
         const int32_t frame = movie.getNextFrame() - 1;
-        if (frame + 1 < frames && now() >= due(frame + 1)) {
+        const int64_t decoded = now();
+        if (const int64_t lag = decoded - due(frame); lag > lagLimit) {
+            logLine(CNAME, file + ": frame " + std::to_string(frame) + " of " + std::to_string(frames) + " decoded " +
+                               std::to_string(lag) + " ms behind the movie's clock; the movie ends here");
+            return shown;
+        }
+        if (frame + 1 < frames && decoded >= due(frame + 1)) {
             // Passed over, but a press still ends the movie before the next decode.
             Video::pumpEvents();
             continue;

@@ -18,16 +18,22 @@ class Window;
 // frame's time), so that a press can switch playback off (NativeScreen::setMovieEnabled):
 // the movie stops before its next decode. A frame whose successor is already due when it
 // has been decoded is not shown, so a slow machine keeps the movie's time rather than its
-// every frame.
+// every frame. A movie whose decoding falls behind its clock by more than its own length
+// and LAG_ALLOWANCE_MILLIS ends there, with one line: the reader's limits bound a movie's
+// memory, not the time it takes to decode.
 class MoviePlayer {
 public:
+    static constexpr const char* CNAME = "MoviePlayer";
+    static constexpr int64_t LAG_ALLOWANCE_MILLIS = 3000;
+
     MoviePlayer(std::shared_ptr<NativeScreen> screen, Window& window);
     virtual ~MoviePlayer();
     MoviePlayer(const MoviePlayer&) = delete;
     MoviePlayer& operator=(const MoviePlayer&) = delete;
 
-    // The number of frames shown: up to the end, up to a corrupt frame (logged) or up to
-    // the switch-off. -1 when the file is refused (logged) or playback is off.
+    // The number of frames shown: up to the end, up to a corrupt frame (logged), up to
+    // the switch-off or up to falling too far behind (logged). -1 when the file is refused
+    // (logged) or playback is off.
     int32_t play(const std::string& file, int32_t x, int32_t y);
 
 protected:

@@ -80,9 +80,9 @@ void n_resume(int32_t self);
 // Movie playback on or off (any thread); the earlier state, 1 on, 0 off.
 int32_t n_enableMovie(int32_t self, bool on);
 // Display thread: plays the movie file with its top left at (x, y) on the back buffer and
-// the window (MoviePlayer) while playback is on, and returns once it ends or playback is
-// switched off. The number of frames shown; -1 (logged) when the file is refused or the
-// screen is not open here.
+// the window (MoviePlayer) while playback is on, and returns once it ends, playback is
+// switched off or its decoding falls too far behind its clock (logged). The number of
+// frames shown; -1 (logged) when the file is refused or the screen is not open here.
 int32_t n_showMovie(int32_t self, const std::string& file, int32_t x, int32_t y);
 // The picture adjustments (PictureAdjustments: their ranges, neutral values and effects);
 // the screen shows its picture afresh through them.

@@ -19,6 +19,7 @@
 #include "platform/Video.h"
 #include "platform/Window.h"
 #include "support/Golden.h"
+#include "support/StdoutCapture.h"
 #include "support/TempFolder.h"
 #include "support/VideoTestSupport.h"
 
@@ -234,6 +235,34 @@ TEST_F(NativeScreenTest, APressEndsAMovieThatDecodesBehindItsClock) {
         EXPECT_EQ(off.heard, std::vector<int32_t>{1});
     }
     window.removeKeyListener(&off);
+}
+
+// A movie whose decoding falls behind its clock by more than its length (320 ms) and the
+// allowance ends on its own with one line; one less far behind plays to its end unlogged.
+TEST_F(NativeScreenTest, AMovieFarBehindItsClockEndsOnItsOwnWithOneLine) {
+    static_assert(MoviePlayer::LAG_ALLOWANCE_MILLIS == 3000, "the cases' figures");
+    struct Case {
+        int64_t decodeMillis;
+        int32_t shown, decodes;
+        std::string line;
+    };
+    const std::string file = movieFile(64, 5000);
+    // Decode n leaves frame n - 1 late by 145 n + 5 ms at 150 ms a decode, by 45 n + 5 ms at
+    // 50 ms; the movie that plays out decodes once more to find its end.
+    const Case cases[] = {
+        {150, 0, 23, "MoviePlayer: " + file + ": frame 22 of 64 decoded 3340 ms behind the movie's clock; the movie ends here\n"},
+        {50, 1, 65, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.decodeMillis);
+        n_enableMovie(screen, true);
+        SlowDecodePlayer player(native(), window);
+        player.decodeMillis = [&](int32_t) { return c.decodeMillis; };
+        test::StdoutCapture capture;
+        EXPECT_EQ(player.play(file, 100, 50), c.shown);
+        EXPECT_EQ(capture.stop(), c.line);
+        EXPECT_EQ(player.decodes, c.decodes);
+    }
 }
 
 // The project's intro movie as the screen shows it: a frame of the night falling over the
