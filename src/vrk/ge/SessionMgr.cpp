@@ -531,12 +531,7 @@ void SessionMgr::parseLine(const std::string& line, const std::string& where, In
     // name or ticker that begins with "//" so that it reads back.
     if (!tokens.wasQuoted() && platform::str::startsWith(value, "//")) return;
     if (key == "config") {
-        // Named relative to the program folder, even when it begins with a slash, and kept
-        // inside it: a name that climbs out of it ("../x") is refused.
-        const std::filesystem::path inside = std::filesystem::path(value).relative_path().lexically_normal();
-        if (inside.empty() || *inside.begin() == "..")
-            throw platform::IllegalArgumentException("the file " + value + " is outside the program folder");
-        const std::string file = (std::filesystem::path(getPath()) / inside).string();
+        const std::string file = includedFile(value);
         ++budget.depth;
         try {
             parseFile(file, budget);
@@ -549,6 +544,33 @@ void SessionMgr::parseLine(const std::string& line, const std::string& where, In
     }
     std::cout << "putParameter( param, arg )\n";
     putConfigured(key, value, where);
+}
+
+std::string SessionMgr::includedFile(const std::string& value) const {
+    namespace fs = std::filesystem;
+    const auto outside = [&] {
+        return platform::IllegalArgumentException("the file " + value + " is outside the program folder");
+    };
+    // Named relative to the program folder, even when it begins with a slash, and kept
+    // inside it: a name that climbs out of it ("../x") is refused, and so is one that leads
+    // out through a link inside the folder, to a file or to a folder.
+    const fs::path inside = fs::path(value).relative_path().lexically_normal();
+    if (inside.empty() || *inside.begin() == "..") throw outside();
+    const fs::path file = fs::path(getPath()) / inside;
+    // Where the folder and the file really lie, links followed (an empty path is the working
+    // folder); a link that cannot be followed (a loop) is refused too.
+    std::error_code ec;
+    const auto real = [&ec](const fs::path& p) {
+        fs::path absolute = fs::absolute(p.empty() ? fs::path(".") : p, ec);
+        return ec ? absolute : fs::weakly_canonical(absolute, ec);
+    };
+    const fs::path realFolder = real(getPath());
+    const fs::path realFile = ec ? fs::path() : real(file);
+    if (ec)
+        throw platform::IllegalArgumentException("where the file " + value + " leads cannot be told: " + ec.message());
+    const fs::path below = realFile.lexically_relative(realFolder);
+    if (below.empty() || *below.begin() == "..") throw outside();
+    return file.string();
 }
 
 void SessionMgr::putConfigured(const std::string& key, const std::string& value, const std::string& where) {

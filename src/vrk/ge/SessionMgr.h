@@ -203,6 +203,9 @@ private:
     bool parseFile(const std::string& fileName, IncludeBudget& budget);
     bool parseReader(std::istream& reader, const std::string& name, IncludeBudget& budget);
     void parseLine(const std::string& line, const std::string& where, IncludeBudget& budget);
+    // The file that a "config" line's value names in the program folder; a name that leads
+    // out of the folder, by ".." or through a link, is refused with IllegalArgumentException.
+    std::string includedFile(const std::string& value) const;
     // Stores a value read from a configuration source; logs a refusal.
     void putConfigured(const std::string& key, const std::string& value, const std::string& where);
     // Configuration runs before the debug log exists: warnings go to the error output too.

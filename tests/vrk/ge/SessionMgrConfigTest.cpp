@@ -161,20 +161,41 @@ TEST_F(SessionMgrConfigTest, IncludesAreReadFromTheProgramFolderAndTheCommandLin
     EXPECT_EQ(session.getParameterInt("difficulty"), 5);  // a leading slash stays inside the folder
     EXPECT_EQ(session.getParameterInt("scenario"), 2);     // a missing include changes nothing else
 
-    // Nothing outside the program folder is read, however the name climbs out of it.
-    write(dir.parent_path() / (dir.filename().string() + "_outside.cfg"), "rounds 99\n");
-    const std::string outside = "../" + dir.filename().string() + "_outside.cfg";
-    session.putParameter("rounds", 1);
-    ASSERT_TRUE(parseText("config sub/../extra.cfg\nconfig " + outside + "\nconfig sub/../" + outside +
-                          "\nconfig /.." + outside.substr(2) + "\n"));
-    EXPECT_EQ(session.getParameterInt("rounds"), 11);
-    EXPECT_NE(errors().find("test line 2 skipped: IllegalArgumentException: the file " + outside +
-                            " is outside the program folder"),
+    // Nothing outside the program folder is read, however the name climbs out of it or a
+    // link inside the folder leads out of it; a link that stays inside is followed.
+    const std::string outsideName = dir.filename().string() + "_outside.cfg";
+    const fs::path outsideFile = write(dir.parent_path() / outsideName, "rounds 99\n");
+    fs::create_symlink(outsideFile, dir / "link.cfg");
+    fs::create_directory_symlink(dir.parent_path(), dir / "sub" / "up");
+    fs::create_symlink("extra.cfg", dir / "inside_link.cfg");
+    const std::string outside = "../" + outsideName;
+    const struct {
+        std::string value;
+        bool read;
+    } includes[] = {
+        {"sub/../extra.cfg", true},
+        {outside, false},
+        {"sub/../" + outside, false},
+        {"/.." + outside.substr(2), false},
+        {"link.cfg", false},
+        {"sub/up/" + outsideName, false},
+        {"inside_link.cfg", true},
+    };
+    for (const auto& c : includes) {
+        session.putParameter("rounds", 1);
+        ASSERT_TRUE(parseText("config " + c.value + "\n"));
+        EXPECT_EQ(session.getParameterInt("rounds"), c.read ? 11 : 1) << c.value;
+        const std::string refusal =
+            "test line 1 skipped: IllegalArgumentException: the file " + c.value + " is outside the program folder";
+        EXPECT_EQ(errors().find(refusal) != std::string::npos, !c.read) << c.value << "\n" << errors();
+    }
+    fs::remove(outsideFile);
+    // A link that leads nowhere but to itself is refused with a line of its own.
+    fs::create_symlink("loop.cfg", dir / "loop.cfg");
+    ASSERT_TRUE(parseText("config loop.cfg\n"));
+    EXPECT_NE(errors().find("test line 1 skipped: IllegalArgumentException: where the file loop.cfg leads cannot be told"),
               std::string::npos)
         << errors();
-    for (const char* line : {"test line 3 skipped", "test line 4 skipped"})
-        EXPECT_NE(errors().find(line), std::string::npos) << errors();
-    std::filesystem::remove(dir.parent_path() / (dir.filename().string() + "_outside.cfg"));
 
     write(dir / "cwd" / "cmd.cfg", "rounds 13\n");
     ScopedWorkingFolder cwd(dir / "cwd");
