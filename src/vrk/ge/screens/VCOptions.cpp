@@ -40,6 +40,20 @@ constexpr int32_t MIN_NAME = 3;
 
 std::string skinKey(int32_t slot) { return "skin_pref" + std::to_string(slot); }
 
+// Appends the line of the setting what, unless it is longer than the configuration reader
+// takes: the reader would skip it at the next start, so it is left out here, and the log
+// says so.
+void addLine(std::string& text, const std::string& what, const std::string& line) {
+    if (line.size() > SessionMgr::MAX_CONFIG_LINE) {
+        VRK_DEBUG(VCOptions::CNAME, 0,
+                  "saveOptions() " + what + " not written: its line of " + std::to_string(line.size()) +
+                      " characters would not read back (at most " + std::to_string(SessionMgr::MAX_CONFIG_LINE) + ")");
+        return;
+    }
+    text += line;
+    text += '\n';
+}
+
 }  // namespace
 
 bool VCOptions::init() {
@@ -161,9 +175,11 @@ std::string VCOptions::escaped(const std::string& value) {
 std::string VCOptions::prefsText(const std::string& header, const std::string& player, const std::string& corp,
                                  const std::string& ticker, int32_t volume, bool sound, bool colorBlind,
                                  const std::array<int32_t, NUM_SKINS>& skinOfSlot) {
-    std::string text = escaped(header) + "\n\n";
-    text += "name\t\"" + escaped(player) + "\"\n";
-    text += "corp_name_pref\t\"" + escaped(corp) + "\"\n";
+    std::string text;
+    addLine(text, "the header", escaped(header));
+    text += '\n';
+    addLine(text, "name", "name\t\"" + escaped(player) + "\"");
+    addLine(text, "corp_name_pref", "corp_name_pref\t\"" + escaped(corp) + "\"");
     // A ticker goes without quotes unless it needs them to read back: an empty one (a bare
     // key is no setting) or one that begins with "//" (unquoted, a comment).
     const std::string tickerValue = escaped(ticker);
@@ -207,6 +223,7 @@ bool VCOptions::saveOptions() {
         return false;
     }
     // The session takes the values as the file reads them back: without control characters.
+    // A name too long for its line, left out of the file, still holds for this run.
     auto printable = [](const std::string& v) {
         std::string out;
         for (char c : v)

@@ -49,7 +49,8 @@ public:
     // tickers are trimmed first.
     static int32_t refusal(const std::string& corp, const std::string& ticker, const std::string& player);
     // The preferences file's text for the values (a header line, an empty line, one key
-    // and value a line).
+    // and value a line). A line longer than the configuration reader takes is left out (and
+    // logged): the file holds nothing that the next start would skip.
     static std::string prefsText(const std::string& header, const std::string& player, const std::string& corp,
                                  const std::string& ticker, int32_t volume, bool sound, bool colorBlind,
                                  const std::array<int32_t, NUM_SKINS>& skinOfSlot);

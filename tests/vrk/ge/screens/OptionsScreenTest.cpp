@@ -8,6 +8,7 @@
 
 #include "ShellScreenTest.h"
 #include "support/NameFit.h"
+#include "support/StdoutCapture.h"
 #include "support/TempFolder.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Mgr.h"
@@ -189,6 +190,48 @@ TEST_F(OptionsScreenTest, EverySavedValueReadsBackAtTheNextStart) {
                                       "skin_pref4", "skin_pref5"})
             EXPECT_EQ(restarted.getParameterObject(key), session().getParameterObject(key)) << key << "\n" << prefs();
         EXPECT_EQ(restarted.getParameterInt("master_volume"), c.volume);
+    }
+}
+
+// A name whose line would be longer than the configuration reader takes (one from the
+// command line, say) is left out of the file and kept by the session for this run; the
+// longest line that fits reads back whole. Escapes count: one quote or backslash more makes
+// a line too long. What else was saved reads back either way.
+TEST_F(OptionsScreenTest, ANameTooLongForItsLineIsLeftOutOfTheFile) {
+    // The most characters a value of the key takes: its line is the key, a tab and the value in quotes.
+    const auto room = [](const std::string& key) { return SessionMgr::MAX_CONFIG_LINE - key.size() - 3; };
+    const struct {
+        std::string key;
+        std::string value;
+        bool written;
+    } cases[] = {
+        {"name", std::string(room("name"), 'a'), true},
+        {"name", std::string(room("name") + 1, 'a'), false},
+        {"name", std::string(room("name") - 1, 'a') + "\"", false},
+        {"corp_name_pref", std::string(room("corp_name_pref"), 'b'), true},
+        {"corp_name_pref", std::string(room("corp_name_pref") - 1, 'b') + "\\", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key + " of " + std::to_string(c.value.size()));
+        session().putParameter("name", "Ann");
+        session().putParameter("corp_name_pref", "");
+        session().putParameter(c.key, c.value);
+        open();
+        test::StdoutCapture log;
+        choose("OPTIONS", "SKIN CYCLE");
+        choose("OPTIONS", "SAVE");
+        const std::string logged = log.stop();
+        ASSERT_EQ(h.visibleScreen(), "MAIN");
+        EXPECT_EQ(session().getParameterString(c.key), c.value);
+        EXPECT_EQ(logged.find("saveOptions() " + c.key + " not written") != std::string::npos, !c.written);
+
+        EXPECT_EQ(prefs().find("\n" + c.key + "\t") != std::string::npos, c.written);
+        SessionMgr restarted;
+        restarted.init();
+        ASSERT_TRUE(restarted.parse(folder.file("prefs.cfg")));
+        if (c.written) EXPECT_EQ(restarted.getParameterString(c.key), c.value);
+        if (c.key != "name") EXPECT_EQ(restarted.getParameterString("name"), "Ann");
+        EXPECT_EQ(restarted.getParameterInt("skin_pref0"), session().getParameterInt("skin_pref0"));
     }
 }
 
