@@ -225,21 +225,35 @@ TEST_F(NativeScreenFixture, PictureAdjustmentsChangeWhatIsPresented) {
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(opaque(backBufferOf(screen)), card);
     }
-    // Sharpness: flat areas stay, edges stand out (the card's edges are many).
+    // Sharpness: flat areas stay; at an edge (the card's edges are many) each channel moves
+    // away from the mean of its neighbours on the card, so every step grows. A channel that
+    // moved toward that mean would be a blur.
     neutral();
     screen.setSharpness(100);
     platform::Picture sharp;
     ASSERT_TRUE(frame.readPresented(sharp));
-    int32_t flatChanged = 0, edgesChanged = 0;
+    int32_t flatChanged = 0, sharpened = 0, blurred = 0;
     for (int32_t y = 1; y < 599; ++y)
         for (int32_t x = 1; x < 799; ++x) {
             const uint32_t p = card.getPixel(x, y);
-            const bool flat = card.getPixel(x - 1, y) == p && card.getPixel(x + 1, y) == p && card.getPixel(x, y - 1) == p &&
-                              card.getPixel(x, y + 1) == p;
-            (flat ? flatChanged : edgesChanged) += sharp.getPixel(x, y) != p;
+            const uint32_t around[4] = {card.getPixel(x - 1, y), card.getPixel(x + 1, y), card.getPixel(x, y - 1),
+                                        card.getPixel(x, y + 1)};
+            if (std::all_of(std::begin(around), std::end(around), [p](uint32_t n) { return n == p; })) {
+                flatChanged += sharp.getPixel(x, y) != p;
+                continue;
+            }
+            const auto was = channels(p), is = channels(sharp.getPixel(x, y));
+            for (size_t k = 0; k < 3; ++k) {
+                int32_t fromMean = 4 * was[k];  // four times the distance from the neighbours' mean
+                for (uint32_t n : around) fromMean -= channels(n)[k];
+                const int32_t moved = is[k] - was[k];
+                sharpened += moved * fromMean > 0;
+                blurred += moved * fromMean < 0;
+            }
         }
     EXPECT_EQ(flatChanged, 0);
-    EXPECT_GT(edgesChanged, 1000);
+    EXPECT_EQ(blurred, 0);
+    EXPECT_GT(sharpened, 1000);
     // Back to neutral: the card again, byte for byte; the back buffer never changed.
     neutral();
     platform::Picture shown;
