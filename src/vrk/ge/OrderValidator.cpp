@@ -42,9 +42,10 @@ constexpr int64_t NO_LIMIT = std::numeric_limits<int32_t>::max();
 enum class Outside { REFUSE, CLAMP };
 
 // The numbers that the orders keep in a range; ANY_KIND for every kind with the key. The
-// ranges that are brought in are the resolvers' own: the computer players' orders may go
-// beyond what the order builders' sliders allow (a buy-back multiplier without bound, an
-// outside firm's points bought with all the money there is), which the resolvers take.
+// range that is brought in is its resolver's own: the computer players' orders may buy an
+// outside firm's points with all the money there is, beyond what the order builder's slider
+// allows, and the resolver takes them. A buy-back "multiplier" passes as sent: its resolver
+// refuses one below 1, which raised to 1 would become a paid order.
 struct Range {
     const char* key;
     int32_t orderNum;
@@ -52,8 +53,7 @@ struct Range {
     int64_t max;
     Outside outside;
 };
-constexpr std::array<Range, 13> RANGES = {{
-    {"multiplier", ANY_KIND, 1, NO_LIMIT, Outside::CLAMP},
+constexpr std::array<Range, 12> RANGES = {{
     {"numPct", ANY_KIND, 1, 10, Outside::REFUSE},
     {"numProspects", ANY_KIND, 1, 10, Outside::REFUSE},
     {"numXPs", ANY_KIND, 10, 25, Outside::REFUSE},

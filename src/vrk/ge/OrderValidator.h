@@ -21,9 +21,9 @@ class OrderSet;
 //   the ranges that the order builders allow (percentages and prospects 1..10, experience
 //   10..25, a tile 0..19, a department type 0..8, a virus type 0..2, amounts of money and
 //   points 0 and up, at most 400 tiles);
-// - two numbers that the computer players may set beyond the builders' ranges are brought
-//   into the resolvers' own instead: a buy-back "multiplier" to 1 and up, an outside firm's
-//   "LPs" to 0..1000 (what its resolver buys at most);
+// - an outside firm's "LPs", which the computer players may set beyond the builder's range,
+//   is brought into its resolver's own instead: 0..1000 (what the resolver buys at most); a
+//   buy-back "multiplier" passes as sent, for its resolver to refuse one below 1;
 // - every department it names by "deptId", "depts" or "ccId" and the company named by
 //   "srcCompId" belong to the seat's corporation (-1 names nothing).
 // Every other key (stored dice, objects and codes that only a resolver may leave) is

@@ -181,8 +181,11 @@ TEST_F(SubmissionTest, AnOrderStandsOnlyWithTheSeatsOwnPeopleAndTheKindsParamete
         {"a department-building order", Order::BUILD_HR, {}, true},
         {"percent 1", Order::CORPORATE_PR, {{"numPct", Value::integer(1)}, {"deptId", Value::integer(deptOf(0, 1))}}, true},
         {"percent 11", Order::CORPORATE_PR, {{"numPct", Value::integer(11)}, {"deptId", Value::integer(deptOf(0, 1))}}, false},
+        // No multiple passes as sent: the resolver refuses it.
         {"multiplier 0", Order::BUY_BACK_STOCK, {{"deptId", Value::integer(-1)}, {"multiplier", Value::integer(0)}}, true,
-         "multiplier", 1},
+         "multiplier", 0},
+        {"multiplier -3", Order::BUY_BACK_STOCK, {{"deptId", Value::integer(-1)}, {"multiplier", Value::integer(-3)}},
+         true, "multiplier", -3},
         {"a computer's multiplier 25", Order::BUY_BACK_STOCK,
          {{"deptId", Value::integer(-1)}, {"multiplier", Value::integer(25)}}, true, "multiplier", 25},
         {"prospects 10", Order::FIND_PROSPECT, {{"numProspects", Value::integer(10)}, {"deptId", Value::integer(-1)}}, true},
@@ -230,6 +233,28 @@ TEST_F(SubmissionTest, AnOrderStandsOnlyWithTheSeatsOwnPeopleAndTheKindsParamete
         EXPECT_EQ(!why.has_value(), c.stands) << why.value_or("");
         EXPECT_EQ(order.mParams->size(), before);
         if (c.broughtKey) EXPECT_EQ(order.mParams->getIntWithKey(Value(c.broughtKey)), c.broughtTo);
+    }
+}
+
+// A buy-back of no multiple or a negative one reaches the resolver as sent and is refused
+// there, costing nothing; one multiple is paid.
+TEST_F(SubmissionTest, ABuyBackWithoutAMultipleIsRefusedByItsResolver) {
+    ASSERT_TRUE(hq[0]->addDept(vrk::ge::CompanyConstants::ACQUISITIONS));
+    const int32_t acq = hq[0]->getNumDepts() - 1;
+    auto* corp = state().getCorp(0);
+    corp->setStockPrice(40);
+    for (const int32_t multiplier : {0, -3, 1}) {
+        SCOPED_TRACE(multiplier);
+        const int32_t cash = corp->getCash();
+        auto order = orderOf(0, Order::BUY_BACK_STOCK, acq);
+        order->mParams->addWithKey(Value("multiplier"), multiplier);
+        ASSERT_FALSE(OrderValidator::check(*order, 0));
+        EXPECT_EQ(order->mParams->getIntWithKey(Value("multiplier")), multiplier);
+        iotest::LogCapture quiet;
+        EXPECT_EQ(Order::testAndExecuteOrder(order, true), multiplier == 1);
+        if (multiplier == 1) EXPECT_LT(corp->getCash(), cash);
+        else EXPECT_EQ(corp->getCash(), cash);
+        EXPECT_EQ(corp->getStockPrice(), multiplier == 1 ? 44 : 40);
     }
 }
 
