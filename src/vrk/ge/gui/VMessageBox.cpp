@@ -87,11 +87,12 @@ bool VMessageBox::init(const std::string& name) {
         add(mTitle);
 
         mButton1 = makeButton(name + ":OK*", "OK", 0);
-        mButton1->setLocalLocation(mW - mButton1->getWidth() - BUTTON1_OFFSET, mH - mButton1->getHeight());
+        const int32_t buttonY = mH - RAIL - BUTTON1_OFFSET - mButton1->getHeight();
+        mButton1->setLocalLocation(mW - RAIL - BUTTON1_OFFSET - mButton1->getWidth(), buttonY);
         add(mButton1);
         mButton2 = makeButton(name + ":CANCEL*", "CANCEL", 1);
         mButton2->setAttribute(VISIBLE, false);
-        mButton2->setLocalLocation(mW - 2 * mButton2->getWidth() - 2 * BUTTON1_OFFSET, mH - mButton2->getHeight());
+        mButton2->setLocalLocation(mW - RAIL - 2 * BUTTON1_OFFSET - 2 * mButton2->getWidth(), buttonY);
         add(mButton2);
         return true;
     } catch (const std::exception& e) {

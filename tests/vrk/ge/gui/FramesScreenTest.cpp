@@ -11,6 +11,7 @@
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/SkinContainer.h"
+#include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VMessageBox.h"
 #include "vrk/ge/gui/VRKImage.h"
 #include "vrk/ge/gui/VTextComponent.h"
@@ -65,16 +66,34 @@ protected:
         return box;
     }
 
+    // Whether the box's visible buttons stand on its panel, clear of the rails of the frame
+    // (and so of the corner plate where they meet).
+    static ::testing::AssertionResult buttonsInsideTheFrame(const VMessageBox& box) {
+        for (const auto& b : {box.getButton1(), box.getButton2()}) {
+            if (!b->getAttribute(VComponent::VISIBLE)) continue;
+            const int32_t right = box.getX() + box.getWidth() - VMessageBox::RAIL;
+            const int32_t bottom = box.getY() + box.getHeight() - VMessageBox::RAIL;
+            if (b->getX() < box.getX() || b->getX() + b->getWidth() > right || b->getY() < box.getY() ||
+                b->getY() + b->getHeight() > bottom)
+                return ::testing::AssertionFailure()
+                       << b->getID().value_or("?") << " at " << b->getX() << "," << b->getY() << " "
+                       << b->getWidth() << "x" << b->getHeight() << " reaches past " << right << "," << bottom;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     test::ScreenHarness h;
     std::shared_ptr<Receiver> receiver;
 };
 
-// Boxes of one and of two lines over the main screen in the general frame; each closes with
-// a scripted click on OK, which reaches the receiver once the box is gone.
+// Boxes of one and of two lines over the main screen in the general frame, their OK button
+// on the panel above the bottom rail; each closes with a scripted click on OK, which reaches
+// the receiver once the box is gone.
 TEST_F(FramesScreenTest, MessageBoxesOfOneAndTwoLines) {
     dialogs().displayMessageBoxOK(receiver, "The game was saved.");
     h.run(100);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/gui/golden/message_box_one_line.png"));
+    EXPECT_TRUE(buttonsInsideTheFrame(dynamic_cast<VMessageBox&>(*dialogs().getComponent("The game was saved."))));
     ASSERT_TRUE(h.click("The game was saved.:OK*"));
     h.run(100);
     EXPECT_EQ(receiver->heard, std::vector<std::string>{"The game was saved.:OK* 0, 0"});
@@ -86,17 +105,19 @@ TEST_F(FramesScreenTest, MessageBoxesOfOneAndTwoLines) {
     EXPECT_EQ(box->getWidth(), VMessageBox::MAX_WIDTH);
     EXPECT_EQ(box->getTextArea()->numberOfLines(), 2);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/gui/golden/message_box_two_lines.png"));
+    EXPECT_TRUE(buttonsInsideTheFrame(*box));
     ASSERT_TRUE(h.click(text + ":OK*"));
     h.run(100);
     EXPECT_EQ(receiver->heard.back(), text + ":OK* 0, 0");
 }
 
-// A yes and no box answered YES by a scripted click: the box closes (the screen below is
-// drawn again) and the receiver hears YES with value 1.
+// A yes and no box, both buttons above the bottom rail, answered YES by a scripted click: the
+// box closes (the screen below is drawn again) and the receiver hears YES with value 1.
 TEST_F(FramesScreenTest, YesNoBoxAnsweredByAClick) {
     const platform::Picture before = h.frame();
-    open("Leave the game and return to the main menu?", VMessageBox::BUTTON_YESNO);
+    auto box = open("Leave the game and return to the main menu?", VMessageBox::BUTTON_YESNO);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/gui/golden/message_box_yes_no.png"));
+    EXPECT_TRUE(buttonsInsideTheFrame(*box));
     ASSERT_TRUE(h.click("Leave the game and return to the main menu?:YES"));
     h.run(100);
     EXPECT_EQ(receiver->heard, std::vector<std::string>{"Leave the game and return to the main menu?:YES 1, 0"});
