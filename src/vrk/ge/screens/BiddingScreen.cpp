@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "platform/Exceptions.h"
 #include "platform/KeyEvent.h"
@@ -292,6 +293,8 @@ void BiddingScreen::setUpBidderButtons(bool owner) {
 }
 
 void BiddingScreen::showIdeaResults() {
+    mResultsDrawn = false;
+    mProceedPressedAfterResults = false;
     if (mQLZState) {
         const auto& results = mQLZState->getIdeaBidResults();
         std::copy(results.begin(), results.end(), mBidAmount.begin());
@@ -328,6 +331,9 @@ bool BiddingScreen::processEventFromChild(event::VRKEvent& e) {
                 addUpdateRegion();
             }
             break;
+        case UIEvent::COMPONENT_PRESSED:
+            if (id == "PROCEED") mProceedPressedAfterResults = mResultsDrawn;
+            break;
         case UIEvent::COMPONENT_ACTIVATE:
             if (getAttribute(VComponent::VISIBLE) && id == "CHAT ENTRY") sendChat();
             break;
@@ -342,8 +348,12 @@ bool BiddingScreen::processEventFromChild(event::VRKEvent& e) {
 
 void BiddingScreen::select(const std::string& id, VComponent* source) {
     if (mIdeaPhase) {
-        if (id == "PROCEED") proceed();
-        else if (id == "SUBMIT") submitIdeaBid();
+        // A release whose press came before the results were drawn passes nothing.
+        if (id == "PROCEED") {
+            if (std::exchange(mProceedPressedAfterResults, false)) proceed();
+        } else if (id == "SUBMIT") {
+            submitIdeaBid();
+        }
     } else if (id.rfind("PLAYER", 0) == 0) {
         if (source) sendCompanyChoice(source->getValue(), id);
     } else if (id == "REJECT") {
@@ -457,6 +467,8 @@ void BiddingScreen::clearChat() {
 
 void BiddingScreen::drawPostViewable(gui::VRK2D& g) {
     if (mIdeaPhase) {
+        // The results mark the whole screen when they come, so this draw shows them.
+        mResultsDrawn = true;
         drawIdeas(g);
     } else if (mCurrentBid) {
         drawCompany(g);

@@ -32,7 +32,9 @@ namespace vrk::ge::screens {
 // - the idea auction (BID_IDEA, then IDEA_RESULTS): the local player sets a bid in steps of
 //   BID_INCREMENT up to what the corporation can spend and submits it once ("SUBMIT"); the
 //   results show every corporation's bid and the winners, and "PROCEED" goes out once per
-//   submit;
+//   submit, for a press of it that came after the results were drawn: it stands where
+//   SUBMIT stood, and the second click of a quick double click on SUBMIT must not pass the
+//   results unseen;
 // - a company auction (BID_COMPANY, one per company for sale): the company, its departments
 //   and every bid; the owner picks a bidder ("PLAYER " + row) or rejects every bid
 //   ("REJECT", not for a mandatory sale).
@@ -126,6 +128,10 @@ private:
     bool mInitialized = false;
     std::recursive_mutex mMutex;
     bool mHasProceeded = false;
+    // Under the graphics lock: whether the screen has been drawn since the idea results
+    // came, and whether the last press of "PROCEED" came after that.
+    bool mResultsDrawn = false;
+    bool mProceedPressedAfterResults = false;
     std::shared_ptr<gui::VScrollableContainer> mScroll;
     gui::ImageMgr* mImageMgr = nullptr;
 };

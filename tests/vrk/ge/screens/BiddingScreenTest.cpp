@@ -185,6 +185,51 @@ TEST_F(SinglePlayerBidding, IdeaAuctionSubmitsOnceAndProceedsOnce) {
     EXPECT_FALSE(usable("PROCEED"));
 }
 
+// SUBMIT and PROCEED stand in one place, and the results stay until a press of PROCEED that
+// comes after they were drawn: the second click of a quick double click on SUBMIT passes
+// nothing, whether its press came before the results (its release after they were drawn) or
+// with the results in but not drawn yet. The next click passes them.
+TEST_F(SinglePlayerBidding, ProceedTakesOnlyAPressAfterTheResultsWereDrawn) {
+    show();
+    struct Case {
+        const char* what;
+        bool pressBeforeResults;
+    };
+    for (const Case& c : {Case{"pressed before the results", true}, Case{"pressed before they were drawn", false}}) {
+        SCOPED_TRACE(c.what);
+        phase(GameEvent::START_PHASE, QLZPhases::BID_IDEA);
+        h.run(100);
+        ASSERT_TRUE(shown("SUBMIT"));
+        auto submit = part("SUBMIT");
+        const int32_t x = submit->getX() + submit->getWidth() / 2, y = submit->getY() + submit->getHeight() / 2;
+        h.moveTo(x, y);
+        h.press(x, y);
+        h.release(x, y);
+        ASSERT_TRUE(shown("PROCEED"));
+        ASSERT_EQ(part("PROCEED")->getX() + part("PROCEED")->getWidth() / 2, x);
+        const size_t proceeded = sentOf(QLZRules::IDEA_PROCEED).size();
+
+        if (c.pressBeforeResults) h.press(x, y);
+        phase(GameEvent::START_PHASE, QLZPhases::IDEA_RESULTS);
+        if (c.pressBeforeResults) {
+            h.frame();
+        } else {
+            h.press(x, y);
+        }
+        h.release(x, y);
+        h.run(vrk::ge::event::EventMgr::HEARTBEAT_INTERVAL + test::ScreenHarness::PASS_MILLIS);
+        EXPECT_EQ(sentOf(QLZRules::IDEA_PROCEED).size(), proceeded);
+        EXPECT_TRUE(shown("PROCEED") && usable("PROCEED"));
+        EXPECT_FALSE(screen()->hasProceeded());
+
+        h.click(x, y);
+        h.run(vrk::ge::event::EventMgr::HEARTBEAT_INTERVAL + test::ScreenHarness::PASS_MILLIS);
+        EXPECT_EQ(sentOf(QLZRules::IDEA_PROCEED).size(), proceeded + 1);
+        EXPECT_FALSE(usable("PROCEED"));
+        phase(GameEvent::END_PHASE, QLZPhases::IDEA_RESULTS);
+    }
+}
+
 // The slider bids in steps of 100 up to what the corporation can spend, and the bid text
 // shows the amount in the game's money format.
 TEST_F(SinglePlayerBidding, SliderBidsInStepsOfAHundred) {
@@ -325,6 +370,7 @@ TEST_F(SinglePlayerBidding, UnsentChoicesLeaveTheButtonsUsable) {
     EXPECT_EQ(sentOf(QLZRules::SUBMIT_IDEA_BID).size(), 1u);
 
     phase(GameEvent::START_PHASE, QLZPhases::IDEA_RESULTS);
+    h.frame();  // the results on the screen, for the player to pass
     withoutEventMgr("PROCEED");
     EXPECT_TRUE(usable("PROCEED"));
     EXPECT_FALSE(screen()->hasProceeded());
