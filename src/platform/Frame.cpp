@@ -80,8 +80,7 @@ void Frame::apply() {
             mWindow->setSize(width, height);
             // A window that cannot open is logged by it; the next request tries again. The
             // window that had the keyboard keeps it: a tool window opening beside the
-            // program's own must not take it away (the program stops drawing while its main
-            // window is inactive).
+            // program's own must not take it away from what the player is typing into.
             Window* focused = Window::findFocused();
             if (!mWindow->show(false)) return;
             if (focused && focused != mWindow.get()) focused->requestFocus();

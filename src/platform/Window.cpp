@@ -14,11 +14,15 @@ namespace platform {
 
 namespace {
 
-// Every window by instance number, in the order they were made.
+// Every window by instance number, in the order they were made; the program's focus
+// listeners, and the window that the keyboard is being handed to within the program (its
+// gain waits in SDL's queue; 0 when none).
 struct Registry {
     std::mutex lock;
     std::map<int32_t, Window*> windows;
     int32_t next = 1;
+    std::vector<WindowListener*> focusListeners;
+    uint32_t focusHandedTo = 0;
 };
 
 Registry& registry() {
@@ -52,6 +56,22 @@ uint32_t windowIdOf(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP: return event.button.windowID;
         default: return 0;
     }
+}
+
+// Display thread: the open window of the program, other than the one that lost the
+// keyboard, whose gain of it waits in SDL's queue; 0 when none.
+uint32_t queuedFocusGain(uint32_t losing) {
+    const int count = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    if (count <= 0) return 0;
+    std::vector<SDL_Event> queued(static_cast<size_t>(count));
+    const int peeked = SDL_PeepEvents(queued.data(), count, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < peeked; ++i) {
+        const SDL_WindowEvent& w = queued[static_cast<size_t>(i)].window;
+        if (w.event == SDL_WINDOWEVENT_FOCUS_GAINED && w.windowID != 0 && w.windowID != losing &&
+            Window::findById(w.windowID))
+            return w.windowID;
+    }
+    return 0;
 }
 
 template <class L>
@@ -570,6 +590,15 @@ void Window::removeWindowListener(WindowListener* l) {
     removeFrom(mWindowListeners, l);
 }
 
+void Window::addFocusListener(WindowListener* l) {
+    std::lock_guard<std::mutex> guard(registry().lock);
+    addTo(registry().focusListeners, l);
+}
+void Window::removeFocusListener(WindowListener* l) {
+    std::lock_guard<std::mutex> guard(registry().lock);
+    removeFrom(registry().focusListeners, l);
+}
+
 template <class L>
 std::vector<L*> Window::snapshot(const std::vector<L*>& listeners) const {
     std::lock_guard<std::mutex> guard(mLock);
@@ -644,6 +673,24 @@ void Window::windowEvent(const WindowEvent& e) {
             default: break;
         }
     }
+    if (event.id == WindowEvent::WINDOW_ACTIVATED || event.id == WindowEvent::WINDOW_DEACTIVATED)
+        followProgramFocus(event);
+}
+
+void Window::followProgramFocus(const WindowEvent& event) {
+    const uint32_t id = getWindowId();
+    const bool gained = event.id == WindowEvent::WINDOW_ACTIVATED;
+    const uint32_t next = gained ? 0 : queuedFocusGain(id);
+    std::vector<WindowListener*> listeners;
+    {
+        std::lock_guard<std::mutex> guard(registry().lock);
+        Registry& r = registry();
+        const bool withinProgram = gained ? id != 0 && r.focusHandedTo == id : next != 0;
+        r.focusHandedTo = next;
+        if (withinProgram) return;
+        listeners = r.focusListeners;
+    }
+    for (WindowListener* l : listeners) gained ? l->windowActivated(event) : l->windowDeactivated(event);
 }
 
 }  // namespace platform

@@ -121,6 +121,16 @@ public:
     void removeKeyListener(KeyListener* listener);
     void addWindowListener(WindowListener* listener);
     void removeWindowListener(WindowListener* listener);
+    // The program's focus. These listeners hear windowActivated when the keyboard comes to
+    // one of the program's windows from another program (or from none), and
+    // windowDeactivated when it leaves them for another program; the event names the window
+    // that got or lost it. The keyboard moving between the program's own windows tells them
+    // nothing: SDL queues a window's loss of the keyboard before the next window's gain of
+    // it, so a loss with another open window's gain waiting in the queue is such a move.
+    // Called on the display thread after the window's own listeners; added and removed from
+    // any thread; not owned.
+    static void addFocusListener(WindowListener* listener);
+    static void removeFocusListener(WindowListener* listener);
 
     // Display thread: hands an SDL event to the window it belongs to (events without a
     // window go to the first open one); see Video::pumpEvents.
@@ -131,6 +141,9 @@ private:
     void mouseEvent(const MouseEvent& e) override;
     void keyEvent(const KeyEvent& e) override;
     void windowEvent(const WindowEvent& e) override;
+    // Tells the focus listeners of this window's activation or deactivation when the
+    // keyboard came from, or went to, another program.
+    void followProgramFocus(const WindowEvent& event);
     bool onDisplayThread(const char* caller) const;
     // Places the client picture on the window surface afresh and shows all of it.
     void layout();

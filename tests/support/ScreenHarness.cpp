@@ -242,12 +242,22 @@ void ScreenHarness::keyUp(int32_t keyCode, uint16_t modifiers) {
 }
 
 void ScreenHarness::windowEvent(uint8_t sdlWindowEvent) {
+    pushWindowEvent(inputWindow(), sdlWindowEvent);
+    pump();
+}
+
+void ScreenHarness::moveFocus(platform::Window* from, platform::Window* to) {
+    if (from) pushWindowEvent(*from, SDL_WINDOWEVENT_FOCUS_LOST);
+    if (to) pushWindowEvent(*to, SDL_WINDOWEVENT_FOCUS_GAINED);
+    pump();
+}
+
+void ScreenHarness::pushWindowEvent(platform::Window& window, uint8_t sdlWindowEvent) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
-    e.window.windowID = inputWindow().getWindowId();
+    e.window.windowID = window.getWindowId();
     e.window.event = sdlWindowEvent;
     push(&e);
-    pump();
 }
 
 platform::Picture ScreenHarness::frame() {

@@ -108,6 +108,10 @@ public:
     void keyUp(int32_t keyCode, uint16_t modifiers = 0);
     // A window event (SDL_WINDOWEVENT_FOCUS_LOST, ...).
     void windowEvent(uint8_t sdlWindowEvent);
+    // The keyboard moving from one window to another as SDL reports it: the loss of the one
+    // and then the gain of the other queued together, and pumped. Null for either stands for
+    // another program's window, whose event this program does not see.
+    void moveFocus(platform::Window* from, platform::Window* to);
     // The input calls above go to this window of the program (the debug window, say) from
     // now on; null gives them back to the main window.
     void setInputWindow(platform::Window* window) { mInputWindow = window; }
@@ -146,6 +150,7 @@ public:
 private:
     ::testing::AssertionResult snapshotAndCompare(const platform::Picture& picture, const std::string& relativePath);
     void push(const void* sdlEvent);
+    void pushWindowEvent(platform::Window& window, uint8_t sdlWindowEvent);
     void pump();
 
     TempFolder mFolder{"screen"};

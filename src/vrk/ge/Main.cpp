@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Time.h"
 #include "platform/Video.h"
+#include "platform/Window.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/WindowsEnvironment.h"
@@ -27,6 +28,8 @@ std::string Main::mPath;
 Main::Main() = default;
 
 Main::~Main() {
+    // Without the main window the window registry may be gone already (the process's end).
+    if (mFrame) platform::Window::removeFocusListener(&mProgramFocus);
     if (mMain == this) mMain = nullptr;
 }
 
@@ -42,6 +45,7 @@ void Main::main(const std::vector<std::string>& args) {
         app.showFirstScreen();
     } catch (...) {
         Mgr::destroy();
+        platform::Window::removeFocusListener(&app.mProgramFocus);
         app.mFrame.reset();
         util::Debug::dispose();
         throw;
@@ -123,6 +127,7 @@ void Main::prepareGUI() {
         throw platform::IllegalStateException(why);
     }
     mFrame->addWindowListener(this);
+    platform::Window::addFocusListener(&mProgramFocus);
     display->init(mFrame.get());
 }
 
@@ -180,12 +185,12 @@ void Main::windowIconified(const platform::WindowEvent&) { mIsIconified.store(tr
 
 void Main::windowDeiconified(const platform::WindowEvent&) { mIsIconified.store(false); }
 
-void Main::windowActivated(const platform::WindowEvent&) {
+void Main::programActivated() {
     mIsActivated.store(true);
     if (!mIsIconified.load()) Mgr::resume();
 }
 
-void Main::windowDeactivated(const platform::WindowEvent&) {
+void Main::programDeactivated() {
     mIsActivated.store(false);
     Mgr::suspend();
 }

@@ -40,8 +40,10 @@ class VRKFrame;
 // rules cannot be made fails before any window shows.
 //
 // Window (display thread): closing the main window ends the program in order
-// (Mgr::shutdown(true), status 0); deactivation suspends the display and the images,
-// activation resumes them unless the window is minimised.
+// (Mgr::shutdown(true), status 0). The program's focus (platform::Window's focus
+// listeners): losing it to another program suspends the display and the images, getting it
+// back resumes them unless the main window is minimised; the keyboard moving between the
+// program's own windows (the main window and the debug window) does neither.
 //
 // There is no embedded (applet) start: the program always starts from main.
 class Main : public platform::Object,
@@ -107,14 +109,16 @@ public:
     // The main window; null before prepareGUI.
     gui::VRKFrame* getFrame() const { return mFrame.get(); }
     bool isIconified() const { return mIsIconified.load(); }
+    // Whether one of the program's windows has the keyboard.
     bool isActivated() const { return mIsActivated.load(); }
 
     // Window listener (the main window's events, on the display thread).
     void windowClosing(const platform::WindowEvent& e) override;
     void windowIconified(const platform::WindowEvent& e) override;
     void windowDeiconified(const platform::WindowEvent& e) override;
-    void windowActivated(const platform::WindowEvent& e) override;
-    void windowDeactivated(const platform::WindowEvent& e) override;
+    // The program's focus came from another program, or went to one (display thread).
+    void programActivated();
+    void programDeactivated();
 
     // Shut-down listener: hides and disposes of the main window (on the display thread).
     void shutdown() override;
@@ -122,6 +126,17 @@ public:
     void reset() override;
 
 private:
+    // Hears the program's focus for its Main (the main window's own activation is not it).
+    class ProgramFocus : public platform::WindowListener {
+    public:
+        explicit ProgramFocus(Main& owner) : mOwner(owner) {}
+        void windowActivated(const platform::WindowEvent&) override { mOwner.programActivated(); }
+        void windowDeactivated(const platform::WindowEvent&) override { mOwner.programDeactivated(); }
+
+    private:
+        Main& mOwner;
+    };
+
     void initSessionMgr();
     void initDebug();
 
@@ -136,6 +151,8 @@ private:
     std::unique_ptr<gui::VRKFrame> mFrame;
     std::atomic<bool> mIsIconified{false};
     std::atomic<bool> mIsActivated{true};
+    // Listening while the main window exists.
+    ProgramFocus mProgramFocus{*this};
 };
 
 }  // namespace vrk::ge

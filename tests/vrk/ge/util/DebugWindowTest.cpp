@@ -20,9 +20,12 @@
 #include "platform/Window.h"
 #include "support/Golden.h"
 #include "support/ScreenHarness.h"
+#include "vrk/ge/Main.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/VRKEvent.h"
+#include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace {
@@ -329,6 +332,48 @@ TEST_F(DebugWindowTest, InputReachesOnlyItsOwnWindow) {
     h.window().removeMouseListener(&main);
     frame->getWindow()->removeKeyListener(&debug);
     frame->getWindow()->removeMouseListener(&debug);
+}
+
+// The keyboard moving between the program's own windows suspends nothing, and the main
+// window goes on drawing what changes on its screen; leaving for another program, from
+// either window, suspends the game and the main window's drawing, and coming back to
+// either window resumes them.
+TEST_F(DebugWindowTest, FocusMovingBetweenTheProgramsWindowsSuspendsNothing) {
+    platform::Window* main = &h.window();
+    platform::Window* debug = frame->getWindow();
+    EXPECT_FALSE(h.display().isSuspended());
+    struct Step {
+        const char* what;
+        platform::Window* from;
+        platform::Window* to;
+        bool suspended;
+    } steps[] = {
+        {"main to debug", main, debug, false},
+        {"debug to main", debug, main, false},
+        {"main to debug again", main, debug, false},
+        {"debug to another program", debug, nullptr, true},
+        {"another program to main", nullptr, main, false},
+        {"main to another program", main, nullptr, true},
+        {"another program to debug", nullptr, debug, false},
+    };
+    // The pointer goes on or off a main menu button, which lights under it.
+    h.setInputWindow(nullptr);
+    auto button = h.widget("SCENARIO");
+    ASSERT_TRUE(button);
+    bool onButton = false;
+    for (const Step& s : steps) {
+        h.moveFocus(s.from, s.to);
+        EXPECT_EQ(h.display().isSuspended(), s.suspended) << s.what;
+        EXPECT_EQ(h.app().isActivated(), !s.suspended) << s.what;
+        const platform::Picture before = h.frame();
+        onButton = !onButton;
+        if (onButton)
+            h.moveTo(button->getX() + button->getWidth() / 2, button->getY() + button->getHeight() / 2);
+        else
+            h.moveTo(5, 5);
+        h.runPass();
+        EXPECT_EQ(h.frame() != before, !s.suspended) << s.what;
+    }
 }
 
 // Lines logged by several threads while the display thread pumps, pages and clears: each
