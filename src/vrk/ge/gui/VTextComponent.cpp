@@ -296,30 +296,28 @@ int32_t VTextComponent::stringWidth(const std::string& s) {
 
 void VTextComponent::updateDisplayString(const std::string& s) { breakLines(platform::str::toUtf16(s)); }
 
-// Words are cut at blanks, tabs, line feeds and carriage returns; a word wider than the
-// inner width is cut into pieces of characters that fit, at least one character each. The
-// first piece of a line is counted without the blank in front of it. A line starts at the
-// real index of its first piece.
+// Words are cut at blanks, tabs, line feeds and carriage returns. A line takes the next word
+// while the line as it is drawn, from its start to the end of that word with the blanks
+// between, fits the inner width: lines are measured whole, as drawOneLine measures them, so
+// a wrapped line is never shortened. A word wider than the inner width on its own is cut
+// into pieces of whole characters that fit, at least one character each. A line starts at
+// the real index of its first piece and ends where the next line starts, so it keeps the
+// blanks after its last word.
 void VTextComponent::breakLines(std::u16string_view s) {
     mLineBreakArray.assign(1, 0);
     if (mW == 0 || mH == 0) return;
-    const int32_t sw = charWidth(u' ');
+    const int32_t available = innerWidth();
     const int32_t star = charWidth(OBSCURE_CHAR);
-    const int32_t A = mW - mInsetLeft - mInsetRight;
-    int32_t remaining = A;
-    bool noSpace = true;
-    auto place = [&](size_t start, std::u16string_view measured) {
-        int32_t pw = mObscureText ? static_cast<int32_t>(measured.size()) * star : width(measured);
-        if (noSpace)
-            noSpace = false;
-        else
-            pw += sw;
-        remaining -= pw;
-        if (remaining < 0) {
-            if (mLineBreakArray.back() != static_cast<int32_t>(start))
-                mLineBreakArray.push_back(static_cast<int32_t>(start));
-            remaining = A - pw + sw;
-            noSpace = true;
+    const auto measure = [&](size_t from, size_t to) {
+        return mObscureText ? static_cast<int32_t>(to - from) * star : width(s.substr(from, to - from));
+    };
+    size_t lineStart = 0;
+    // The piece s[start, end) goes on the current line, or starts the next one when the line
+    // would grow too wide with it.
+    const auto place = [&](size_t start, size_t end) {
+        if (start > lineStart && measure(lineStart, end) > available) {
+            mLineBreakArray.push_back(static_cast<int32_t>(start));
+            lineStart = start;
         }
     };
     size_t i = 0;
@@ -330,28 +328,25 @@ void VTextComponent::breakLines(std::u16string_view s) {
         }
         size_t end = i;
         while (end < s.size() && !isWordDelimiter(s[end])) ++end;
-        const std::u16string_view word = s.substr(i, end - i);
-        if (width(word) <= A) {
-            place(i, word);
-        } else {
-            noSpace = true;
-            const size_t last = end - 1;
-            size_t k = i;
-            while (k < end) {
-                const size_t start = k;
-                int32_t run = 0;
-                while (k < end) {
-                    const size_t u = unitsAt(s, k);
-                    const int32_t cw = width(s.substr(k, u));
-                    if (run + cw >= A) break;
-                    run += cw;
-                    k += u;
-                }
-                if (k == start) k += unitsAt(s, k);  // nothing fits: one character all the same
-                // The word's last piece is measured without its final character.
-                const size_t measuredEnd = k > last ? last : k;
-                place(start, s.substr(start, measuredEnd > start ? measuredEnd - start : 0));
+        if (measure(i, end) <= available) {
+            place(i, end);
+            i = end;
+            continue;
+        }
+        for (size_t k = i; k < end;) {
+            // Characters while their widths add up to what fits (one at least), then fewer
+            // while the piece measured whole is wider.
+            size_t next = k + unitsAt(s, k);
+            int32_t run = measure(k, next);
+            while (next < end) {
+                const size_t after = next + unitsAt(s, next);
+                run += measure(next, after);
+                if (run > available) break;
+                next = after;
             }
+            while (next - k > unitsAt(s, k) && measure(k, next) > available) next -= unitsBefore(s, next);
+            place(k, next);
+            k = next;
         }
         i = end;
     }

@@ -47,15 +47,17 @@ TEST_F(VTextComponentTest, LineBreakingTable) {
         {"aaa bbb", 0, 20, false, "0"},
         {"aaa bbb", 42, 0, false, "0"},
         {"aaa bbb ccc", 42, 20, false, "0,8,11"},
-        {"aaa   bbb \t ccc", 42, 20, false, "0,12,15"},
+        // A line is measured as it is drawn: every blank between its words counts, the
+        // one before the second word of a wrapped line too.
+        {"aaa   bbb \t ccc", 42, 20, false, "0,6,12,15"},
+        {"aaaaaaa aaa aaaa", 44, 20, false, "0,8,12,16"},
         {"   aaa", 42, 20, false, "0,6"},
-        // A word wider than the line is cut into pieces that fit; its last piece is
-        // measured without its final character.
+        // A word wider than the line is cut into pieces that fit, its last piece whole.
         {"abcdefghij", 42, 20, false, "0,6,10"},
         {"abcdefgh", 42, 20, false, "0,6,8"},
-        {"abcdefg", 42, 20, false, "0,7"},
+        {"abcdefg", 42, 20, false, "0,6,7"},
         // A character wider than the widget: one character per piece, the loop ends.
-        {"abc", 5, 20, false, "0,1,3"},
+        {"abc", 5, 20, false, "0,1,2,3"},
         {"ab cd", 42, 20, false, "0,5"},
         {"ab cd", 42, 20, true, "0,3,5"},
         {"", 42, 20, false, "0,0"},

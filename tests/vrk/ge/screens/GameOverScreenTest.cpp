@@ -10,11 +10,13 @@
 #include "GameScreenFixture.h"
 #include "InputSpy.h"
 #include "platform/Collections.h"
+#include "platform/Strings.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/QLZRules.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/id/ShellID.h"
 #include "vrk/ge/screens/DlgGameOver.h"
@@ -189,4 +191,40 @@ TEST_F(GameOver, QuitCancelsTheLocalGame) {
     ASSERT_NE(it, spy.ids.end());
     EXPECT_TRUE(spy.internal[static_cast<size_t>(it - spy.ids.begin())]);
     EXPECT_EQ(h.visibleScreen(), "MAIN");
+}
+
+// Every scenario's victory text wraps inside its box: each line of the paragraph is drawn
+// whole, none of them shortened, and the lines together hold the whole text.
+TEST_F(GameOver, EveryVictoryTextWrapsWithoutShortening) {
+    using vrk::ge::QLZState;
+    auto text = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(inTree(*over, "VICTORY TEXT"));
+    ASSERT_NE(text, nullptr);
+    show();
+    for (int32_t scenario = QLZState::CAMPAIGN; scenario <= QLZState::ARMAGEDDON; ++scenario) {
+        SCOPED_TRACE(scenario);
+        Mgr::getSessionMgr()->putParameter("scenario", scenario);
+        state().generateGameOver(0, {0, 1, 2, 3, 4, 5});
+        h.run(100);
+        ASSERT_TRUE(shown("GAME OVER"));
+        const std::u16string all = platform::str::toUtf16(text->getText().value_or(""));
+        const std::vector<int32_t>& breaks = text->getLineBreaks();
+        ASSERT_GE(breaks.size(), 2u);
+        std::u16string joined;
+        for (size_t k = 0; k + 1 < breaks.size(); ++k) {
+            std::u16string line = all.substr(static_cast<size_t>(breaks[k]), static_cast<size_t>(breaks[k + 1] - breaks[k]));
+            joined += line;
+            while (!line.empty() && line.back() == u' ') line.pop_back();
+            // The box less its insets of one pixel on either side.
+            EXPECT_LE(text->getFont()->stringWidth(line), text->getWidth() - 2) << platform::str::fromUtf16(line);
+        }
+        EXPECT_EQ(joined, all);
+        EXPECT_LE(static_cast<int32_t>(breaks.size() - 1) * text->getLineHeight(), text->getHeight());
+        // Back to the board for the next result.
+        press("EXAMINE");
+    }
+    // The longest goal, of the clean sweep, as the player reads it.
+    Mgr::getSessionMgr()->putParameter("scenario", QLZState::SWEEP_UP);
+    state().generateGameOver(0, {0, 1, 2, 3, 4, 5});
+    h.run(100);
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/game_over_victory_text.png", *text));
 }
