@@ -70,6 +70,10 @@ void VScrollText::keyTyped(const platform::KeyEvent& e) {
 }
 
 void VScrollText::drawOneLine(VRK2D& g, std::u16string_view s, int32_t x, int32_t y) {
+    if (!mDrawCursor) {
+        VTextComponent::drawOneLine(g, s, x, y);
+        return;
+    }
     drawShadowed(g, s.substr(shownStart(s)), justifiedX(s, x), y);
 }
 

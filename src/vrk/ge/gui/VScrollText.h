@@ -44,12 +44,16 @@ public:
     // Moves the first shown unit by delta, kept within 0 and the text's length.
     virtual void adjustStartIndex(int32_t delta);
     int32_t getStartIndex() const { return mStartIndex; }
-    // One line placed by the justification of the whole of s, drawn from the first shown unit.
+    // While the caret shows: one line placed by the justification of the whole of s, drawn
+    // from the first shown unit. Otherwise the text widget's line: the head of s, shortened
+    // to the field with an ellipsis when wider.
     void drawOneLine(VRK2D& g, std::u16string_view s, int32_t x, int32_t y) override;
 
 protected:
-    // The field scrolls its text itself: a line is never shortened.
-    std::u16string fitLine(std::u16string_view s, bool) const override { return std::u16string(s); }
+    // While the caret shows the field scrolls its text itself: the line stays whole.
+    std::u16string fitLine(std::u16string_view s, bool showEnd) const override {
+        return showEnd ? std::u16string(s) : VTextComponent::fitLine(s, false);
+    }
 
 private:
     // The first shown unit, within the text and never inside a surrogate pair.

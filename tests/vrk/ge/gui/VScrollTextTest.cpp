@@ -86,9 +86,13 @@ TEST_F(VScrollTextTest, NinthCharacterScrolls) {
     test::RecordingVRK2D g;
     f->drawPostViewable(g);
     EXPECT_EQ(textCalls(g), "setColor(0,0,0); setColor(0,0,0); drawString(defghijk,12,16); drawLine(93,6,93,23)");
-    // Turning the caret off and on shows the text from its start again.
+    // Turning the caret off and on shows the text from its start again; without the caret
+    // a text wider than the field ends in an ellipsis inside it (96 wide: six letters and
+    // the three dots).
     f->setDrawCursor(false);
     EXPECT_EQ(state(*f), "abcdefghijk start 0 caret -1 at -1");
+    f->drawPostViewable(g);
+    EXPECT_EQ(textCalls(g), "setColor(0,0,0); setColor(0,0,0); drawString(abcdef...,12,16)");
     f->setDrawCursor(true);
     EXPECT_EQ(state(*f), "abcdefghijk start 0 caret 123 at 10");
 }

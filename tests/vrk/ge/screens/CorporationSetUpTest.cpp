@@ -29,6 +29,7 @@
 #include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/VMenu.h"
 #include "vrk/ge/gui/VMessageBox.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "support/QLZStateProbe.h"
 #include "vrk/ge/CompBid.h"
@@ -852,3 +853,24 @@ TEST_F(CorporationSetUpTest, ThePlayerBidsForAnIdeaAndPicksTheBidderForACompany)
 }
 
 }  // namespace
+// Once the player leaves the corporation's name field, a name wider than the field shows as
+// its head and an ellipsis inside the field: exactly as that shortened name typed in shows.
+TEST_F(CorporationSetUpTest, ANameWiderThanItsFieldEndsInAnEllipsisOnceLeft) {
+    startGame();
+    auto field = std::dynamic_pointer_cast<VTextComponent>(h.widget("CORP NAME"));
+    ASSERT_NE(field, nullptr);
+    const auto typedAndLeft = [&](const std::string& name) {
+        typeInto("CORP NAME", name);
+        EXPECT_EQ(textOf("CORP NAME"), name);
+        EXPECT_TRUE(h.click("TICKER"));
+        h.runPass();
+        return h.frameOf(*field);
+    };
+    const std::string wide = test::widestName(field->getFont(), ExecutiveSetup::MAX_NAME_UNITS);
+    const platform::Picture wideLeft = typedAndLeft(wide);
+    h.snapshot("wide_name_left");
+    // The field less its insets of four pixels on either side.
+    const std::string head = vrk::ge::gui::TextFit::head(field->getFont(), wide, field->getWidth() - 8);
+    ASSERT_TRUE(head.ends_with("...") && head.size() < wide.size()) << head;
+    EXPECT_TRUE(typedAndLeft(head) == wideLeft);
+}
