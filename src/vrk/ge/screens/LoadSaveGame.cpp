@@ -293,7 +293,10 @@ void LoadSaveGame::addSlot(int32_t i, const std::string& file, const std::string
     slot->setHighlightColor(id::GameColor::get(id::GameColorID::WHITE));
     slot->setID("SLOT" + std::to_string(i));
     slot->setInsets(0, 0, 0, 1);
-    slot->setSize(SLOT_W, SLOT_H);
+    // As wide as the list shows its entries, the scroll bar's room left out, so that a
+    // description shortened to the slot ends in view.
+    const auto shown = mList->getInternalContainer();
+    slot->setSize(shown ? shown->getWidth() : SLOT_W, SLOT_H);
     slot->setStyle(gui::VTextComponent::NO_BACKGROUND | gui::VTextComponent::CENTER_X);
     if (gui::FontMgr* fonts = Mgr::getFontMgr()) slot->setFont(fonts->get(id::FontID::ARIAL_12));
     slot->setValue(i);

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "ShellScreenTest.h"
+#include "support/NameFit.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/InternalContainer.h"
+#include "vrk/ge/gui/TextFit.h"
 #include "vrk/ge/gui/VScrollableContainer.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
@@ -215,6 +217,37 @@ TEST_F(LoadSaveScreenTest, SaveWritesTheChosenSlot) {
     EXPECT_TRUE(shown("LOAD SAVE"));
     EXPECT_EQ(openDialogs(), 1);
     EXPECT_EQ(fs::file_size(file("old.sav")), before);
+}
+
+}  // namespace
+namespace {
+
+// A description wider than the list shows as its head and an ellipsis, inside the part of
+// the list that the player sees (the scroll bar's room left out): drawn exactly as that
+// shortened description is. One word of the widest letters, and words of them.
+TEST_F(LoadSaveScreenTest, ALongDescriptionEndsInAnEllipsisInView) {
+    choose("MAIN", "LOAD GAME");
+    const auto list = screen()->getList();
+    auto font = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(slots().at("An old game"))->getFont();
+    const std::string wide = test::widestName(font, static_cast<int32_t>(SavedGameHeader::SHOWN_UNITS));
+    const std::string words[] = {wide, wide.substr(0, 20) + " " + wide.substr(0, 19)};
+    std::vector<std::string> heads;
+    int32_t n = 10;
+    for (const std::string& description : words) {
+        heads.push_back(vrk::ge::gui::TextFit::head(font, description, list->getInternalContainer()->getWidth()));
+        ASSERT_TRUE(heads.back().ends_with("...")) << heads.back();
+        ASSERT_TRUE(LoadSaveGame::save(file("save_" + std::to_string(n++) + ".sav"), &game, nullptr, description));
+        ASSERT_TRUE(LoadSaveGame::save(file("save_" + std::to_string(n++) + ".sav"), &game, nullptr, heads.back()));
+    }
+    choose("LOAD SAVE", "CANCEL");
+    choose("MAIN", "LOAD GAME");
+    h.snapshot("long_descriptions");
+    const auto listed = slots();
+    for (size_t i = 0; i < heads.size(); ++i) {
+        SCOPED_TRACE(words[i]);
+        ASSERT_TRUE(listed.count(words[i]) && listed.count(heads[i]));
+        EXPECT_TRUE(h.frameOf(*listed.at(words[i])) == h.frameOf(*listed.at(heads[i])));
+    }
 }
 
 }  // namespace
