@@ -33,6 +33,10 @@ namespace {
 // The text column and the right edge of the figures, from the panel's left edge.
 constexpr int32_t LEFT = 2;
 constexpr int32_t FIGURE_RIGHT = 50;
+// The trait labels' column beside the portrait (their place in the widget tree): the name
+// heads it on the title row, clear of the portrait, which would hide it.
+constexpr int32_t NAME_LEFT = 184;
+constexpr int32_t NAME_WIDTH = 120;
 
 }  // namespace
 
@@ -69,8 +73,8 @@ void MFDExecOrder::drawDefault(VRK2D& g) {
             photo->draw(g, x + 37, y, 0, 0);
         g.setFont(font(FontID::ARIAL_12));
         g.setColor(color(GameColorID::SHELL_ORANGE));
-        // Within the shade below the portrait.
-        g.drawString(TextFit::head(font(FontID::ARIAL_12), mExec->getName(), 99 - 2), x + LEFT, y + 100);
+        g.drawString(TextFit::head(font(FontID::ARIAL_12), mExec->getName(), NAME_WIDTH), x + NAME_LEFT,
+                     y + TITLE_BASELINE);
         VRKFont* f = font(FontID::ARIAL_BOLD_12);
         const auto figure = [&](const char* label, int32_t value, int32_t baseline) {
             g.setFont(f);

@@ -13,10 +13,10 @@ class StrTbl;
 namespace vrk::ge::gui {
 
 // The panel "MFD EXEC ORDER", shown when a building is picked while an order waits for an
-// executive: the nearest executive of the building's company with portrait, name, level
-// and experience, and the discovered traits on the trait labels with their help texts. It
-// draws no panel frame: an outline of its own rectangle in the colour of the company
-// owner's skin.
+// executive: the nearest executive of the building's company with portrait, level and
+// experience, and the name over the discovered traits on the trait labels with their help
+// texts. It draws no panel frame: an outline of its own rectangle in the colour of the
+// company owner's skin.
 //
 // Without a company the outline takes the local player's skin; without an executive only
 // the outline is drawn and the labels stay empty.
@@ -34,7 +34,8 @@ public:
     bool init() override;
     // Trait help on MOUSE_OVER, the empty help on MOUSE_OFF; other UI events to the parent.
     bool processEventFromChild(event::VRKEvent& e) override;
-    // The outline, the portrait, the name, level and experience.
+    // The outline, the portrait, level and experience, and the name on the title row of the
+    // trait column.
     void drawDefault(VRK2D& g) override;
     // The building, company and its nearest executive, skin and colour, then the labels.
     void doVisibleSetup() override;

@@ -143,7 +143,10 @@ void GameBottom::drawDefault(gui::VRK2D& g) {
     g.drawPolyline(mCorpLineX, mCorpLineY, mCorpLinePoints);
     if (mDrawInfoBox) {
         g.drawRect(742, 568, 52, 26);
-        if (mGame && mGame->getSelectMode() == VCGame::SELECT_ORDERS) g.drawRect(742, 541, 52, 26);
+        // CONFIRM's frame goes with the button: while an order is composed, its executive
+        // being picked as well.
+        const std::shared_ptr<gui::VComponent> confirm = getComponent("CONFIRM");
+        if (confirm && confirm->getAttribute(gui::Attributes::VISIBLE)) g.drawRect(742, 541, 52, 26);
     }
     MFD::drawSmallCircle(g, 4, 496, 5);
     MFD::drawSmallCircle(g, 321, 591, 5);

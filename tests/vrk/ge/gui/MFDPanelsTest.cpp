@@ -301,6 +301,6 @@ TEST_F(MFDPanelsTest, TheExecutiveOrderPanelDrawsItsBorderInTheOwnersColourAndNo
     EXPECT_EQ(g.calls()[1], "drawRect(434,478,103,106)");
     EXPECT_EQ(drawn(g, true), "fillRect(436,499,99,93) | img" + std::to_string(332 + chief.getImageIdx()) +
                                   "/0@471,478 | " + colorOf(GameColorID::SHELL_ORANGE) + chief.getName() +
-                                  "@436,578 | " + shell + "LVL:@436,547 | " + white + "2@478,547 | " + shell +
+                                  "@618,489 | " + shell + "LVL:@436,547 | " + white + "2@478,547 | " + shell +
                                   "XP:@436,562 | " + white + "7@478,562");
 }

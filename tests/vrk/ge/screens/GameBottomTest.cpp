@@ -250,5 +250,6 @@ TEST_F(BottomBar, ThePanelsKeepWidestNamesInside) {
     const platform::Picture portrait = h.frame();
     widestName(rival);
     h.snapshot("widest_executive");
-    EXPECT_TRUE(test::changesOnlyInside(portrait, h.frame(), {{436, 499, 99, 93}, execName}));
+    // The panel's name heads its trait column, on the title row.
+    EXPECT_TRUE(test::changesOnlyInside(portrait, h.frame(), {{434 + 184, 478, 120, 16}, execName}));
 }

@@ -133,18 +133,20 @@ protected:
         return e;
     }
 
-    // The executive's name becomes 24 of the widest letters of the font (of the font id): the
-    // name comes from the "CEO" table by portrait, which a table of the wide name stands in
-    // for while the name is made.
-    static void giveWidestName(Executive& e, int32_t fontId) {
+    // The executive's name becomes the one given: the name comes from the "CEO" table by
+    // portrait, which a table of that name stands in for while the name is made.
+    static void giveName(Executive& e, const std::string& name) {
         using vrk::ge::util::StrMgr;
         const auto ceo = StrMgr::getTable("CEO");
-        auto wide = std::make_shared<vrk::ge::util::StrTbl>("CEO");
-        for (int32_t i = 0; i <= e.getImageIdx(); ++i)
-            wide->add(i == e.getImageIdx() ? test::widestName(Mgr::getFontMgr()->get(fontId), 24) : ceo->get(i));
-        StrMgr::addTable("CEO", wide);
+        auto given = std::make_shared<vrk::ge::util::StrTbl>("CEO");
+        for (int32_t i = 0; i <= e.getImageIdx(); ++i) given->add(i == e.getImageIdx() ? name : ceo->get(i));
+        StrMgr::addTable("CEO", given);
         e.createName();
         StrMgr::addTable("CEO", ceo);
+    }
+    // The executive's name becomes 24 of the widest letters of the font (of the font id).
+    static void giveWidestName(Executive& e, int32_t fontId) {
+        giveName(e, test::widestName(Mgr::getFontMgr()->get(fontId), 24));
     }
 
     // The executives and nodes outlive the game, which the harness ends.

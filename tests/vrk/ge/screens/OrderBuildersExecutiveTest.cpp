@@ -29,6 +29,7 @@
 #include "vrk/ge/gui/VScrollableContainer.h"
 #include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/id/GameColor.h"
 #include "vrk/ge/id/OrderID.h"
 #include "vrk/ge/orders/GUIOrder.h"
 #include "vrk/ge/orders/OrderBuilders.h"
@@ -883,4 +884,35 @@ TEST_F(ExecutiveBuilders, TheRulesTakeTheOrdersMade) {
         k.done();
         VCGame::mUsedExecs.clear();
     }
+}
+
+// Training: once the executive is picked, the panel beside the bar's buttons shows his whole
+// name, clear of his portrait, and CONFIRM stands in its frame as CANCEL does, in the skin's
+// colour.
+TEST_F(ExecutiveBuilders, TrainingShowsTheWholeNameAndFramesConfirm) {
+    giveName(*own, "F. Thorncroft");
+    openAtExecutive(OrderConstants::EXEC_TRAINING);
+    clickBuilding(OWN);
+    ASSERT_TRUE(slider()->getAttribute(VComponent::VISIBLE));
+    EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/order_exec_training.png", *child("BOTTOM")));
+    const platform::Picture named = h.frame();
+    const uint32_t skin = vrk::ge::id::GameColor::get(state().getSkin(0)).toARGB();
+    // The outline of a 52 x 26 button's frame at x 742.
+    const auto framed = [&](int32_t top) {
+        for (int32_t x = 742; x <= 742 + 52; ++x)
+            if (named.getPixel(x, top) != skin || named.getPixel(x, top + 26) != skin) return false;
+        for (int32_t y = top; y <= top + 26; ++y)
+            if (named.getPixel(742, y) != skin || named.getPixel(742 + 52, y) != skin) return false;
+        return true;
+    };
+    EXPECT_TRUE(framed(child("CANCEL")->getY()));
+    EXPECT_TRUE(framed(child("CONFIRM")->getY()));
+    // The name's last letter shows, in the name's own place: the title row of the trait
+    // column, beside the portrait.
+    {
+        auto lock = h.root()->lockTree();
+        giveName(*own, "F. Thorncrofx");
+        child("MFD EXEC ORDER")->addUpdateRegion();
+    }
+    EXPECT_TRUE(test::changesOnlyInside(named, h.frame(), {{434 + 184, 478, 120, 16}}));
 }
