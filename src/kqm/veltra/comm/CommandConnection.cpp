@@ -12,32 +12,68 @@
 namespace kqm::veltra::comm {
 
 using Held = std::unique_lock<std::recursive_mutex>;
+using Budgeted = std::unique_lock<std::mutex>;
+
+CommandConnection::CommandConnection(std::unique_ptr<platform::TcpSocket> socket, std::shared_ptr<WriteBudget> budget)
+    : Holder(std::move(budget)), socket_(std::move(socket)) {}
 
 CommandConnection::~CommandConnection() {
+    // Closed, it holds nothing, so the budget picks it no more.
     close();
     if (writer_.joinable()) writer_.join();
 }
 
-void CommandConnection::write(std::span<const uint8_t> command) {
+void CommandConnection::write(std::span<const uint8_t> command) { writeParts(command, nullptr); }
+
+void CommandConnection::write(std::span<const uint8_t> head, const WriteBudget::Buffer& body) { writeParts(head, &body); }
+
+void CommandConnection::writeParts(std::span<const uint8_t> head, const WriteBudget::Buffer* body) {
     const Held held(lock_);
     if (failed_) throw platform::SocketException("Socket closed");
-    size_t sent = 0;
+    const std::span<const uint8_t> tail = body ? std::span<const uint8_t>(**body) : std::span<const uint8_t>();
+    size_t headSent = 0;
+    size_t tailSent = 0;
+    // Nothing waits (writing_ is false only with the queue empty): what the connection
+    // takes at once goes out now.
     if (!writing_) {
         try {
-            sent = socket_->writeSome(command);
+            headSent = socket_->writeSome(head);
+            if (headSent == head.size() && !tail.empty()) tailSent = socket_->writeSome(tail);
         } catch (...) {
             fail();
             throw;
         }
     }
-    const std::span<const uint8_t> rest = command.subspan(sent);
-    if (rest.empty()) return;
-    if (queued_.size() + rest.size() > MAX_QUEUED_BYTES) {
-        fail();
-        throw platform::IOException("more than " + std::to_string(MAX_QUEUED_BYTES) + " bytes waiting to go out to " +
-                                    socket_->getInetAddress().toString());
+    std::vector<Queued> waiting;
+    if (headSent < head.size()) {
+        const std::span<const uint8_t> rest = head.subspan(headSent);
+        waiting.push_back({std::make_shared<const std::vector<uint8_t>>(rest.begin(), rest.end()), 0});
     }
-    queued_.insert(queued_.end(), rest.begin(), rest.end());
+    if (tailSent < tail.size()) waiting.push_back({*body, tailSent});
+    if (waiting.empty()) return;
+
+    std::vector<WriteBudget::Buffer> buffers;
+    for (const Queued& q : waiting) buffers.push_back(q.buffer);
+    std::vector<std::string> failures;
+    bool admitted = false;
+    {
+        const Budgeted budgeted(budget().lock());
+        // The budget may have failed this connection since the look above.
+        if (failed_) throw platform::SocketException("Socket closed");
+        admitted = budget().admit(*this, buffers, failures);
+        if (admitted) {
+            for (Queued& q : waiting) {
+                budget().hold(*this, q.buffer, q.buffer->size() - q.at);
+                queued_.push_back(std::move(q));
+            }
+        } else {
+            failHeld();
+        }
+    }
+    for (const std::string& line : failures) util::diagnostics::printLine(line);
+    if (!admitted)
+        throw platform::IOException("more than " + std::to_string(budget().maxBytes()) +
+                                    " bytes waiting to go out, the most of them to " + description());
     if (!writing_) startWriter();
 }
 
@@ -51,49 +87,86 @@ void CommandConnection::startWriter() {
         // No writer: nobody would ever send the queue or end the wait for it.
         writing_ = false;
         fail();
+        written_.notify_all();
         throw;
     }
 }
 
 void CommandConnection::writeQueued() {
-    std::vector<uint8_t> batch;
     for (;;) {
+        const bool sending = sendQueued();
+        // Writes that came while the queue was seen empty are sent before the writer ends.
+        const Held held(lock_);
         {
-            const Held held(lock_);
-            if (queued_.empty() || failed_) {
-                writing_ = false;
-                written_.notify_all();
-                return;
-            }
-            batch.swap(queued_);
+            const Budgeted budgeted(budget().lock());
+            if (sending && !queued_.empty()) continue;
         }
+        writing_ = false;
+        written_.notify_all();
+        return;
+    }
+}
+
+bool CommandConnection::sendQueued() {
+    for (;;) {
+        WriteBudget::Buffer buffer;
+        size_t at = 0;
+        {
+            const Budgeted budgeted(budget().lock());
+            if (failed_) return false;
+            if (queued_.empty()) return true;
+            buffer = queued_.front().buffer;
+            at = queued_.front().at;
+        }
+        // The buffer is kept alive here while it goes out, even if the connection fails and
+        // drops it meanwhile.
+        const size_t n = std::min(WRITE_CHUNK, buffer->size() - at);
         try {
-            for (size_t at = 0; at < batch.size(); at += WRITE_CHUNK)
-                socket_->write(std::span<const uint8_t>(batch).subspan(at, std::min(WRITE_CHUNK, batch.size() - at)));
+            socket_->write(std::span<const uint8_t>(*buffer).subspan(at, n));
         } catch (const std::exception& e) {
             bool closed = false;
             {
-                const Held held(lock_);
-                // A close meanwhile is no failure of the peer's.
+                const Budgeted budgeted(budget().lock());
+                // A close meanwhile, or the budget's failing the connection, is no failure of
+                // the peer's.
                 closed = failed_;
-                fail();
-                writing_ = false;
+                failHeld();
             }
             if (!closed)
                 util::diagnostics::printException(
                     "Exception CommandConnection.write (to " + socket_->getInetAddress().toString() + "):  ", e);
-            return;
+            return false;
         }
-        batch.clear();
+        const Budgeted budgeted(budget().lock());
+        if (failed_) return false;
+        Queued& front = queued_.front();
+        front.at += n;
+        budget().sent(*this, n);
+        if (front.at == front.buffer->size()) {
+            budget().release(*this, front.buffer, 0);
+            queued_.pop_front();
+        }
     }
 }
 
 void CommandConnection::fail() {
-    failed_ = true;
-    queued_.clear();
-    queued_.shrink_to_fit();
+    const Budgeted budgeted(budget().lock());
+    failHeld();
+}
+
+void CommandConnection::failHeld() {
+    dropQueued();
     socket_->shutdown();
-    written_.notify_all();
+}
+
+void CommandConnection::dropQueued() {
+    failed_ = true;
+    for (const Queued& q : queued_) budget().release(*this, q.buffer, q.buffer->size() - q.at);
+    queued_.clear();
+}
+
+std::string CommandConnection::description() const {
+    return socket_->getInetAddress().toString() + ":" + std::to_string(socket_->getPort());
 }
 
 bool CommandConnection::awaitWritten() {
@@ -104,9 +177,8 @@ bool CommandConnection::awaitWritten() {
 
 void CommandConnection::close() {
     {
-        const Held held(lock_);
-        failed_ = true;
-        queued_.clear();
+        const Budgeted budgeted(budget().lock());
+        dropQueued();
     }
     util::SocketManager::closeSocket(*socket_);
 }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "kqm/veltra/comm/WriteBudget.h"
 #include "platform/TcpSocket.h"
 
 namespace kqm::veltra::comm {
@@ -27,17 +31,19 @@ namespace kqm::veltra::comm {
 // connection sends on, WRITE_CHUNK bytes at a time, each within the socket's write time
 // limit. So a thread that writes while it holds another lock (the server session's monitor)
 // is never held up by a client that reads slowly or not at all, and a long backlog to a
-// client that keeps reading is not held to one limit. A connection that takes nothing of
-// its queue within the limit, or whose queue would grow past MAX_QUEUED_BYTES, has failed:
-// it is shut down, its queue dropped, and every later write fails.
-class CommandConnection {
+// client that keeps reading is not held to one limit. The queue holds buffers: a copy of
+// what waits of a command, or a buffer that the queues of several connections share (one
+// reliable packet to many clients). What all queues hold is under the process's WriteBudget,
+// which may fail this connection to make room for another's write. A connection that takes
+// nothing of its queue within the limit, or that the budget fails, has failed: it is shut
+// down, its queue dropped, and every later write fails.
+class CommandConnection final : private WriteBudget::Holder {
 public:
-    // The most bytes that may wait to go out: two of the longest blocks a command may carry.
-    static constexpr size_t MAX_QUEUED_BYTES = 32 * 1024 * 1024;
     // What the writer sends within one write time limit.
     static constexpr size_t WRITE_CHUNK = 64 * 1024;
 
-    explicit CommandConnection(std::unique_ptr<platform::TcpSocket> socket) : socket_(std::move(socket)) {}
+    explicit CommandConnection(std::unique_ptr<platform::TcpSocket> socket,
+                               std::shared_ptr<WriteBudget> budget = WriteBudget::process());
     CommandConnection(const CommandConnection&) = delete;
     CommandConnection& operator=(const CommandConnection&) = delete;
     // Closes the connection and waits for its writer to end.
@@ -48,10 +54,13 @@ public:
 
     // Sends the command whole after every command written before it, without waiting for the
     // peer. SocketException once the connection has failed or been closed; IOException when
-    // the queue would pass its cap. A failing write fails the connection before it passes
-    // out: part of the command may have gone, and the reader at the other end would take
-    // whatever followed for the rest of it.
+    // the budget fails this connection rather than hold what waits of the command. A failing
+    // write fails the connection before it passes out: part of the command may have gone,
+    // and the reader at the other end would take whatever followed for the rest of it.
     void write(std::span<const uint8_t> command);
+    // The same for the command of head followed by body, a buffer that is not changed again:
+    // what waits of it is queued as that buffer, not a copy.
+    void write(std::span<const uint8_t> head, const WriteBudget::Buffer& body);
     // Waits until everything written has gone out or the connection has failed (within the
     // socket's write time limit); whether it all went out.
     bool awaitWritten();
@@ -60,19 +69,35 @@ public:
     void close();
 
 private:
+    // A buffer in the queue and where its bytes still to go out begin.
+    struct Queued {
+        WriteBudget::Buffer buffer;
+        size_t at = 0;
+    };
+
+    void writeParts(std::span<const uint8_t> head, const WriteBudget::Buffer* body);
     // Under the lock: starts the writer on the queue.
     void startWriter();
-    // The writer's run: sends the queue, batch after batch, until it is empty or fails.
+    // The writer's run: sends the queue's buffers until it is empty or the connection fails.
     void writeQueued();
-    // Under the lock: the connection has failed; the queue goes and the connection shuts.
+    // Sends the queue's front chunk by chunk while there is one; false once the connection
+    // has failed.
+    bool sendQueued();
+    // The connection has failed: the queue goes and the connection shuts.
     void fail();
+    // The same under the budget's lock.
+    void failHeld();
+    // Under the budget's lock: the connection fails, and its queue goes out of the budget.
+    void dropQueued();
+    void evicted() override { failHeld(); }
+    std::string description() const override;
 
     std::unique_ptr<platform::TcpSocket> socket_;
-    std::recursive_mutex lock_;  // orders the commands; guards the fields below
+    std::recursive_mutex lock_;  // orders the commands; guards writing_ and writer_
     std::condition_variable_any written_;
-    std::vector<uint8_t> queued_;  // not empty only while writing_
+    std::deque<Queued> queued_;  // under the budget's lock; not empty only while writing_
+    std::atomic<bool> failed_{false};  // set under the budget's lock
     bool writing_ = false;
-    bool failed_ = false;
     std::thread writer_;
 };
 

@@ -34,10 +34,14 @@ void CommandOutput::writeUTF(std::string_view utf8) {
 }
 
 void CommandOutput::writeBlock(std::span<const uint8_t> block) {
-    if (block.size() > static_cast<size_t>(INT32_MAX))
-        throw platform::IllegalArgumentException("a block of " + std::to_string(block.size()) + " bytes");
-    writeInt(static_cast<int32_t>(block.size()));
+    writeBlockCount(block.size());
     write(block);
+}
+
+void CommandOutput::writeBlockCount(size_t count) {
+    if (count > static_cast<size_t>(INT32_MAX))
+        throw platform::IllegalArgumentException("a block of " + std::to_string(count) + " bytes");
+    writeInt(static_cast<int32_t>(count));
 }
 
 void CommandOutput::writeBlock(const std::optional<std::vector<uint8_t>>& block) {

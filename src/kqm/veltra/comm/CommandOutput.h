@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -26,6 +27,9 @@ public:
     void writeBlock(std::span<const uint8_t> block);
     void writeBlock(const std::vector<uint8_t>& block) { writeBlock(std::span<const uint8_t>(block)); }
     void writeBlock(const std::optional<std::vector<uint8_t>>& block);
+    // A block's count alone, for a block whose bytes are written apart after the command's
+    // (CommandConnection::write of a shared buffer); IllegalArgumentException as writeBlock.
+    void writeBlockCount(size_t count);
     // The bytes alone.
     void write(std::span<const uint8_t> bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "kqm/veltra/comm/CommandConnection.h"
@@ -17,22 +21,49 @@
 using kqm::veltra::comm::CommandConnection;
 using kqm::veltra::comm::CommandInput;
 using kqm::veltra::comm::CommandOutput;
+using kqm::veltra::comm::WriteBudget;
 
 namespace {
 
 const platform::InetAddress LOOPBACK = platform::InetAddress::loopback();
 
-// A connection's two ends over loopback: the server's, as a command connection, and the
-// client's.
+// A connection's two ends over loopback: the server's, as a command connection under the
+// budget, and the client's.
 struct Ends {
-    Ends() {
+    explicit Ends(std::shared_ptr<WriteBudget> budget = WriteBudget::process()) {
         platform::ServerSocket listening(0, 0, LOOPBACK);
         client = platform::TcpSocket::connect(LOOPBACK, listening.getLocalPort(), 10000);
-        server = std::make_shared<CommandConnection>(listening.accept());
+        server = std::make_shared<CommandConnection>(listening.accept(), std::move(budget));
+    }
+    // Fills what the connection holds below the command connection (the kernel's buffers, the
+    // client reading nothing), so that what is written next waits in its queue; the bytes it
+    // took.
+    size_t fill() {
+        const std::vector<uint8_t> chunk(64 * 1024);
+        size_t taken = 0;
+        for (int32_t round = 0; round < 2; ++round) {
+            for (size_t n; (n = server->socket().writeSome(chunk)) > 0;) taken += n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return taken;
     }
     std::unique_ptr<platform::TcpSocket> client;
     std::shared_ptr<CommandConnection> server;
 };
+
+// Whether the client finds the connection ended, once it has read what the kernel held.
+bool endedAt(platform::TcpSocket& client) {
+    std::vector<uint8_t> buffer(1 << 20);
+    client.setReadTimeout(10000);
+    try {
+        while (client.read(buffer) > 0) {
+        }
+    } catch (const platform::SocketTimeoutException&) {
+        return false;
+    } catch (const platform::IOException&) {
+    }
+    return true;
+}
 
 std::vector<uint8_t> block(size_t n, uint8_t fill) {
     CommandOutput out;
@@ -60,33 +91,67 @@ TEST(CommandConnectionThreaded, CommandsPastWhatTheConnectionHoldsGoOutWholeInOr
     EXPECT_TRUE(written.get());
 }
 
-// What would wait past the queue's cap fails the connection: that write and every later one
-// fail, and the client, which reads nothing meanwhile, finds the connection ended.
-TEST(CommandConnectionThreaded, AQueuePastItsCapFailsTheConnection) {
-    Ends ends;
+// What would wait past the budget fails the connection, when it is the one that holds the
+// most: that write and every later one fail, and the client, which reads nothing meanwhile,
+// finds the connection ended.
+TEST(CommandConnectionThreaded, AQueuePastTheBudgetFailsTheConnection) {
+    Ends ends(std::make_shared<WriteBudget>());
     ends.server->socket().setWriteTimeout(20000);
-    const std::vector<uint8_t> big = block(CommandConnection::MAX_QUEUED_BYTES / 2, 1);
+    const std::vector<uint8_t> big = block(WriteBudget::MAX_BYTES / 2, 1);
     const std::string printed = test::printedBy([&] {
-        // What the connection holds is far below the cap, so a few writes reach it.
+        // What the connection holds is far below the budget, so a few writes reach it.
         int32_t writes = 0;
         try {
             for (; writes < 8; ++writes) ends.server->write(big);
         } catch (const platform::SocketException&) {
-            ADD_FAILURE() << "the connection failed before its queue reached the cap";
+            ADD_FAILURE() << "the connection failed before its queue reached the budget";
         } catch (const platform::IOException&) {
         }
         EXPECT_LT(writes, 8);
         EXPECT_THROW(ends.server->write(block(1, 1)), platform::SocketException);
         EXPECT_FALSE(ends.server->awaitWritten());
     });
-    uint8_t buffer[64 * 1024];
-    ends.client->setReadTimeout(10000);
-    int32_t n = 0;
-    try {
-        while ((n = ends.client->read(buffer)) > 0) {
-        }
-    } catch (const platform::SocketException&) {
-        n = -1;
-    }
-    EXPECT_EQ(n, -1);
+    EXPECT_TRUE(printed.starts_with("WARNING:  CommandConnection:  Failed the connection to 127.0.0.1:" +
+                                    std::to_string(ends.client->getLocalPort()) + ", which held the most"))
+        << printed;
+    EXPECT_TRUE(endedAt(*ends.client));
+}
+
+// A write that would pass the budget fails another connection that holds more of what waits,
+// with one line: that connection's queue leaves the budget, its client finds it ended and its
+// later writes fail, while the write goes out whole. The shared body of a command is queued
+// as it is.
+TEST(CommandConnectionThreaded, AWritePastTheBudgetFailsTheConnectionThatHoldsTheMost) {
+    constexpr size_t MIB = 1024 * 1024;
+    auto budget = std::make_shared<WriteBudget>(8 * MIB);
+    Ends quiet(budget);
+    Ends busy(budget);
+    quiet.fill();
+    const size_t filled = busy.fill();
+    quiet.server->write(block(6 * MIB, 1));
+    CommandOutput head;
+    head.writeBlockCount(4 * MIB);
+    const auto body = std::make_shared<const std::vector<uint8_t>>(4 * MIB, uint8_t{2});
+    const std::string printed = test::printedBy([&] { busy.server->write(head.bytes(), body); });
+    EXPECT_TRUE(printed.starts_with("WARNING:  CommandConnection:  Failed the connection to 127.0.0.1:" +
+                                    std::to_string(quiet.client->getLocalPort()) + ", which held the most"))
+        << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    // The body's buffer is held as it is: the same command again costs only its head.
+    const size_t held = budget->heldBytes();
+    EXPECT_GE(held, 4 * MIB);
+    busy.server->write(head.bytes(), body);
+    EXPECT_LE(budget->heldBytes(), held + head.bytes().size());
+    EXPECT_THROW(quiet.server->write(block(1, 1)), platform::SocketException);
+    EXPECT_FALSE(quiet.server->awaitWritten());
+    EXPECT_TRUE(endedAt(*quiet.client));
+
+    auto written = std::async(std::launch::async, [&] { return busy.server->awaitWritten(); });
+    std::vector<uint8_t> before(filled);
+    busy.client->readFully(before);
+    CommandInput in(*busy.client, std::nullopt);
+    EXPECT_EQ(in.readBlock(), *body);
+    EXPECT_EQ(in.readBlock(), *body);
+    EXPECT_TRUE(written.get());
+    EXPECT_EQ(budget->heldBytes(), 0u);
 }
