@@ -204,13 +204,15 @@ void ChannelBackplaneImpl::sendPacket(Group& group, Packet& packet, bool reliabl
 }
 
 void ChannelBackplaneImpl::serverReliableSend(Group& group, Packet& packet) {
+    // One buffer for every client's queue, and for every send of the same incoming packet.
+    const std::shared_ptr<const std::vector<uint8_t>> bytes = packet.sharedBytes();
     if (auto* peer = dynamic_cast<GroupIndividual*>(&group)) {
         const std::shared_ptr<server::ServerWorldObjectDescriptor> object =
             server_->getServerWorldObjectDescriptor(peer->getUniversalName());
         if (!object) throw platform::IOException("no world object named " + peer->getUniversalName());
         const std::shared_ptr<server::SessionRecord> record = server_->getClientSession(object->sessionID());
         if (!record) throw platform::IOException("no client session " + std::to_string(object->sessionID()));
-        serverLink_->streamReliableData(*record, packet.bytes());
+        serverLink_->streamReliableData(*record, bytes);
         return;
     }
     if (!groupBroadcast_ || &group != groupBroadcast_.get()) notYetImplemented();
@@ -219,7 +221,7 @@ void ChannelBackplaneImpl::serverReliableSend(Group& group, Packet& packet) {
         const std::shared_ptr<server::SessionRecord> record = server_->getClientSession(id);
         if (!record) continue;
         try {
-            serverLink_->streamReliableData(*record, packet.bytes());
+            serverLink_->streamReliableData(*record, bytes);
         } catch (const platform::IOException&) {
             failures.add(std::current_exception());
         }

@@ -87,6 +87,7 @@ void Packet::writeHeader(int32_t majorType, int32_t minorType, std::string_view 
 }
 
 void Packet::arrived(int32_t length) {
+    shared_.reset();
     arrived_ = length;
     inputStream_.emplace(std::span<const uint8_t>(byteArray_), 0, length);
 }
@@ -121,6 +122,7 @@ Packet::Header Packet::readHeader() {
 }
 
 Packet& Packet::setDistribution(int8_t mode) {
+    shared_.reset();
     if (!byteArray_.empty()) byteArray_[0] = static_cast<uint8_t>(mode);
     return *this;
 }
@@ -171,6 +173,14 @@ int32_t Packet::length() const { return mode_ == MODE_INCOMING ? arrived_ : outp
 std::span<const uint8_t> Packet::bytes() const {
     const std::span<const uint8_t> all(byteArray_);
     return mode_ == MODE_INCOMING ? all.first(static_cast<size_t>(arrived_)) : all;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> Packet::sharedBytes() {
+    if (shared_) return shared_;
+    const std::span<const uint8_t> all = bytes();
+    auto made = std::make_shared<const std::vector<uint8_t>>(all.begin(), all.end());
+    if (mode_ == MODE_INCOMING) shared_ = made;
+    return made;
 }
 
 int32_t Packet::nextByteIndex() const { return mode_ == MODE_INCOMING ? inputStream_->position() : outputStream_->size(); }

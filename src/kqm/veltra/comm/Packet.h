@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -134,6 +135,12 @@ public:
     // What a datagram or a reliable send of this packet carries: an outgoing packet's whole
     // buffer, an incoming packet's bytes that arrived.
     std::span<const uint8_t> bytes() const;
+    // bytes() as a buffer that nothing changes again, for sends that keep it (a reliable send
+    // queues it on each destination's connection: one buffer for them all). An incoming
+    // packet makes it at the first call and gives the same one until its bytes change (a
+    // receive, setDistribution); an outgoing one, whose stream may still write, copies at
+    // each call.
+    std::shared_ptr<const std::vector<uint8_t>> sharedBytes();
     // The read position (incoming) or the write position (outgoing).
     int32_t nextByteIndex() const;
 
@@ -153,6 +160,8 @@ private:
     std::optional<util::ByteArrayDataInputStream> inputStream_;
     std::optional<util::ByteArrayDataOutputStream> outputStream_;
     std::vector<uint8_t> byteArray_;
+    // An incoming packet's sharedBytes(), once made.
+    std::shared_ptr<const std::vector<uint8_t>> shared_;
     int32_t mode_ = MODE_INCOMING;
     int32_t arrived_ = 0;
     platform::InetAddress sourceAddress_;

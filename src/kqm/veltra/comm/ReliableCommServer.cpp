@@ -108,13 +108,14 @@ void ReliableCommServer::eventRequest(CommandConnection* connection, const std::
     sendOn(connection, command);
 }
 
-void ReliableCommServer::streamReliableData(CommandConnection* connection, std::span<const uint8_t> packet) {
-    CommandOutput command(Constants::CMD_STREAM_RELIABLE_DATA);
-    command.writeBlock(packet);
-    sendOn(connection, command);
+void ReliableCommServer::streamReliableData(CommandConnection* connection, const std::shared_ptr<const std::vector<uint8_t>>& packet) {
+    if (!connection) return;
+    CommandOutput head(Constants::CMD_STREAM_RELIABLE_DATA);
+    head.writeBlockCount(packet->size());
+    connection->write(head.bytes(), packet);
 }
 
-void ReliableCommServer::streamReliableData(server::SessionRecord& client, std::span<const uint8_t> packet) {
+void ReliableCommServer::streamReliableData(server::SessionRecord& client, const std::shared_ptr<const std::vector<uint8_t>>& packet) {
     streamReliableData(client.connection.get(), packet);
 }
 

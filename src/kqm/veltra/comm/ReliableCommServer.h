@@ -48,7 +48,8 @@ class WorldObjectDescriptor;
 // open as the client's joined connection, held by its session record, on which the static
 // senders write whole commands under the connection's lock, never waiting for the client
 // (CommandConnection); what the client does not take within JOINED_WRITE_TIME_LIMIT fails
-// its connection.
+// its connection, and so does the process's budget of what waits to go out (WriteBudget) when
+// the connection holds the most of it. A reliable packet goes to all its clients as one buffer.
 //
 // What a request may do depends on where it comes from: event requests, reliable packets to
 // relay, leaves, registrations and unregistrations act only for a session whose record has
@@ -107,10 +108,11 @@ public:
     static void purgeWorldObject(CommandConnection* connection, const std::string& universalName);
     static void eventRequest(CommandConnection* connection, const std::string& sender, const std::string& receiverName,
                              const std::optional<std::vector<uint8_t>>& payload);
-    static void streamReliableData(CommandConnection* connection, std::span<const uint8_t> packet);
+    // The packet's bytes go out of the buffer given; what waits of them is not copied.
+    static void streamReliableData(CommandConnection* connection, const std::shared_ptr<const std::vector<uint8_t>>& packet);
 
     // The backplane's sends, on the record's connection.
-    void streamReliableData(server::SessionRecord& client, std::span<const uint8_t> packet) override;
+    void streamReliableData(server::SessionRecord& client, const std::shared_ptr<const std::vector<uint8_t>>& packet) override;
     void eventRequest(server::SessionRecord& client, const std::string& sender, const std::string& receiverName,
                       const std::optional<std::vector<uint8_t>>& payload) override;
 

@@ -330,6 +330,7 @@ TEST(ChannelBackplane, ServerEventRequestIsRetriedThenTheClientSessionIsDeleted)
 }
 
 // Every client is tried, from the highest session id down; the failures come out together.
+// Every client's write is of one buffer of the packet's bytes.
 TEST(ChannelBackplane, ServerReliableBroadcastTriesEveryClientThenThrowsTheFailures) {
     ServerSide side;
     side.link->failing = {1, 3};
@@ -349,11 +350,25 @@ TEST(ChannelBackplane, ServerReliableBroadcastTriesEveryClientThenThrowsTheFailu
     }
     EXPECT_EQ(side.link->streamed, (std::vector<int32_t>{3, 2, 1}));
 
+    // One buffer of the packet's bytes goes to every client.
+    ASSERT_EQ(side.link->buffers.size(), 3u);
+    EXPECT_EQ(side.link->buffers[0], side.link->buffers[1]);
+    EXPECT_EQ(side.link->buffers[0], side.link->buffers[2]);
+    EXPECT_EQ(*side.link->buffers[0], std::vector<uint8_t>(packet.bytes().begin(), packet.bytes().end()));
+
     side.link->failing = {2};
     EXPECT_THROW(side.backplane.sendPacket(*side.session.broadcast, packet, true), platform::IOException);
     side.link->streamed.clear();
     side.backplane.sendPacket(*peer("u3", 3), packet, true);
     EXPECT_EQ(side.link->streamed, std::vector<int32_t>{3});
+    // The sends of one incoming packet to several clients, as a relay makes them, share one
+    // buffer too.
+    Packet relayed(std::vector<uint8_t>(packet.bytes().begin(), packet.bytes().end()), platform::InetAddress::loopback());
+    side.link->buffers.clear();
+    side.backplane.sendPacket(*peer("u1", 1), relayed, true);
+    side.backplane.sendPacket(*peer("u3", 3), relayed, true);
+    ASSERT_EQ(side.link->buffers.size(), 2u);
+    EXPECT_EQ(side.link->buffers[0], side.link->buffers[1]);
     EXPECT_THROW(side.backplane.sendPacket(*peer("nobody", 9), packet, true), platform::IOException);
 
     // An event request to a group: each member tried, the failures together.

@@ -222,3 +222,38 @@ TEST(Packet, TravelsOverLoopbackAndEachDatagramIsReadToItsOwnLength) {
     received.receive(to);
     EXPECT_EQ(received.length(), Packet::DEFAULT_BUFFER_LENGTH);
 }
+
+// An incoming packet's shared bytes are made once and made again only when its bytes change
+// (its distribution byte, a receive), the buffer given before staying as it was; an outgoing
+// packet's are a copy of its bytes at each call.
+TEST(Packet, SharedBytesAreMadeAgainOnlyWhenThePacketsBytesChange) {
+    Packet outgoing("sender", 2, 7, 8);
+    outgoing.outputStream()->writeInt(5);
+    const auto written = outgoing.sharedBytes();
+    outgoing.outputStream()->writeInt(6);
+    const auto rewritten = outgoing.sharedBytes();
+    EXPECT_NE(written, rewritten);
+    EXPECT_NE(*written, *rewritten);
+    EXPECT_EQ(*rewritten, std::vector<uint8_t>(outgoing.bytes().begin(), outgoing.bytes().end()));
+
+    Packet incoming(*rewritten, platform::InetAddress::loopback());
+    const auto first = incoming.sharedBytes();
+    incoming.readHeader();
+    EXPECT_EQ(incoming.sharedBytes(), first);
+    EXPECT_EQ(*first, *rewritten);
+    incoming.setDistribution(Packet::DIST_BROADCAST);
+    const auto marked = incoming.sharedBytes();
+    EXPECT_NE(marked, first);
+    EXPECT_EQ(marked->at(0), static_cast<uint8_t>(Packet::DIST_BROADCAST));
+    EXPECT_EQ(first->at(0), static_cast<uint8_t>(Packet::DIST_PROXIMITY));
+
+    platform::DatagramSocket from(0, platform::InetAddress::loopback());
+    platform::DatagramSocket to(0, platform::InetAddress::loopback());
+    to.setReceiveTimeout(10000);
+    Packet received;
+    const auto empty = received.sharedBytes();
+    from.send(*first, platform::InetAddress::loopback(), to.getLocalPort());
+    received.receive(to);
+    EXPECT_NE(received.sharedBytes(), empty);
+    EXPECT_EQ(*received.sharedBytes(), *first);
+}
