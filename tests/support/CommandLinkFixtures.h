@@ -131,6 +131,19 @@ inline kqm::veltra::comm::CommandOutput eventCommand(const std::string& sender, 
     return command;
 }
 
+// A join's bytes from the host text, for the client's UDP port, without credentials: spray
+// capacity 2, latency 0, visibility range -1.
+inline kqm::veltra::comm::CommandOutput joinCommand(const std::string& hostText, int32_t udpPort) {
+    kqm::veltra::comm::CommandOutput command(kqm::veltra::comm::Constants::CMD_JOIN_WORLD);
+    command.writeUTF(hostText);
+    command.writeInt(udpPort);
+    command.writeInt(2);
+    command.writeLong(0);
+    command.writeFloat(-1.0f);
+    command.writeBlock(std::nullopt);
+    return command;
+}
+
 // What the call printed.
 template <class Call>
 std::string printedBy(Call&& call) {

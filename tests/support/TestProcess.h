@@ -29,6 +29,8 @@ public:
     void stop();
     void resume();
     bool started() const { return mPid > 0; }
+    // The process's id, to read what the system tells of it (/proc); -1 when none started.
+    pid_t pid() const { return mPid; }
 
 private:
     pid_t mPid = -1;

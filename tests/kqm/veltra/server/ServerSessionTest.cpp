@@ -361,14 +361,7 @@ TEST(ServerSessionThreaded, RegistrationsOverTheLinkAreCheckedAgainstTheSession)
     ServerSessionImpl server(port);
     const platform::InetAddress from(0x7F000002u);
     test::RawConnection joined(port, from);
-    kqm::veltra::comm::CommandOutput join(Constants::CMD_JOIN_WORLD);
-    join.writeUTF("127.0.0.2");
-    join.writeInt(4000);
-    join.writeInt(2);
-    join.writeLong(0);
-    join.writeFloat(-1.0f);
-    join.writeBlock(std::nullopt);
-    joined.send(join);
+    joined.send(test::joinCommand("127.0.0.2", 4000));
     const int32_t id = CommandInput(*joined.socket, std::nullopt).readInt();
     EXPECT_EQ(id, 0);
 
