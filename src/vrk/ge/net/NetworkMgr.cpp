@@ -809,6 +809,17 @@ std::optional<std::string> NetworkMgr::admit(const Bytes& data, const platform::
         log(0, what + *universalName + " refused: it is in the session already");
         return std::nullopt;
     }
+    // A machine waits in one seat at a time, whatever names its address makes up.
+    if (client && !retry) {
+        for (int32_t i = 0; i < pending.size(); ++i) {
+            const Value waiting = pending.getKeyAt(i);
+            if (!waiting.is(Value::Kind::String) ||
+                !kqm::veltra::server::ServerSessionImpl::nameOfAddress(waiting.asString(), *client))
+                continue;
+            log(0, what + *universalName + " refused: " + waiting.asString() + " of the same machine is joining");
+            return std::nullopt;
+        }
+    }
     if (!retry && !mSessionMgr->isRoomInCurrentScenario()) {
         log(0, what + *universalName + " refused: the game is full");
         return std::nullopt;

@@ -185,11 +185,11 @@ public:
     // has joined, only its own name is admitted.
     bool authenticate(const Bytes& data);
     // A join from the client's address: admitted as authenticate says, and only when the
-    // universal name it claims has that address as its host (a player waiting to join may
-    // join again). The admitted player waits in the pending table with its preference list,
-    // which its CLIENT_CONNECT carries as first payload object, until its world object
-    // arrives, its join ends (joinEnded) or "connect_time" passes. The admitted name; none
-    // when refused.
+    // universal name it claims has that address as its host and no other name of that
+    // address waits to join (a player waiting to join may join again under its name). The
+    // admitted player waits in the pending table with its preference list, which its
+    // CLIENT_CONNECT carries as first payload object, until its world object arrives, its
+    // join ends (joinEnded) or "connect_time" passes. The admitted name; none when refused.
     std::optional<std::string> admitJoin(const Bytes& data, const platform::InetAddress& client);
     // The joined session of the player ended (any thread): a player still waiting gives its
     // seat up at the next flush.

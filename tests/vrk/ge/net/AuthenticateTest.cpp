@@ -57,6 +57,7 @@ TEST_F(AuthenticateTest, AdmitsJoinsOfNewPlayersFromTheirOwnAddressWhileThereIsR
         {"a name without a host", credentials("B", "B"), "10.0.0.2", false},
         {"a new player", credentials("10.0.0.2:2346", "B"), "10.0.0.2", true},
         {"again while it waits", credentials("10.0.0.2:2346", "B"), "10.0.0.2", true},
+        {"another name of a machine that waits", credentials("10.0.0.2:7000", "B"), "10.0.0.2", false},
     };
     for (const Case& c : cases) {
         const std::optional<std::string> admitted = network().admitJoin(c.data, at(c.from));
@@ -80,7 +81,8 @@ TEST_F(AuthenticateTest, AdmitsJoinsOfNewPlayersFromTheirOwnAddressWhileThereIsR
 }
 
 // A bare authentication answers what a join would get and holds no seat, however many names
-// it claims; a join's seat is held until its player arrives or its join ends.
+// it claims; a join's seat is held until its player arrives or its join ends, and only then
+// may its machine join under another name.
 TEST_F(AuthenticateTest, OnlyAJoinHoldsASeatAndOnlyUntilItsJoinEnds) {
     beTheHost(session());
     ownPlayerIn(session());
@@ -100,6 +102,7 @@ TEST_F(AuthenticateTest, OnlyAJoinHoldsASeatAndOnlyUntilItsJoinEnds) {
     EXPECT_EQ(session().getPendingClientTable()->size(), 0);
     EXPECT_TRUE(session().getClientTable()->containsKey(platform::Value("10.0.0.3:2346"))) << "a player that arrived stays";
     EXPECT_TRUE(network().admitJoin(credentials("10.0.0.2:2346", "B"), at("10.0.0.2")));
+    EXPECT_TRUE(network().admitJoin(credentials("10.0.0.3:7000", "C2"), at("10.0.0.3")));
 }
 
 // The preference list that follows the names: at most six entries are read, and a list

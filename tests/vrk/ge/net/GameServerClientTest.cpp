@@ -80,7 +80,9 @@ protected:
     // This machine's own record in the client table, as the host's own player's arrival
     // leaves it.
     void ownPlayerIn() { addPlayer(own, "Host"); }
+    // A player's record in the client table, as its arrival leaves it: no longer waiting.
     void addPlayer(const std::string& name, const std::string& friendly) {
+        session().getPendingClientTable()->removeWithKey(platform::Value(name));
         session().getClientTable()->addWithKey(platform::Value(name),
                                                platform::Value(std::make_shared<vrk::ge::net::ClientDescriptor>(name, friendly)));
     }
@@ -157,10 +159,11 @@ TEST_F(ServerThreadedTest, JoiningPassesToTheManagerOnlyWhileAllowed) {
     EXPECT_FALSE(server->request(std::nullopt, credentials("127.0.0.1:7001", "B")).has_value());
 
     server->setAllowJoin(false);
-    EXPECT_FALSE(server->authenticate(credentials("127.0.0.1:7002", "C")));
-    EXPECT_FALSE(server->admitJoin(credentials("127.0.0.1:7002", "C"), loopback));
+    const platform::InetAddress another = *platform::InetAddress::parse("127.0.0.2");
+    EXPECT_FALSE(server->authenticate(credentials("127.0.0.2:7002", "C")));
+    EXPECT_FALSE(server->admitJoin(credentials("127.0.0.2:7002", "C"), another));
     server->setAllowJoin(true);
-    EXPECT_TRUE(server->admitJoin(credentials("127.0.0.1:7002", "C"), loopback));
+    EXPECT_TRUE(server->admitJoin(credentials("127.0.0.2:7002", "C"), another));
     EXPECT_EQ(pending(), 2);
 
     {

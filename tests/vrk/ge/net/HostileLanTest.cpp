@@ -92,14 +92,7 @@ TEST_F(HostileLan, SquattersHoldNoSeats) {
     const platform::InetAddress host = *platform::InetAddress::parse(HOST);
     Rogue rogue;
     const auto joinAs = [&](const std::string& universalName) {
-        CommandOutput join(Constants::CMD_JOIN_WORLD);
-        join.writeUTF(ROGUE);
-        join.writeInt(4000);
-        join.writeInt(1);
-        join.writeLong(0);
-        join.writeFloat(Constants::VAL_VISIBILITY_INFINITE);
-        join.writeBlock(credentials(universalName, "Squatter"));
-        return rogue.ask(host, port, join.bytes());
+        return rogue.ask(host, port, joinCommand(ROGUE, credentials(universalName, "Squatter")));
     };
     int32_t ownJoins = 0;
     const auto squat = [&] {
@@ -161,6 +154,35 @@ TEST_F(HostileLan, SquattersHoldNoSeats) {
     RecordProperty("squatter_joins", std::to_string(ownJoins));
     RecordProperty("squatter_seats_held", std::to_string(seatsHeld()));
     EXPECT_GE(ownJoins, 2);
+}
+
+// A rogue on 127.0.0.9 joins under five names of its address, keeping every connection open,
+// before the second player of a game of two joins: the rogue waits in one seat at most, the
+// player gets in and the game is played, alike on both machines.
+TEST_F(HostileLan, AMachineJoiningUnderManyNamesWaitsInOneSeat) {
+    // Logging everything, so that the host's refusals are there to count.
+    const Game game{2, 2, 0, 0, 0};
+    start({HOST}, game);
+    ASSERT_TRUE(test::eventually([&] { return seats(0, name(HOST)); }, std::chrono::seconds(30))) << tailOf(log(0));
+    const platform::InetAddress host = *platform::InetAddress::parse(HOST);
+    Rogue rogue;
+    std::vector<Rogue::Held> joins;
+    int32_t admitted = 0;
+    for (int32_t k = 1; k <= 5; ++k) {
+        const std::string own = std::string(ROGUE) + ":" + std::to_string(k);
+        joins.push_back(rogue.hold(host, port, joinCommand(ROGUE, credentials(own, "Squatter"))));
+        admitted += joins.back().answer.value_or(-1) >= 0 ? 1 : 0;
+    }
+    start({"127.0.0.2"}, game);
+    EXPECT_TRUE(test::eventually([&] { return seats(0, name("127.0.0.2")); }, std::chrono::seconds(60))) << tailOf(log(0));
+    RecordProperty("rogue_seats", std::to_string(admitted));
+    RecordProperty("refused_full", std::to_string(countOf(log(0), "refused: the game is full")));
+    EXPECT_EQ(admitted, 1);
+    EXPECT_EQ(countOf(log(0), "refused: the game is full"), 0) << tailOf(log(0));
+    for (size_t i : {0, 1}) expectCleanExit(i);
+    EXPECT_EQ(lineCount(digests(0)), static_cast<size_t>(game.rounds));
+    EXPECT_EQ(partedAfter(digests(0), digests(1)), "");
+    EXPECT_EQ(seated(0), (std::set<std::string>{name(HOST), name("127.0.0.2")}));
 }
 
 // A joined rogue on 127.0.0.9 registers, before its own user object, a second user object of

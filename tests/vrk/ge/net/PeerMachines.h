@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <span>
@@ -132,28 +133,41 @@ class Rogue {
 public:
     Rogue() : mSelf(*platform::InetAddress::parse("127.0.0.9")) {}
 
+    // A command's connection that the rogue keeps open (as a join's, which the server then
+    // holds as the client's), and the int that began the answer.
+    struct Held {
+        std::optional<int32_t> answer;
+        std::unique_ptr<platform::TcpSocket> socket;  // none when the connect failed
+    };
+
     // One command on a connection of its own from the rogue's address; the answer, if any,
     // is read and dropped.
     void command(const platform::InetAddress& host, int32_t port, const Bytes& bytes) { ask(host, port, bytes); }
     // The same, and the int that begins the answer (a join's session id, a refusal's code);
     // none when the server answered none before it closed the connection (2 s at most).
     std::optional<int32_t> ask(const platform::InetAddress& host, int32_t port, const Bytes& bytes) {
+        Held held = hold(host, port, bytes);
+        if (held.socket) held.socket->close();
+        return held.answer;
+    }
+    // The same on a connection that stays open.
+    Held hold(const platform::InetAddress& host, int32_t port, const Bytes& bytes) {
+        Held held;
         try {
-            auto socket = platform::TcpSocket::connect(host, port, mSelf, 0, 2000);
-            socket->write(bytes);
-            socket->setReadTimeout(2000);
+            held.socket = platform::TcpSocket::connect(host, port, mSelf, 0, 2000);
+            held.socket->write(bytes);
+            held.socket->setReadTimeout(2000);
             std::array<uint8_t, 4> answer{};
             size_t got = 0;
-            for (int32_t n; got < answer.size() && (n = socket->read(std::span(answer).subspan(got))) > 0;)
+            for (int32_t n; got < answer.size() && (n = held.socket->read(std::span(answer).subspan(got))) > 0;)
                 got += static_cast<size_t>(n);
-            socket->close();
-            if (got < answer.size()) return std::nullopt;
-            return static_cast<int32_t>(uint32_t{answer[0]} << 24 | uint32_t{answer[1]} << 16 | uint32_t{answer[2]} << 8 |
-                                        answer[3]);
+            if (got == answer.size())
+                held.answer = static_cast<int32_t>(uint32_t{answer[0]} << 24 | uint32_t{answer[1]} << 16 |
+                                                   uint32_t{answer[2]} << 8 | answer[3]);
         } catch (const std::exception&) {
             // The server may close the link at once.
-            return std::nullopt;
         }
+        return held;
     }
     void datagram(const platform::InetAddress& host, int32_t port, const Bytes& bytes) {
         try {
