@@ -48,9 +48,9 @@ struct NetworkMgr::Run {
 // Work for the network thread, done in the order asked; a LEAVE waits until the bytes
 // queued before it have gone out.
 struct NetworkMgr::Request {
-    enum Kind { CONNECT, HOST, GAME_START, REMOVE, LEAVE };
+    enum Kind { CONNECT, HOST, GAME_START, REMOVE, END_JOIN, LEAVE };
     Kind kind;
-    std::string text;  // CONNECT: the address to join; REMOVE: the player's universal name
+    std::string text;  // CONNECT: the address to join; REMOVE, END_JOIN: the player's universal name
     bool client = false;  // LEAVE: the roles to leave
     bool server = false;
 };
@@ -260,7 +260,7 @@ void NetworkMgr::animate(int64_t now) {
         std::lock_guard<std::mutex> lock(mMutex);
         limit = int64_t{mConnectTimeLimit} * 1000;
     }
-    bool dropped = false;
+    std::vector<std::string> dropped;
     {
         std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
         util::HashVector& pending = *mSessionMgr->getPendingClientTable();
@@ -270,10 +270,16 @@ void NetworkMgr::animate(int64_t now) {
             const Value key = pending.getKeyAt(i);
             log(0, "animate(): " + key.toString() + " did not join in time and is no longer expected");
             pending.removeWithKey(key);
-            dropped = true;
+            dropped.push_back(key.toString());
         }
     }
-    if (dropped) updateGroups();
+    if (dropped.empty()) return;
+    updateGroups();
+    // Its joined session would otherwise hold a place in the server's table for good.
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!mServer) return;
+    for (const std::string& name : dropped) mRequests.push_back({Request::END_JOIN, name});
+    mWake.notify_all();
 }
 
 // ---- Session settings ---------------------------------------------------------------------
@@ -450,7 +456,8 @@ void NetworkMgr::perform(const Request& r, Run& run) {
         case Request::CONNECT: join(r.text, run); break;
         case Request::HOST: host(run); break;
         case Request::GAME_START:
-        case Request::REMOVE: {
+        case Request::REMOVE:
+        case Request::END_JOIN: {
             std::shared_ptr<ServerRole> server;
             {
                 std::lock_guard<std::mutex> lock(mMutex);
@@ -458,7 +465,8 @@ void NetworkMgr::perform(const Request& r, Run& run) {
             }
             if (!server) break;
             if (r.kind == Request::GAME_START) server->gameStart();
-            else server->removeClient(r.text);
+            else if (r.kind == Request::REMOVE) server->removeClient(r.text);
+            else server->endJoin(r.text);
             break;
         }
         case Request::LEAVE: leave(r.client, r.server); break;

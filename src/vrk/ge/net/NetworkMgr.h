@@ -145,7 +145,7 @@ public:
     bool flushChatEvents() override;
 
     // The clock tick: drops the pending players admitted more than "connect_time" seconds
-    // ago.
+    // ago, and has the server end their joins (ServerRole::endJoin) on the network thread.
     void animate(int64_t now) override;
 
     // ---- Session settings ---------------------------------------------------------------

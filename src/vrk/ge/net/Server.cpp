@@ -127,7 +127,38 @@ std::optional<Server::Admission> Server::admitJoin(const std::optional<std::vect
     if (!passing("admitJoin()")) return std::nullopt;
     std::optional<std::string> name = mNetworkMgr->admitJoin(credentials.value_or(std::vector<uint8_t>{}), client);
     if (!name) return std::nullopt;
+    // Only the machine of the name joins under it (the manager checked): a join that waits
+    // still is one it gave up, whose session would otherwise stand until the join time ends.
+    endWaitingJoins(*name, "it joins again");
     return Admission{std::move(name)};
+}
+
+void Server::endJoin(const std::string& universalName) { endWaitingJoins(universalName, "it brought no player in time"); }
+
+void Server::endWaitingJoins(const std::string& name, const std::string& why) {
+    ServerSessionImpl* session = getSession();
+    if (!session) return;
+    // Under the session's monitor, which its notifications hold too: no user registers and
+    // no session comes or goes meanwhile.
+    std::lock_guard<std::recursive_mutex> held(session->monitor());
+    const std::shared_ptr<kqm::veltra::server::ServerWorldObjectDescriptor> user = session->getServerWorldObjectDescriptor(name);
+    std::vector<int32_t> waiting;
+    {
+        std::lock_guard<std::mutex> lock(mJoinsLock);
+        for (auto join = mJoins.begin(); join != mJoins.end();) {
+            if (join->second != name || (user && user->sessionID() == join->first)) {
+                ++join;
+                continue;
+            }
+            // Forgotten first: its end is no news to the manager.
+            waiting.push_back(join->first);
+            join = mJoins.erase(join);
+        }
+    }
+    for (const int32_t id : waiting) {
+        log(0, "the join of " + name + " in session " + std::to_string(id) + " is ended: " + why);
+        session->deleteClientSession(id);
+    }
 }
 
 void Server::newSession(int32_t sessionId, const std::shared_ptr<kqm::veltra::comm::Group>& sessionGroup) {

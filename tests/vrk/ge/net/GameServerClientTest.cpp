@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "NetFixture.h"
+#include "PeerMachines.h"
 #include "kqm/veltra/client/Client.h"
 #include "kqm/veltra/client/ClientSession.h"
 #include "kqm/veltra/client/ClientSessionImpl.h"
@@ -580,6 +581,47 @@ TEST_F(RolesThreadedTest, HostingMakesTheServerAndTheOwnPlayerAndOthersJoinAfter
     EXPECT_FALSE(network().isActive());
     EXPECT_EQ(network().getClientState(), NetworkConstants::CLIENT_INACTIVE);
     EXPECT_TRUE(eventually([&] { return player->getChannelBackplane() == nullptr; })) << "the server is still up";
+}
+
+// In a session of two places (the host's own player and one more), a machine on 127.0.0.9
+// joins and keeps its connections open: it waits in one seat, no other of its names gets
+// one, and joining again under its name ends the join it gave up. Its join brings no player
+// within the join time ("connect_time", passed on the clock's tick that the test makes), so
+// the join is ended, and a player of another machine takes the place.
+TEST_F(RolesThreadedTest, AJoinThatBringsNoPlayerInTimeIsEndedAndItsPlaceFreed) {
+    session().putParameter("max_players", 2);
+    session().putParameter("connect_time", 60);
+    session().putParameter("server", NetworkConstants::SERVER_LAUNCH);
+    session().notifyAllObservers("server");
+    ASSERT_TRUE(eventually([&] {
+        tick();
+        return network().isActive() && session().getClientTable()->containsKey(platform::Value(own));
+    }));
+
+    Rogue rogue;
+    const auto joinAs = [&](const std::string& name) {
+        return rogue.hold(platform::InetAddress::loopback(), port, joinCommand("127.0.0.9", credentials(name, "Rogue")));
+    };
+    Rogue::Held first = joinAs("127.0.0.9:1");
+    ASSERT_NE(first.socket, nullptr);
+    EXPECT_GE(first.answer.value_or(-1), 0) << "the first join has no session";
+    EXPECT_EQ(joinAs("127.0.0.9:2").answer, kqm::veltra::comm::Constants::ERR_AUTHENTICATION);
+    Rogue::Held again = joinAs("127.0.0.9:1");
+    ASSERT_NE(again.socket, nullptr);
+    EXPECT_GE(again.answer.value_or(-1), 0) << "the place of the join given up is not free";
+    EXPECT_TRUE(Rogue::endedByServer(*first.socket, std::chrono::seconds(10)));
+    network().animate(platform::currentTimeMillis());
+    EXPECT_FALSE(Rogue::endedByServer(*again.socket, std::chrono::milliseconds(300))) << "ended before its time";
+
+    network().animate(platform::currentTimeMillis() + 61000);
+    EXPECT_TRUE(Rogue::endedByServer(*again.socket, std::chrono::seconds(10)));
+    EXPECT_EQ(session().getPendingClientTable()->size(), 0);
+    const std::string other = "127.0.0.1:7001";
+    auto player = rawPlayer(other);
+    EXPECT_TRUE(eventually([&] {
+        tick();
+        return session().getClientTable()->containsKey(platform::Value(other));
+    }));
 }
 
 TEST_F(RolesThreadedTest, AJoinerNamesItsHostAsCreatorAndLosesIt) {

@@ -165,10 +165,18 @@ public:
         std::lock_guard<std::mutex> lock(mLock);
         removed.push_back(name);
     }
+    void endJoin(const std::string& name) override {
+        std::lock_guard<std::mutex> lock(mLock);
+        ended.push_back(name);
+    }
     void shutDown() override { down = true; }
     std::vector<std::string> removedNames() {
         std::lock_guard<std::mutex> lock(mLock);
         return removed;
+    }
+    std::vector<std::string> endedJoins() {
+        std::lock_guard<std::mutex> lock(mLock);
+        return ended;
     }
     std::atomic<bool> started{false};
     std::atomic<bool> down{false};
@@ -176,6 +184,7 @@ public:
 private:
     std::mutex mLock;
     std::vector<std::string> removed;
+    std::vector<std::string> ended;
 };
 
 // Makes the clients in the order of the connect behaviours given, and one server.

@@ -382,7 +382,10 @@ TEST_F(NetworkMgrThreadedTest, AJoinersFatalErrorLosesTheCreator) {
     EXPECT_EQ(recorder.strings[0], "10.0.0.9:2346");
 }
 
+// On the host the server is told to end the joins of those dropped.
 TEST_F(NetworkMgrThreadedTest, PendingPlayersThatDoNotJoinInTimeAreDropped) {
+    setting("server", NetworkConstants::SERVER_LAUNCH);
+    ASSERT_TRUE(eventually([&] { return network().isActive(); }));
     session().putParameter("connect_time", 10);
     session().notifyAllObservers("connect_time");
     auto record = std::make_shared<vrk::ge::net::PendingClientRecord>();
@@ -392,6 +395,8 @@ TEST_F(NetworkMgrThreadedTest, PendingPlayersThatDoNotJoinInTimeAreDropped) {
     EXPECT_EQ(session().getPendingClientTable()->size(), 1);
     network().animate(11001);
     EXPECT_EQ(session().getPendingClientTable()->size(), 0);
+    EXPECT_TRUE(eventually([&] { return !maker->theServer()->endedJoins().empty(); }));
+    EXPECT_EQ(maker->theServer()->endedJoins(), std::vector<std::string>{"10.0.0.4:2346"});
 }
 
 TEST_F(NetworkMgrThreadedTest, PeersCannotConnectCancelOrQuitForOthers) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/DatagramSocket.h"
+#include "platform/Exceptions.h"
 #include "platform/InetAddress.h"
 #include "platform/TcpSocket.h"
 #include "support/Eventually.h"
@@ -168,6 +169,22 @@ public:
             // The server may close the link at once.
         }
         return held;
+    }
+    // Whether the server ends the held connection within the limit: what it sent meanwhile
+    // is read and dropped.
+    static bool endedByServer(platform::TcpSocket& socket, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        std::array<uint8_t, 256> sink{};
+        socket.setReadTimeout(100);
+        while (std::chrono::steady_clock::now() < end) {
+            try {
+                if (socket.read(sink) < 0) return true;
+            } catch (const platform::SocketTimeoutException&) {
+            } catch (const std::exception&) {
+                return true;
+            }
+        }
+        return false;
     }
     void datagram(const platform::InetAddress& host, int32_t port, const Bytes& bytes) {
         try {
