@@ -131,16 +131,17 @@ inline kqm::veltra::comm::CommandOutput eventCommand(const std::string& sender, 
     return command;
 }
 
-// A join's bytes from the host text, for the client's UDP port, without credentials: spray
-// capacity 2, latency 0, visibility range -1.
-inline kqm::veltra::comm::CommandOutput joinCommand(const std::string& hostText, int32_t udpPort) {
+// A join's bytes from the host text, for the client's UDP port, with the credentials given
+// (none by default): spray capacity 2, latency 0, visibility without limit.
+inline kqm::veltra::comm::CommandOutput joinCommand(const std::string& hostText, int32_t udpPort,
+                                                    const std::optional<std::vector<uint8_t>>& credentials = std::nullopt) {
     kqm::veltra::comm::CommandOutput command(kqm::veltra::comm::Constants::CMD_JOIN_WORLD);
     command.writeUTF(hostText);
     command.writeInt(udpPort);
     command.writeInt(2);
     command.writeLong(0);
-    command.writeFloat(-1.0f);
-    command.writeBlock(std::nullopt);
+    command.writeFloat(kqm::veltra::comm::Constants::VAL_VISIBILITY_INFINITE);
+    command.writeBlock(credentials);
     return command;
 }
 

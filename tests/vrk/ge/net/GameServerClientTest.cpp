@@ -600,7 +600,8 @@ TEST_F(RolesThreadedTest, AJoinThatBringsNoPlayerInTimeIsEndedAndItsPlaceFreed) 
 
     Rogue rogue;
     const auto joinAs = [&](const std::string& name) {
-        return rogue.hold(platform::InetAddress::loopback(), port, joinCommand("127.0.0.9", credentials(name, "Rogue")));
+        return rogue.hold(platform::InetAddress::loopback(), port,
+                          test::joinCommand("127.0.0.9", 4000, credentials(name, "Rogue")).bytes());
     };
     Rogue::Held first = joinAs("127.0.0.9:1");
     ASSERT_NE(first.socket, nullptr);

@@ -19,6 +19,7 @@
 #include "kqm/veltra/comm/Constants.h"
 #include "kqm/veltra/comm/RegistrationTable.h"
 #include "platform/InetAddress.h"
+#include "support/CommandLinkFixtures.h"
 #include "support/Eventually.h"
 #include "support/Golden.h"
 #include "support/TempFolder.h"
@@ -92,7 +93,7 @@ TEST_F(HostileLan, SquattersHoldNoSeats) {
     const platform::InetAddress host = *platform::InetAddress::parse(HOST);
     Rogue rogue;
     const auto joinAs = [&](const std::string& universalName) {
-        return rogue.ask(host, port, joinCommand(ROGUE, credentials(universalName, "Squatter")));
+        return rogue.ask(host, port, test::joinCommand(ROGUE, 4000, credentials(universalName, "Squatter")).bytes());
     };
     int32_t ownJoins = 0;
     const auto squat = [&] {
@@ -170,7 +171,7 @@ TEST_F(HostileLan, AMachineJoiningUnderManyNamesWaitsInOneSeat) {
     int32_t admitted = 0;
     for (int32_t k = 1; k <= 5; ++k) {
         const std::string own = std::string(ROGUE) + ":" + std::to_string(k);
-        joins.push_back(rogue.hold(host, port, joinCommand(ROGUE, credentials(own, "Squatter"))));
+        joins.push_back(rogue.hold(host, port, test::joinCommand(ROGUE, 4000, credentials(own, "Squatter")).bytes()));
         admitted += joins.back().answer.value_or(-1) >= 0 ? 1 : 0;
     }
     start({"127.0.0.2"}, game);

@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "kqm/veltra/client/ClientWorldObjectDescriptorImpl.h"
-#include "kqm/veltra/comm/CommandOutput.h"
-#include "kqm/veltra/comm/Constants.h"
 #include "platform/Exceptions.h"
 #include "platform/Time.h"
 #include "support/TestResolver.h"
@@ -50,19 +48,6 @@ inline Bytes credentials(const std::optional<std::string>& universalName, const 
     if (count) out.writeInt(*count);
     for (const int32_t entry : entries) out.writeInt(entry);
     return bytes.toByteArray();
-}
-
-// A join of a client at the host address with the credentials, as the framework's client
-// sends it on its command connection.
-inline Bytes joinCommand(const std::string& host, const Bytes& offered) {
-    kqm::veltra::comm::CommandOutput join(kqm::veltra::comm::Constants::CMD_JOIN_WORLD);
-    join.writeUTF(host);
-    join.writeInt(4000);
-    join.writeInt(1);
-    join.writeLong(0);
-    join.writeFloat(kqm::veltra::comm::Constants::VAL_VISIBILITY_INFINITE);
-    join.writeBlock(offered);
-    return join.bytes();
 }
 
 // A game client that records what the manager asks of it. connect answers at once, throws,
