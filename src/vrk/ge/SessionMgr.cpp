@@ -16,6 +16,7 @@
 #include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/Debug.h"
 #include "vrk/ge/util/HashVector.h"
+#include "vrk/ge/util/IncludeBudget.h"
 #include "vrk/ge/util/VRKStringTokenizer.h"
 
 namespace vrk::ge {
@@ -442,25 +443,19 @@ std::string SessionMgr::readStartupConfiguration(const std::vector<std::string>&
 }
 
 bool SessionMgr::parse(const std::string& fileName) {
-    IncludeBudget budget;
+    util::IncludeBudget budget(MAX_INCLUDE_DEPTH, MAX_INCLUDED_FILES);
     return parseFile(fileName, budget);
 }
 
 bool SessionMgr::parse(std::istream& reader, const std::string& name) {
-    IncludeBudget budget;
+    util::IncludeBudget budget(MAX_INCLUDE_DEPTH, MAX_INCLUDED_FILES);
     return parseReader(reader, name, budget);
 }
 
-bool SessionMgr::parseFile(const std::string& fileName, IncludeBudget& budget) {
+bool SessionMgr::parseFile(const std::string& fileName, util::IncludeBudget& budget) {
     namespace fs = std::filesystem;
-    if (budget.depth >= MAX_INCLUDE_DEPTH) {
-        configWarning("parse(): " + fileName + " not read: files nested deeper than " +
-                      std::to_string(MAX_INCLUDE_DEPTH) + " (does a file include itself?)");
-        return false;
-    }
-    if (budget.filesLeft <= 0) {
-        configWarning("parse(): " + fileName + " not read: more than " + std::to_string(MAX_INCLUDED_FILES) +
-                      " files included");
+    if (const std::optional<std::string> why = budget.refusal()) {
+        configWarning("parse(): " + fileName + " not read: " + *why);
         return false;
     }
     // A missing file is skipped without a word, as a missing prefs.cfg is normal. Anything
@@ -476,11 +471,11 @@ bool SessionMgr::parseFile(const std::string& fileName, IncludeBudget& budget) {
         return false;
     }
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    --budget.filesLeft;
+    budget.countFile();
     return parseReader(in, fileName, budget);
 }
 
-bool SessionMgr::parseReader(std::istream& reader, const std::string& name, IncludeBudget& budget) {
+bool SessionMgr::parseReader(std::istream& reader, const std::string& name, util::IncludeBudget& budget) {
     std::cout << "SessionMgr.parse(String) int\n";
     ConfigLineReader lines(reader);
     std::string line;
@@ -519,7 +514,7 @@ bool SessionMgr::parseReader(std::istream& reader, const std::string& name, Incl
     return complete;
 }
 
-void SessionMgr::parseLine(const std::string& line, const std::string& where, IncludeBudget& budget) {
+void SessionMgr::parseLine(const std::string& line, const std::string& where, util::IncludeBudget& budget) {
     util::VRKStringTokenizer tokens(line);
     if (!tokens.hasMoreTokens()) return;
     const std::string key = tokens.nextToken();
@@ -532,14 +527,8 @@ void SessionMgr::parseLine(const std::string& line, const std::string& where, In
     if (!tokens.wasQuoted() && platform::str::startsWith(value, "//")) return;
     if (key == "config") {
         const std::string file = includedFile(value);
-        ++budget.depth;
-        try {
-            parseFile(file, budget);
-        } catch (...) {
-            --budget.depth;
-            throw;
-        }
-        --budget.depth;
+        const util::IncludeBudget::Level level = budget.deeper();
+        parseFile(file, budget);
         return;
     }
     std::cout << "putParameter( param, arg )\n";

@@ -21,7 +21,8 @@ namespace vrk::ge {
 class GameDescriptor;
 namespace util {
 class HashVector;
-}
+class IncludeBudget;
+}  // namespace util
 namespace io {
 class VRKDataInputStream;
 class VRKDataOutputStream;
@@ -196,13 +197,9 @@ public:
     static bool isSecretKey(const std::string& key);
 
 private:
-    struct IncludeBudget {
-        int depth = 0;
-        int filesLeft = MAX_INCLUDED_FILES;
-    };
-    bool parseFile(const std::string& fileName, IncludeBudget& budget);
-    bool parseReader(std::istream& reader, const std::string& name, IncludeBudget& budget);
-    void parseLine(const std::string& line, const std::string& where, IncludeBudget& budget);
+    bool parseFile(const std::string& fileName, util::IncludeBudget& budget);
+    bool parseReader(std::istream& reader, const std::string& name, util::IncludeBudget& budget);
+    void parseLine(const std::string& line, const std::string& where, util::IncludeBudget& budget);
     // The file that a "config" line's value names in the program folder; a name that leads
     // out of the folder, by ".." or through a link, is refused with IllegalArgumentException.
     std::string includedFile(const std::string& value) const;
