@@ -167,6 +167,7 @@ bool Marquee::parseResourceLine(const std::string& line, int32_t a, int32_t b) {
     int32_t* field = key == "speed" ? &mUpdateSpeed : key == "x_diff" ? &mXDiff : nullptr;
     if (!field) return false;
     *field = nextInt(tokens);
+    tokens.requireEnd("." + key);
     return true;
 }
 

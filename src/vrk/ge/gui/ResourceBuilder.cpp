@@ -24,6 +24,7 @@
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
 #include "vrk/ge/io/VRKDataOutputStream.h"
+#include "vrk/ge/util/IncludeBudget.h"
 #include "vrk/ge/util/StrMgr.h"
 #include "vrk/ge/util/StrTbl.h"
 #include "vrk/ge/util/VRKStringTokenizer.h"
@@ -34,13 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void noMore(util::VRKStringTokenizer& tokens) {
-    if (tokens.hasMoreTokens()) throw platform::IllegalArgumentException("more values than the line takes");
-}
-
 // The widget keywords whose one value is a free text.
 bool isTextKeyword(const std::string& keyword) {
-    static constexpr const char* kTextKeywords[] = {".set_text", ".set_second_text", ".set_help_text", ".file"};
+    static constexpr const char* kTextKeywords[] = {".set_text", ".set_second_text", ".set_help_text",
+                                                    ResourceBuilder::TEXT_FILE};
     return std::any_of(std::begin(kTextKeywords), std::end(kTextKeywords),
                        [&](const char* k) { return keyword == k; });
 }
@@ -113,20 +111,61 @@ namespace {
 
 // The state of one tree being parsed, across the files it includes.
 struct TreeParse {
+    // The folder of the tree's own file: every file that the tree names lies below it.
+    explicit TreeParse(const std::string& name) : folder(fs::path(name).parent_path()) {}
+
+    fs::path folder;
     std::vector<std::shared_ptr<VComponent>> open;
     std::shared_ptr<VComponent> root;
-    int32_t includeDepth = 0;
+    util::IncludeBudget budget{ResourceBuilder::MAX_INCLUDE_DEPTH, ResourceBuilder::MAX_INCLUDED_FILES};
 
     void parse(std::istream& text, const std::string& name);
     void include(const std::string& from, const std::string& file);
+    std::string namedFile(const std::string& from, const std::string& file) const;
+    std::string textFileLine(const std::string& from, const std::string& line) const;
 };
+
+// The path of a file that a line of `from` names, relative to from's folder. A name that
+// could leave the tree's folder is refused: absolute, climbing with "..", or a link that
+// leads out.
+std::string TreeParse::namedFile(const std::string& from, const std::string& file) const {
+    const fs::path relative(file);
+    if (relative.empty() || relative.is_absolute() ||
+        std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; }))
+        throw platform::IllegalArgumentException("a file must lie below the naming file's folder: " + file);
+    const fs::path path = fs::path(from).parent_path() / relative;
+    std::error_code error;
+    const fs::path real = fs::canonical(path, error);
+    if (error) throw platform::IOException("cannot read " + path.string() + ": " + error.message());
+    const fs::path inside = real.lexically_relative(fs::canonical(folder.empty() ? fs::path(".") : folder));
+    if (inside.empty() || *inside.begin() == "..")
+        throw platform::IllegalArgumentException("a file must lie below the tree's folder: " + file + " is " +
+                                                 real.string());
+    return path.string();
+}
+
+// A widget's ".file NAME" line, for the widget: the name made a path below the tree's
+// folder, once the file has read as a text that the resource file can hold.
+std::string TreeParse::textFileLine(const std::string& from, const std::string& line) const {
+    util::VRKStringTokenizer t(line);
+    const std::string keyword = t.nextToken();
+    const std::string path = namedFile(from, t.nextToken());
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = platform::readFile(path, ResourceSources::MAX_SOURCE_BYTES);
+    } catch (const std::exception& e) {
+        throw platform::IOException("cannot read " + path + ": " + platform::describe(e));
+    }
+    ResourceSources::checkText(std::string(bytes.begin(), bytes.end()));
+    return keyword + " " + util::VRKStringTokenizer::quote(path);
+}
 
 void TreeParse::parse(std::istream& text, const std::string& name) {
     ResourceSources::forEachLine(text, name, [&](util::VRKStringTokenizer& t, const std::string& line,
                                                   const std::string&) {
         const std::string first = t.nextToken();
         if (first == "}") {
-            noMore(t);
+            t.requireEnd("the line");
             if (open.empty()) throw platform::IllegalStateException("\"}\" without an open widget");
             std::shared_ptr<VComponent> done = std::move(open.back());
             open.pop_back();
@@ -136,7 +175,7 @@ void TreeParse::parse(std::istream& text, const std::string& name) {
         }
         if (first == ResourceBuilder::INCLUDE) {
             const std::string file = t.nextToken();
-            noMore(t);
+            t.requireEnd("the line");
             if (open.empty()) throw platform::IllegalStateException("an include outside any widget");
             include(name, file);
             return;
@@ -155,30 +194,25 @@ void TreeParse::parse(std::istream& text, const std::string& name) {
         // The widgets keep the first word of a text: one of several words must be quoted.
         if (isTextKeyword(first) && t.hasMoreTokens())
             throw platform::IllegalArgumentException("a text of several words must be in double quotes");
-        if (!open.back()->parseResourceLine(line)) throw ResourceParseException("unknown keyword " + first);
+        const std::string widgetLine = first == ResourceBuilder::TEXT_FILE ? textFileLine(name, line) : line;
+        if (!open.back()->parseResourceLine(widgetLine)) throw ResourceParseException("unknown keyword " + first);
     });
 }
 
 void TreeParse::include(const std::string& from, const std::string& file) {
-    const fs::path relative(file);
-    if (relative.empty() || relative.is_absolute() ||
-        std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; }))
-        throw platform::IllegalArgumentException("an included file must lie below the including one's folder: " + file);
-    if (includeDepth >= ResourceBuilder::MAX_INCLUDE_DEPTH)
-        throw platform::IllegalStateException("includes nested deeper than " +
-                                              std::to_string(ResourceBuilder::MAX_INCLUDE_DEPTH));
-    const std::string path = (fs::path(from).parent_path() / relative).string();
+    const util::IncludeBudget::Level level = budget.deeper();
+    if (const std::optional<std::string> why = budget.refusal()) throw platform::IllegalStateException(*why);
+    const std::string path = namedFile(from, file);
     const size_t openBefore = open.size();
-    ++includeDepth;
     std::vector<uint8_t> bytes;
     try {
         bytes = platform::readFile(path, ResourceSources::MAX_SOURCE_BYTES);
     } catch (const std::exception& e) {
         throw platform::IOException("cannot read " + path + ": " + platform::describe(e));
     }
+    budget.countFile();
     std::istringstream text(std::string(bytes.begin(), bytes.end()));
     parse(text, path);
-    --includeDepth;
     if (open.size() != openBefore)
         throw ResourceParseException(path + ": the file must hold whole widgets (" +
                                      std::to_string(static_cast<int64_t>(open.size()) - static_cast<int64_t>(openBefore)) +
@@ -188,7 +222,7 @@ void TreeParse::include(const std::string& from, const std::string& file) {
 }  // namespace
 
 std::shared_ptr<VComponent> ResourceBuilder::parseTree(std::istream& text, const std::string& name) {
-    TreeParse tree;
+    TreeParse tree(name);
     tree.parse(text, name);
     if (!tree.open.empty())
         throw ResourceParseException(name + ": " + std::to_string(tree.open.size()) + " widget(s) not closed");

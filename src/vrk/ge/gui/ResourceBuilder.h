@@ -24,17 +24,22 @@ class VComponent;
 //
 // The widget tree may include files: the line ".include <file>" inside a widget reads the
 // widgets of that file (a path below the including file's folder, holding whole widgets)
-// as children of the widget, so that each screen keeps its tree in a file of its own.
+// as children of the widget, so that each screen keeps its tree in a file of its own. A
+// text widget's ".file <file>" names its text's file the same way; the file must be a
+// regular file. Neither leads out of the tree's folder, through ".." or through a link.
 //
 // Errors (a source that cannot be read, a malformed line, an unknown class, keyword or
-// key, a registration that fails) are thrown as ResourceParseException naming the file and
-// line.
+// key, a registration that fails, a text longer than the resource file holds, too many
+// files included) are thrown as ResourceParseException naming the file and line.
 class ResourceBuilder {
 public:
     static constexpr const char* CNAME = "ResourceBuilder";
     static constexpr const char* INCLUDE = ".include";
-    // Includes within includes, at most.
+    static constexpr const char* TEXT_FILE = ".file";
+    // Files open one inside another, at most, the tree's own file among them.
     static constexpr int32_t MAX_INCLUDE_DEPTH = 8;
+    // Files that one tree includes, at most.
+    static constexpr int32_t MAX_INCLUDED_FILES = 256;
 
     ResourceBuilder() = delete;
 

@@ -8,9 +8,11 @@
 #include "platform/Exceptions.h"
 #include "platform/Numeric.h"
 #include "platform/Streams.h"
+#include "platform/Strings.h"
 #include "vrk/ge/gui/ResourceParseException.h"
 #include "vrk/ge/gui/VRKFont.h"
 #include "vrk/ge/id/IdTableListing.h"
+#include "vrk/ge/io/VRKDataOutputStream.h"
 #include "vrk/ge/util/VRKStringTokenizer.h"
 
 namespace vrk::ge::gui {
@@ -38,10 +40,6 @@ bool boolToken(util::VRKStringTokenizer& tokens) {
     const std::string t = tokens.nextToken();
     if (t != "true" && t != "false") throw platform::IllegalArgumentException("not true or false: " + t);
     return t == "true";
-}
-
-void noMore(util::VRKStringTokenizer& tokens) {
-    if (tokens.hasMoreTokens()) throw platform::IllegalArgumentException("more values than the line takes");
 }
 
 // The entries of one kind, checked for ids given twice and sorted by id.
@@ -87,7 +85,24 @@ std::vector<std::string> ResourceSources::kindFiles(const std::string& folder, c
     return files;
 }
 
+void ResourceSources::checkText(const std::string& text) {
+    const size_t length = platform::str::modifiedUtf8Length(text);
+    if (length > static_cast<size_t>(io::VRKDataOutputStream::MAX_UTF_LENGTH))
+        throw platform::IllegalArgumentException("a text of " + std::to_string(length) +
+                                                 " bytes; a text holds at most " +
+                                                 std::to_string(io::VRKDataOutputStream::MAX_UTF_LENGTH));
+}
+
 void ResourceSources::forEachLine(std::istream& text, const std::string& name, const LineReader& line) {
+    // Every token of a line: a quote that runs to the end of the line would take the rest
+    // of it silently, and a text the file cannot hold would fail only at the write.
+    const auto checkTokens = [](const std::string& s) {
+        for (util::VRKStringTokenizer tokens(s); tokens.hasMoreTokens();) {
+            const std::string token = tokens.nextToken();
+            if (tokens.wasUnterminated()) throw platform::IllegalArgumentException("a double quote is not closed");
+            checkText(token);
+        }
+    };
     std::string s;
     for (int32_t number = 1; std::getline(text, s); ++number) {
         if (!s.empty() && s.back() == '\r') s.pop_back();
@@ -95,6 +110,7 @@ void ResourceSources::forEachLine(std::istream& text, const std::string& name, c
         if (!tokens.hasMoreTokens()) continue;
         if (util::VRKStringTokenizer(s).nextToken().rfind("//", 0) == 0) continue;
         try {
+            checkTokens(s);
             line(tokens, s, where(name, number));
         } catch (const std::exception& e) {
             throw ResourceParseException(where(name, number) + ": " + platform::describe(e));
@@ -154,7 +170,7 @@ ResourceSources ResourceSources::read(const std::string& folder) {
             e.file = t.nextToken();
             e.preload = boolToken(t);
             e.cacheSeconds = intToken(t);
-            noMore(t);
+            t.requireEnd("the line");
             s.mImages.push_back(std::move(e));
         });
     }
@@ -168,7 +184,7 @@ ResourceSources ResourceSources::read(const std::string& folder) {
             e.value = intToken(t);
             e.volume = intToken(t);
             e.preload = boolToken(t);
-            noMore(t);
+            t.requireEnd("the line");
             s.mSounds.push_back(std::move(e));
         });
     }
@@ -180,7 +196,7 @@ ResourceSources ResourceSources::read(const std::string& folder) {
             e.name = t.nextToken();
             e.style = intToken(t);
             e.size = intToken(t);
-            noMore(t);
+            t.requireEnd("the line");
             s.mFonts.push_back(std::move(e));
         });
     }
@@ -191,7 +207,7 @@ ResourceSources ResourceSources::read(const std::string& folder) {
             std::string first = t.nextToken();
             if (first == ".table") {
                 const std::string name = t.nextToken();
-                noMore(t);
+                t.requireEnd("the line");
                 const std::string idTable = idTableOfStrings(name);
                 if (idCount(idTable) == 0)
                     throw platform::IllegalArgumentException("string table " + name + " has no identifier table " + idTable);
@@ -212,7 +228,7 @@ ResourceSources ResourceSources::read(const std::string& folder) {
             e.text = t.nextToken();
             if (t.hasMoreTokens()) e.alternate = t.nextToken();
             if (t.hasMoreTokens()) e.flags = intToken(t);
-            noMore(t);
+            t.requireEnd("the line");
             table->entries.push_back(std::move(e));
         });
     }

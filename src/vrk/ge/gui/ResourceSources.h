@@ -91,10 +91,13 @@ public:
     // The files of one kind of source, as above; those that do not exist are left out.
     static std::vector<std::string> kindFiles(const std::string& folder, const std::string& kind);
     // Calls line for every line of the text that is neither blank nor a comment ("//"
-    // first); a failure becomes a ResourceParseException "name:line: what".
+    // first); a failure becomes a ResourceParseException "name:line: what". A line with a
+    // double quote that is not closed, or with a token that checkText refuses, fails.
     static void forEachLine(std::istream& text, const std::string& name, const LineReader& line);
     // The same over a file (at most MAX_SOURCE_BYTES).
     static void forEachLineOfFile(const std::string& path, const LineReader& line);
+    // IllegalArgumentException for a text longer than a string of the resource file holds.
+    static void checkText(const std::string& text);
     // The value of the key in the identifier table (by its name, "ImageID"); an
     // IllegalArgumentException for a table or key that does not exist and for an alias.
     static int32_t idOf(std::string_view table, std::string_view key);

@@ -413,6 +413,7 @@ bool VButton::parseResourceLine(const std::string& line, int32_t a, int32_t b) {
     } else {
         return false;
     }
+    tokens.requireEnd("." + key);
     return true;
 }
 

@@ -170,6 +170,7 @@ bool VComponent::parseResourceLine(const std::string& line, int32_t, int32_t) {
     if (first.empty() || first[0] != '.') {
         int32_t geometry[4];
         for (int32_t& g : geometry) g = util::Expression::InfixToPostfix(tokens.nextToken());
+        tokens.requireEnd("a widget's first line");
         mID = first;
         mLocalX = geometry[0];
         mLocalY = geometry[1];
@@ -227,6 +228,7 @@ bool VComponent::parseResourceLine(const std::string& line, int32_t, int32_t) {
     } else {
         return false;
     }
+    tokens.requireEnd(first);
     return true;
 }
 

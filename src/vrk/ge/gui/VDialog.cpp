@@ -203,6 +203,7 @@ bool VDialog::parseResourceLine(const std::string& line, int32_t a, int32_t b) {
         id = key == "none" ? -1 : (images ? images->getImageID(key) : -1);
         if (key != "none" && !registryImage(id)) throw ResourceParseException("The image " + key + " doesn't exist.");
     }
+    tokens.requireEnd(".set_default_frame");
     setDefaults(ids);
     useDefaults();
     return true;

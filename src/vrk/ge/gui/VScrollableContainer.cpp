@@ -331,6 +331,7 @@ bool VScrollableContainer::parseResourceLine(const std::string& line, int32_t a,
                                              : nullptr;
     if (!image) return false;
     *image = dynamic_cast<VRKImage*>(parseViewable(tokens));
+    tokens.requireEnd("." + key);
     return true;
 }
 

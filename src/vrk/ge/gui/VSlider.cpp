@@ -404,6 +404,7 @@ bool VSlider::parseResourceLine(const std::string& line, int32_t a, int32_t b) {
     const std::string first = tokens.nextToken();
     if (first == ".set_value") {
         setValue(nextInt(tokens));
+        tokens.requireEnd(first);
         return true;
     }
     if (VContainer::parseResourceLine(line, a, b)) return true;
@@ -444,6 +445,7 @@ bool VSlider::parseResourceLine(const std::string& line, int32_t a, int32_t b) {
     } else {
         return false;
     }
+    tokens.requireEnd(first);
     return true;
 }
 

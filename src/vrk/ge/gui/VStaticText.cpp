@@ -150,6 +150,7 @@ bool VStaticText::parseResourceLine(const std::string& line, int32_t a, int32_t 
     } else {
         return false;
     }
+    tokens.requireEnd("." + key);
     return true;
 }
 

@@ -766,6 +766,7 @@ bool VTextComponent::parseResourceLine(const std::string& line, int32_t a, int32
     } else {
         return false;
     }
+    tokens.requireEnd("." + key);
     return true;
 }
 

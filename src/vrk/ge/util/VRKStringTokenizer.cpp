@@ -39,15 +39,18 @@ std::string VRKStringTokenizer::nextToken() {
     if (currentPosition >= maxPosition) throw platform::NoSuchElementException("VRKStringTokenizer: no more tokens");
 
     lastQuoted = str[currentPosition] == '"';
+    lastUnterminated = false;
     if (lastQuoted) {
         ++currentPosition;
         std::string token;
+        lastUnterminated = true;
         while (currentPosition < maxPosition) {
             char c = str[currentPosition];
             if (c == '\\') {
                 if (++currentPosition >= maxPosition) break;
                 token += str[currentPosition++];
             } else if (c == '"') {
+                lastUnterminated = false;
                 break;
             } else {
                 token += c;
@@ -63,6 +66,19 @@ std::string VRKStringTokenizer::nextToken() {
     while (currentPosition < maxPosition && !isDelimiter(str[currentPosition])) ++currentPosition;
     if (retTokens && start == currentPosition) ++currentPosition;  // the delimiter itself
     return str.substr(start, currentPosition - start);
+}
+
+void VRKStringTokenizer::requireEnd(const std::string& what) {
+    if (hasMoreTokens()) throw platform::IllegalArgumentException("more values than " + what + " takes");
+}
+
+std::string VRKStringTokenizer::quote(const std::string& text) {
+    std::string token = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') token += '\\';
+        token += c;
+    }
+    return token + '"';
 }
 
 std::string VRKStringTokenizer::nextToken(const std::string& delims) {

@@ -26,6 +26,13 @@ public:
     std::string nextToken(const std::string& delims);
     // Whether the token that nextToken() returned last began with a double quote.
     bool wasQuoted() const { return lastQuoted; }
+    // Whether that token began with a double quote and the text ended before its closing one.
+    bool wasUnterminated() const { return lastUnterminated; }
+    // IllegalArgumentException "more values than <what> takes" when a token remains.
+    void requireEnd(const std::string& what);
+    // The token that reads back as text: in double quotes, with a backslash before each
+    // double quote and backslash.
+    static std::string quote(const std::string& text);
     bool hasMoreElements() { return hasMoreTokens(); }
     std::string nextElement() { return nextToken(); }
     // Tokens left, counted by delimiters alone: a quoted token holding delimiters counts as
@@ -42,6 +49,7 @@ private:
     std::string delimiters;
     bool retTokens = false;
     bool lastQuoted = false;
+    bool lastUnterminated = false;
 };
 
 }  // namespace vrk::ge::util

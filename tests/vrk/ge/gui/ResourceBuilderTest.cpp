@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "vrk/ge/gui/SoundMgr.h"
 #include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/gui/VDialog.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/gui/WidgetClasses.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
@@ -150,6 +153,33 @@ TEST_F(ResourceBuilderTest, TextFormLines) {
     EXPECT_FALSE(marquee->parseResourceLine(".set_text hello"));
 }
 
+// Each class's own keywords take their values and no more: the line without its last value
+// is taken, the line with it refused.
+TEST_F(ResourceBuilderTest, ALineWithMoreValuesThanItsKeywordTakesIsRefused) {
+    ASSERT_TRUE(Mgr::getImageMgr()->registerImage("a.tga", "A", 0));
+    const vrk::ge::gui::VDialog::FrameIDs frame = vrk::ge::gui::VDialog::getDefaults();
+    const std::pair<const char*, const char*> cases[] = {
+        {"vrk.ge.gui.VComponent", "ID 1 2 3 4 5"},
+        {"vrk.ge.gui.VComponent", ".set_opacity 40 50"},
+        {"vrk.ge.gui.VTextComponent", ".inset_left 1 2"},
+        {"vrk.ge.gui.VStaticText", ".set_text_color 1 2 3 4"},
+        {"vrk.ge.gui.VButton", ".set_hotkey_index 1 2"},
+        {"vrk.ge.gui.VSlider", ".set_value 1 2"},
+        {"vrk.ge.gui.VSlider", ".set_increment 1 2"},
+        {"vrk.ge.gui.Marquee", ".speed 3 4"},
+        {"vrk.ge.gui.VScrollableContainer", ".set_prev1 A A"},
+        {"vrk.ge.gui.VDialog", ".set_default_frame A none none none none none none none none"},
+    };
+    for (const auto& [cls, line] : cases) {
+        std::shared_ptr<VComponent> w = vrk::ge::gui::WidgetClasses::create(cls);
+        ASSERT_TRUE(w->init());
+        const std::string own(line, std::string_view(line).rfind(' '));
+        EXPECT_TRUE(w->parseResourceLine(own)) << cls << ": " << own;
+        EXPECT_THROW(w->parseResourceLine(line), platform::IllegalArgumentException) << cls << ": " << line;
+    }
+    vrk::ge::gui::VDialog::setDefaults(frame);
+}
+
 TEST_F(ResourceBuilderTest, EveryWidgetClassAndTheFourTablesWriteReadWriteAlike) {
     writeFont("Fix-plain-10.r16", test::fixtureFont());
     write("a.tga", blocks(32, 16));
@@ -225,9 +255,12 @@ TEST_F(ResourceBuilderTest, TheProjectsSourcesCompileAndLoad) {
 
 TEST_F(ResourceBuilderTest, SourceErrorsNameTheLine) {
     struct Case {
-        const char* text;
-        const char* message;
+        std::string text;
+        std::string message;
     };
+    const std::string textWidget = "vrk.ge.gui.VContainer {\n  R 0 0 1 1\n  vrk.ge.gui.VTextComponent {\n    T 0 0 1 1\n";
+    std::string faces;
+    for (int i = 0; i < 6000; ++i) faces += "\xF0\x9F\x98\x80";
     const Case cases[] = {
         {"vrk.ge.gui.VContainer {\n  R 0 0 1 1\n  vrk.ge.gui.NoSuchWidget {\n  }\n}\n", "tree.txt:3: "},
         {"vrk.ge.QLZRules {\n}\n", "tree.txt:1: "},
@@ -243,15 +276,30 @@ TEST_F(ResourceBuilderTest, SourceErrorsNameTheLine) {
          "tree.txt:5: IllegalArgumentException: a text of several words must be in double quotes"},
         {"vrk.ge.gui.VButton {\n  B 0 0 1 1\n  .set_second_text Two words\n}\n", "tree.txt:3: "},
         {"vrk.ge.gui.VButton {\n  B 0 0 1 1\n  .set_help_text \"quoted\" unquoted\n}\n", "tree.txt:3: "},
+        // A quote that is not closed would take the rest of the line.
+        {textWidget + "    .set_text \"Keys of the game\n  }\n}\n", "tree.txt:5: IllegalArgumentException: a double quote is not closed"},
+        {"vrk.ge.gui.VContainer {\n  R 0 0 1 1\n  .set_value 5 6 7\n}\n",
+         "tree.txt:3: IllegalArgumentException: more values than .set_value takes"},
+        {"vrk.ge.gui.VButton {\n  B 0 0 1 1\n  .set_hotkey A B\n}\n",
+         "tree.txt:3: IllegalArgumentException: more values than .set_hotkey takes"},
+        // A text that a string of the resource file cannot hold.
+        {textWidget + "    .set_text \"" + std::string(32768, 'x') + "\"\n  }\n}\n",
+         "tree.txt:5: IllegalArgumentException: a text of 32768 bytes; a text holds at most 32767"},
+        // Counted as written: 24000 bytes here, a character outside the 16-bit range six there.
+        {"vrk.ge.gui.VContainer {\n  R 0 0 1 1\n  .set_help_text " + faces + "\n}\n",
+         "tree.txt:3: IllegalArgumentException: a text of 36000 bytes"},
     };
     const auto quoted = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(
         tree("vrk.ge.gui.VTextComponent {\n  T 0 0 100 20\n  .set_text \"Keys of the game\"\n}\n"));
     ASSERT_NE(quoted, nullptr);
     EXPECT_EQ(quoted->getText(), "Keys of the game");
+    // The longest text the file holds writes.
+    const std::shared_ptr<VComponent> longest = tree(textWidget + "    .set_text \"" + std::string(32767, 'x') + "\"\n  }\n}\n");
+    EXPECT_GT(resourceBytes(longest.get()).size(), 32767u);
     for (const Case& c : cases) {
         try {
             tree(c.text);
-            ADD_FAILURE() << c.text;
+            ADD_FAILURE() << c.text.substr(0, 200);
         } catch (const ResourceParseException& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
@@ -264,11 +312,14 @@ TEST_F(ResourceBuilderTest, TableAndKeyErrorsNameTheFileAndLine) {
     writeBytes("s.wav", {1, 2, 3});
     struct Case {
         const char* file;
-        const char* text;
+        std::string text;
         const char* message;
     };
     const Case cases[] = {
         {"images.txt", "LIGHTBULB a.tga maybe -1\n", "images.txt:1: "},
+        {"images.txt", "LIGHTBULB \"a.tga true -1\n", "images.txt:1: IllegalArgumentException: a double quote is not closed"},
+        {"strings.txt", ".table string\nSCENARIO \"" + std::string(40000, 'x') + "\"\n",
+         "strings.txt:2: IllegalArgumentException: a text of 40000 bytes"},
         {"images.txt", "// note\nLIGHTBULB a.tga true -1 extra\n", "images.txt:2: "},
         {"images.txt", "LIGHTBULB missing.tga true -1\n", "images.txt:1: image LIGHTBULB has no readable file"},
         {"images.txt", "NO_SUCH_IMAGE a.tga true -1\n", "images.txt:1: IllegalArgumentException: NO_SUCH_IMAGE is not a key of ImageID"},
@@ -301,18 +352,54 @@ TEST_F(ResourceBuilderTest, ATreeIncludesAFilePerScreenAndRefusesUnknownKeys) {
     source("images.txt", "LIGHTBULB a.tga true -1\n");
     source("tree.txt", "vrk.ge.gui.VContainer {\n  ROOT 0 0 800 600\n  .include screens/one.txt\n  .include screens/two.txt\n}\n");
     source("screens/one.txt", "vrk.ge.gui.VContainer {\n  ONE 0 0 10 10\n  .wallpaper LIGHTBULB\n}\n");
-    source("screens/two.txt", "// two screens in one file\nvrk.ge.gui.VContainer {\n  TWO 0 0 10 10\n}\nvrk.ge.gui.VComponent {\n  THREE 0 0 1 1\n}\n");
+    // A text's file, like an include, is named relative to the file that names it.
+    source("screens/two.txt", "// two screens in one file\nvrk.ge.gui.VContainer {\n  TWO 0 0 10 10\n"
+                              "  vrk.ge.gui.VTextComponent {\n    NOTE 0 0 100 20\n    .file \"notes/a note.txt\"\n  }\n}\n"
+                              "vrk.ge.gui.VComponent {\n  THREE 0 0 1 1\n}\n");
+    source("screens/notes/a note.txt", "A note\nof two lines");
     auto root = std::dynamic_pointer_cast<VContainer>(ResourceBuilder::build(file("src")));
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->getComponentCount(), 3);
     EXPECT_NE(root->getComponent("ONE"), nullptr);
     EXPECT_NE(root->getComponent("THREE"), nullptr);
+    auto note = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(
+        std::dynamic_pointer_cast<VContainer>(root->getComponent("TWO"))->getComponent("NOTE"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->getText(), "A noteof two lines");  // the line ends go to the line table
+    EXPECT_EQ(note->getLineBreaks().size(), 3u);
+
+    // What a text's file may not be: outside the tree's folder (by name or through a link),
+    // missing, a pipe or a device, or longer than the file's strings hold.
+    const std::filesystem::path src = file("src");
+    ASSERT_EQ(::mkfifo((src / "pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", src / "zero");
+    std::filesystem::create_symlink("/etc/passwd", src / "passwd");
+    source("big.txt", std::string(32768, 'x'));
+    // Twenty files that include twenty each: too many files in all, well within the depth.
+    std::string fan;
+    for (int i = 0; i < 20; ++i) fan += "  .include fan.txt\n";
+    std::string leaves;
+    for (int i = 0; i < 20; ++i) leaves += ".include leaf.txt\n";
+    source("fan.txt", leaves);
+    source("leaf.txt", "vrk.ge.gui.VComponent {\n  LEAF 0 0 1 1\n}\n");
 
     const std::string open = "vrk.ge.gui.VContainer {\n  ROOT 0 0 1 1\n";
+    const auto textFile = [&](const std::string& name) {
+        return open + "  vrk.ge.gui.VTextComponent {\n    T 0 0 1 1\n    .file " + name + "\n  }\n}\n";
+    };
     struct Case {
-        std::string tree, included, message;
+        std::string tree, included, message, reason = "";
     };
     const Case cases[] = {
+        {textFile("/etc/passwd"), "", "tree.txt:5: IllegalArgumentException: a file must lie below the naming file's folder"},
+        {textFile("../tree.txt"), "", "tree.txt:5: IllegalArgumentException: a file must lie below the naming file's folder"},
+        {textFile("passwd"), "", "tree.txt:5: IllegalArgumentException: a file must lie below the tree's folder: passwd is /etc/passwd"},
+        {textFile("/dev/zero"), "", "tree.txt:5: IllegalArgumentException: a file must lie below the naming file's folder"},
+        {textFile("zero"), "", "tree.txt:5: IllegalArgumentException: a file must lie below the tree's folder: zero is /dev/zero"},
+        {textFile("missing.txt"), "", "tree.txt:5: IOException: cannot read ", "missing.txt: No such file"},
+        {textFile("pipe"), "", "tree.txt:5: IOException: cannot read ", "pipe: not a regular file"},
+        {textFile("big.txt"), "", "tree.txt:5: IllegalArgumentException: a text of 32768 bytes"},
+        {open + fan + "}\n", "", "fan.txt:4: IllegalStateException: more than 256 files included"},
         {open + "  .wallpaper NO_SUCH_IMAGE\n}\n", "", "tree.txt:3: ResourceParseException: The image NO_SUCH_IMAGE doesn't exist."},
         {open + "  .set_audible NO_SUCH_SOUND\n}\n", "", "tree.txt:3: ResourceParseException: The sound NO_SUCH_SOUND doesn't exist."},
         {open + "  vrk.ge.gui.VTextComponent {\n    T 0 0 1 1\n    .set_font NO_SUCH_FONT\n  }\n}\n", "",
@@ -334,6 +421,7 @@ TEST_F(ResourceBuilderTest, ATreeIncludesAFilePerScreenAndRefusesUnknownKeys) {
             ADD_FAILURE() << c.tree;
         } catch (const ResourceParseException& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
     }
 }
