@@ -250,7 +250,6 @@ std::vector<uint8_t> ResourceBuilder::compile(const std::string& folder) {
     io::UnsyncByteArrayInputStream source(bytes);
     io::VRKDataInputStream in(source);
     std::shared_ptr<VComponent> again = loader->readResources(in);
-    if (in.remaining() != 0) throw ResourceParseException("the resource file has bytes after its tree");
     if (write(again.get()) != bytes) throw ResourceParseException("the resource file does not read back as it was written");
     return bytes;
 }

@@ -28,6 +28,13 @@ void require(bool ok, io::VRKDataInputStream& in, const char* what) {
     if (!ok || in.hasFailed()) throw platform::IOException(std::string("the ") + what + " did not read");
 }
 
+// A file ends where its layout ends. Without this a file of zeros would read as four empty
+// tables and an empty marker, and load as a file without a tree.
+void requireEnd(io::VRKDataInputStream& in, const char* last) {
+    if (const int64_t left = in.remaining(); left > 0)
+        throw platform::IOException("the file goes on for " + std::to_string(left) + " bytes after its " + last);
+}
+
 }  // namespace
 
 ResourceMgr::ResourceMgr() { mResourceMgr.store(this); }
@@ -114,11 +121,15 @@ std::shared_ptr<VComponent> ResourceMgr::readResources(io::VRKDataInputStream& i
     require(util::StrMgr::readResource(in), in, "string tables");
     setFractionDone(0.75f);
     const std::optional<std::string> marker = in.readUTF();
-    if (marker != CONTINUE) return nullptr;
+    if (marker != CONTINUE) {
+        requireEnd(in, "marker");
+        return nullptr;
+    }
     ResourceTreeRead tree;
     require(DisplayBuffer::readSelectedObjects(in), in, "selected-object record");
     std::shared_ptr<VComponent> root = VComponent::readWidget(in);
     require(root != nullptr, in, "widget tree");
+    requireEnd(in, "widget tree");
     tree.commit();
     root->calculateCoordinates(true);
     if (root->getID()) addResource(*root->getID(), root);

@@ -27,7 +27,9 @@ class VComponent;
 //
 // A resource file holds, in order: the image, sound and font tables (to their registries),
 // the string tables, a marker, and when the marker is "continue" the selected-object record
-// and the root widget's record (from its class name on). A file is read whole into memory
+// and the root widget's record (from its class name on); the file ends there, and one with
+// bytes after it fails (a file of zeros would otherwise load as empty tables without a
+// tree). A file is read whole into memory
 // (at most MAX_FILE_BYTES) so that every count is checked against the bytes left. A file's
 // tree takes effect only when the whole file has read: then its selections are made, its
 // root and every container in it are stored by ID (a later one of an ID replacing the

@@ -144,15 +144,15 @@ TEST_F(ResourceMgrTest, AMarkerOtherThanContinueLoadsTablesOnly) {
     vrk::ge::gui::SoundMgr::writeRecord(o, {"S", "s.wav"});
     o.writeInt(0);  // fonts
     o.writeInt(0);  // string tables
-    o.writeUTF(std::string("stop"));
-    record(o, {.id = "NEVER", .children = 0});  // present but never read
+    o.writeUTF(std::string("stop"));  // the file ends here
     addFile("tables.res", b.toByteArray());
     setFlag("resource_builder", true);
 
     ASSERT_TRUE(loader().init());
+    iotest::LogCapture capture;
     loader().start();
+    EXPECT_EQ(capture.text().find("tables.res"), std::string::npos) << capture.text();
     EXPECT_EQ(Mgr::getSoundMgr()->getSoundID("S"), 0);
-    EXPECT_EQ(loader().getResource("NEVER"), nullptr);
     EXPECT_FLOAT_EQ(loader().getFractionDone(), 1.0f);
     EXPECT_EQ(loader().getPercentDone(), 100);
 }
@@ -273,12 +273,25 @@ TEST_F(ResourceMgrTest, BrokenFilesFailWithNothingInstalled) {
             for (int i = 1; i < depth; ++i) record(o, {.id = "D" + std::to_string(i), .children = i + 1 < depth ? 1 : 0});
         };
     };
+    // Bytes after the end of a file's layout: after its tree, or after a marker other than
+    // "continue".
+    const auto withTail = [](std::vector<uint8_t> file) {
+        file.insert(file.end(), {0, 0, 0, 0});
+        return file;
+    };
     struct Case {
         const char* name;
         Body body;
         int32_t groups = 0;
+        std::vector<uint8_t> file = {};  // when given, the whole file instead of body
     };
     const Case cases[] = {
+        {"a file of zeros", nullptr, 0, std::vector<uint8_t>(size_t{1} << 20, 0)},
+        {"a file of empty tables and an empty marker, cut in the marker", nullptr, 0, std::vector<uint8_t>(17, 0)},
+        {"bytes after the tree", nullptr, 0,
+         withTail(bytes([](VRKDataOutputStream& o) { record(o, {.id = "ROOT", .children = 0}); }))},
+        {"bytes after a marker other than continue", nullptr, 0,
+         bytes([](VRKDataOutputStream& o) { record(o, {.id = "ROOT", .children = 0}); }, 0, "stop")},
         {"unknown child class",
          [](VRKDataOutputStream& o) {
              record(o, {.id = "ROOT", .children = 2});
@@ -328,10 +341,15 @@ TEST_F(ResourceMgrTest, BrokenFilesFailWithNothingInstalled) {
         files()->clear();
         DisplayBuffer::clearSelectedObjects();
         const auto before = DisplayBuffer::getSelectedObject(VComponent::SO_MOUSE_TARGET);
-        addFile("broken.res", bytes(c.body, c.groups));
+        addFile("broken.res", c.file.empty() ? bytes(c.body, c.groups) : c.file);
         ASSERT_TRUE(loader().init());
         iotest::LogCapture capture;
         EXPECT_FALSE(loader().loadResources());
+        // One line names the file.
+        const std::string log = capture.text();
+        size_t naming = 0;
+        for (size_t at = log.find("broken.res"); at != std::string::npos; at = log.find("broken.res", at + 1)) ++naming;
+        EXPECT_EQ(naming, 1u) << log;
         for (const char* id : {"ROOT", "X", "AFTER", "ONLY", "D1", "S", "P"}) EXPECT_EQ(loader().getResource(id), nullptr) << id;
         for (int32_t slot = 0; slot < DisplayBuffer::getSelectedObjectCount(); ++slot)
             EXPECT_EQ(DisplayBuffer::getSelectedObject(slot)->getID(), std::nullopt) << slot;
