@@ -268,6 +268,19 @@ std::vector<uint8_t> readFileStart(const std::string& path, size_t count) {
     return out;
 }
 
+std::filesystem::path realPath(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::absolute(path.empty() ? std::filesystem::path(".") : path, error);
+    if (!error) real = std::filesystem::weakly_canonical(real, error);
+    if (error) throw IOException(path.string() + ": " + error.message());
+    return real;
+}
+
+bool leadsBelow(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    const std::filesystem::path below = realPath(path).lexically_relative(realPath(folder));
+    return !below.empty() && *below.begin() != "..";
+}
+
 // Writes bytes to path + ".tmp", forces them to disk and renames the file over path.
 void writeFileReplacing(const std::string& path, const uint8_t* data, size_t size) {
     const std::string temporary = path + ".tmp";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,13 @@ private:
 std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes);
 // The first count bytes of a regular file, fewer when it is shorter; IOException on failure.
 std::vector<uint8_t> readFileStart(const std::string& path, size_t count);
+
+// Where the path leads: made absolute (an empty path is the working folder) with every link on
+// the way followed; the parts that do not exist are taken as they stand. IOException when it
+// cannot be told (a loop of links).
+std::filesystem::path realPath(const std::filesystem::path& path);
+// Whether the path leads below the folder, both as realPath has them.
+bool leadsBelow(const std::filesystem::path& folder, const std::filesystem::path& path);
 
 // Writes bytes to path + ".tmp", forces them to disk and renames the file over path. On
 // any failure the temporary file is removed, path is untouched and IOException is thrown.

@@ -536,29 +536,18 @@ void SessionMgr::parseLine(const std::string& line, const std::string& where, ut
 }
 
 std::string SessionMgr::includedFile(const std::string& value) const {
-    namespace fs = std::filesystem;
-    const auto outside = [&] {
-        return platform::IllegalArgumentException("the file " + value + " is outside the program folder");
-    };
     // Named relative to the program folder, even when it begins with a slash, and kept
     // inside it: a name that climbs out of it ("../x") is refused, and so is one that leads
     // out through a link inside the folder, to a file or to a folder.
-    const fs::path inside = fs::path(value).relative_path().lexically_normal();
-    if (inside.empty() || *inside.begin() == "..") throw outside();
-    const fs::path file = fs::path(getPath()) / inside;
-    // Where the folder and the file really lie, links followed (an empty path is the working
-    // folder); a link that cannot be followed (a loop) is refused too.
-    std::error_code ec;
-    const auto real = [&ec](const fs::path& p) {
-        fs::path absolute = fs::absolute(p.empty() ? fs::path(".") : p, ec);
-        return ec ? absolute : fs::weakly_canonical(absolute, ec);
-    };
-    const fs::path realFolder = real(getPath());
-    const fs::path realFile = ec ? fs::path() : real(file);
-    if (ec)
-        throw platform::IllegalArgumentException("where the file " + value + " leads cannot be told: " + ec.message());
-    const fs::path below = realFile.lexically_relative(realFolder);
-    if (below.empty() || *below.begin() == "..") throw outside();
+    const std::filesystem::path inside = std::filesystem::path(value).relative_path().lexically_normal();
+    const std::filesystem::path file = std::filesystem::path(getPath()) / inside;
+    bool below = false;
+    try {
+        below = !inside.empty() && *inside.begin() != ".." && platform::leadsBelow(getPath(), file);
+    } catch (const platform::IOException& e) {
+        throw platform::IllegalArgumentException("where the file " + value + " leads cannot be told: " + e.what());
+    }
+    if (!below) throw platform::IllegalArgumentException("the file " + value + " is outside the program folder");
     return file.string();
 }
 

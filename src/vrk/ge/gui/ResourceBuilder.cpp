@@ -134,13 +134,9 @@ std::string TreeParse::namedFile(const std::string& from, const std::string& fil
         std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; }))
         throw platform::IllegalArgumentException("a file must lie below the naming file's folder: " + file);
     const fs::path path = fs::path(from).parent_path() / relative;
-    std::error_code error;
-    const fs::path real = fs::canonical(path, error);
-    if (error) throw platform::IOException("cannot read " + path.string() + ": " + error.message());
-    const fs::path inside = real.lexically_relative(fs::canonical(folder.empty() ? fs::path(".") : folder));
-    if (inside.empty() || *inside.begin() == "..")
+    if (!platform::leadsBelow(folder, path))
         throw platform::IllegalArgumentException("a file must lie below the tree's folder: " + file + " is " +
-                                                 real.string());
+                                                 platform::realPath(path).string());
     return path.string();
 }
 
