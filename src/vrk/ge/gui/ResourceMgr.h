@@ -29,11 +29,10 @@ class VComponent;
 // the string tables, a marker, and when the marker is "continue" the selected-object record
 // and the root widget's record (from its class name on); the file ends there, and one with
 // bytes after it fails (a file of zeros would otherwise load as empty tables without a
-// tree). A file is read whole into memory
-// (at most MAX_FILE_BYTES) so that every count is checked against the bytes left. A file's
-// tree takes effect only when the whole file has read: then its selections are made, its
-// root and every container in it are stored by ID (a later one of an ID replacing the
-// earlier) and its coordinates are placed. A file that fails is logged and stops the
+// tree). A file is read whole into memory (at most MAX_FILE_BYTES) so that every count is
+// checked against the bytes left. A file's tree takes effect only when the whole file has
+// read: then its selections are made, its root and every container in it are stored by ID
+// (a later one of an ID replacing the earlier) and its coordinates are placed. A file that fails is logged and stops the
 // loading (the files after it are not read; what earlier files loaded stays), and
 // loadResources answers false. Last, postProcess runs on the root of the last file that
 // had a tree.
