@@ -195,7 +195,8 @@ ReliableCommServer::Action ReliableCommServer::readRequest(CommandInput& in, con
         case Constants::CMD_GET_INDIVIDUAL: return getIndividual(in, from);
         case Constants::CMD_SERVLET_REQUEST: return servletRequest(in, from);
         default:
-            util::diagnostics::printLine("WARNING:  ReliableCommServer:  Illegal server command:  " + std::to_string(code));
+            util::diagnostics::printRefusal(refusals_, from.peer.toString(),
+                                            "WARNING:  ReliableCommServer:  Illegal server command:  " + std::to_string(code));
             return [] { return false; };
     }
 }

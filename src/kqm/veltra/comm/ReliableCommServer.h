@@ -40,9 +40,11 @@ class WorldObjectDescriptor;
 // each on a thread of its own: the first bytes within FIRST_BYTE_TIME_LIMIT of the accept and
 // the whole request within REQUEST_TIME_LIMIT (one deadline for all its reads), so that a
 // slow or silent sender holds only its own connection. The pool caps the connections held
-// per address and in all; one beyond is closed as it is accepted. Requests read whole are
-// carried out one at a time, those of one address in the order of their accepts, as a single
-// thread serving one connection after the other would. The reply is written within
+// per address and in all; one beyond is closed as it is accepted. An unknown command code
+// is printed as the refusals are (at most once a second for the same line from the same
+// address, see RefusalLog). Requests read whole are carried out one at a time, those of one
+// address in the order of their accepts, as a single thread serving one connection after the
+// other would. The reply is written within
 // REQUEST_TIME_LIMIT. Every failure stays with its connection: the connection is closed and
 // the failure printed; an accept that keeps failing backs off. A join's connection stays
 // open as the client's joined connection, held by its session record, on which the static

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/server/SessionRecord.h"
 #include "platform/Exceptions.h"
+#include "platform/RefusalLog.h"
 #include "support/BackplaneFixtures.h"
 #include "support/Bytes.h"
 #include "support/CommandLinkFixtures.h"
@@ -346,6 +348,38 @@ TEST(ReliableCommServerThreaded, BadRequestsCloseTheirConnectionUnanswered) {
     CommandOutput peer(Constants::CMD_GET_INDIVIDUAL);
     peer.writeUTF(std::string(Constants::SERVER_UNIVERSAL_NAME));
     EXPECT_EQ(server.exchange(peer), fields([&](CommandOutput& out) { out.writeUTF(server.link->serverPeerInfoString()); }));
+}
+
+// An unknown command code is printed as the refusals are: the same line from the same
+// address at most once a second, and of varied lines no more than the refusals' table holds,
+// so that a flood of junk writes a bounded number of lines.
+TEST(ReliableCommServerThreaded, IllegalCommandCodesArePrintedAsRefusalsAre) {
+    Server server;
+    const ReliableCommServer::Requester from{FAR_ADDRESS, nullptr, [](std::span<const uint8_t>) {}};
+    struct Case {
+        const char* what;
+        std::function<int32_t(int32_t)> code;
+        size_t linesASecond;
+    };
+    const Case cases[] = {
+        {"one code", [](int32_t) { return 77; }, 1},
+        {"a code each", [](int32_t i) { return 1000 + i; }, platform::RefusalLog::MAX_LINES + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string printed = test::printedBy([&] {
+            for (int32_t i = 0; i < 500; ++i) {
+                const std::vector<uint8_t> request = anInt(c.code(i));
+                CommandInput in(request);
+                EXPECT_FALSE(server.link->processRequest(in, from));
+            }
+        });
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count() + 1;
+        const size_t lines = occurrences(printed, "WARNING:  ReliableCommServer:  Illegal server command:  ");
+        EXPECT_GE(lines, 1u) << printed;
+        EXPECT_LE(lines, c.linesASecond * static_cast<size_t>(seconds)) << printed;
+    }
 }
 
 // Slow senders hold only their own connections: one that sends nothing is cut off at the
