@@ -1,14 +1,21 @@
 #include "HostileLan.h"
 
 #include <algorithm>
-#include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "kqm/veltra/comm/CommandInput.h"
 #include "kqm/veltra/comm/CommandOutput.h"
@@ -28,41 +35,123 @@ const platform::InetAddress HOST_ADDRESS = *platform::InetAddress::parse("127.0.
 const platform::InetAddress HOSTILE = *platform::InetAddress::parse("127.0.0.9");
 const platform::InetAddress HONEST = *platform::InetAddress::parse("127.0.0.4");
 
-// Fifty connections from one machine, each sending a request a byte a second; one that the
-// server closes is opened again.
+// Connections to the host's command port, as many from each of the addresses, each sending
+// a request a byte a second or nothing at all; one that the server closes is opened again at
+// once. A machine of its own: a thread of the flood's keeps its connections, the system's own
+// sockets polled all at once, so that it notices a close as it comes and never waits for the
+// test. It has at most MAX_CONNECTING connections on their way at once: a burst of them (as
+// the server's closes at its time limits come in bursts) would overflow the server's backlog,
+// and a connection whose last step of the handshake the server's system dropped holds no
+// place there until it is sent again, a second later.
 class Flood {
 public:
-    static constexpr int CONNECTIONS = 50;
+    enum class Pace { BYTE_A_SECOND, SILENT };
+    static constexpr int32_t MAX_CONNECTING = 8;
 
-    explicit Flood(int32_t port) : mPort(port), mRequest(request()) {}
+    Flood(int32_t port, const std::vector<platform::InetAddress>& from, int32_t perAddress, Pace pace)
+        : mPort(port), mPace(pace), mRequest(request()) {
+        for (const platform::InetAddress& address : from)
+            for (int32_t i = 0; i < perAddress; ++i) mConnections.emplace_back().from = address;
+        mThread = std::thread([this] {
+            while (!mStop.load()) step();
+        });
+    }
+    ~Flood() {
+        mStop.store(true);
+        mThread.join();
+        for (Connection& c : mConnections) c.close();
+    }
+    Flood(const Flood&) = delete;
+    Flood& operator=(const Flood&) = delete;
 
-    // Sends the bytes that are due and opens again what was closed.
-    void step(Clock::time_point now) {
-        for (Connection& c : mConnections) {
-            if (c.socket && now < c.next) continue;
-            try {
-                if (!c.socket) {
-                    c.socket = platform::TcpSocket::connect(HOST_ADDRESS, mPort, HOSTILE, 0, 2000);
-                    c.sent = 0;
-                    ++mOpened;
-                }
-                c.socket->writeSome(std::span(mRequest).subspan(c.sent % mRequest.size(), 1));
-                ++c.sent;
-            } catch (const platform::IOException&) {
-                // Closed by the server (or not yet listening): opened again at once.
-                c.socket.reset();
+    // The connections made so far.
+    int32_t opened() const { return mOpened.load(); }
+
+private:
+    // Waits a few milliseconds for a close, opens again what was closed, and sends the bytes
+    // that are due.
+    void step() {
+        std::vector<pollfd> polled;
+        for (const Connection& c : mConnections) polled.push_back({c.fd, static_cast<short>(c.connecting ? POLLOUT : POLLIN), 0});
+        ::poll(polled.data(), polled.size(), 5);
+        const Clock::time_point now = Clock::now();
+        int32_t connecting = 0;
+        for (const Connection& c : mConnections) connecting += c.connecting ? 1 : 0;
+        for (size_t i = 0; i < mConnections.size(); ++i) {
+            Connection& c = mConnections[i];
+            if (c.connecting && (polled[i].revents != 0 || now - c.since > std::chrono::seconds(2))) {
+                --connecting;
+                if (polled[i].revents != 0 && c.connected()) ++mOpened;
+                else c.close();
+            } else if (c.fd >= 0 && polled[i].revents != 0 && c.closedByPeer()) {
+                c.close();
+            }
+            if (c.fd < 0 && connecting < MAX_CONNECTING) {
+                c.open(HOST_ADDRESS, mPort, now);
+                connecting += c.connecting ? 1 : 0;
+            }
+            if (c.fd < 0 || c.connecting || mPace == Pace::SILENT || now < c.next) continue;
+            if (!c.send(mRequest[c.sent % mRequest.size()])) {
+                c.close();
                 continue;
             }
+            ++c.sent;
             c.next = now + std::chrono::seconds(1);
         }
     }
-    int32_t opened() const { return mOpened; }
 
-private:
     struct Connection {
-        std::unique_ptr<platform::TcpSocket> socket;
+        platform::InetAddress from;
+        int fd = -1;
+        bool connecting = false;
         size_t sent = 0;
+        Clock::time_point since;
         Clock::time_point next;
+
+        // Starts a connection; none when no socket could be had.
+        void open(const platform::InetAddress& host, int32_t port, Clock::time_point now) {
+            fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd < 0) return;
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(from.toHostOrder());
+            sockaddr_in remote{};
+            remote.sin_family = AF_INET;
+            remote.sin_port = htons(static_cast<uint16_t>(port));
+            remote.sin_addr.s_addr = htonl(host.toHostOrder());
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+                (::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0 && errno != EINPROGRESS)) {
+                close();
+                return;
+            }
+            connecting = true;
+            sent = 0;
+            since = now;
+            next = now;
+        }
+        // Whether the connection has been made; it is closed when it failed.
+        bool connected() {
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+                close();
+                return false;
+            }
+            connecting = false;
+            return true;
+        }
+        // Whether the server has closed the connection (it never answers a flood's request).
+        bool closedByPeer() const {
+            uint8_t byte = 0;
+            const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+            return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+        bool send(uint8_t byte) const { return ::send(fd, &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL) == 1; }
+        void close() {
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+            connecting = false;
+        }
     };
     // A servlet request with a long payload: whole only after minutes at that pace.
     static std::vector<uint8_t> request() {
@@ -74,9 +163,12 @@ private:
     }
 
     const int32_t mPort;
+    const Pace mPace;
     const std::vector<uint8_t> mRequest;
-    std::array<Connection, CONNECTIONS> mConnections;
-    int32_t mOpened = 0;
+    std::vector<Connection> mConnections;  // the flood's thread's
+    std::atomic<int32_t> mOpened{0};
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
 };
 
 // An honest command from another machine: the server's peer entry asked for and read back;
@@ -97,6 +189,48 @@ std::optional<Clock::duration> honestCommand(int32_t port) {
     return Clock::now() - start;
 }
 
+// What a machine of its own asks while a flood goes on: honest commands every 20 ms once
+// the flood has got in (the host listens), as long as going() holds (asked every quarter of
+// a second) and the limit has not passed; how long each answered one took, and how many
+// failed while going() still held (the host ends its server once it has played).
+struct Honest {
+    std::vector<Clock::duration> answered;
+    int32_t failed = 0;
+
+    static Honest askedDuring(const Flood& flood, int32_t port, const std::function<bool()>& going, Clock::duration limit) {
+        Honest honest;
+        const Clock::time_point end = Clock::now() + limit;
+        Clock::time_point next = Clock::now();
+        Clock::time_point looked = Clock::now();
+        while (Clock::now() < end) {
+            const Clock::time_point now = Clock::now();
+            if (now >= looked) {
+                if (!going()) break;
+                looked = now + std::chrono::milliseconds(250);
+            }
+            if (now >= next && flood.opened() > 0) {
+                next = now + std::chrono::milliseconds(20);
+                if (const auto took = honestCommand(port)) honest.answered.push_back(*took);
+                else if (going()) ++honest.failed;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return honest;
+    }
+    // None failed, a hundred at least were asked and 99 of 100 answered within 100 ms; the
+    // figures go to the test's record.
+    void expectAnsweredPromptly() {
+        testing::Test::RecordProperty("honest_commands", std::to_string(answered.size() + failed));
+        testing::Test::RecordProperty("honest_commands_failed", std::to_string(failed));
+        EXPECT_EQ(failed, 0);
+        ASSERT_GE(answered.size(), 100u);
+        std::sort(answered.begin(), answered.end());
+        const auto p99 = std::chrono::duration_cast<std::chrono::microseconds>(answered[answered.size() * 99 / 100]);
+        testing::Test::RecordProperty("honest_command_p99_us", std::to_string(p99.count()));
+        EXPECT_LT(p99, std::chrono::milliseconds(100));
+    }
+};
+
 }  // namespace
 
 // A host and a player, each a process of its own, play while a machine on 127.0.0.9 keeps
@@ -109,41 +243,20 @@ std::optional<Clock::duration> honestCommand(int32_t port) {
 TEST_F(HostileLan, ASlowSendersFloodHoldsUpNoHonestCommand) {
     start({"127.0.0.1", "127.0.0.2"}, Game{.players = 2, .rounds = 2, .gameTickMillis = 0});
 
-    Flood flood(port);
-    std::vector<Clock::duration> answered;
-    int32_t failed = 0;
-    Clock::time_point nextHonest = Clock::now();
+    constexpr int32_t connections = 50;
+    Flood flood(port, {HOSTILE}, connections, Flood::Pace::BYTE_A_SECOND);
     // Until the host has played its rounds: then it waits for the player to leave and ends.
     const auto playing = [&] {
-        return lineCount(configs[0].digestFile) < static_cast<size_t>(configs[0].rounds) &&
-               machines[0]->wait(std::chrono::seconds(0)) < 0;
+        return lineCount(digests(0)) < static_cast<size_t>(configs[0].rounds) && machines[0]->wait(std::chrono::seconds(0)) < 0;
     };
-    while (playing()) {
-        const Clock::time_point now = Clock::now();
-        flood.step(now);
-        if (now >= nextHonest) {
-            nextHonest = now + std::chrono::milliseconds(20);
-            // Asked once the host listens: the flood has got in.
-            if (flood.opened() > 0) {
-                if (const auto took = honestCommand(port)) answered.push_back(*took);
-                else ++failed;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    Honest honest = Honest::askedDuring(flood, port, playing, std::chrono::minutes(3));
     for (size_t i = 0; i < machines.size(); ++i) EXPECT_EQ(machines[i]->wait(std::chrono::seconds(60)), 0) << configs[i].address;
 
-    const std::vector<std::string> host = linesOf(configs[0].digestFile);
+    const std::vector<std::string> host = linesOf(digests(0));
     EXPECT_EQ(host.size(), 2u);
-    EXPECT_EQ(linesOf(configs[1].digestFile), host);
-    EXPECT_GT(flood.opened(), Flood::CONNECTIONS);
-    EXPECT_EQ(failed, 0);
-    ASSERT_GE(answered.size(), 100u);
-    std::sort(answered.begin(), answered.end());
-    const auto p99 = std::chrono::duration_cast<std::chrono::microseconds>(answered[answered.size() * 99 / 100]);
-    RecordProperty("honest_commands", std::to_string(answered.size()));
-    RecordProperty("honest_command_p99_us", std::to_string(p99.count()));
-    EXPECT_LT(p99, std::chrono::milliseconds(100));
+    EXPECT_EQ(linesOf(digests(1)), host);
+    EXPECT_GT(flood.opened(), connections);
+    honest.expectAnsweredPromptly();
 }
 
 }  // namespace nettest
