@@ -68,7 +68,8 @@ ReliableCommServer::ReliableCommServer(server::ServerManagement& server, Channel
       serverPort_(commandPort > 0 ? commandPort : DEFAULT_PORT),
       serverPeerInfoString_(PeerInformation{Constants::LOCAL_HOST(), udpPort, 0}.toString()),
       socketManager_(std::make_unique<util::SocketManager>(serverPort_, BACKLOG)),
-      requests_(std::make_unique<RequestPool>([this](const RequestPool::Place& place) { serve(place); })) {
+      requests_(std::make_unique<RequestPool>([this](const RequestPool::Place& place) { serve(place); },
+                                              [this](const platform::InetAddress& peer) { return sessionOf(peer); })) {
     clientCommandThread_ = std::make_unique<util::VeltraThread>([this] { run(); }, std::string(THREAD_NAME));
     clientCommandThread_->start();
 }
@@ -151,7 +152,7 @@ void ReliableCommServer::backOff(int32_t failures) {
 void ReliableCommServer::serve(const RequestPool::Place& place) {
     const std::shared_ptr<CommandConnection>& connection = place.connection;
     const auto failed = [this, &place](const std::exception& e) {
-        if (!requests_->stopping())
+        if (!requests_->stopping() && !requests_->givenUp(place))
             util::diagnostics::printRefusal(failedRequests_, place.peer.toString(),
                                             "Exception ReliableCommServer.run (process client request):  ", e);
     };
@@ -210,6 +211,13 @@ void ReliableCommServer::refused(std::string_view what, const std::string& detai
 std::shared_ptr<server::SessionRecord> ReliableCommServer::sessionAt(int32_t sessionID, const platform::InetAddress& peer) {
     std::shared_ptr<server::SessionRecord> record = server_.getClientSession(sessionID);
     return record && record->hostAddress == peer ? record : nullptr;
+}
+
+bool ReliableCommServer::sessionOf(const platform::InetAddress& peer) {
+    const std::lock_guard<std::recursive_mutex> session(server_.monitor());
+    for (int32_t id = 0; id < server_.getMaxSessions(); ++id)
+        if (sessionAt(id, peer)) return true;
+    return false;
 }
 
 bool ReliableCommServer::objectAt(const std::string& universalName, const platform::InetAddress& peer) {

@@ -40,11 +40,13 @@ class WorldObjectDescriptor;
 // each on a thread of its own: the first bytes within FIRST_BYTE_TIME_LIMIT of the accept and
 // the whole request within REQUEST_TIME_LIMIT (one deadline for all its reads), so that a
 // slow or silent sender holds only its own connection. The pool caps the connections held
-// per address and in all; one beyond is closed as it is accepted. An unknown command code
-// is printed as the refusals are (at most once a second for the same line from the same
-// address, see RefusalLog). Requests read whole are carried out one at a time, those of one
-// address in the order of their accepts, as a single thread serving one connection after the
-// other would. The reply is written within
+// per address and in all; one beyond is closed as it is accepted, unless it comes from an
+// address that holds fewer than the largest holder or from a client session's address: it
+// then takes the place of the largest holder's oldest connection still being read. An
+// unknown command code is printed as the refusals are (at most once a second for the same
+// line from the same address, see RefusalLog). Requests read whole are carried out one at a
+// time, those of one address in the order of their accepts, as a single thread serving one
+// connection after the other would. The reply is written within
 // REQUEST_TIME_LIMIT. Every failure stays with its connection: the connection is closed and
 // the failure printed; an accept that keeps failing backs off. A join's connection stays
 // open as the client's joined connection, held by its session record, on which the static
@@ -160,6 +162,8 @@ private:
                                                              const platform::InetAddress& peer);
     // The record of the session id when it has the peer's address; none otherwise.
     std::shared_ptr<server::SessionRecord> sessionAt(int32_t sessionID, const platform::InetAddress& peer);
+    // Whether a client session has the peer's address.
+    bool sessionOf(const platform::InetAddress& peer);
     // Whether the universal name is a registered object whose session has the peer's address.
     bool objectAt(const std::string& universalName, const platform::InetAddress& peer);
     // Prints that a request was refused for where it came from (the same line for the same

@@ -12,28 +12,38 @@ namespace kqm::veltra::comm {
 
 using Held = std::unique_lock<std::mutex>;
 
-RequestPool::RequestPool(Serve serve) : serve_(std::move(serve)) {}
+RequestPool::RequestPool(Serve serve, Member member) : serve_(std::move(serve)), member_(std::move(member)) {}
 
 RequestPool::~RequestPool() { stop(); }
 
 bool RequestPool::admit(const std::shared_ptr<CommandConnection>& connection) {
     joinEnded();
     Place place{connection, connection->socket().getInetAddress(), 0, std::chrono::steady_clock::now()};
-    const Held held(lock_);
-    if (stopping_) return false;
     const uint32_t address = place.peer.toHostOrder();
-    Source& source = sources_[address];
-    if (source.open >= MAX_CONNECTIONS_PER_ADDRESS || open_ >= MAX_CONNECTIONS) {
+    std::optional<bool> member;
+    Held held(lock_);
+    for (;;) {
+        if (stopping_) return false;
+        const Room room = roomFor(address, member);
+        if (room == Room::TAKEN) break;
+        if (room == Room::ASK_MEMBER) {
+            held.unlock();
+            member = member_(place.peer);
+            held.lock();
+            continue;
+        }
+        Source& source = sources_[address];
         if (!source.refusing) {
             source.refusing = true;
             util::diagnostics::printLine("WARNING:  ReliableCommServer:  Refused connections from " + place.peer.toString() + ": " +
-                                         std::to_string(source.open) + " of its own and " + std::to_string(open_) +
+                                         std::to_string(source.held()) + " of its own and " + std::to_string(open_ - givingUp_) +
                                          " in all are held (at most " + std::to_string(MAX_CONNECTIONS_PER_ADDRESS) + " and " +
                                          std::to_string(MAX_CONNECTIONS) + ")");
         }
         if (source.open == 0) sources_.erase(address);
         return false;
     }
+    Source& source = sources_[address];
     ++source.open;
     ++open_;
     place.ticket = source.nextTicket++;
@@ -42,8 +52,41 @@ bool RequestPool::admit(const std::shared_ptr<CommandConnection>& connection) {
     return true;
 }
 
+RequestPool::Room RequestPool::roomFor(uint32_t address, std::optional<bool> member) {
+    const auto found = sources_.find(address);
+    const int32_t own = found == sources_.end() ? 0 : found->second.held();
+    if (own >= MAX_CONNECTIONS_PER_ADDRESS) return Room::REFUSED;
+    if (open_ - givingUp_ < MAX_CONNECTIONS) return Room::TAKEN;
+    if (givingUp_ >= MAX_GIVING_UP) return Room::REFUSED;
+    // The largest other holder that has a connection being read; of equals, the lowest address.
+    auto largest = sources_.end();
+    for (auto at = sources_.begin(); at != sources_.end(); ++at) {
+        if (at->first != address && !at->second.unread.empty() &&
+            (largest == sources_.end() || at->second.held() > largest->second.held()))
+            largest = at;
+    }
+    if (largest == sources_.end()) return Room::REFUSED;
+    if (own >= largest->second.held()) {
+        if (!member) return Room::ASK_MEMBER;
+        if (!*member) return Room::REFUSED;
+    }
+    Source& holder = largest->second;
+    const auto oldest = holder.unread.begin();
+    holder.givenUp.insert(oldest->first);
+    ++givingUp_;
+    oldest->second->socket().shutdown();
+    holder.unread.erase(oldest);
+    const std::string from = platform::InetAddress(largest->first).toString();
+    util::diagnostics::printRefusal(givenUpLines_, from,
+                                    "WARNING:  ReliableCommServer:  Closed a connection from " + from +
+                                        " still being read to make room for one from " +
+                                        platform::InetAddress(address).toString());
+    return Room::TAKEN;
+}
+
 void RequestPool::toRead(Source& source, Place place) {
     ++source.reading;
+    source.unread.emplace(place.ticket, place.connection);
     ready_.push_back(std::move(place));
     if (static_cast<int32_t>(ready_.size()) <= idle_) {
         work_.notify_one();
@@ -68,7 +111,6 @@ void RequestPool::read(Reader& reader) {
             }
             place = std::move(ready_.front());
             ready_.pop_front();
-            reading_.push_back(place.connection);
         }
         serve_(place);
         const Held held(lock_);
@@ -78,13 +120,18 @@ void RequestPool::read(Reader& reader) {
 
 void RequestPool::readEnded(const Place& place) {
     const Held held(lock_);
-    reading_.remove(place.connection);
     Source& source = sources_.at(place.peer.toHostOrder());
+    source.unread.erase(place.ticket);
     --source.reading;
     if (stopping_ || source.waiting.empty()) return;
     Place next = std::move(source.waiting.front());
     source.waiting.pop_front();
     toRead(source, std::move(next));
+}
+
+bool RequestPool::givenUp(const Place& place) {
+    const Held held(lock_);
+    return sources_.at(place.peer.toHostOrder()).givenUp.count(place.ticket) != 0;
 }
 
 bool RequestPool::awaitTurn(const Place& place) {
@@ -108,7 +155,9 @@ bool RequestPool::stopping() {
 void RequestPool::release(const Place& place) {
     --open_;
     const uint32_t address = place.peer.toHostOrder();
-    if (--sources_.at(address).open == 0) sources_.erase(address);
+    Source& source = sources_.at(address);
+    if (source.givenUp.erase(place.ticket) != 0) --givingUp_;
+    if (--source.open == 0) sources_.erase(address);
 }
 
 void RequestPool::joinEnded() {
@@ -130,9 +179,9 @@ void RequestPool::stop() {
     {
         const Held held(lock_);
         stopping_ = true;
-        for (const std::shared_ptr<CommandConnection>& connection : reading_) connection->socket().shutdown();
         dropped.swap(ready_);
         for (auto& [address, source] : sources_) {
+            for (const auto& [ticket, connection] : source.unread) connection->socket().shutdown();
             for (Place& place : source.waiting) dropped.push_back(std::move(place));
             source.waiting.clear();
         }

@@ -9,9 +9,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string_view>
 
 #include "platform/InetAddress.h"
+#include "platform/RefusalLog.h"
 
 namespace kqm::veltra::util {
 class VeltraThread;
@@ -28,11 +31,20 @@ class CommandConnection;
 // Connections are taken per address: at most MAX_READERS_PER_ADDRESS of one address are
 // read at once, its later ones wait (their deadlines running) until one of those reads ends;
 // at most MAX_CONNECTIONS_PER_ADDRESS of one address, and MAX_CONNECTIONS in all, are held
-// at once, and admit refuses any beyond, with a line for the first of a run from that
-// address. The requests of one address are carried out in the order of their accepts (a
-// ticket each), as a single thread serving one connection after another would carry them
-// out: a client may send requests one after another without waiting for them, and they
-// take effect in that order. Different addresses do not wait for each other.
+// at once. When all the places are held, a newcomer from an address that holds fewer than
+// the largest holder, or from the address of an admitted client session (which the member
+// function tells), takes the place of the largest holder's oldest connection still being
+// read: that connection is shut down, its read fails, and a line says so (the same line at
+// most once a second, see RefusalLog). Otherwise admit refuses it, with a line for the first
+// of a run from that address. So however many addresses share the places, none is locked out
+// by the others' connections. A place given up is let go of once its thread has seen the read
+// fail; while MAX_GIVING_UP are on their way out, a newcomer that would need one more is
+// refused, so that no more than MAX_CONNECTIONS + MAX_GIVING_UP connections are ever held.
+//
+// The requests of one address are carried out in the order of their accepts (a ticket each),
+// as a single thread serving one connection after another would carry them out: a client may
+// send requests one after another without waiting for them, and they take effect in that
+// order. Different addresses do not wait for each other.
 //
 // The threads ("Veltra.comm.ClientRequest") stay for IDLE_READER_TIME after their last
 // connection, to take the next without the cost of a new thread.
@@ -41,6 +53,7 @@ public:
     static constexpr int32_t MAX_READERS_PER_ADDRESS = 8;
     static constexpr int32_t MAX_CONNECTIONS_PER_ADDRESS = 64;
     static constexpr int32_t MAX_CONNECTIONS = 256;
+    static constexpr int32_t MAX_GIVING_UP = 64;
     static constexpr int32_t IDLE_READER_TIME = 5000;
     static constexpr std::string_view THREAD_NAME = "Veltra.comm.ClientRequest";
 
@@ -55,8 +68,11 @@ public:
     // out between awaitTurn and passTurn (when awaitTurn allows) and lets the connection go.
     // It returns only after passTurn.
     using Serve = std::function<void(const Place&)>;
+    // Whether the address is an admitted client session's; asked without the pool's lock, and
+    // only when a newcomer finds every place held.
+    using Member = std::function<bool(const platform::InetAddress&)>;
 
-    explicit RequestPool(Serve serve);
+    RequestPool(Serve serve, Member member);
     RequestPool(const RequestPool&) = delete;
     RequestPool& operator=(const RequestPool&) = delete;
     // Stops.
@@ -68,6 +84,8 @@ public:
 
     // The place's read has ended, whether it read its request or not.
     void readEnded(const Place& place);
+    // Whether the place was given up to a newcomer (its read then fails).
+    bool givenUp(const Place& place);
     // Waits until the requests of the place's address accepted before it have been carried
     // out; false when the pool stops.
     bool awaitTurn(const Place& place);
@@ -86,16 +104,26 @@ private:
     struct Source {
         int32_t open = 0;     // read, waiting or being let go of
         int32_t reading = 0;  // handed to a thread to be read
+        std::map<uint64_t, std::shared_ptr<CommandConnection>> unread;  // of those, not yet read nor given up, by ticket
+        std::set<uint64_t> givenUp;  // open places given up to newcomers, by ticket
         std::deque<Place> waiting;
         uint64_t nextTicket = 0;
         uint64_t turn = 0;
         bool refusing = false;  // a refusal has been printed since its connections were last all let go of
+
+        // The places it holds: those given up are on their way out.
+        int32_t held() const { return open - static_cast<int32_t>(givenUp.size()); }
     };
     struct Reader {
         std::unique_ptr<util::VeltraThread> thread;
         bool done = false;  // its run has let go of the pool
     };
+    // What a newcomer gets.
+    enum class Room { TAKEN, REFUSED, ASK_MEMBER };
 
+    // Under the lock: whether the address gets a place, the largest other holder's oldest
+    // connection being read given up for it where it must; member is none until asked.
+    Room roomFor(uint32_t address, std::optional<bool> member);
     // Under the lock: the place goes to a thread to be read, an idle one or a new one.
     void toRead(Source& source, Place place);
     // A thread's run: serves the places handed to it until it has been idle too long.
@@ -106,14 +134,16 @@ private:
     void joinEnded();
 
     const Serve serve_;
+    const Member member_;
     std::mutex lock_;  // guards what follows
     std::condition_variable work_;     // a place to read, or the stop
     std::condition_variable turned_;   // a turn passed, or the stop
     bool stopping_ = false;
     std::map<uint32_t, Source> sources_;  // by address, those with connections held
     int32_t open_ = 0;
+    int32_t givingUp_ = 0;  // of open_: places given up, on their way out
     std::deque<Place> ready_;  // to be read by the next idle thread
-    std::list<std::shared_ptr<CommandConnection>> reading_;  // read now
+    platform::RefusalLog givenUpLines_;  // of connections closed for newcomers
     std::list<Reader> readers_;
     int32_t idle_ = 0;  // threads waiting for a place
 };

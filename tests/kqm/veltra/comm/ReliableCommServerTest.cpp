@@ -424,6 +424,45 @@ TEST(ReliableCommServerThreaded, SlowSendersHoldOnlyTheirOwnConnection) {
     EXPECT_LT(tricklingCut, ReliableCommServer::REQUEST_TIME_LIMIT + 700);
 }
 
+namespace {
+
+// Connections from each of the addresses in turn, as many from each, each sending the first
+// byte of a request, so that it is held until the request's time limit; by address. A burst
+// of connections past the listening backlog would overflow the server's queue and reach it out
+// of order, so they go in batches, each followed by a request from another address, which the
+// server takes after the batch (none after the last one: the pool may be full then).
+std::vector<std::vector<std::unique_ptr<RawConnection>>> holdPlaces(Server& server, const std::vector<platform::InetAddress>& from,
+                                                                    int32_t each) {
+    constexpr size_t BATCH = ReliableCommServer::BACKLOG / 2;
+    CommandOutput fence(Constants::CMD_GET_INDIVIDUAL);
+    fence.writeUTF(std::string(Constants::SERVER_UNIVERSAL_NAME));
+    std::vector<std::vector<std::unique_ptr<RawConnection>>> held(from.size());
+    const size_t all = from.size() * static_cast<size_t>(each);
+    size_t opened = 0;
+    for (size_t a = 0; a < from.size(); ++a) {
+        for (int32_t i = 0; i < each; ++i) {
+            held[a].push_back(std::make_unique<RawConnection>(server.port(), from[a]));
+            held[a].back()->socket->write(std::vector<uint8_t>{0});
+            if (++opened % BATCH == 0 && opened < all) EXPECT_FALSE(server.exchange(fence, platform::InetAddress(0x7F0000FEu)).empty());
+        }
+    }
+    return held;
+}
+
+// Whether the server closes a connection from the address at once, before its first byte's
+// limit: it was refused.
+bool refusedAtOnce(Server& server, platform::InetAddress from) {
+    RawConnection connection(server.port(), from);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        if (!connection.untilClosed().empty()) return false;
+    } catch (const platform::SocketException&) {
+    }
+    return std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ReliableCommServer::FIRST_BYTE_TIME_LIMIT / 2);
+}
+
+}  // namespace
+
 // An address may hold only so many connections at once: the next one is closed as it comes,
 // with one line for the run, while other addresses are served; once its connections have
 // ended, the address is served again.
@@ -431,24 +470,10 @@ TEST(ReliableCommServerThreaded, ConnectionsBeyondAnAddresssShareAreRefused) {
     Server server;
     server.backplane.addServlet("Answering", std::make_shared<test::RecordingServlet>(std::vector<uint8_t>{1}));
     const std::vector<uint8_t> answered = test::bytesOf("00 00 00 01 01");
-    // Whether a connection from the address is closed before the first byte's limit.
-    const auto closedAtOnce = [&](platform::InetAddress from) {
-        RawConnection connection(server.port(), from);
-        const auto start = std::chrono::steady_clock::now();
-        try {
-            if (!connection.untilClosed().empty()) return false;
-        } catch (const platform::SocketException&) {
-        }
-        return std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ReliableCommServer::FIRST_BYTE_TIME_LIMIT / 2);
-    };
     std::vector<std::unique_ptr<RawConnection>> held;
     const std::string printed = test::printedBy([&] {
-        // Each sends a byte of its request, so that it is held for the request's limit.
-        for (int32_t i = 0; i < RequestPool::MAX_CONNECTIONS_PER_ADDRESS; ++i) {
-            held.push_back(std::make_unique<RawConnection>(server.port(), FAR_ADDRESS));
-            held.back()->socket->write(std::vector<uint8_t>{0});
-        }
-        for (int i = 0; i < 3; ++i) EXPECT_TRUE(closedAtOnce(FAR_ADDRESS));
+        held = std::move(holdPlaces(server, {FAR_ADDRESS}, RequestPool::MAX_CONNECTIONS_PER_ADDRESS)[0]);
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(refusedAtOnce(server, FAR_ADDRESS));
         EXPECT_EQ(server.exchange(servletRequest("Answering")), answered);
     });
     EXPECT_EQ(occurrences(printed, "Refused connections from 127.0.0.9"), 1u) << printed;
@@ -462,6 +487,62 @@ TEST(ReliableCommServerThreaded, ConnectionsBeyondAnAddresssShareAreRefused) {
         }
         return got == answered;
     }));
+}
+
+// Once every place is held, a newcomer from an address that holds fewer than the largest
+// holder, or from a client session's address however many it holds, is served: the largest
+// holder's oldest connection still being read (of equal holders, the lowest address's) is
+// closed for it, with a line. A newcomer from any other address is refused. The server
+// accepts in order, so a refusal shows that every connection before it holds its place. (The
+// session's request is carried out after its address's earlier ones have ended, at their
+// time limit.)
+TEST(ReliableCommServerThreaded, WhenEveryPlaceIsHeldASmallerHolderOrASessionsAddressIsServed) {
+    const std::vector<uint8_t> answered = test::bytesOf("00 00 00 01 01");
+    const auto addresses = [](uint32_t first, int32_t count) {
+        std::vector<platform::InetAddress> from;
+        for (int32_t i = 0; i < count; ++i) from.push_back(platform::InetAddress(first + static_cast<uint32_t>(i)));
+        return from;
+    };
+    {
+        SCOPED_TRACE("four addresses hold every place");
+        Server server;
+        server.backplane.addServlet("Answering", std::make_shared<test::RecordingServlet>(std::vector<uint8_t>{1}));
+        const std::vector<platform::InetAddress> from = addresses(0x7F000005u, 4);
+        const int32_t each = RequestPool::MAX_CONNECTIONS / 4;
+        ASSERT_EQ(each, RequestPool::MAX_CONNECTIONS_PER_ADDRESS);
+        std::vector<std::vector<std::unique_ptr<RawConnection>>> held;
+        std::vector<uint8_t> got;
+        const std::string printed = test::printedBy([&] {
+            held = holdPlaces(server, from, each);
+            EXPECT_TRUE(refusedAtOnce(server, from.back()));
+            got = server.exchange(servletRequest("Answering"), platform::InetAddress(0x7F000004u));
+        });
+        EXPECT_EQ(got, answered);
+        EXPECT_NE(printed.find("Closed a connection from 127.0.0.5 still being read to make room for one from 127.0.0.4"),
+                  std::string::npos)
+            << printed;
+        EXPECT_TRUE(held[0][0]->untilClosed().empty());
+    }
+    {
+        SCOPED_TRACE("128 addresses hold two places each; the first is a client session's");
+        Server server;
+        server.backplane.addServlet("Answering", std::make_shared<test::RecordingServlet>(std::vector<uint8_t>{1}));
+        const std::vector<platform::InetAddress> from = addresses(0x7F000100u, RequestPool::MAX_CONNECTIONS / 2);
+        server.management.addClient(0, "member", from[0]);
+        std::vector<std::vector<std::unique_ptr<RawConnection>>> held;
+        std::vector<uint8_t> got;
+        const std::string printed = test::printedBy([&] {
+            held = holdPlaces(server, from, 2);
+            EXPECT_TRUE(refusedAtOnce(server, from.back()));
+            got = server.exchange(servletRequest("Answering"), from[0]);
+        });
+        EXPECT_EQ(got, answered);
+        EXPECT_NE(printed.find("Refused connections from 127.0.1.127: 2 of its own and 256 in all are held"), std::string::npos)
+            << printed;
+        EXPECT_NE(printed.find("Closed a connection from 127.0.1.1 still being read to make room for one from 127.0.1.0"),
+                  std::string::npos)
+            << printed;
+    }
 }
 
 // The requests of one address are carried out in the order of their accepts, though a later

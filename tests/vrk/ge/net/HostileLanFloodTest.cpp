@@ -20,6 +20,7 @@
 #include "kqm/veltra/comm/CommandInput.h"
 #include "kqm/veltra/comm/CommandOutput.h"
 #include "kqm/veltra/comm/Constants.h"
+#include "kqm/veltra/comm/RequestPool.h"
 #include "platform/Exceptions.h"
 #include "platform/InetAddress.h"
 #include "platform/TcpSocket.h"
@@ -258,5 +259,42 @@ TEST_F(HostileLan, ASlowSendersFloodHoldsUpNoHonestCommand) {
     EXPECT_GT(flood.opened(), connections);
     honest.expectAnsweredPromptly();
 }
+
+// The game's three machines play from their second round to the end while four more, on
+// 127.0.0.5-8, keep as many connections to the host's command port as its server holds for
+// one address (all the places it holds together), sending a byte a second or nothing, and
+// open each again as it is closed: every player stays, the worlds are alike after every
+// round, and the honest commands of a fifth machine, asked all the while, are answered
+// within 100 ms (99 of 100). The game's tick is long enough for the rounds to last the
+// seconds that the flood needs.
+class HostileLanFlood : public HostileLan, public testing::WithParamInterface<Flood::Pace> {};
+
+TEST_P(HostileLanFlood, FourAddressesHoldingEveryPlaceLockNoOneOut) {
+    const Game game{.rounds = 5, .gameTickMillis = 30};
+    start({HOST, "127.0.0.2", "127.0.0.3"}, game);
+    ASSERT_TRUE(awaitLines(digests(0), 1, std::chrono::seconds(120))) << tailOf(log(0));
+
+    std::vector<platform::InetAddress> attackers;
+    for (uint32_t k = 5; k <= 8; ++k) attackers.push_back(platform::InetAddress(0x7F000000u | k));
+    Flood flood(port, attackers, kqm::veltra::comm::RequestPool::MAX_CONNECTIONS_PER_ADDRESS, GetParam());
+    const auto playing = [&] {
+        return lineCount(digests(0)) < static_cast<size_t>(game.rounds) && machines[0]->wait(std::chrono::seconds(0)) < 0;
+    };
+    Honest honest = Honest::askedDuring(flood, port, playing, std::chrono::minutes(2));
+    for (size_t i = 0; i < machines.size(); ++i) expectCleanExit(i);
+
+    EXPECT_EQ(lineCount(digests(0)), static_cast<size_t>(game.rounds));
+    for (size_t i : {1, 2}) {
+        EXPECT_EQ(partedAfter(digests(0), digests(i)), "") << configs[i].address;
+        EXPECT_FALSE(hasLine(events(i), "main")) << configs[i].address << ":\n" << tailOf(log(i));
+    }
+    EXPECT_GT(flood.opened(), 4 * kqm::veltra::comm::RequestPool::MAX_CONNECTIONS_PER_ADDRESS);
+    honest.expectAnsweredPromptly();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, HostileLanFlood, testing::Values(Flood::Pace::BYTE_A_SECOND, Flood::Pace::SILENT),
+                         [](const testing::TestParamInfo<Flood::Pace>& info) {
+                             return info.param == Flood::Pace::SILENT ? "Silent" : "ByteASecond";
+                         });
 
 }  // namespace nettest
