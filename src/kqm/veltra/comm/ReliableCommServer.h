@@ -35,7 +35,7 @@ class WorldObjectDescriptor;
 
 // The server end of the command link, owned by the server's backplane.
 //
-// It listens on its command port (backlog 50); its thread "Veltra.comm.ClientCommand"
+// It listens on its command port (backlog BACKLOG); its thread "Veltra.comm.ClientCommand"
 // accepts the connections and hands them to its request pool (RequestPool), which reads
 // each on a thread of its own: the first bytes within FIRST_BYTE_TIME_LIMIT of the accept and
 // the whole request within REQUEST_TIME_LIMIT (one deadline for all its reads), so that a
@@ -68,7 +68,12 @@ class WorldObjectDescriptor;
 class ReliableCommServer final : public ServerCommandLink {
 public:
     static constexpr int32_t DEFAULT_PORT = 11011;
-    static constexpr int32_t BACKLOG = 50;
+    // Connections the system completes before the thread accepts them. As many as the pool may
+    // hold and be letting go of: connections that the pool would close or make room for as it
+    // accepts them, reopened while this thread waits for a core, never fill the queue that an
+    // honest connection must pass through (a connection beyond it waits a second for its
+    // system to try again).
+    static constexpr int32_t BACKLOG = RequestPool::MAX_CONNECTIONS + RequestPool::MAX_GIVING_UP;
     static constexpr std::string_view THREAD_NAME = "Veltra.comm.ClientCommand";
     // Milliseconds from a request's accept to its first byte.
     static constexpr int32_t FIRST_BYTE_TIME_LIMIT = 1000;
