@@ -215,7 +215,8 @@ private:
 
 // The first part of the round's digest (its "<round> <label>: <hex>" lines) that two
 // machines' parts files hold differently, matched by label (an object's label names its id
-// and class), both sides shortened; then the first part that only the other machine holds.
+// and class), both sides shortened to where they first differ and what follows; then the
+// first part that only the other machine holds.
 inline std::string firstDifferingPart(const std::string& hostParts, const std::string& otherParts, size_t round) {
     const std::string prefix = std::to_string(round) + " ";
     using Parts = std::vector<std::pair<std::string, std::string>>;  // label, the line's rest
@@ -237,7 +238,16 @@ inline std::string firstDifferingPart(const std::string& hostParts, const std::s
     for (const auto& [label, line] : host) {
         const auto there = find(other, label);
         if (there != other.end() && there->second == line) continue;
-        found = "\n  host:  " + line.substr(0, 600) + "\n  other: " + (there == other.end() ? "(none)" : there->second.substr(0, 600));
+        if (there == other.end()) {
+            found = "\n  host:  " + line.substr(0, 600) + "\n  other: (none)";
+            break;
+        }
+        // From a little before the first differing character, after the label.
+        const std::string& theirs = there->second;
+        const size_t differ = std::mismatch(line.begin(), line.end(), theirs.begin(), theirs.end()).first - line.begin();
+        const size_t from = std::max(label.size(), differ > 120 ? differ - 120 : 0);
+        const std::string at = "[from character " + std::to_string(from) + "] ";
+        found = "\n  " + label + "\n  host:  " + at + line.substr(from, 600) + "\n  other: " + at + theirs.substr(from, 600);
         break;
     }
     for (const auto& [label, line] : other) {
