@@ -1,5 +1,7 @@
 #include "vrk/ge/gui/VDialog.h"
 
+#include <algorithm>
+
 #include "platform/ClassRegistry.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SerialGuard.h"
@@ -142,19 +144,35 @@ void VDialog::drawPanel(VRK2D& g, int32_t x, int32_t y, int32_t w, int32_t h) {
     g.setOpacity(100);
 }
 
+std::pair<int64_t, int64_t> VDialog::stepsInView(int64_t origin, int64_t count, int64_t extent, int64_t clipFrom,
+                                                 int64_t clipTo) {
+    // Piece i spans [origin + i * BORDER_STEP, + extent): those before first end at or
+    // before clipFrom, those from end on start at or after clipTo (one piece more at each
+    // end at most).
+    const int64_t first = std::max<int64_t>(0, (clipFrom - extent - origin) / BORDER_STEP);
+    const int64_t end = std::min<int64_t>(count, std::max<int64_t>(0, (clipTo - origin) / BORDER_STEP + 1));
+    return {first, end};
+}
+
 void VDialog::drawViewable(VRK2D& g) {
     const int32_t ix = mX + 15;
     const int32_t iy = mY + 20;
     const int32_t iw = mW - 35;
     const int32_t ih = mH - 40;
     drawPanel(g, ix, iy, iw, ih);
-    const int32_t nx = iw / BORDER_STEP;
-    const int32_t ny = ih / BORDER_STEP;
-    for (int32_t k = 0; k < BORDER_STEP * nx; k += BORDER_STEP) {
+    // Only the pieces that can reach the clip: a dialog of any size (a resource file may
+    // give one) costs the pieces in view.
+    const auto [xFirst, xEnd] = stepsInView(ix, iw / BORDER_STEP, std::max(FramePiece::width(mUB), FramePiece::width(mBB)),
+                                            g.getClipLeft(), g.getClipRight());
+    for (int64_t step = xFirst; step < xEnd; ++step) {
+        const auto k = static_cast<int32_t>(step * BORDER_STEP);
         FramePiece::draw(g, mUB, ix + k, iy - FramePiece::height(mUB) + 6);
         FramePiece::draw(g, mBB, ix + k, iy + ih - 7);
     }
-    for (int32_t k = 0; k < BORDER_STEP * ny; k += BORDER_STEP) {
+    const auto [yFirst, yEnd] = stepsInView(iy, ih / BORDER_STEP, std::max(FramePiece::height(mLB), FramePiece::height(mRB)),
+                                            g.getClipTop(), g.getClipBottom());
+    for (int64_t step = yFirst; step < yEnd; ++step) {
+        const auto k = static_cast<int32_t>(step * BORDER_STEP);
         FramePiece::draw(g, mLB, ix - FramePiece::width(mLB) + 7, iy + k);
         FramePiece::draw(g, mRB, ix + iw - 5, iy + k);
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "vrk/ge/gui/VContainer.h"
 
@@ -127,6 +128,10 @@ protected:
     Viewable* mBB = nullptr;
 
 private:
+    // Of count border pieces placed BORDER_STEP apart from origin, each extent long, the
+    // range [first, end) of those that can reach the clip's span [clipFrom, clipTo).
+    static std::pair<int64_t, int64_t> stepsInView(int64_t origin, int64_t count, int64_t extent, int64_t clipFrom,
+                                                   int64_t clipTo);
     static std::array<std::atomic<int32_t>, PIECE_COUNT> sDefaults;
 };
 

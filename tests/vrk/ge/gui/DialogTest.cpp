@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,7 @@ TEST_F(DialogTest, FrameBordersEveryFiftyPixelsOfTheInnerRectangle) {
     mgr->calculateCoordinates(true);
     for (const auto& d : {narrow, wide}) d->useDefaults();
     test::RecordingVRK2D g;
+    g.clip(0, 0, 800, 600);
     narrow->drawViewable(g);
     EXPECT_NE(g.take().find("setOpacity(92); fillRect(115,120,49,130); setOpacity(100)"), std::string::npos);
     narrow->drawViewable(g);
@@ -165,6 +167,36 @@ TEST_F(DialogTest, FrameBordersEveryFiftyPixelsOfTheInnerRectangle) {
     EXPECT_EQ(drawn[1], "DLG_GEN_BB@115,243");
     EXPECT_EQ(drawn[2], "DLG_GEN_LB@100,120");
     EXPECT_EQ(drawn[3], "DLG_GEN_RB@160,120");
+}
+
+// A frame draws the border pieces that reach the clip, however far the dialog reaches
+// beyond it (a resource file may make one of any size): along each border a run of pieces
+// every 50 pixels covers the clip's span, and no more than fit it.
+TEST_F(DialogTest, AFrameFarLargerThanTheClipDrawsThePiecesInView) {
+    VDialog::setDefaults(kGeneral);
+    auto huge = dialog("H", -1000005, -1000005, 2000000000, 2000000000);
+    mgr->calculateCoordinates(true);
+    huge->useDefaults();
+    test::RecordingVRK2D g;
+    g.clip(0, 0, 800, 600);
+    huge->drawViewable(g);
+    std::map<std::string, std::vector<int32_t>> steps;  // a border's pieces, where each starts along it
+    for (const std::string& piece : FramePictures::pieces(g)) {
+        const size_t at = piece.find('@');
+        const size_t comma = piece.find(',', at);
+        const std::string name = piece.substr(0, at);
+        const bool across = name == "DLG_GEN_UB" || name == "DLG_GEN_BB";
+        steps[name].push_back(std::stoi(across ? piece.substr(at + 1, comma - at - 1) : piece.substr(comma + 1)));
+    }
+    for (const auto& [name, span] : std::map<std::string, int32_t>{
+             {"DLG_GEN_UB", 800}, {"DLG_GEN_BB", 800}, {"DLG_GEN_LB", 600}, {"DLG_GEN_RB", 600}}) {
+        const std::vector<int32_t>& along = steps[name];
+        ASSERT_FALSE(along.empty()) << name;
+        EXPECT_LE(along.size(), static_cast<size_t>(span / VDialog::BORDER_STEP + 3)) << name;
+        EXPECT_LE(along.front(), 0) << name;
+        EXPECT_GE(along.back(), span - VDialog::BORDER_STEP) << name;
+        for (size_t i = 1; i < along.size(); ++i) EXPECT_EQ(along[i] - along[i - 1], VDialog::BORDER_STEP) << name;
+    }
 }
 
 // One line keeps the box at 340 x 170 in the middle; a longer text widens it by 20 at a
