@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -124,6 +125,11 @@ TEST(CommandConnectionThreaded, AQueuePastTheBudgetFailsTheConnection) {
 TEST(CommandConnectionThreaded, AWritePastTheBudgetFailsTheConnectionThatHoldsTheMost) {
     constexpr size_t MIB = 1024 * 1024;
     auto budget = std::make_shared<WriteBudget>(8 * MIB);
+    // What the budget holds, read as its writers change it: under its lock.
+    const auto held = [&budget] {
+        const std::lock_guard<std::mutex> locked(budget->lock());
+        return budget->heldBytes();
+    };
     Ends quiet(budget);
     Ends busy(budget);
     quiet.fill();
@@ -138,10 +144,10 @@ TEST(CommandConnectionThreaded, AWritePastTheBudgetFailsTheConnectionThatHoldsTh
         << printed;
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
     // The body's buffer is held as it is: the same command again costs only its head.
-    const size_t held = budget->heldBytes();
-    EXPECT_GE(held, 4 * MIB);
+    const size_t once = held();
+    EXPECT_GE(once, 4 * MIB);
     busy.server->write(head.bytes(), body);
-    EXPECT_LE(budget->heldBytes(), held + head.bytes().size());
+    EXPECT_LE(held(), once + head.bytes().size());
     EXPECT_THROW(quiet.server->write(block(1, 1)), platform::SocketException);
     EXPECT_FALSE(quiet.server->awaitWritten());
     EXPECT_TRUE(endedAt(*quiet.client));
@@ -153,5 +159,5 @@ TEST(CommandConnectionThreaded, AWritePastTheBudgetFailsTheConnectionThatHoldsTh
     EXPECT_EQ(in.readBlock(), *body);
     EXPECT_EQ(in.readBlock(), *body);
     EXPECT_TRUE(written.get());
-    EXPECT_EQ(budget->heldBytes(), 0u);
+    EXPECT_EQ(held(), 0u);
 }
