@@ -29,6 +29,8 @@ CommandInput::CommandInput(platform::TcpSocket& connection, Deadline deadline) :
 void CommandInput::setDeadline(Deadline deadline) {
     deadline_ = deadline;
     lateReadCameShort_ = false;
+    ran_ = std::chrono::steady_clock::now();
+    lost_ = {};
     if (socket_ && !deadline_) socket_->setReadTimeout(0);
 }
 
@@ -36,6 +38,12 @@ void CommandInput::awaitInput(std::chrono::steady_clock::time_point deadline) {
     if (!socket_ || aheadAt_ < ahead_.size()) return;
     const Deadline whole = deadline_;
     deadline_ = whole ? std::min(*whole, deadline) : deadline;
+    // The time lost while waiting moves both deadlines on.
+    const auto restore = [&] {
+        deadline_ = whole;
+        lateReadCameShort_ = false;
+        if (!deadline_) socket_->setReadTimeout(0);
+    };
     ahead_.resize(READ_AHEAD);
     size_t got = 0;
     try {
@@ -43,12 +51,12 @@ void CommandInput::awaitInput(std::chrono::steady_clock::time_point deadline) {
     } catch (...) {
         ahead_.clear();
         aheadAt_ = 0;
-        setDeadline(whole);
+        restore();
         throw;
     }
     ahead_.resize(got);
     aheadAt_ = 0;
-    setDeadline(whole);
+    restore();
 }
 
 void CommandInput::readFully(std::span<uint8_t> into) {
@@ -92,20 +100,44 @@ void CommandInput::readFromConnection(std::span<uint8_t> into) {
 
 bool CommandInput::receive(std::span<uint8_t> into, size_t& done) {
     const std::span<uint8_t> room = into.subspan(done);
-    bool late = false;
-    if (deadline_) {
-        // Past the deadline, what arrived before it is still taken, but nothing is waited
-        // for: reads go on while each fills its room, and after one that comes back short
-        // (what had arrived is taken) the next is refused, however fast a sender drips.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now()).count();
-        late = left <= 0;
-        if (late && lateReadCameShort_) throw platform::SocketTimeoutException("read timed out");
-        socket_->setReadTimeout(static_cast<int32_t>(std::clamp<int64_t>(left, 1, INT32_MAX)));
+    for (;;) {
+        bool late = false;
+        std::chrono::milliseconds wait{0};
+        if (deadline_) {
+            // Past the deadline, what arrived before it is still taken, but nothing is
+            // waited for: reads go on while each fills its room, and after one that comes
+            // back short (what had arrived is taken) the next is refused, however fast a
+            // sender drips.
+            countLostTime(wait);
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline_ + lost_ - std::chrono::steady_clock::now()).count();
+            late = left <= 0;
+            if (late && lateReadCameShort_) throw platform::SocketTimeoutException("read timed out");
+            wait = std::chrono::milliseconds(std::clamp<int64_t>(left, 1, INT32_MAX));
+            socket_->setReadTimeout(static_cast<int32_t>(wait.count()));
+        }
+        int32_t n = 0;
+        try {
+            n = socket_->read(room);
+        } catch (const platform::SocketTimeoutException&) {
+            // A wait that ended long after its time: the sender gets that time again.
+            if (deadline_ && countLostTime(wait)) continue;
+            throw;
+        }
+        if (deadline_) countLostTime(wait);
+        if (n < 0) return false;
+        if (late) lateReadCameShort_ = static_cast<size_t>(n) < room.size();
+        done += static_cast<size_t>(n);
+        return true;
     }
-    const int32_t n = socket_->read(room);
-    if (n < 0) return false;
-    if (late) lateReadCameShort_ = static_cast<size_t>(n) < room.size();
-    done += static_cast<size_t>(n);
+}
+
+bool CommandInput::countLostTime(std::chrono::milliseconds waited) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto away = now - ran_;
+    ran_ = now;
+    if (away <= waited + std::chrono::milliseconds(STALL_MILLIS)) return false;
+    lost_ += away;
     return true;
 }
 

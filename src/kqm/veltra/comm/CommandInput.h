@@ -25,6 +25,12 @@ namespace kqm::veltra::comm {
 // Failures: EOFException when the bytes end first, UTFDataFormatException for a malformed
 // string, IOException for a count above MAX_BLOCK_LENGTH; a connection's failures pass out,
 // SocketTimeoutException once its deadline has passed and nothing more is there to read.
+// Time in which the reader itself did not run does not count against the deadline: when the
+// reader finds that STALL_MILLIS more than it waited have gone by since it last ran (its
+// process was stopped, or the machine gave it no core), the deadline moves on by that time,
+// since a sender on the same machine was held up with it (a client of the server in its own
+// process, above all). A sender cannot bring that about; a reader that runs sees its
+// deadlines as they were set.
 // One thread at a time.
 class CommandInput {
 public:
@@ -35,6 +41,8 @@ public:
     static constexpr int32_t MAX_BLOCK_LENGTH = 16 * 1024 * 1024;
     // The most bytes read ahead from a connection at a time.
     static constexpr size_t READ_AHEAD = 8 * 1024;
+    // How much longer than it waited a reader may be away before the time counts as lost.
+    static constexpr int32_t STALL_MILLIS = 500;
 
     explicit CommandInput(std::span<const uint8_t> bytes);
     // Reads from the connection, every read ending by the deadline (none: no limit). The
@@ -67,11 +75,17 @@ private:
     void readFromConnection(std::span<uint8_t> into);
     // One read from the connection into the bytes; false at the end of the stream.
     bool receive(std::span<uint8_t> into, size_t& done);
+    // The reader runs again after a wait of the given length (none between reads): the time
+    // it was away is lost (and true) when it is more than STALL_MILLIS longer than that wait.
+    bool countLostTime(std::chrono::milliseconds waited);
 
     std::span<const uint8_t> bytes_;
     size_t position_ = 0;
     platform::TcpSocket* socket_ = nullptr;
     Deadline deadline_;
+    // When the reader last ran, and the time it was away that moves the deadline on.
+    std::chrono::steady_clock::time_point ran_;
+    std::chrono::steady_clock::duration lost_{};
     // A read past the deadline came back with less than it had room for.
     bool lateReadCameShort_ = false;
     // Bytes read ahead from the connection; those from aheadAt_ on are not yet taken.

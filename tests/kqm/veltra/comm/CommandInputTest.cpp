@@ -3,6 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,11 +18,17 @@
 #include "platform/Exceptions.h"
 #include "platform/ServerSocket.h"
 #include "platform/TcpSocket.h"
+#include "support/Eventually.h"
+#include "support/TempFolder.h"
+#include "support/TestProcess.h"
 
 using kqm::veltra::comm::CommandInput;
 using kqm::veltra::comm::CommandOutput;
+using namespace std::chrono_literals;
 
 namespace {
+
+constexpr const char* STOPPED_READER_VARIABLE = "TARVEL_STOPPED_READER";
 
 // Both ends of a loopback connection.
 struct Connection {
@@ -116,4 +126,52 @@ TEST(CommandInputThreaded, PastTheDeadlineOnlyWhatHadArrivedIsTaken) {
     done = true;
     connection.reader->close();
     dripping.join();
+}
+
+// A reader and its sender in one process, as the server and the client of the hosting
+// machine are: the sender's moment comes a second after the reader's deadline, so that its
+// request arrives in time only if the process is stopped through both (disabled: the test
+// below runs it in a process of its own and stops it).
+TEST(CommandInputThreaded, DISABLED_ReaderAndSenderInOneProcess) {
+    ASSERT_NE(std::getenv(STOPPED_READER_VARIABLE), nullptr);
+    Connection connection;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread sending([&] {
+        std::this_thread::sleep_until(start + 3s);
+        // A moment more once the process goes on, as a sender that had yet to write takes.
+        std::this_thread::sleep_for(100ms);
+        CommandOutput out;
+        out.writeUTF("sent once let go");
+        connection.writer->write(out.bytes());
+    });
+    CommandInput in(*connection.reader, start + 2s);
+    std::cout << "reading" << std::endl;
+    try {
+        const std::string request = in.readUTF();
+        std::cout << "read: " << request << std::endl;
+    } catch (const std::exception& e) {
+        std::cout << "failed: " << e.what() << std::endl;
+    }
+    sending.join();
+}
+
+// A process stopped while its reader waits for its own sender, past the reader's deadline:
+// once it goes on, the reader does not count the time that neither of them ran and takes
+// the request.
+TEST(CommandInputThreaded, AReaderStoppedWithItsSenderTakesTheRequestOnceLetGo) {
+    test::TempFolder folder("stopped_reader");
+    const std::string log = folder.file("reader.log");
+    const auto logged = [&log] {
+        std::ifstream in(log);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    test::TestProcess reader("CommandInputThreaded.DISABLED_ReaderAndSenderInOneProcess", STOPPED_READER_VARIABLE, "1",
+                             log);
+    ASSERT_TRUE(reader.started());
+    ASSERT_TRUE(test::eventually([&] { return logged().find("reading") != std::string::npos; }, 60s)) << logged();
+    reader.stop();
+    std::this_thread::sleep_for(4s);
+    reader.resume();
+    EXPECT_EQ(reader.wait(60s), 0) << logged();
+    EXPECT_NE(logged().find("read: sent once let go"), std::string::npos) << logged();
 }
