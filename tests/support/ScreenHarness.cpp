@@ -268,14 +268,18 @@ platform::Picture ScreenHarness::frame() {
 }
 
 platform::Picture ScreenHarness::frameOf(const vrk::ge::gui::VComponent& widget) {
+    return frameOf(widget.getX(), widget.getY(), widget.getWidth(), widget.getHeight());
+}
+
+platform::Picture ScreenHarness::frameOf(int32_t x, int32_t y, int32_t w, int32_t h) {
     const platform::Picture whole = frame();
-    const int32_t x0 = std::clamp(widget.getX(), 0, whole.getWidth());
-    const int32_t y0 = std::clamp(widget.getY(), 0, whole.getHeight());
-    const int32_t x1 = std::clamp(widget.getX() + widget.getWidth(), x0, whole.getWidth());
-    const int32_t y1 = std::clamp(widget.getY() + widget.getHeight(), y0, whole.getHeight());
+    const int32_t x0 = std::clamp(x, 0, whole.getWidth());
+    const int32_t y0 = std::clamp(y, 0, whole.getHeight());
+    const int32_t x1 = std::clamp(x + w, x0, whole.getWidth());
+    const int32_t y1 = std::clamp(y + h, y0, whole.getHeight());
     platform::Picture part;
     if (x1 == x0 || y1 == y0 || !part.reset(x1 - x0, y1 - y0)) return part;
-    for (int32_t y = y0; y < y1; ++y) std::copy(whole.row(y) + x0, whole.row(y) + x1, part.row(y - y0));
+    for (int32_t r = y0; r < y1; ++r) std::copy(whole.row(r) + x0, whole.row(r) + x1, part.row(r - y0));
     part.markChanged();
     return part;
 }

@@ -121,6 +121,8 @@ public:
     platform::Picture frame();
     // The part of frame() that the widget covers (its absolute rectangle, within the window).
     platform::Picture frameOf(const vrk::ge::gui::VComponent& widget);
+    // The part of frame() in that rectangle (within the window).
+    platform::Picture frameOf(int32_t x, int32_t y, int32_t w, int32_t h);
     // The frame as the display showed it while the splash was up, before the resource file
     // loaded; empty unless the harness was made with SplashFrame::KEPT.
     const platform::Picture& splashFrame() const { return mSplashFrame; }

@@ -428,6 +428,8 @@ void DealOffer::setOn(const char* id, int32_t attribute, bool on) {
 
 // ---- Drawing -----------------------------------------------------------------------------------------
 
+int32_t DealOffer::rivalSeat() const { return mOfferTo == mPlayer ? mOfferFrom : mOfferTo; }
+
 void DealOffer::drawDefault(gui::VRK2D& g) {
     const int32_t left = getX(), top = getY();
     DealTerms::drawBackground(g, mSkin, left, top);
@@ -467,8 +469,9 @@ void DealOffer::drawDefault(gui::VRK2D& g) {
     }
 
     if (gui::VRKFont* title = DealTerms::font(id::FontID::DISORDER_20)) {
-        const std::string name = DealTerms::validTarget(mOfferTo) ? WorldText::corpNameOrPlaceholder(mOfferTo)
-                                                                  : std::string(WorldText::PLACEHOLDER);
+        const int32_t rival = rivalSeat();
+        const std::string name =
+            DealTerms::validTarget(rival) ? WorldText::corpNameOrPlaceholder(rival) : std::string(WorldText::PLACEHOLDER);
         // The name gives way so that the whole title ends before the buttons' column.
         const int32_t rest = title->stringWidth(WorldText::defaultEntry(StringID::OFFER_TO, {""}));
         const std::string line =

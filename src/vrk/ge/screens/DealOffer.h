@@ -119,6 +119,10 @@ private:
     int32_t valueOf(const std::string& id) const;
     void setField(const std::string& id, const std::string& text, int32_t value);
     void setOn(const char* id, int32_t attribute, bool on);
+    // The side of the deal that is not the local player's, which the title names: the rival
+    // the local player offers the deal to, or the one who offered it (the deal's TO side is
+    // the local player's when the deal was received).
+    int32_t rivalSeat() const;
 
     VCGame* mGame = nullptr;
     QLZState* mQLZState = nullptr;

@@ -42,6 +42,14 @@ protected:
         return {textIn(editor(), r + " ACTION"), textIn(editor(), r + " TARGET"), textIn(editor(), r + " NUMBER")};
     }
     int32_t agree(const std::string& r) { return in(editor(), r + " AGREE")->getState(); }
+    // The editor's title as drawn: its strip of 24 rows above the sides' skin bars, left of
+    // the answers' column.
+    platform::Picture title() {
+        h.moveTo(5, 5);
+        h.run(100);
+        const int32_t left = editor().getX();
+        return h.frameOf(left, editor().getY(), in(editor(), "AGREE CONTRACT")->getX() - 1 - left, 24);
+    }
     // The ids this machine has handed out.
     int32_t registered() { return Mgr::getGameObjMgr()->getObjIDCounter(); }
 };
@@ -296,6 +304,30 @@ TEST_F(DealOfferTest, Picture) {
     h.moveTo(5, 5);
     h.run(100);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/deal_offer_counter.png"));
+}
+
+// The title names the rival on whichever side of the deal the local player is: a deal that
+// seat 3 offered, answered or looked at as a contract, is titled as a new offer to seat 3.
+TEST_F(DealOfferTest, TheTitleNamesTheRivalOnEitherSide) {
+    newOfferTo(3);
+    const platform::Picture toRival = title();
+    h.snapshot("offer_to_rival");
+    clickIn(editor(), "CANCEL");
+
+    const Deal offer = pending(3, ME, {Proposal::LEGAL_ATTACK, false, ME}, kNoHack);
+    openOfferFrom(offer);
+    ASSERT_EQ(editor().getMode(), DealOffer::MODE_RECEIVE);
+    EXPECT_TRUE(title() == toRival) << "received";
+    h.snapshot("received_from_rival");
+    clickIn(editor(), "AGREE COUNTER");
+    EXPECT_TRUE(title() == toRival) << "countered";
+    clickIn(editor(), "CANCEL");
+
+    contract(3, ME, {Proposal::LEGAL_ATTACK, false, ME}, kNoHack);
+    openList();
+    clickIn(list(), "DC0");
+    ASSERT_EQ(editor().getMode(), DealOffer::MODE_LOOK);
+    EXPECT_TRUE(title() == toRival) << "a contract the rival offered";
 }
 
 // The title's name of the widest letters gives way before the buttons' column (x 724).
