@@ -155,10 +155,10 @@ std::pair<int64_t, int64_t> VDialog::stepsInView(int64_t origin, int64_t count, 
 }
 
 void VDialog::drawViewable(VRK2D& g) {
-    const int32_t ix = mX + 15;
-    const int32_t iy = mY + 20;
-    const int32_t iw = mW - 35;
-    const int32_t ih = mH - 40;
+    const int32_t ix = mX + PANEL_LEFT;
+    const int32_t iy = mY + PANEL_TOP;
+    const int32_t iw = mW - PANEL_LEFT - RAIL;
+    const int32_t ih = mH - PANEL_TOP - RAIL;
     drawPanel(g, ix, iy, iw, ih);
     // Only the pieces that can reach the clip: a dialog of any size (a resource file may
     // give one) costs the pieces in view.

@@ -48,6 +48,12 @@ public:
     // keeps a contrast of 4.5 : 1 over the lightest of the board (white comes through as
     // 8 %, against red or the shell's cyan text).
     static constexpr int32_t PANEL_OPACITY = 92;
+    // The panel lies PANEL_LEFT and PANEL_TOP inside the dialog's left and top edges and RAIL
+    // inside its right and bottom edges, where the frame's right and bottom rails and the
+    // corner plate between them begin: a child that stands further out lies on them.
+    static constexpr int32_t PANEL_LEFT = 15;
+    static constexpr int32_t PANEL_TOP = 20;
+    static constexpr int32_t RAIL = 20;
 
     // The pieces in the record's order.
     enum Piece : int32_t {

@@ -40,11 +40,9 @@ public:
     static constexpr int32_t MAX_HEIGHT = 370;
     static constexpr int32_t X_DIFF = 20;
     static constexpr int32_t Y_DIFF = 15;
-    // The gap between the right-hand button and the frame's rails, and between the buttons.
+    // The gap between the right-hand button and the frame's rails (RAIL), and between the
+    // buttons.
     static constexpr int32_t BUTTON1_OFFSET = 10;
-    // How far the frame's right and bottom rails reach into the box: the panel that the
-    // dialog draws stops there, and a button further out would lie on a rail.
-    static constexpr int32_t RAIL = 20;
     static constexpr int32_t TEXT_W = 280;
     static constexpr int32_t TEXT_H = 105;
     static constexpr int32_t TEXT_X = 30;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DialogRails.h"
 #include "support/ScreenHarness.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/event/UIEvent.h"
@@ -66,20 +67,9 @@ protected:
         return box;
     }
 
-    // Whether the box's visible buttons stand on its panel, clear of the rails of the frame
-    // (and so of the corner plate where they meet).
+    // The box's visible buttons on its panel, clear of the frame's rails.
     static ::testing::AssertionResult buttonsInsideTheFrame(const VMessageBox& box) {
-        for (const auto& b : {box.getButton1(), box.getButton2()}) {
-            if (!b->getAttribute(VComponent::VISIBLE)) continue;
-            const int32_t right = box.getX() + box.getWidth() - VMessageBox::RAIL;
-            const int32_t bottom = box.getY() + box.getHeight() - VMessageBox::RAIL;
-            if (b->getX() < box.getX() || b->getX() + b->getWidth() > right || b->getY() < box.getY() ||
-                b->getY() + b->getHeight() > bottom)
-                return ::testing::AssertionFailure()
-                       << b->getID().value_or("?") << " at " << b->getX() << "," << b->getY() << " "
-                       << b->getWidth() << "x" << b->getHeight() << " reaches past " << right << "," << bottom;
-        }
-        return ::testing::AssertionSuccess();
+        return test::insideTheRails(box, {box.getButton1(), box.getButton2()});
     }
 
     test::ScreenHarness h;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ShellScreenTest.h"
+#include "support/DialogRails.h"
 #include "support/NameFit.h"
 #include "support/ScreenHarness.h"
 #include "vrk/ge/Company.h"
@@ -27,6 +28,7 @@
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/event/SystemEvent.h"
 #include "vrk/ge/gui/DialogMgr.h"
+#include "vrk/ge/gui/VDialog.h"
 #include "vrk/ge/gui/VMenu.h"
 #include "vrk/ge/gui/VMessageBox.h"
 #include "vrk/ge/gui/TextFit.h"
@@ -425,6 +427,21 @@ TEST_F(CorporationSetUpTest, StartNamesWhatIsLeftToPlaceAndRefusesAnEmptyCompany
     h.run(100);
     EXPECT_EQ(takeBoxes(), std::vector<std::string>{shell(ShellID::ERR_CANT_HAVE_EMPTY_COMPANY)});
     EXPECT_EQ(spy.count(QLZRules::CORP_SETUP_COMPLETE), 0);
+}
+
+// F1 opens the departments' help, its OK clear of the frame's rails; OK closes it.
+TEST_F(CorporationSetUpTest, F1OpensTheHelpWithItsButtonInsideTheFrame) {
+    toCorporationScreen();
+    h.key(SDLK_F1);
+    h.run(100);
+    auto help = std::dynamic_pointer_cast<vrk::ge::gui::VDialog>(h.widget("HELP DEPTS"));
+    ASSERT_TRUE(help && help->getAttribute(VComponent::VISIBLE));
+    h.snapshot("help");
+    EXPECT_TRUE(test::insideTheRails(*help, {h.widget("HELP DEPTS:OK*")}));
+    ASSERT_TRUE(h.click("HELP DEPTS:OK*"));
+    h.run(100);
+    EXPECT_FALSE(help->getAttribute(VComponent::VISIBLE));
+    EXPECT_EQ(h.visibleScreen(), "CORPORATION SETUP");
 }
 
 TEST_F(CorporationSetUpTest, SkinCycleFromTheLastSkinPlaysTheFirstSkinsSound) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameScreenFixture.h"
+#include "support/DialogRails.h"
 #include "vrk/ge/gui/CompanyLayer.h"
 #include "InputSpy.h"
 #include "vrk/ge/PhaseMgr.h"
@@ -20,6 +21,7 @@
 #include "vrk/ge/gui/Board.h"
 #include "vrk/ge/gui/BoardTile.h"
 #include "vrk/ge/gui/DialogMgr.h"
+#include "vrk/ge/gui/VDialog.h"
 #include "vrk/ge/gui/VButton.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/id/StringID.h"
@@ -178,7 +180,8 @@ TEST_F(GameInput, PlacementClicks) {
     EXPECT_EQ(dialogs()->getOpenDialogCount(), 0);
 }
 
-// The keys act only while the round takes input: F1 opens the help.
+// The keys act only while the round takes input: F1 opens the help, its Close button clear
+// of the frame's rails.
 TEST_F(GameInput, KeysOnlyInTheRound) {
     show();
     for (int32_t p : {QLZPhases::INITIAL_PLACEMENT, QLZPhases::ORDER_MODIFICATION}) {
@@ -194,6 +197,8 @@ TEST_F(GameInput, KeysOnlyInTheRound) {
     ASSERT_NE(help, nullptr);
     EXPECT_NE(help->getText().value_or("").find("Alt+C"), std::string::npos) << help->getText().value_or("");
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/help_dialog.png", *h.widget("HELP DIALOG")));
+    EXPECT_TRUE(test::insideTheRails(dynamic_cast<vrk::ge::gui::VDialog&>(*h.widget("HELP DIALOG")),
+                                     {h.widget("HELP DIALOG:CLOSE*")}));
     ASSERT_TRUE(h.click("HELP DIALOG:CLOSE*"));
     h.run(50);
     EXPECT_FALSE(visible("HELP DIALOG"));
