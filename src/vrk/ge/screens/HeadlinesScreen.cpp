@@ -305,7 +305,7 @@ void HeadlinesScreen::close() {
 // ---- Drawing ----------------------------------------------------------------------------------
 
 void HeadlinesScreen::drawPostViewable(gui::VRK2D& g) {
-    g.drawImage(id::ImageID::HEADLINE_SLOT, 649, 55);
+    g.drawImage(id::ImageID::HEADLINE_SLOT, ROUND_PLATE_X, ROUND_PLATE_Y);
     SkinContainer::drawPostViewable(g);
     g.drawImage(id::ImageID::HEADLINE_BG_1, 164, 151);
     if (mCurrHeadline && mCurrHeadline->mEventId >= 0 && mCurrHeadline->mEventId < Headline::NUM_KINDS) {
@@ -336,9 +336,11 @@ void HeadlinesScreen::drawPostViewable(gui::VRK2D& g) {
     const PhaseMgr* phases = Mgr::getPhaseMgr();
     const int32_t round = phases ? phases->getCurrentRound() : 0;
     const int32_t limit = mQLZState ? mQLZState->getTurnLimit() : -1;
-    g.setFont(MFD::font(FontID::ARIAL_14));
+    gui::VRKFont* roundFont = MFD::font(FontID::ARIAL_14);
+    const std::string line = roundLine(round, limit);
+    g.setFont(roundFont);
     g.setColor(MFD::color(GameColorID::SHELL_ORANGE));
-    g.drawString(roundLine(round, limit), 676, 81);
+    g.drawString(line, std::min(ROUND_LINE_X, ROUND_LINE_END - MFD::widthOf(roundFont, line)), ROUND_LINE_Y);
 
     gui::VRKFont* font = MFD::font(FontID::ARIAL_12);
     g.setFont(font);

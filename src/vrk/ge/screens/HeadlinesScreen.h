@@ -49,6 +49,13 @@ public:
     static constexpr int32_t DEBUG_LEVEL = 0;
     // The list's lines, and the room its scroll bar takes on the right.
     static constexpr int32_t LIST_LINE = 16, LIST_SCROLL_BAR = 16;
+    // The round plate (HEADLINE_SLOT), and the round line on it: it starts at ROUND_LINE_X
+    // on the baseline ROUND_LINE_Y, and a line that would end past ROUND_LINE_END starts
+    // further left to end there. ROUND_LINE_END is where a one-digit round of a two-digit
+    // limit ends ("Round 9 of 20"), 10 px short of the marker painted at the plate's right
+    // end, so that two-digit rounds keep that margin too.
+    static constexpr int32_t ROUND_PLATE_X = 649, ROUND_PLATE_Y = 55;
+    static constexpr int32_t ROUND_LINE_X = 676, ROUND_LINE_Y = 81, ROUND_LINE_END = 775;
 
     using gui::SkinContainer::init;
     // The skinned container's init, the "Shell" table; not set up, no headlines, not

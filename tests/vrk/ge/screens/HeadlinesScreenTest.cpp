@@ -8,6 +8,7 @@
 
 #include "GameScreenFixture.h"
 #include "support/NameFit.h"
+#include "support/QLZStateProbe.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/Player.h"
 #include "vrk/ge/QLZPhases.h"
@@ -15,12 +16,15 @@
 #include "vrk/ge/gui/VRKSound.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/gui/ImageMgr.h"
 #include "vrk/ge/gui/MFD.h"
 #include "vrk/ge/gui/SoundMgr.h"
+#include "vrk/ge/gui/VRKImage.h"
 #include "vrk/ge/gui/VStaticText.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/id/FontID.h"
 #include "vrk/ge/id/IdIndex.h"
+#include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/id/SoundID.h"
 #include "vrk/ge/id/StringID.h"
 #include "vrk/ge/screens/ExecutiveSummary.h"
@@ -77,6 +81,35 @@ protected:
         h.frame();
     }
     vrk::ge::gui::Audible* sound(int32_t id) { return Mgr::getSoundMgr()->getSound(id); }
+    // The plain columns between the round line and the round plate's two markers, as drawn.
+    // On the blue-grey plate the markers at its ends and the line are the orange pixels (red
+    // well above blue): the first and last runs of orange columns are the markers.
+    struct Margins {
+        int32_t left, right;
+    };
+    Margins plateMargins() {
+        vrk::ge::gui::VRKImage* plate = Mgr::getImageMgr()->getImage(vrk::ge::id::ImageID::HEADLINE_SLOT);
+        const platform::Picture p = h.frameOf(HeadlinesScreen::ROUND_PLATE_X, HeadlinesScreen::ROUND_PLATE_Y,
+                                              plate->getWidth(), plate->getHeight());
+        std::vector<std::pair<int32_t, int32_t>> runs;  // [first, end) of each run of orange columns
+        for (int32_t x = 0; x < p.getWidth(); ++x) {
+            bool orange = false;
+            for (int32_t y = 0; y < p.getHeight() && !orange; ++y) {
+                const uint32_t c = p.getPixel(x, y);
+                orange = static_cast<int32_t>((c >> 16) & 0xff) > static_cast<int32_t>(c & 0xff) + 32;
+            }
+            if (!orange) continue;
+            if (!runs.empty() && runs.back().second == x)
+                ++runs.back().second;
+            else
+                runs.push_back({x, x + 1});
+        }
+        if (runs.size() < 3) {
+            ADD_FAILURE() << "the plate shows " << runs.size() << " runs of orange, not two markers and a line";
+            return {-1, -1};
+        }
+        return {runs[1].first - runs[0].second, runs.back().first - runs[runs.size() - 2].second};
+    }
 
     std::shared_ptr<HeadlinesScreen> news;
 };
@@ -177,6 +210,29 @@ TEST_F(Headlines, RoundLine) {
     EXPECT_EQ(HeadlinesScreen::roundLine(3, QLZState::INFINITE), entry(StringID::TURN_BLAH, "3"));
     EXPECT_EQ(HeadlinesScreen::roundLine(3, 0), entry(StringID::TURN_BLAH, "3")) << "a game that set no limit";
     EXPECT_EQ(HeadlinesScreen::roundLine(3, 40), entry(StringID::TURN_BLAH_OF_BLAH, "3", "40"));
+}
+
+// A two-digit round of the limit keeps the margin that a one-digit round leaves before the
+// plate's right marker, and keeps at least as much before its left one.
+TEST_F(Headlines, TwoDigitRoundsKeepTheMarginOfOneDigitRounds) {
+    show();
+    vrk::ge::QLZStateProbe::turnLimit(state()) = 20;
+    const auto marginsIn = [&](int32_t round) {
+        Mgr::getPhaseMgr()->setRound(round);
+        VContainer::sendVisible(*news, nullptr, true);
+        h.frame();
+        h.snapshot("round_" + std::to_string(round));
+        const Margins m = plateMargins();
+        VContainer::sendVisible(*news, nullptr, false);
+        return m;
+    };
+    const Margins oneDigit = marginsIn(2);
+    EXPECT_GT(oneDigit.right, 0);
+    for (int32_t round : {12, 20}) {
+        const Margins twoDigits = marginsIn(round);
+        EXPECT_EQ(twoDigits.right, oneDigit.right) << "round " << round;
+        EXPECT_GE(twoDigits.left, oneDigit.right) << "round " << round;
+    }
 }
 
 // CLOSE after the automatic opening shows the turn summary as last round's results on the
