@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -429,14 +430,31 @@ TEST_F(CorporationSetUpTest, StartNamesWhatIsLeftToPlaceAndRefusesAnEmptyCompany
     EXPECT_EQ(spy.count(QLZRules::CORP_SETUP_COMPLETE), 0);
 }
 
-// F1 opens the departments' help, its OK clear of the frame's rails; OK closes it.
-TEST_F(CorporationSetUpTest, F1OpensTheHelpWithItsButtonInsideTheFrame) {
+// F1 opens the departments' help, its two headings in their orange on the first line and
+// twelve lines below it, its OK clear of the frame's rails; OK closes it.
+TEST_F(CorporationSetUpTest, F1OpensTheHelpWithItsHeadingsAndItsButtonInsideTheFrame) {
     toCorporationScreen();
     h.key(SDLK_F1);
     h.run(100);
     auto help = std::dynamic_pointer_cast<vrk::ge::gui::VDialog>(h.widget("HELP DEPTS"));
     ASSERT_TRUE(help && help->getAttribute(VComponent::VISIBLE));
     h.snapshot("help");
+    auto body = std::dynamic_pointer_cast<VTextComponent>(h.widget("HELP DEPTS:TEXT"));
+    ASSERT_TRUE(body);
+    const platform::Picture shown = h.frameOf(*body);
+    constexpr uint32_t HEADING = 0xFFDA9742u;  // 218 151 66
+    // The lines, counted from the first row in the headings' colour, that show it.
+    const int32_t line = body->getLineHeight();
+    int32_t first = -1;
+    std::set<int32_t> lines;
+    for (int32_t y = 0; y < shown.getHeight(); ++y) {
+        const uint32_t* row = shown.row(y);
+        if (std::find(row, row + shown.getWidth(), HEADING) == row + shown.getWidth()) continue;
+        if (first < 0) first = y;
+        lines.insert((y - first) / line);
+    }
+    EXPECT_TRUE(first >= 0 && first < line) << first;
+    EXPECT_EQ(lines, (std::set<int32_t>{0, 12}));
     EXPECT_TRUE(test::insideTheRails(*help, {h.widget("HELP DEPTS:OK*")}));
     ASSERT_TRUE(h.click("HELP DEPTS:OK*"));
     h.run(100);
