@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <thread>
 
+#include "platform/Time.h"
 #include "platform/Video.h"
 #include "vrk/ge/Mgr.h"
 
@@ -25,10 +27,23 @@ void VRKMsgFrame::notify(const std::string& message, const std::string& buttonLa
 }
 
 void VRKMsgFrame::notifyQuit(const std::string& message, const std::string& buttonLabel) {
-    notify(message, buttonLabel);
-    // Any thread may end the program here, the display thread among them: the managers'
-    // static teardown would destroy that thread while it runs.
-    Mgr::exitProcess(EXIT_FAILURE);
+    // SDL shows a box only on the thread that runs SDL video. Whichever thread takes the
+    // task first does it; the other waits for the end.
+    auto taken = std::make_shared<std::atomic<bool>>(false);
+    const auto quit = [this, message, buttonLabel, taken] {
+        if (taken->exchange(true)) return;
+        notify(message, buttonLabel);
+        // Any thread may end the program here, the display thread among them: the managers'
+        // static teardown would destroy that thread while it runs.
+        Mgr::exitProcess(EXIT_FAILURE);
+    };
+    if (platform::Video::isRunning() && !platform::Video::isDisplayThread() &&
+        platform::Video::post(quit, "VRKMsgFrame.notifyQuit()")) {
+        const int64_t end = platform::currentTimeMillis() + HANDOVER_MILLIS;
+        while (!taken->load() && platform::currentTimeMillis() < end) platform::sleepMillis(20);
+    }
+    quit();
+    for (;;) platform::sleepMillis(60 * 60 * 1000);
 }
 
 void VRKMsgFrame::cleanUp() {}

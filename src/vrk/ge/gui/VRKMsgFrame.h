@@ -12,7 +12,8 @@ namespace vrk::ge::gui {
 // one button, shown as an SDL message box. Where no message box can be shown (no display,
 // or SDL video busy on another thread) the message goes to the standard error output and
 // counts as answered with the first button at once, so nothing waits for a press that
-// cannot come.
+// cannot come. notifyQuit shows its message on the thread that runs SDL video, whichever
+// thread calls it.
 class VRKMsgFrame : public VRKFrame {
 public:
     static constexpr const char* CNAME = "VRKMsgFrame";
@@ -24,6 +25,7 @@ public:
     static constexpr int32_t BUTTON_WIDTH = 128;
     // The title of the box when none is given.
     static constexpr const char* DEFAULT_TITLE = "zorvanegames";
+    static constexpr int64_t HANDOVER_MILLIS = 5000;
 
     explicit VRKMsgFrame(std::string title = DEFAULT_TITLE);
 
@@ -32,7 +34,10 @@ public:
     // Shows the message with one button labelled buttonLabel and returns once it is
     // pressed.
     virtual void notify(const std::string& message, const std::string& buttonLabel);
-    // notify, then ends the program with a non-zero status: it reports a failure.
+    // notify, then ends the program with a non-zero status: it reports a failure. Called
+    // while another thread runs SDL video, it hands both to that thread and waits; should
+    // that thread not take them within HANDOVER_MILLIS (it ended, or is stuck), the calling
+    // thread does both itself.
     [[noreturn]] virtual void notifyQuit(const std::string& message, const std::string& buttonLabel);
     virtual void cleanUp();
     // Waits (polling every 100 ms) until a button was pressed, then clears the flag.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <utility>
@@ -6,7 +7,9 @@
 #include <functional>
 #include <cmath>
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -424,8 +427,52 @@ TEST(VRKMsgFrameDeathTest, DisplayThreadThatCannotOpenTheScreenEndsWithStatusOne
             display.setIntroVideo("");
             if (!display.init(&frame)) std::exit(3);
             display.start();
-            display.join();
-            std::exit(4);
+            // The message is handed to the thread that runs SDL video: this one.
+            for (;;) platform::Video::waitEvents(100);
         },
         ::testing::ExitedWithCode(1), "Sorry, unable to run on this system!");
+}
+
+// A quit called while another thread runs SDL video is shown on that thread, the only one
+// where SDL can show a box; when that thread does not take it (it is stuck), the caller
+// shows it after the hand-over time. Either way the program ends with status 1.
+TEST(VRKMsgFrameDeathTest, AQuitFromAnotherThreadIsShownWhereSdlVideoRuns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Says on which thread the message is shown.
+    class Where : public VRKMsgFrame {
+    public:
+        void notify(const std::string& message, const std::string& buttonLabel) override {
+            std::cerr << (platform::Video::isDisplayThread() ? "on the video thread: " : "on the calling thread: ")
+                      << message << std::endl;
+            VRKMsgFrame::notify(message, buttonLabel);
+        }
+    };
+    struct Case {
+        bool pumping;  // the video thread serves what is handed to it
+        const char* shown;
+    } cases[] = {{true, "on the video thread: the message"}, {false, "on the calling thread: the message"}};
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                alarm(60);  // a quit that waits for good fails the case
+                test::useVideoDriver();
+                unsetenv("DISPLAY");
+                unsetenv("WAYLAND_DISPLAY");
+                std::atomic<bool> started{false};
+                std::thread video([&started, pumping = c.pumping] {
+                    if (!platform::Video::start()) std::exit(2);
+                    started = true;
+                    for (;;) {
+                        if (pumping) platform::Video::waitEvents(100);
+                        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    }
+                });
+                video.detach();
+                while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                Where frame;
+                frame.init();
+                frame.notifyQuit("the message", "OK");
+            },
+            ::testing::ExitedWithCode(1), c.shown);
+    }
 }
