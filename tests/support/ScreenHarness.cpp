@@ -96,8 +96,7 @@ ScreenHarness::ScreenHarness(std::vector<std::string> extra, SplashFrame splash)
         display().openScreen();
         display().drawSplashImage();
         if (splash == SplashFrame::KEPT) window().readPresented(mSplashFrame);
-        if (!mApp->loadResources()) throw platform::IOException("the resource file did not load");
-        mApp->showFirstScreen();
+        if (!mApp->loadResources() || !mApp->showFirstScreen()) throw platform::IOException(mApp->getStartFailure());
         display().enterShell();
         runPass(0);
     } catch (const std::exception& e) {

@@ -17,27 +17,46 @@ TestProcess::TestProcess(const std::string& test, const std::string& variable, c
     // The child runs its one test whole: a part of the program that ctest runs (GoogleTest's
     // sharding) hands its share on through these variables, and the test could fall to
     // another share.
-    const auto dropped = [&variable](const std::string& entry) {
-        for (const std::string& name : {variable, std::string("GTEST_TOTAL_SHARDS"), std::string("GTEST_SHARD_INDEX"),
-                                       std::string("GTEST_SHARD_STATUS_FILE")})
-            if (entry.rfind(name + "=", 0) == 0) return true;
+    spawn("/proc/self/exe", {"--gtest_filter=" + test, "--gtest_also_run_disabled_tests"},
+          {{variable, value},
+           {"GTEST_TOTAL_SHARDS", std::nullopt},
+           {"GTEST_SHARD_INDEX", std::nullopt},
+           {"GTEST_SHARD_STATUS_FILE", std::nullopt}},
+          logFile);
+}
+
+TestProcess::TestProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<Variable>& variables, const std::string& logFile) {
+    spawn(program, arguments, variables, logFile);
+}
+
+std::string TestProcess::gameProgram() { return TARVEL_GAME_PROGRAM; }
+
+void TestProcess::spawn(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::vector<Variable>& variables, const std::string& logFile) {
+    const auto given = [&variables](const std::string& entry) {
+        for (const Variable& v : variables)
+            if (entry.rfind(v.first + "=", 0) == 0) return true;
         return false;
     };
-    std::vector<std::string> env{variable + "=" + value};
+    std::vector<std::string> env;
+    for (const Variable& v : variables)
+        if (v.second) env.push_back(v.first + "=" + *v.second);
     for (char** e = environ; *e; ++e)
-        if (!dropped(*e)) env.emplace_back(*e);
+        if (!given(*e)) env.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=" + test;
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {program.data(), filter.data(), disabled.data(), nullptr};
+    std::vector<std::string> args{program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) mPid = -1;
+    if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) mPid = -1;
     posix_spawn_file_actions_destroy(&actions);
 }
 

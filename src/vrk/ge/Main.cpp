@@ -17,9 +17,21 @@
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/VContainer.h"
 #include "vrk/ge/gui/VRKFrame.h"
+#include "vrk/ge/gui/VRKMsgFrame.h"
 #include "vrk/ge/util/Debug.h"
 
 namespace vrk::ge {
+
+namespace {
+
+// Whether c lies in ancestor's tree.
+bool isWithin(const gui::VComponent& c, const gui::VContainer& ancestor) {
+    for (auto p = c.getParent(); p; p = p->getParent())
+        if (p.get() == &ancestor) return true;
+    return false;
+}
+
+}  // namespace
 
 Main* Main::mMain = nullptr;
 bool Main::mFullScreen = true;
@@ -41,8 +53,7 @@ void Main::main(const std::vector<std::string>& args) {
         // The registry first: a start-up that fails there opens no window.
         app.start();
         app.createGUI();
-        app.loadResources();
-        app.showFirstScreen();
+        if (!app.loadResources() || !app.showFirstScreen()) app.quitWithoutMainScreen();
     } catch (...) {
         Mgr::destroy();
         platform::Window::removeFocusListener(&app.mProgramFocus);
@@ -131,44 +142,56 @@ void Main::prepareGUI() {
     display->init(mFrame.get());
 }
 
-bool Main::loadResources() {
-    gui::DisplayBuffer* display = Mgr::getUIMgr();
-    while (display && !display->isInitialized()) platform::sleepMillis(200);
+std::filesystem::path Main::resourceFile() const {
     std::string name = "tarvel.res";
     if (auto files = mSessionMgr->getParameterVector("resource_file");
         files && files->size() > 0 && files->get(0).is(platform::Value::Kind::String))
         name = files->get(0).asString();
-    const std::filesystem::path file = std::filesystem::path(mPath.empty() ? "." : mPath) / name;
+    return std::filesystem::path(mPath.empty() ? "." : mPath) / name;
+}
+
+bool Main::loadResources() {
+    gui::DisplayBuffer* display = Mgr::getUIMgr();
+    while (display && !display->isInitialized()) platform::sleepMillis(200);
+    const std::filesystem::path file = resourceFile();
     std::error_code ignored;
     gui::ResourceMgr* resources = Mgr::getResourceMgr();
-    std::string failure;
     if (!std::filesystem::is_regular_file(file, ignored))
-        failure = "resource file " + file.string() + " not found: the shell starts without screens";
-    else if (!resources || !resources->init() || !resources->loadResources())
-        failure = "resource file " + file.string() + " could not be loaded: the shell starts without its screens";
-    if (failure.empty()) return true;
-    std::cerr << CNAME << ": " << failure << std::endl;
-    VRK_DEBUG(CNAME, 0, failure);
+        return cannotBuildMainScreen("resource file " + file.string() + " not found");
+    if (!resources || !resources->init() || !resources->loadResources())
+        return cannotBuildMainScreen("resource file " + file.string() + " could not be loaded");
+    return true;
+}
+
+bool Main::showFirstScreen() {
+    gui::ResourceMgr* resources = Mgr::getResourceMgr();
+    const auto root =
+        resources ? std::dynamic_pointer_cast<gui::VContainer>(resources->getResource("CONTAINER 0")) : nullptr;
+    const auto mainMenu = resources ? resources->getResource("MAIN") : nullptr;
+    if (!root || !mainMenu || !isWithin(*mainMenu, *root))
+        return cannotBuildMainScreen("resource file " + resourceFile().string() +
+                                     " holds no main menu (\"MAIN\" within \"CONTAINER 0\")");
+    gui::DisplayBuffer* display = Mgr::getUIMgr();
+    if (!display) return true;
+    display->setRootContainer(root);
+    gui::VContainer::sendVisible(*mainMenu, this, true);
+    return true;
+}
+
+bool Main::cannotBuildMainScreen(const std::string& why) {
+    mStartFailure = why;
+    const std::string line = why + ": the main screen cannot be built";
+    std::cerr << CNAME << ": " << line << std::endl;
+    VRK_DEBUG(CNAME, 0, line);
     return false;
 }
 
-void Main::showFirstScreen() {
-    gui::DisplayBuffer* display = Mgr::getUIMgr();
-    if (!display) return;
-    gui::ResourceMgr* resources = Mgr::getResourceMgr();
-    auto root = resources ? std::dynamic_pointer_cast<gui::VContainer>(resources->getResource("CONTAINER 0")) : nullptr;
-    if (!root) {
-        // Without the resource file's root the splash would never end: an empty root ends it.
-        root = std::make_shared<gui::VContainer>();
-        root->init();
-        root->setID("CONTAINER 0");
-        root->setSize(mAppWidth, mAppHeight);
-    }
-    display->setRootContainer(root);
-    if (auto mainMenu = resources ? resources->getResource("MAIN") : nullptr)
-        gui::VContainer::sendVisible(*mainMenu, this, true);
-    else
-        display->fadeIn();
+void Main::quitWithoutMainScreen() {
+    // The splash would stay for ever: the program says why and ends, as it does when it
+    // cannot open its screen.
+    gui::VRKMsgFrame message;
+    message.init();
+    message.notifyQuit("Sorry, unable to run: " + mStartFailure + ".", "OK");
 }
 
 void Main::stop() {

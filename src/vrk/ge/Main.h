@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ class VRKFrame;
 // 800 x 600 main window "zorvanegames" and starts the display thread on it, which shows the
 // splash; loadResources waits (200 ms steps) for the display and loads the resource file;
 // showFirstScreen installs the root "CONTAINER 0" (ending the splash) and shows "MAIN".
+// Without a main screen to show (the resource file missing or refused, or no "MAIN" within
+// its "CONTAINER 0") the program says why in a message box and ends with status 1.
 // The registry is initialised before the window opens, so that a configuration whose
 // rules cannot be made fails before any window shows.
 //
@@ -97,13 +100,16 @@ public:
     // Without a display (SDL video cannot start) it logs and throws "no display: ...".
     void prepareGUI();
     // Waits (200 ms steps) until the display has its screen, then loads the resource file.
-    // A missing or unreadable file is reported on the error output and in the log; the
-    // shell then starts without the file's screens. False in that case.
+    // False when the file is missing or refused: the main screen cannot be built (reported
+    // on the error output and in the log, and kept in getStartFailure).
     bool loadResources();
-    // Installs the root container "CONTAINER 0" (an empty one when the resource file has
-    // none), which ends the splash, and shows "MAIN" (VContainer::sendVisible) when it
-    // exists, else only fades the screen in.
-    void showFirstScreen();
+    // Installs the root container "CONTAINER 0", which ends the splash, and shows "MAIN"
+    // (VContainer::sendVisible). False, reported as loadResources reports, when the
+    // resource files hold no "MAIN" within a "CONTAINER 0".
+    bool showFirstScreen();
+    // Why the main screen cannot be built ("resource file F not found"); empty while
+    // nothing failed.
+    const std::string& getStartFailure() const { return mStartFailure; }
     // Stops the display's frame loop.
     void stop();
     // The main window; null before prepareGUI.
@@ -139,6 +145,13 @@ private:
 
     void initSessionMgr();
     void initDebug();
+    // The first file of the setting "resource_file" (default "tarvel.res") in the program
+    // folder.
+    std::filesystem::path resourceFile() const;
+    // Keeps and reports why; false.
+    bool cannotBuildMainScreen(const std::string& why);
+    // Shows getStartFailure in a message box and ends the program with status 1.
+    [[noreturn]] void quitWithoutMainScreen();
 
     static Main* mMain;
     static bool mFullScreen;
@@ -149,6 +162,7 @@ private:
     bool mToolkitGraphics = false;
     std::vector<std::string> mArgs;
     std::unique_ptr<gui::VRKFrame> mFrame;
+    std::string mStartFailure;
     std::atomic<bool> mIsIconified{false};
     std::atomic<bool> mIsActivated{true};
     // Listening while the main window exists.

@@ -1,16 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Streams.h"
+#include "support/Golden.h"
+#include "support/TempFolder.h"
+#include "support/TestProcess.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Main.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/SessionMgr.h"
+#include "vrk/ge/gui/DisplayBuffer.h"
+#include "vrk/ge/gui/ResourceMgr.h"
+#include "vrk/ge/gui/VContainer.h"
 
 using vrk::ge::Main;
 using vrk::ge::Mgr;
@@ -149,4 +161,102 @@ TEST_F(MainTest, AFailedStartUpTearsTheRegistryDown) {
     EXPECT_THROW(Main::main(args({"-path", folder.string(), "-game_states", "vrk.ge.NoSuchState"})), std::exception);
     EXPECT_EQ(Mgr::getSessionMgr(), nullptr);
     EXPECT_EQ(Mgr::getClockMgr(), nullptr);
+}
+
+// The main screen is "MAIN" within the root "CONTAINER 0"; without it start-up has nothing
+// to show, and says so rather than leave the splash on.
+TEST_F(MainTest, TheMainScreenIsAMainMenuWithinTheRoot) {
+    struct Case {
+        const char* name;
+        bool root;
+        bool mainMenu;
+        bool mainMenuInRoot;
+    } cases[] = {
+        {"both, the menu within the root", true, true, true},
+        {"no root", false, true, false},
+        {"no main menu", true, false, false},
+        {"the main menu outside the root", true, true, false},
+    };
+    for (const Case& c : cases) {
+        Main app;
+        app.init(args({"-path", folder.string()}));
+        vrk::ge::gui::ResourceMgr& resources = *Mgr::getResourceMgr();
+        ASSERT_TRUE(resources.init());
+        const auto made = [&resources](const char* id) {
+            auto container = std::make_shared<vrk::ge::gui::VContainer>();
+            container->init();
+            container->setID(id);
+            resources.addResource(id, container);
+            return container;
+        };
+        std::shared_ptr<vrk::ge::gui::VContainer> root = c.root ? made("CONTAINER 0") : nullptr;
+        std::shared_ptr<vrk::ge::gui::VContainer> mainMenu = c.mainMenu ? made("MAIN") : nullptr;
+        if (c.mainMenuInRoot) root->add(mainMenu);
+        const bool shown = c.root && c.mainMenu && c.mainMenuInRoot;
+        EXPECT_EQ(app.showFirstScreen(), shown) << c.name;
+        EXPECT_EQ(Mgr::getUIMgr()->getRootContainer() != nullptr, shown) << c.name;
+        EXPECT_EQ(app.getStartFailure().empty(), shown) << c.name << ": " << app.getStartFailure();
+        Mgr::destroy();
+    }
+}
+
+// The game itself, in processes of its own under SDL's dummy drivers, with a resource file
+// that leaves no main screen: each says why and ends with status 1 (it showed the splash for
+// ever). With no display to show a message box on, the box's text goes to the error output.
+TEST(MainStartUp, AResourceFileThatLeavesNoMainScreenEndsTheProgramWithAMessage) {
+    const std::vector<uint8_t> shipped =
+        platform::readFile(test::buildPath("tarvel.res"), vrk::ge::gui::ResourceMgr::MAX_FILE_BYTES);
+    std::vector<uint8_t> appended = shipped;
+    appended.insert(appended.end(), {'m', 'o', 'r', 'e'});
+    struct Case {
+        const char* name;
+        std::optional<std::vector<uint8_t>> file;  // none: no resource file
+        const char* why;
+    } cases[] = {
+        {"none", std::nullopt, "not found"},
+        {"zeros", std::vector<uint8_t>(1 << 20, 0), "could not be loaded"},
+        {"half", std::vector<uint8_t>(shipped.begin(), shipped.begin() + shipped.size() / 2), "could not be loaded"},
+        {"appended", appended, "could not be loaded"},
+        {"tables_only", std::vector<uint8_t>(18, 0), "holds no main menu (\"MAIN\" within \"CONTAINER 0\")"},
+    };
+    test::TempFolder root("main_start_up");
+    std::vector<std::unique_ptr<test::TestProcess>> games;
+    for (const Case& c : cases) {
+        const std::filesystem::path folder = root.file(c.name);
+        std::filesystem::create_directories(folder);
+        for (const char* name : {"art", "sound", "system.cfg"})
+            std::filesystem::create_symlink(test::buildPath(name), folder / name);
+        if (c.file) std::ofstream(folder / "tarvel.res", std::ios::binary).write(
+            reinterpret_cast<const char*>(c.file->data()), static_cast<std::streamsize>(c.file->size()));
+        games.push_back(std::make_unique<test::TestProcess>(
+            test::TestProcess::gameProgram(),
+            std::vector<std::string>{"-path", folder.string(), "-debug_to_file", "true", "-debug_out_file",
+                                     (folder / "run.log").string(), "-sound_enabled", "false", "-music_enabled",
+                                     "false"},
+            std::vector<test::TestProcess::Variable>{{"SDL_VIDEODRIVER", "dummy"},
+                                                     {"SDL_AUDIODRIVER", "dummy"},
+                                                     {"DISPLAY", std::nullopt},
+                                                     {"WAYLAND_DISPLAY", std::nullopt}},
+            (folder / "output.txt").string()));
+    }
+    // A start-up takes a fraction of a second; the bound is for a loaded machine.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (size_t i = 0; i < games.size(); ++i) {
+        const Case& c = cases[i];
+        const std::filesystem::path folder = root.file(c.name);
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now());
+        const int status = games[i]->wait(std::max(left, std::chrono::seconds(1)));
+        if (status < 0) games[i]->kill();
+        EXPECT_EQ(status, 1) << c.name << (status < 0 ? ": still running after 60 s" : "");
+        const auto text = [](const std::filesystem::path& file) {
+            std::ifstream in(file);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        const std::string why = "resource file " + (folder / "tarvel.res").string() + " " + c.why;
+        const std::string output = text(folder / "output.txt");
+        EXPECT_NE(output.find("Sorry, unable to run: " + why + ".\n"), std::string::npos) << c.name << "\n" << output;
+        const std::string log = text(folder / "run.log");
+        EXPECT_NE(log.find("Main:" + why + ": the main screen cannot be built\n"), std::string::npos)
+            << c.name << "\n" << log;
+    }
 }
