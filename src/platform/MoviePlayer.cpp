@@ -1,8 +1,11 @@
 #include "platform/MoviePlayer.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/Log.h"
@@ -12,6 +15,34 @@
 #include "platform/Window.h"
 
 namespace platform {
+
+namespace {
+
+// SDL's X11 driver drops a mouse press that it reads within a few milliseconds of reading
+// the window's gain of the keyboard, as the press that activated the window. It goes by
+// when it reads the two, not by when they came, so a press made before the player first
+// served the window's events (the window just shown, the movie opening or decoding its
+// first frame) came with the window's first activation and was dropped, and so was the
+// press that gave the window the keyboard back from another program: the movie went on.
+// While a movie plays every press is taken; SDL's own setting comes back afterwards.
+class EveryPressTaken {
+public:
+    EveryPressTaken() {
+        if (const char* before = SDL_GetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH)) mBefore = before;
+        SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1", SDL_HINT_OVERRIDE);
+    }
+    ~EveryPressTaken() {
+        SDL_SetHintWithPriority(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, mBefore ? mBefore->c_str() : nullptr,
+                                SDL_HINT_OVERRIDE);
+    }
+    EveryPressTaken(const EveryPressTaken&) = delete;
+    EveryPressTaken& operator=(const EveryPressTaken&) = delete;
+
+private:
+    std::optional<std::string> mBefore;
+};
+
+}  // namespace
 
 MoviePlayer::MoviePlayer(std::shared_ptr<NativeScreen> screen, Window& window)
     : mScreen(std::move(screen)), mWindow(window) {}
@@ -33,6 +64,7 @@ bool MoviePlayer::decode(MovieReader& movie) { return movie.nextFrame(); }
 
 int32_t MoviePlayer::play(const std::string& file, int32_t x, int32_t y) {
     if (!mScreen->isMovieEnabled()) return -1;
+    const EveryPressTaken presses;
     MovieReader movie;
     if (!movie.open(file)) return -1;
     const int64_t micros = movie.getFrameMicros();

@@ -16,8 +16,11 @@ class Window;
 // periods, and the movie ends one period after its last frame. After every frame's decode
 // the player serves the window's events (and goes on serving them while it waits for the
 // frame's time), so that a press can switch playback off (NativeScreen::setMovieEnabled):
-// the movie stops before its next decode. A frame whose successor is already due when it
-// has been decoded is not shown, so a slow machine keeps the movie's time rather than its
+// the movie stops before its next decode. Every press that the window receives is served,
+// also one that gives the window the keyboard (SDL drops such a mouse press outside
+// movies), and those that came before playback and were not read yet (the window just
+// shown, the file opening). A frame whose successor is already due when it has been
+// decoded is not shown, so a slow machine keeps the movie's time rather than its
 // every frame. A movie whose decoding falls behind its clock by more than its own length
 // and LAG_ALLOWANCE_MILLIS ends there, with one line: the reader's limits bound a movie's
 // memory, not the time it takes to decode.

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "support/StdoutCapture.h"
 #include "support/TempFolder.h"
 #include "support/VideoTestSupport.h"
+#include "support/XServer.h"
 
 using namespace platform;
 
@@ -31,8 +34,9 @@ namespace {
 // the display thread.
 class NativeScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        test::useVideoDriver();
+    void SetUp() override { open("dummy"); }
+    void open(const char* driver) {
+        test::useVideoDriver(driver);
         screen = n_screenConstructor();
         ASSERT_NE(n_init(screen, window.getInstance(), 800, 600, 32, false), 0);
     }
@@ -118,15 +122,77 @@ protected:
     }
 };
 
-// Switches the screen's movie off when a key goes down, as the display buffer does, and
-// notes each time whether the movie was playing (1) or not (0).
-class SwitchOff : public KeyListener {
+// Switches the screen's movie off when a key or a mouse button goes down, as the display
+// buffer does, and notes each time whether the movie was playing (1) or not (0).
+class SwitchOff : public KeyListener, public MouseListener {
 public:
     explicit SwitchOff(int32_t screen) : mScreen(screen) {}
     std::vector<int32_t> heard;
-    void keyPressed(const KeyEvent&) override { heard.push_back(n_enableMovie(mScreen, false)); }
+    void keyPressed(const KeyEvent&) override { switchOff(); }
     void keyReleased(const KeyEvent&) override {}
     void keyTyped(const KeyEvent&) override {}
+    void mousePressed(const MouseEvent&) override { switchOff(); }
+    void mouseReleased(const MouseEvent&) override {}
+    void mouseClicked(const MouseEvent&) override {}
+    void mouseEntered(const MouseEvent&) override {}
+    void mouseExited(const MouseEvent&) override {}
+
+private:
+    void switchOff() { heard.push_back(n_enableMovie(mScreen, false)); }
+    int32_t mScreen;
+};
+
+// The native screen on a real X display (an X server of the test's own, SDL's x11 driver):
+// the display hands the window its presses and the keyboard, and SDL reads them from there
+// as it does on a player's desktop, which its dummy driver and its own queue skip.
+class NativeScreenOnXTest : public NativeScreenTest {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!server.start(why)) GTEST_SKIP() << why;
+        // SDL shows the window's pixels itself rather than trying OpenGL for them first, and
+        // finds no session bus rather than starting one through the display: the software
+        // OpenGL driver and D-Bus's start keep memory that the leak checker reports.
+        const std::pair<const char*, std::string> environment[] = {
+            {"DISPLAY", server.name()},
+            {"SDL_VIDEODRIVER", "x11"},
+            {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},
+        };
+        for (const auto& [name, value] : environment) {
+            const char* before = getenv(name);
+            kept.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+            setenv(name, value.c_str(), 1);
+        }
+        open("x11");
+    }
+    void TearDown() override {
+        NativeScreenTest::TearDown();
+        for (const auto& [name, value] : kept) value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    }
+    // The window closed and shown again, as at the program's start: the display gives it the
+    // keyboard, which SDL has yet to read.
+    void reopen() {
+        window.close();
+        ASSERT_NE(n_init(screen, window.getInstance(), 800, 600, 32, false), 0);
+    }
+
+    test::XServer server;
+    std::vector<std::pair<const char*, std::optional<std::string>>> kept;
+};
+
+// Suspends the screen while the keyboard is with another program and resumes it when it
+// comes back, as the program does, and counts the suspensions.
+class SuspendsWhileAway : public WindowListener {
+public:
+    explicit SuspendsWhileAway(int32_t screen) : mScreen(screen) { Window::addFocusListener(this); }
+    ~SuspendsWhileAway() override { Window::removeFocusListener(this); }
+    int32_t suspensions = 0;
+    void windowActivated(const WindowEvent&) override { n_resume(mScreen); }
+    void windowDeactivated(const WindowEvent&) override {
+        ++suspensions;
+        n_suspend(mScreen);
+    }
 
 private:
     int32_t mScreen;
@@ -234,6 +300,60 @@ TEST_F(NativeScreenTest, APressEndsAMovieThatDecodesBehindItsClock) {
         Video::pumpEvents();
         EXPECT_EQ(off.heard, std::vector<int32_t>{1});
     }
+    window.removeKeyListener(&off);
+}
+
+// Every press that the window gets ends the movie after the decode in progress, at every
+// stage of the movie's start and playback: with the window just shown and its keyboard not
+// yet read, before playback and during the first decode; during playback; and while the
+// screen is suspended with the keyboard away, by the press that brings the keyboard back.
+// The presses come from the display, as a player's do. The player is far behind its clock,
+// so it passes every frame over; without the press it would decode all 64 frames and more.
+TEST_F(NativeScreenOnXTest, EveryPressTheWindowGetsEndsTheMovie) {
+    struct Stage {
+        const char* name;
+        // The decode (from 1) during which the press comes; 0: before playback.
+        int32_t pressDuring;
+        // The decode during which the keyboard leaves for no window, to come back with the
+        // press; 0: it stays.
+        int32_t awayDuring;
+    };
+    const Stage stages[] = {
+        {"the window shown, before playback", 0, 0},
+        {"during the first decode", 1, 0},
+        {"during playback", 6, 0},
+        {"suspended with the keyboard away, the press bringing it back", 6, 3},
+    };
+    using Press = test::XServer::Press;
+    const std::string file = movieFile(64, 5000);
+    SwitchOff off(screen);
+    window.addKeyListener(&off);
+    window.addMouseListener(&off);
+    SuspendsWhileAway suspends(screen);
+    for (const Stage& stage : stages) {
+        for (const Press what : {Press::BUTTON, Press::KEY}) {
+            SCOPED_TRACE(std::string(stage.name) + (what == Press::BUTTON ? ", a mouse button" : ", a key"));
+            ASSERT_NO_FATAL_FAILURE(reopen());
+            off.heard.clear();
+            suspends.suspensions = 0;
+            n_enableMovie(screen, true);
+            SlowDecodePlayer player(native(), window);
+            player.decodeMillis = [](int32_t) { return 20; };
+            if (stage.pressDuring == 0) test::XServer::press(window.getWindowId(), what);
+            player.onDecode = [&](int32_t n) {
+                if (n == stage.awayDuring) test::XServer::moveKeyboard(window.getWindowId(), false);
+                if (n != stage.pressDuring) return;
+                if (stage.awayDuring != 0) test::XServer::moveKeyboard(window.getWindowId(), true);
+                test::XServer::press(window.getWindowId(), what);
+            };
+            EXPECT_EQ(player.play(file, 100, 50), 0);
+            EXPECT_EQ(player.decodes, std::max(stage.pressDuring, 1));
+            Video::pumpEvents();
+            EXPECT_EQ(off.heard, std::vector<int32_t>{1});
+            EXPECT_EQ(suspends.suspensions, stage.awayDuring != 0 ? 1 : 0);
+        }
+    }
+    window.removeMouseListener(&off);
     window.removeKeyListener(&off);
 }
 
