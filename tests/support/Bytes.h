@@ -2,12 +2,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace test {
+
+// Shared pieces of bytes, as one run of bytes.
+inline std::vector<uint8_t> joined(const std::vector<std::shared_ptr<const std::vector<uint8_t>>>& pieces) {
+    std::vector<uint8_t> all;
+    for (const auto& piece : pieces) all.insert(all.end(), piece->begin(), piece->end());
+    return all;
+}
 
 // "00 0A ff" -> {0x00, 0x0A, 0xFF}; blanks are ignored.
 inline std::vector<uint8_t> bytesOf(std::string_view hex) {

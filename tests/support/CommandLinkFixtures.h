@@ -16,8 +16,10 @@
 
 #include "kqm/veltra/client/ClientManagement.h"
 #include "kqm/veltra/client/EventReceiver.h"
+#include "kqm/veltra/comm/CommandInput.h"
 #include "kqm/veltra/comm/CommandOutput.h"
 #include "kqm/veltra/comm/Constants.h"
+#include "kqm/veltra/comm/Packet.h"
 #include "kqm/veltra/comm/WorldObjectDescriptor.h"
 #include "kqm/veltra/server/Servlet.h"
 #include "platform/Exceptions.h"
@@ -95,6 +97,19 @@ public:
 private:
     const std::optional<std::vector<uint8_t>> answer_;
 };
+
+// A reliable packet of the longest a request carries, of channel 3 and the minor type, in the
+// sender's name, for the server to relay to the destinations (CMD_STREAM_RELIABLE_DATA).
+inline kqm::veltra::comm::CommandOutput longRelay(const std::string& sender, const std::vector<std::string>& destinations,
+                                                 int32_t minorType) {
+    const int32_t size = kqm::veltra::comm::CommandInput::MAX_BLOCK_LENGTH;
+    kqm::veltra::comm::Packet packet(sender, 3, minorType, size - 22 - 3 * static_cast<int32_t>(sender.size()));
+    kqm::veltra::comm::CommandOutput request(kqm::veltra::comm::Constants::CMD_STREAM_RELIABLE_DATA);
+    request.writeInt(static_cast<int32_t>(destinations.size()));
+    for (const std::string& name : destinations) request.writeUTF(name);
+    request.writeBlock(packet.bytes());
+    return request;
+}
 
 // A connection to a command port from a loopback address of the test's choosing.
 class RawConnection {

@@ -83,7 +83,7 @@ std::string RecordingClientLink::destroy(int32_t errorCode) {
     return "ReliableCommClient:  destroy with error code " + std::to_string(errorCode) + "\n";
 }
 
-void RecordingServerLink::streamReliableData(server::SessionRecord& client, const std::shared_ptr<const std::vector<uint8_t>>& packet) {
+void RecordingServerLink::streamReliableData(server::SessionRecord& client, const comm::WriteBudget::Pieces& packet) {
     streamed.push_back(client.sessionID);
     buffers.push_back(packet);
     if (failing.count(client.sessionID)) throw platform::IOException("write to " + std::to_string(client.sessionID) + " failed");

@@ -104,8 +104,7 @@ public:
 class RecordingServerLink : public kqm::veltra::comm::ServerCommandLink {
 public:
     int32_t serverPort() const override { return 11011; }
-    void streamReliableData(kqm::veltra::server::SessionRecord& client,
-                            const std::shared_ptr<const std::vector<uint8_t>>& packet) override;
+    void streamReliableData(kqm::veltra::server::SessionRecord& client, const kqm::veltra::comm::WriteBudget::Pieces& packet) override;
     void eventRequest(kqm::veltra::server::SessionRecord& client, const std::string& sender, const std::string& receiverName,
                       const std::optional<std::vector<uint8_t>>& payload) override;
     // "ReliableCommServer:  destroy with error code <code>\n"
@@ -113,7 +112,7 @@ public:
 
     std::set<int32_t> failing;  // writes to these session ids fail with IOException "write to <id> failed"
     std::vector<int32_t> streamed;
-    std::vector<std::shared_ptr<const std::vector<uint8_t>>> buffers;  // of the streamed packets, in order
+    std::vector<kqm::veltra::comm::WriteBudget::Pieces> buffers;  // of the streamed packets, in order
     std::vector<int32_t> eventTries;
 };
 

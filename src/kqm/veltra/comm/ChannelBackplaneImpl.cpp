@@ -204,8 +204,8 @@ void ChannelBackplaneImpl::sendPacket(Group& group, Packet& packet, bool reliabl
 }
 
 void ChannelBackplaneImpl::serverReliableSend(Group& group, Packet& packet) {
-    // One buffer for every client's queue, and for every send of the same incoming packet.
-    const std::shared_ptr<const std::vector<uint8_t>> bytes = packet.sharedBytes();
+    // One set of pieces for every client's queue, and for every send of the same incoming packet.
+    const WriteBudget::Pieces bytes = packet.sharedPieces();
     if (auto* peer = dynamic_cast<GroupIndividual*>(&group)) {
         const std::shared_ptr<server::ServerWorldObjectDescriptor> object =
             server_->getServerWorldObjectDescriptor(peer->getUniversalName());

@@ -117,8 +117,8 @@ public:
     // connection of the client session of the peer's world object; to the session's
     // broadcast group, on every client session's connection from the highest session id
     // down, trying all and then throwing the failures (one failure as it is, two or more in
-    // a util::GroupException). Every connection gets the same buffer of the packet's bytes
-    // (Packet::sharedBytes), so what waits to go out to many clients is held once. On a
+    // a util::GroupException). Every connection gets the same pieces of the packet's bytes
+    // (Packet::sharedPieces), so what waits to go out to many clients is held once. On a
     // client: to a peer, through the command client, addressed to the peer's universal name.
     //
     // Fails with util::InvalidSessionException "Veltra session has been destroyed" after

@@ -25,42 +25,46 @@ CommandConnection::~CommandConnection() {
 
 void CommandConnection::write(std::span<const uint8_t> command) { writeParts(command, nullptr); }
 
-void CommandConnection::write(std::span<const uint8_t> head, const WriteBudget::Buffer& body) { writeParts(head, &body); }
+void CommandConnection::write(std::span<const uint8_t> head, const WriteBudget::Pieces& body) { writeParts(head, &body); }
 
-void CommandConnection::writeParts(std::span<const uint8_t> head, const WriteBudget::Buffer* body) {
+void CommandConnection::writeParts(std::span<const uint8_t> head, const WriteBudget::Pieces* body) {
     const Held held(lock_);
     if (failed_) throw platform::SocketException("Socket closed");
-    const std::span<const uint8_t> tail = body ? std::span<const uint8_t>(**body) : std::span<const uint8_t>();
+    const WriteBudget::Pieces none;
+    const WriteBudget::Pieces& tail = body ? *body : none;
     size_t headSent = 0;
-    size_t tailSent = 0;
+    // The first piece of the body not sent whole, and what went of it.
+    size_t piece = 0;
+    size_t pieceSent = 0;
     // Nothing waits (writing_ is false only with the queue empty): what the connection
     // takes at once goes out now.
     if (!writing_) {
         try {
             headSent = socket_->writeSome(head);
-            if (headSent == head.size() && !tail.empty()) tailSent = socket_->writeSome(tail);
+            for (; headSent == head.size() && piece < tail.size(); ++piece) {
+                pieceSent = socket_->writeSome(*tail[piece]);
+                if (pieceSent < tail[piece]->size()) break;
+                pieceSent = 0;
+            }
         } catch (...) {
             fail();
             throw;
         }
     }
     std::vector<Queued> waiting;
-    if (headSent < head.size()) {
-        const std::span<const uint8_t> rest = head.subspan(headSent);
-        waiting.push_back({std::make_shared<const std::vector<uint8_t>>(rest.begin(), rest.end()), 0});
-    }
-    if (tailSent < tail.size()) waiting.push_back({*body, tailSent});
+    for (WriteBudget::Buffer& rest : WriteBudget::piecesOf(head.subspan(headSent))) waiting.push_back({std::move(rest), 0});
+    for (; piece < tail.size(); ++piece, pieceSent = 0) waiting.push_back({tail[piece], pieceSent});
     if (waiting.empty()) return;
 
-    std::vector<WriteBudget::Buffer> buffers;
-    for (const Queued& q : waiting) buffers.push_back(q.buffer);
+    WriteBudget::Pieces pieces;
+    for (const Queued& q : waiting) pieces.push_back(q.buffer);
     std::vector<std::string> failures;
     bool admitted = false;
     {
         const Budgeted budgeted(budget().lock());
         // The budget may have failed this connection since the look above.
         if (failed_) throw platform::SocketException("Socket closed");
-        admitted = budget().admit(*this, buffers, failures);
+        admitted = budget().admit(*this, pieces, failures);
         if (admitted) {
             for (Queued& q : waiting) {
                 budget().hold(*this, q.buffer, q.buffer->size() - q.at);
@@ -73,7 +77,8 @@ void CommandConnection::writeParts(std::span<const uint8_t> head, const WriteBud
     for (const std::string& line : failures) util::diagnostics::printLine(line);
     if (!admitted)
         throw platform::IOException("more than " + std::to_string(budget().maxBytes()) +
-                                    " bytes waiting to go out, the most of them to " + description());
+                                    " bytes would wait to go out, and nothing else failed would free enough: " +
+                                    description());
     if (!writing_) startWriter();
 }
 

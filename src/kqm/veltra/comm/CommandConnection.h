@@ -28,19 +28,20 @@ namespace kqm::veltra::comm {
 //
 // A write never waits for the peer: the command goes out at once as far as the connection
 // takes it, and the rest waits in the connection's queue, which a writer thread of the
-// connection sends on, WRITE_CHUNK bytes at a time, each within the socket's write time
-// limit. So a thread that writes while it holds another lock (the server session's monitor)
-// is never held up by a client that reads slowly or not at all, and a long backlog to a
-// client that keeps reading is not held to one limit. The queue holds buffers: a copy of
-// what waits of a command, or a buffer that the queues of several connections share (one
-// reliable packet to many clients). What all queues hold is under the process's WriteBudget,
-// which may fail this connection to make room for another's write. A connection that takes
-// nothing of its queue within the limit, or that the budget fails, has failed: it is shut
-// down, its queue dropped, and every later write fails.
+// connection sends on, a piece (WriteBudget::PIECE_BYTES at most) at a time, each within the
+// socket's write time limit. So a thread that writes while it holds another lock (the server
+// session's monitor) is never held up by a client that reads slowly or not at all, and a long
+// backlog to a client that keeps reading is not held to one limit. The queue holds pieces: a
+// copy of what waits of a command, or pieces that the queues of several connections share
+// (one reliable packet to many clients); each is let go of once it has gone out. What all
+// queues hold is under the process's WriteBudget, which may fail this connection to make room
+// for another's write. A connection that takes nothing of its queue within the limit, or that
+// the budget fails, has failed: it is shut down, its queue dropped, and every later write
+// fails.
 class CommandConnection final : private WriteBudget::Holder {
 public:
     // What the writer sends within one write time limit.
-    static constexpr size_t WRITE_CHUNK = 64 * 1024;
+    static constexpr size_t WRITE_CHUNK = WriteBudget::PIECE_BYTES;
 
     explicit CommandConnection(std::unique_ptr<platform::TcpSocket> socket,
                                std::shared_ptr<WriteBudget> budget = WriteBudget::process());
@@ -58,9 +59,9 @@ public:
     // write fails the connection before it passes out: part of the command may have gone,
     // and the reader at the other end would take whatever followed for the rest of it.
     void write(std::span<const uint8_t> command);
-    // The same for the command of head followed by body, a buffer that is not changed again:
-    // what waits of it is queued as that buffer, not a copy.
-    void write(std::span<const uint8_t> head, const WriteBudget::Buffer& body);
+    // The same for the command of head followed by body, pieces that are not changed again:
+    // what waits of them is queued as those pieces, not a copy.
+    void write(std::span<const uint8_t> head, const WriteBudget::Pieces& body);
     // Waits until everything written has gone out or the connection has failed (within the
     // socket's write time limit); whether it all went out.
     bool awaitWritten();
@@ -69,18 +70,18 @@ public:
     void close();
 
 private:
-    // A buffer in the queue and where its bytes still to go out begin.
+    // A piece in the queue and where its bytes still to go out begin.
     struct Queued {
         WriteBudget::Buffer buffer;
         size_t at = 0;
     };
 
-    void writeParts(std::span<const uint8_t> head, const WriteBudget::Buffer* body);
+    void writeParts(std::span<const uint8_t> head, const WriteBudget::Pieces* body);
     // Under the lock: starts the writer on the queue.
     void startWriter();
-    // The writer's run: sends the queue's buffers until it is empty or the connection fails.
+    // The writer's run: sends the queue's pieces until it is empty or the connection fails.
     void writeQueued();
-    // Sends the queue's front chunk by chunk while there is one; false once the connection
+    // Sends the queue's front piece by piece while there is one; false once the connection
     // has failed.
     bool sendQueued();
     // The connection has failed: the queue goes and the connection shuts.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kqm/veltra/comm/WriteBudget.h"
+
 namespace kqm::veltra::server {
 class SessionRecord;
 }
@@ -41,8 +43,8 @@ public:
     virtual ~ServerCommandLink() = default;
     virtual int32_t serverPort() const = 0;
     // Writes a reliable packet to the client of the record. What waits of it to go out stays
-    // in the buffer given, which the queues of several clients may share.
-    virtual void streamReliableData(server::SessionRecord& client, const std::shared_ptr<const std::vector<uint8_t>>& packet) = 0;
+    // in the pieces given, which the queues of several clients may share.
+    virtual void streamReliableData(server::SessionRecord& client, const WriteBudget::Pieces& packet) = 0;
     // Writes an event request for the client's event receiver of that name.
     virtual void eventRequest(server::SessionRecord& client, const std::string& sender, const std::string& receiverName,
                               const std::optional<std::vector<uint8_t>>& payload) = 0;

@@ -175,10 +175,9 @@ std::span<const uint8_t> Packet::bytes() const {
     return mode_ == MODE_INCOMING ? all.first(static_cast<size_t>(arrived_)) : all;
 }
 
-std::shared_ptr<const std::vector<uint8_t>> Packet::sharedBytes() {
-    if (shared_) return shared_;
-    const std::span<const uint8_t> all = bytes();
-    auto made = std::make_shared<const std::vector<uint8_t>>(all.begin(), all.end());
+WriteBudget::Pieces Packet::sharedPieces() {
+    if (shared_) return *shared_;
+    WriteBudget::Pieces made = WriteBudget::piecesOf(bytes());
     if (mode_ == MODE_INCOMING) shared_ = made;
     return made;
 }

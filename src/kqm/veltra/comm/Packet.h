@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kqm/veltra/comm/WriteBudget.h"
 #include "kqm/veltra/util/ByteArrayDataInputStream.h"
 #include "kqm/veltra/util/ByteArrayDataOutputStream.h"
 #include "platform/DatagramSocket.h"
@@ -135,12 +136,12 @@ public:
     // What a datagram or a reliable send of this packet carries: an outgoing packet's whole
     // buffer, an incoming packet's bytes that arrived.
     std::span<const uint8_t> bytes() const;
-    // bytes() as a buffer that nothing changes again, for sends that keep it (a reliable send
-    // queues it on each destination's connection: one buffer for them all). An incoming
-    // packet makes it at the first call and gives the same one until its bytes change (a
-    // receive, setDistribution); an outgoing one, whose stream may still write, copies at
-    // each call.
-    std::shared_ptr<const std::vector<uint8_t>> sharedBytes();
+    // bytes() as pieces that nothing changes again (WriteBudget::piecesOf), for sends that
+    // keep them (a reliable send queues them on each destination's connection: one set of
+    // pieces for them all). An incoming packet makes them at the first call and gives the
+    // same ones until its bytes change (a receive, setDistribution); an outgoing one, whose
+    // stream may still write, copies at each call.
+    WriteBudget::Pieces sharedPieces();
     // The read position (incoming) or the write position (outgoing).
     int32_t nextByteIndex() const;
 
@@ -160,8 +161,8 @@ private:
     std::optional<util::ByteArrayDataInputStream> inputStream_;
     std::optional<util::ByteArrayDataOutputStream> outputStream_;
     std::vector<uint8_t> byteArray_;
-    // An incoming packet's sharedBytes(), once made.
-    std::shared_ptr<const std::vector<uint8_t>> shared_;
+    // An incoming packet's sharedPieces(), once made.
+    std::optional<WriteBudget::Pieces> shared_;
     int32_t mode_ = MODE_INCOMING;
     int32_t arrived_ = 0;
     platform::InetAddress sourceAddress_;

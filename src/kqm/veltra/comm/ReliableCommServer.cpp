@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <set>
+#include <utility>
 
 #include "kqm/veltra/client/EventReceiver.h"
 #include "kqm/veltra/comm/ChannelBackplaneImpl.h"
@@ -109,14 +111,16 @@ void ReliableCommServer::eventRequest(CommandConnection* connection, const std::
     sendOn(connection, command);
 }
 
-void ReliableCommServer::streamReliableData(CommandConnection* connection, const std::shared_ptr<const std::vector<uint8_t>>& packet) {
+void ReliableCommServer::streamReliableData(CommandConnection* connection, const WriteBudget::Pieces& packet) {
     if (!connection) return;
+    size_t length = 0;
+    for (const WriteBudget::Buffer& piece : packet) length += piece->size();
     CommandOutput head(Constants::CMD_STREAM_RELIABLE_DATA);
-    head.writeBlockCount(packet->size());
+    head.writeBlockCount(length);
     connection->write(head.bytes(), packet);
 }
 
-void ReliableCommServer::streamReliableData(server::SessionRecord& client, const std::shared_ptr<const std::vector<uint8_t>>& packet) {
+void ReliableCommServer::streamReliableData(server::SessionRecord& client, const WriteBudget::Pieces& packet) {
     streamReliableData(client.connection.get(), packet);
 }
 
@@ -269,16 +273,20 @@ ReliableCommServer::Action ReliableCommServer::streamReliableData_(CommandInput&
     auto packet = std::make_shared<Packet>(std::move(*bytes), from.peer);
     return [this, &from, destinations = std::move(destinations), packet] {
         // Relayed only for a sender that this address registered; what reaches the server's
-        // own backplane meets its packet filter there.
+        // own backplane meets its packet filter there. Each client gets the packet once, and
+        // the server takes it once, however often the list names them: a session is sent
+        // what reaches the server, never a multiple of it.
         std::optional<bool> senderProven;
+        bool toServer = false;
+        std::set<int32_t> toSessions;
         for (const std::string& name : destinations) {
             try {
                 if (name == Constants::SERVER_UNIVERSAL_NAME) {
-                    channelBackplane_.newNetworkData(*packet);
+                    if (!std::exchange(toServer, true)) channelBackplane_.newNetworkData(*packet);
                     continue;
                 }
                 const std::shared_ptr<server::ServerWorldObjectDescriptor> object = server_.getServerWorldObjectDescriptor(name);
-                if (!object || !object->group()) continue;
+                if (!object || !object->group() || !toSessions.insert(object->sessionID()).second) continue;
                 if (!senderProven) {
                     std::string sender;
                     try {

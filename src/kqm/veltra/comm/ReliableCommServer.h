@@ -53,7 +53,9 @@ class WorldObjectDescriptor;
 // senders write whole commands under the connection's lock, never waiting for the client
 // (CommandConnection); what the client does not take within JOINED_WRITE_TIME_LIMIT fails
 // its connection, and so does the process's budget of what waits to go out (WriteBudget) when
-// the connection holds the most of it. A reliable packet goes to all its clients as one buffer.
+// failing the connection frees room that another's write needs. A reliable packet goes to
+// each of its clients once, however often its list names them or their objects, as pieces
+// that their queues share.
 //
 // What a request may do depends on where it comes from: event requests, reliable packets to
 // relay, leaves, registrations and unregistrations act only for a session whose record has
@@ -117,11 +119,11 @@ public:
     static void purgeWorldObject(CommandConnection* connection, const std::string& universalName);
     static void eventRequest(CommandConnection* connection, const std::string& sender, const std::string& receiverName,
                              const std::optional<std::vector<uint8_t>>& payload);
-    // The packet's bytes go out of the buffer given; what waits of them is not copied.
-    static void streamReliableData(CommandConnection* connection, const std::shared_ptr<const std::vector<uint8_t>>& packet);
+    // The packet's bytes go out of the pieces given; what waits of them is not copied.
+    static void streamReliableData(CommandConnection* connection, const WriteBudget::Pieces& packet);
 
     // The backplane's sends, on the record's connection.
-    void streamReliableData(server::SessionRecord& client, const std::shared_ptr<const std::vector<uint8_t>>& packet) override;
+    void streamReliableData(server::SessionRecord& client, const WriteBudget::Pieces& packet) override;
     void eventRequest(server::SessionRecord& client, const std::string& sender, const std::string& receiverName,
                       const std::optional<std::vector<uint8_t>>& payload) override;
 

@@ -1,5 +1,7 @@
 #include "kqm/veltra/server/EventForwarderPrivGroup.h"
 
+#include <set>
+
 #include "kqm/veltra/comm/GroupIndividual.h"
 #include "kqm/veltra/server/ServerManagement.h"
 #include "kqm/veltra/util/ByteArrayDataInputStream.h"
@@ -22,7 +24,10 @@ void EventForwarderPrivGroup::event(const std::string& sender, const std::option
         util::diagnostics::printException("", e);
         return;
     }
+    // A peer named again is served once: what it is sent grows with what reaches the server.
+    std::set<int32_t> served;
     for (const int32_t peer : peers) {
+        if (!served.insert(peer).second) continue;
         try {
             forward(server_.getIndividualGroup(peer), sender, request);
         } catch (const std::exception& e) {

@@ -350,19 +350,19 @@ TEST(ChannelBackplane, ServerReliableBroadcastTriesEveryClientThenThrowsTheFailu
     }
     EXPECT_EQ(side.link->streamed, (std::vector<int32_t>{3, 2, 1}));
 
-    // One buffer of the packet's bytes goes to every client.
+    // One set of pieces of the packet's bytes goes to every client.
     ASSERT_EQ(side.link->buffers.size(), 3u);
     EXPECT_EQ(side.link->buffers[0], side.link->buffers[1]);
     EXPECT_EQ(side.link->buffers[0], side.link->buffers[2]);
-    EXPECT_EQ(*side.link->buffers[0], std::vector<uint8_t>(packet.bytes().begin(), packet.bytes().end()));
+    EXPECT_EQ(test::joined(side.link->buffers[0]), std::vector<uint8_t>(packet.bytes().begin(), packet.bytes().end()));
 
     side.link->failing = {2};
     EXPECT_THROW(side.backplane.sendPacket(*side.session.broadcast, packet, true), platform::IOException);
     side.link->streamed.clear();
     side.backplane.sendPacket(*peer("u3", 3), packet, true);
     EXPECT_EQ(side.link->streamed, std::vector<int32_t>{3});
-    // The sends of one incoming packet to several clients, as a relay makes them, share one
-    // buffer too.
+    // The sends of one incoming packet to several clients, as a relay makes them, share its
+    // pieces too.
     Packet relayed(std::vector<uint8_t>(packet.bytes().begin(), packet.bytes().end()), platform::InetAddress::loopback());
     side.link->buffers.clear();
     side.backplane.sendPacket(*peer("u1", 1), relayed, true);

@@ -17,7 +17,9 @@
 #include "platform/Exceptions.h"
 #include "platform/ServerSocket.h"
 #include "platform/TcpSocket.h"
+#include "support/Bytes.h"
 #include "support/CommandLinkFixtures.h"
+#include "support/Eventually.h"
 
 using kqm::veltra::comm::CommandConnection;
 using kqm::veltra::comm::CommandInput;
@@ -113,7 +115,7 @@ TEST(CommandConnectionThreaded, AQueuePastTheBudgetFailsTheConnection) {
         EXPECT_FALSE(ends.server->awaitWritten());
     });
     EXPECT_TRUE(printed.starts_with("WARNING:  CommandConnection:  Failed the connection to 127.0.0.1:" +
-                                    std::to_string(ends.client->getLocalPort()) + ", which held the most"))
+                                    std::to_string(ends.client->getLocalPort()) + ", which held "))
         << printed;
     EXPECT_TRUE(endedAt(*ends.client));
 }
@@ -137,13 +139,13 @@ TEST(CommandConnectionThreaded, AWritePastTheBudgetFailsTheConnectionThatHoldsTh
     quiet.server->write(block(6 * MIB, 1));
     CommandOutput head;
     head.writeBlockCount(4 * MIB);
-    const auto body = std::make_shared<const std::vector<uint8_t>>(4 * MIB, uint8_t{2});
+    const WriteBudget::Pieces body = WriteBudget::piecesOf(std::vector<uint8_t>(4 * MIB, uint8_t{2}));
     const std::string printed = test::printedBy([&] { busy.server->write(head.bytes(), body); });
     EXPECT_TRUE(printed.starts_with("WARNING:  CommandConnection:  Failed the connection to 127.0.0.1:" +
-                                    std::to_string(quiet.client->getLocalPort()) + ", which held the most"))
+                                    std::to_string(quiet.client->getLocalPort()) + ", which held "))
         << printed;
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
-    // The body's buffer is held as it is: the same command again costs only its head.
+    // The body's pieces are held as they are: the same command again costs only its head.
     const size_t once = held();
     EXPECT_GE(once, 4 * MIB);
     busy.server->write(head.bytes(), body);
@@ -156,8 +158,49 @@ TEST(CommandConnectionThreaded, AWritePastTheBudgetFailsTheConnectionThatHoldsTh
     std::vector<uint8_t> before(filled);
     busy.client->readFully(before);
     CommandInput in(*busy.client, std::nullopt);
-    EXPECT_EQ(in.readBlock(), *body);
-    EXPECT_EQ(in.readBlock(), *body);
+    EXPECT_EQ(in.readBlock(), test::joined(body));
+    EXPECT_EQ(in.readBlock(), test::joined(body));
     EXPECT_TRUE(written.get());
     EXPECT_EQ(held(), 0u);
+}
+
+// What has gone out of a long command leaves the budget piece by piece while the client reads
+// it: the budget holds what remains to be sent (to a piece), not the whole command, so another
+// connection's write that fits beside what remains fails nobody. The command is longer than
+// the kernel's buffers take, so that part of it waits in the queue whatever they take.
+TEST(CommandConnectionThreaded, APartlySentCommandCountsWhatRemains) {
+    constexpr size_t MIB = 1024 * 1024;
+    auto budget = std::make_shared<WriteBudget>(64 * MIB);
+    const auto held = [&budget] {
+        const std::lock_guard<std::mutex> locked(budget->lock());
+        return budget->heldBytes();
+    };
+    Ends reading(budget);
+    Ends other(budget);
+    const size_t filled = reading.fill();
+    other.fill();
+    std::vector<uint8_t> command(56 * MIB);
+    for (size_t i = 0; i < command.size(); ++i) command[i] = static_cast<uint8_t>(i % 251);
+    reading.server->write(command);
+
+    // The client reads what filled the connection and 8 MiB of the command.
+    std::vector<uint8_t> got(filled);
+    reading.client->readFully(got);
+    got.resize(8 * MIB);
+    reading.client->readFully(got);
+    EXPECT_TRUE(test::eventually([&] { return held() <= command.size() - got.size() + WriteBudget::PIECE_BYTES; }))
+        << held() << " bytes held";
+    const std::string printed = test::printedBy([&] { other.server->write(std::vector<uint8_t>(12 * MIB, 4)); });
+    EXPECT_EQ(printed, "");
+
+    // The command arrives whole.
+    size_t at = got.size();
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), command.begin()));
+    got.resize(MIB);
+    for (; at < command.size(); at += got.size()) {
+        got.resize(std::min(got.size(), command.size() - at));
+        reading.client->readFully(got);
+        ASSERT_TRUE(std::equal(got.begin(), got.end(), command.begin() + static_cast<std::ptrdiff_t>(at))) << at;
+    }
+    EXPECT_TRUE(reading.server->awaitWritten());
 }

@@ -223,37 +223,37 @@ TEST(Packet, TravelsOverLoopbackAndEachDatagramIsReadToItsOwnLength) {
     EXPECT_EQ(received.length(), Packet::DEFAULT_BUFFER_LENGTH);
 }
 
-// An incoming packet's shared bytes are made once and made again only when its bytes change
-// (its distribution byte, a receive), the buffer given before staying as it was; an outgoing
-// packet's are a copy of its bytes at each call.
-TEST(Packet, SharedBytesAreMadeAgainOnlyWhenThePacketsBytesChange) {
+// An incoming packet's shared pieces are made once and made again only when its bytes change
+// (its distribution byte, a receive), the pieces given before staying as they were; an
+// outgoing packet's are a copy of its bytes at each call.
+TEST(Packet, SharedPiecesAreMadeAgainOnlyWhenThePacketsBytesChange) {
     Packet outgoing("sender", 2, 7, 8);
     outgoing.outputStream()->writeInt(5);
-    const auto written = outgoing.sharedBytes();
+    const auto written = outgoing.sharedPieces();
     outgoing.outputStream()->writeInt(6);
-    const auto rewritten = outgoing.sharedBytes();
+    const auto rewritten = outgoing.sharedPieces();
     EXPECT_NE(written, rewritten);
-    EXPECT_NE(*written, *rewritten);
-    EXPECT_EQ(*rewritten, std::vector<uint8_t>(outgoing.bytes().begin(), outgoing.bytes().end()));
+    EXPECT_NE(test::joined(written), test::joined(rewritten));
+    EXPECT_EQ(test::joined(rewritten), std::vector<uint8_t>(outgoing.bytes().begin(), outgoing.bytes().end()));
 
-    Packet incoming(*rewritten, platform::InetAddress::loopback());
-    const auto first = incoming.sharedBytes();
+    Packet incoming(test::joined(rewritten), platform::InetAddress::loopback());
+    const auto first = incoming.sharedPieces();
     incoming.readHeader();
-    EXPECT_EQ(incoming.sharedBytes(), first);
-    EXPECT_EQ(*first, *rewritten);
+    EXPECT_EQ(incoming.sharedPieces(), first);
+    EXPECT_EQ(test::joined(first), test::joined(rewritten));
     incoming.setDistribution(Packet::DIST_BROADCAST);
-    const auto marked = incoming.sharedBytes();
+    const auto marked = incoming.sharedPieces();
     EXPECT_NE(marked, first);
-    EXPECT_EQ(marked->at(0), static_cast<uint8_t>(Packet::DIST_BROADCAST));
-    EXPECT_EQ(first->at(0), static_cast<uint8_t>(Packet::DIST_PROXIMITY));
+    EXPECT_EQ(test::joined(marked).at(0), static_cast<uint8_t>(Packet::DIST_BROADCAST));
+    EXPECT_EQ(test::joined(first).at(0), static_cast<uint8_t>(Packet::DIST_PROXIMITY));
 
     platform::DatagramSocket from(0, platform::InetAddress::loopback());
     platform::DatagramSocket to(0, platform::InetAddress::loopback());
     to.setReceiveTimeout(10000);
     Packet received;
-    const auto empty = received.sharedBytes();
-    from.send(*first, platform::InetAddress::loopback(), to.getLocalPort());
+    const auto empty = received.sharedPieces();
+    from.send(test::joined(first), platform::InetAddress::loopback(), to.getLocalPort());
     received.receive(to);
-    EXPECT_NE(received.sharedBytes(), empty);
-    EXPECT_EQ(*received.sharedBytes(), *first);
+    EXPECT_NE(received.sharedPieces(), empty);
+    EXPECT_EQ(test::joined(received.sharedPieces()), test::joined(first));
 }

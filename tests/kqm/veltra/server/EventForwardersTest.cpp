@@ -79,11 +79,12 @@ std::vector<uint8_t> payload(const std::vector<int32_t>& prefix, const std::stri
 
 }  // namespace
 
-// Each peer is served on its own: a dead connection or a free or outside peer number is
-// printed and the rest still get the event. A payload that does not read whole, or whose
-// count lies, reaches nobody.
-TEST_F(Forwarding, PrivateGroupServesEveryPeerItCan) {
+// Each peer is served on its own, once however often it is named: a dead connection or a free
+// or outside peer number is printed and the rest still get the event. A payload that does not
+// read whole, or whose count lies, reaches nobody.
+TEST_F(Forwarding, PrivateGroupServesEveryPeerItCanOnce) {
     kqm::veltra::server::EventForwarderPrivGroup forwarder(session, server);
+    EXPECT_EQ(tries([&] { forwarder.event("u4", payload({4, 2, 1, 2, 2})); }), (std::vector<int32_t>{3, 2}));
     link->failing = {1};
     EXPECT_EQ(tries([&] { forwarder.event("u4", payload({4, 0, 9, 1, 2})); }), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_NE(printed.find("EventForwarderPrivGroup.event (peer 0):  write to 1 failed"), std::string::npos) << printed;

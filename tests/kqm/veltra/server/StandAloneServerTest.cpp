@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -23,6 +28,7 @@
 #include "kqm/veltra/comm/GroupProximity.h"
 #include "kqm/veltra/comm/Packet.h"
 #include "kqm/veltra/comm/RegistrationTable.h"
+#include "kqm/veltra/comm/ReliableCommServer.h"
 #include "kqm/veltra/server/Server.h"
 #include "platform/Exceptions.h"
 #include "platform/ServerSocket.h"
@@ -198,101 +204,224 @@ struct QuietSession {
     bool registered = false;
 };
 
-// A reliable packet of the longest a request carries, from the sender to the destinations.
-CommandOutput longRelay(const std::string& sender, const std::vector<std::string>& destinations, int32_t minorType) {
-    const int32_t size = CommandInput::MAX_BLOCK_LENGTH;
-    kqm::veltra::comm::Packet packet(sender, 3, minorType, size - 22 - 3 * static_cast<int32_t>(sender.size()));
-    CommandOutput request(Constants::CMD_STREAM_RELIABLE_DATA);
-    request.writeInt(static_cast<int32_t>(destinations.size()));
-    for (const std::string& name : destinations) request.writeUTF(name);
-    request.writeBlock(packet.bytes());
-    return request;
+// A session like QuietSession that reads its joined connection at the pace of a client on a
+// slow network, PACE_BYTES in PACE_MILLIS at most, on a thread of its own: honest, but slower
+// than a sender on loopback, so that what it is sent waits part sent.
+class PacedSession {
+public:
+    static constexpr size_t PACE_BYTES = 64 * 1024;
+    static constexpr int32_t PACE_MILLIS = 10;
+
+    PacedSession(int32_t port, int32_t n) : session_(port, n), reader_([this] { read(); }) {}
+    ~PacedSession() {
+        stopping_ = true;
+        reader_.join();
+    }
+    bool registered() const { return session_.registered; }
+    size_t bytesRead() const { return count_.load(); }
+    bool ended() const { return ended_.load(); }
+    // The reliable packets of channel 3 read whole so far, as their minor types in order.
+    std::vector<int32_t> packets() {
+        const std::lock_guard<std::mutex> held(lock_);
+        CommandInput in(std::span<const uint8_t>(got_).subspan(parsed_));
+        try {
+            // One command at a time, each taken once it has come whole.
+            for (size_t left = in.available();; left = in.available()) {
+                const int32_t code = in.readInt();
+                const auto skipNames = [&in](int32_t n) {
+                    for (int32_t i = 0; i < n; ++i) in.readUTF();
+                };
+                if (code == Constants::CMD_STREAM_RELIABLE_DATA) {
+                    kqm::veltra::comm::Packet packet(*in.readBlock(), LOOPBACK);
+                    const kqm::veltra::comm::Packet::Header header = packet.readHeader();
+                    if (header.majorType == 3) minorTypes_.push_back(header.minorType);
+                } else if (code == Constants::CMD_EVENT_REQUEST) {
+                    skipNames(2);
+                    in.readBlock();
+                } else if (code == Constants::CMD_ADD_PROXIMITY_PEER) {
+                    skipNames(2);
+                } else if (code == Constants::CMD_NEW_WORLD_OBJECT) {
+                    skipNames(4);
+                    for (int32_t i = 0; i < 7; ++i) in.readFloat();
+                } else {
+                    skipNames(1);
+                }
+                parsed_ += left - in.available();
+            }
+        } catch (const platform::IOException&) {
+            // The command that is still on its way.
+        }
+        return minorTypes_;
+    }
+
+private:
+    void read() {
+        std::vector<uint8_t> buffer(PACE_BYTES);
+        session_.joined.socket->setReadTimeout(200);
+        while (!stopping_) {
+            int32_t n = 0;
+            try {
+                n = session_.joined.socket->read(buffer);
+            } catch (const platform::SocketTimeoutException&) {
+                continue;
+            } catch (const platform::IOException&) {
+                n = -1;
+            }
+            if (n < 0) {
+                ended_ = true;
+                return;
+            }
+            {
+                const std::lock_guard<std::mutex> held(lock_);
+                got_.insert(got_.end(), buffer.begin(), buffer.begin() + n);
+            }
+            count_ += static_cast<size_t>(n);
+            std::this_thread::sleep_for(std::chrono::microseconds(int64_t{n} * PACE_MILLIS * 1000 / int64_t{PACE_BYTES}));
+        }
+    }
+
+    QuietSession session_;
+    std::mutex lock_;
+    // Under lock_: what was read, how much of it was taken as whole commands, and the minor
+    // types of the packets among them.
+    std::vector<uint8_t> got_;
+    size_t parsed_ = 0;
+    std::vector<int32_t> minorTypes_;
+    std::atomic<size_t> count_{0};
+    std::atomic<bool> ended_{false};
+    std::atomic<bool> stopping_{false};
+    std::thread reader_;
+};
+
+// The stand-alone server of the cases below, a process of its own, on a free port; its output
+// goes to a file.
+struct ServerProcess {
+    ServerProcess()
+        : folder("stand_alone_server"),
+          log(folder.file("server.log")),
+          process("StandAloneServer.DISABLED_Process", PORT_VARIABLE, std::to_string(port), log) {}
+    // Ends the server (SIGTERM) and answers the lines it printed that tell a connection was
+    // failed to keep the queued writes within their budget, by the connection's address.
+    std::set<std::string> stopAndListFailed() {
+        ::kill(process.pid(), SIGTERM);
+        EXPECT_EQ(process.wait(std::chrono::seconds(30)), 0);
+        std::ifstream printed(log);
+        const std::string failedLine = "WARNING:  CommandConnection:  Failed the connection to ";
+        std::set<std::string> failed;
+        for (std::string line; std::getline(printed, line);) {
+            if (!line.starts_with(failedLine)) continue;
+            const std::string named = line.substr(failedLine.size(), line.find(',') - failedLine.size());
+            EXPECT_TRUE(failed.insert(named).second) << line;
+        }
+        return failed;
+    }
+    const int32_t port = test::freeTcpPort();
+    test::TempFolder folder;
+    const std::string log;
+    test::TestProcess process;
+};
+
+// Sends the request on a connection of its own and waits until the server has carried it out
+// (it then closes the connection).
+void relay(int32_t port, const CommandOutput& request) {
+    test::RawConnection connection(port);
+    connection.send(request);
+    connection.untilClosed();
 }
 
 }  // namespace
 
-// The stand-alone server of StandAloneServer.QuietSessionsFailInsteadOfGrowingTheServer, on the
-// port that the environment names, until SIGTERM.
+// The stand-alone server of the StandAloneServer cases below, on the port that the environment
+// names, until SIGTERM.
 TEST(StandAloneServer, DISABLED_Process) {
     const char* port = std::getenv(PORT_VARIABLE);
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(Server::main({}, std::stoi(port)), 0);
 }
 
-// Thirty-two sessions that never read their joined connections, and an honest client that
-// reads each packet before the next is sent, are sent three reliable packets of the longest a
-// request carries by a thirty-third session: the stand-alone server (a process of its own) stays within a quarter of a gigabyte
-// of memory at its peak. It fails the connections that hold the most of what waits to go out,
-// with a line each, before its queues outgrow their budget; the honest client gets every
-// packet and goes on being served.
+// Thirty-two sessions that never read their joined connections, and an honest session that reads
+// at the pace of a slow network, are sent three reliable packets of the longest a request
+// carries by a thirty-third session; the third is sent while the honest one is half-way through
+// the first, so that it still has part of the first and all of the second to go out. The
+// stand-alone server (a process of its own) stays within a quarter of a gigabyte of memory at
+// its peak: it fails the quiet connections, with a line each, before its queues outgrow their
+// budget, and fails none that reads, whose failure would free nothing the quiet ones hold; the
+// honest session gets every packet and goes on being served.
 TEST(StandAloneServer, QuietSessionsFailInsteadOfGrowingTheServer) {
     constexpr int32_t QUIET = 32;
     constexpr int32_t HONEST = 40;
     constexpr int32_t SENDER = 41;
-    const int32_t port = test::freeTcpPort();
-    test::TempFolder folder("stand_alone_quiet");
-    const std::string log = folder.file("server.log");
-    test::TestProcess server("StandAloneServer.DISABLED_Process", PORT_VARIABLE, std::to_string(port), log);
-    ASSERT_TRUE(server.started());
-    ASSERT_TRUE(awaitListening(port));
+    ServerProcess server;
+    ASSERT_TRUE(server.process.started());
+    ASSERT_TRUE(awaitListening(server.port));
 
     std::vector<std::unique_ptr<QuietSession>> quiet;
     std::vector<std::string> destinations;
     for (int32_t n = 1; n <= QUIET; ++n) {
-        quiet.push_back(std::make_unique<QuietSession>(port, n));
+        quiet.push_back(std::make_unique<QuietSession>(server.port, n));
         ASSERT_TRUE(quiet.back()->registered) << n;
         destinations.push_back(user(n));
     }
-    std::unique_ptr<ClientSession> honest = Client::createSession(LOOPBACK, port);
-    honest->connect(std::nullopt);
-    honest->registerObject(userAtOrigin(HONEST));
-    test::RecordingChannel heard(*honest, 3);
+    PacedSession honest(server.port, HONEST);
+    ASSERT_TRUE(honest.registered());
     destinations.push_back(user(HONEST));
-    const QuietSession sender(port, SENDER);
+    const QuietSession sender(server.port, SENDER);
     ASSERT_TRUE(sender.registered);
 
-    const auto relay = [&](const CommandOutput& request) {
-        test::RawConnection connection(port);
-        connection.send(request);
-        // Closed once the server has carried it out.
-        connection.untilClosed();
-    };
-    // What the quiet sessions leave waiting piles up; the honest client's does not.
-    for (int32_t minorType = 1; minorType <= 3; ++minorType) {
-        relay(longRelay(user(SENDER), destinations, minorType));
-        ASSERT_EQ(heard.await(static_cast<size_t>(minorType)).size(), static_cast<size_t>(minorType));
-    }
-    const std::vector<test::RecordingChannel::Message> got = heard.await(3);
-    for (int32_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(got[i].minorType, i + 1);
-        EXPECT_EQ(got[i].sender, user(SENDER));
-    }
-    const int64_t peak = peakResidentBytes(server.pid());
+    // What the quiet sessions leave waiting piles up; the honest session's goes as it reads.
+    relay(server.port, test::longRelay(user(SENDER), destinations, 1));
+    relay(server.port, test::longRelay(user(SENDER), destinations, 2));
+    const size_t halfway = static_cast<size_t>(CommandInput::MAX_BLOCK_LENGTH) * 17 / 32;
+    ASSERT_TRUE(test::eventually([&] { return honest.bytesRead() >= halfway; }, std::chrono::seconds(60)));
+    relay(server.port, test::longRelay(user(SENDER), destinations, 3));
+    EXPECT_TRUE(test::eventually([&] { return honest.ended() || honest.packets().size() >= 3; }, std::chrono::seconds(60)));
+    ASSERT_FALSE(honest.ended()) << "after " << honest.bytesRead() << " bytes";
+    const int64_t peak = peakResidentBytes(server.process.pid());
     RecordProperty("server_peak_resident_bytes", std::to_string(peak));
     if (!test::SANITIZED) EXPECT_LT(peak, int64_t{256} << 20);
 
-    // The honest client is still served; the quiet ones were ended.
-    relay(longRelay(user(SENDER), {user(HONEST)}, 4));
-    EXPECT_EQ(heard.await(4).size(), 4u);
+    // The honest session is still served; the quiet ones were ended.
+    relay(server.port, test::longRelay(user(SENDER), {user(HONEST)}, 4));
+    EXPECT_TRUE(test::eventually([&] { return honest.ended() || honest.packets().size() >= 4; }, std::chrono::seconds(60)));
+    EXPECT_EQ(honest.packets(), (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_FALSE(honest.ended());
     std::set<std::string> quietEnds;
     for (const auto& session : quiet) {
         EXPECT_TRUE(session->ended());
         quietEnds.insert("127.0.0.1:" + std::to_string(session->joined.socket->getLocalPort()));
     }
 
-    honest->destroy();
-    ::kill(server.pid(), SIGTERM);
-    EXPECT_EQ(server.wait(std::chrono::seconds(30)), 0);
     // One line for each connection failed to keep the queues within their budget, and only
     // quiet ones among them.
-    std::ifstream printed(log);
-    const std::string failedLine = "WARNING:  CommandConnection:  Failed the connection to ";
-    std::set<std::string> failed;
-    for (std::string line; std::getline(printed, line);) {
-        if (!line.starts_with(failedLine)) continue;
-        const std::string named = line.substr(failedLine.size(), line.find(',') - failedLine.size());
-        EXPECT_TRUE(quietEnds.count(named)) << line;
-        EXPECT_TRUE(failed.insert(named).second) << line;
-    }
+    const std::set<std::string> failed = server.stopAndListFailed();
     EXPECT_FALSE(failed.empty());
+    for (const std::string& named : failed) EXPECT_TRUE(quietEnds.count(named)) << named;
+}
+
+// A sender relays three packets of the longest a request carries, each naming one session 255
+// times, to a session that reads at full speed: the server sends it each packet once (a packet
+// relayed to it after them arrives fourth) and never fails its connection.
+TEST(StandAloneServer, ARelayNamingOneSessionManyTimesSendsItEachPacketOnce) {
+    constexpr int32_t READER = 40;
+    constexpr int32_t SENDER = 41;
+    ServerProcess server;
+    ASSERT_TRUE(server.process.started());
+    ASSERT_TRUE(awaitListening(server.port));
+    std::unique_ptr<ClientSession> reader = Client::createSession(LOOPBACK, server.port);
+    reader->connect(std::nullopt);
+    reader->registerObject(userAtOrigin(READER));
+    test::RecordingChannel heard(*reader, 3);
+    const QuietSession sender(server.port, SENDER);
+    ASSERT_TRUE(sender.registered);
+
+    const std::vector<std::string> listed(kqm::veltra::comm::ReliableCommServer::MAX_DESTINATIONS, user(READER));
+    for (int32_t minorType = 1; minorType <= 3; ++minorType) relay(server.port, test::longRelay(user(SENDER), listed, minorType));
+    relay(server.port, test::longRelay(user(SENDER), {user(READER)}, 4));
+    std::vector<int32_t> minorTypes;
+    for (const test::RecordingChannel::Message& message : heard.await(4)) minorTypes.push_back(message.minorType);
+    RecordProperty("packets_sent_to_the_reader", std::to_string(minorTypes.size()));
+    EXPECT_EQ(minorTypes, (std::vector<int32_t>{1, 2, 3, 4}));
+
+    reader->destroy();
+    EXPECT_EQ(server.stopAndListFailed(), std::set<std::string>{});
 }
