@@ -236,11 +236,19 @@ bool ReliableCommServer::authenticated(const std::optional<std::vector<uint8_t>>
 
 std::optional<server::Authenticator::Admission> ReliableCommServer::admitted(const std::optional<std::vector<uint8_t>>& credentials,
                                                                              const platform::InetAddress& peer) {
-    const std::shared_ptr<server::Servlet> servlet = channelBackplane_.getServlet(std::string(Constants::SERVLET_AUTHENTICATOR));
-    if (const auto authenticator = std::dynamic_pointer_cast<server::Authenticator>(servlet))
-        return authenticator->admitJoin(credentials, peer);
+    if (const auto authenticator = joinAuthenticator()) return authenticator->admitJoin(credentials, peer);
     if (authenticated(credentials)) return server::Authenticator::Admission{};
     return std::nullopt;
+}
+
+bool ReliableCommServer::stillAdmitted(const server::Authenticator::Admission& admission) {
+    const auto authenticator = joinAuthenticator();
+    return !authenticator || authenticator->stillAdmits(admission);
+}
+
+std::shared_ptr<server::Authenticator> ReliableCommServer::joinAuthenticator() {
+    return std::dynamic_pointer_cast<server::Authenticator>(
+        channelBackplane_.getServlet(std::string(Constants::SERVLET_AUTHENTICATOR)));
 }
 
 ReliableCommServer::Action ReliableCommServer::eventRequest_(CommandInput& in, const Requester& from) {
@@ -354,6 +362,11 @@ ReliableCommServer::Action ReliableCommServer::joinWorld(CommandInput& in, const
             const std::lock_guard<std::recursive_mutex> session(server_.monitor());
             std::unique_lock<std::recursive_mutex> held;
             if (from.connection) held = std::unique_lock<std::recursive_mutex>(from.connection->lock());
+            if (!stillAdmitted(*admission)) {
+                util::diagnostics::printLine("(Logical) exception ReliableCommServer.joinWorld (joining closed)");
+                answer(from, Constants::ERR_AUTHENTICATION);
+                return false;
+            }
             try {
                 server_.newClientSession(record);
             } catch (const util::ServerException& e) {

@@ -62,7 +62,8 @@ class WorldObjectDescriptor;
 // the request's peer address (the object's session for a named object); others are printed
 // and dropped (a registration answered -1). A join takes the connection's peer address as
 // the client's, whatever host text it sends; a text that is no dotted address is refused
-// without a look-up.
+// without a look-up. A join's session is made only while the authenticator still admits it
+// (Authenticator::stillAdmits), asked under the server session's monitor.
 //
 // destroy closes the listening socket, which wakes the accepting thread, stops the request
 // pool and waits for the request in progress to end. The server must not be freed on one of
@@ -167,6 +168,11 @@ private:
     // servlet of another kind admits as it accepts); none when refused.
     std::optional<server::Authenticator::Admission> admitted(const std::optional<std::vector<uint8_t>>& credentials,
                                                              const platform::InetAddress& peer);
+    // Under the server session's monitor, as the admitted join's session is to be made:
+    // whether the authenticator still admits it (Authenticator::stillAdmits).
+    bool stillAdmitted(const server::Authenticator::Admission& admission);
+    // The authentication servlet as an Authenticator; none when it is another servlet or none.
+    std::shared_ptr<server::Authenticator> joinAuthenticator();
     // The record of the session id when it has the peer's address; none otherwise.
     std::shared_ptr<server::SessionRecord> sessionAt(int32_t sessionID, const platform::InetAddress& peer);
     // Whether a client session has the peer's address.

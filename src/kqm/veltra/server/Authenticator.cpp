@@ -28,4 +28,6 @@ std::optional<Authenticator::Admission> Authenticator::admitJoin(const std::opti
     return Admission{};
 }
 
+bool Authenticator::stillAdmits(const Admission&) { return true; }
+
 }  // namespace kqm::veltra::server

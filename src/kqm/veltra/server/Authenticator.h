@@ -50,6 +50,11 @@ public:
     // server's thread before the client's session exists.
     virtual std::optional<Admission> admitJoin(const std::optional<std::vector<uint8_t>>& credentials,
                                                const platform::InetAddress& client);
+    // Whether a join admitted before may still have its session made: asked on the command
+    // server's thread under the server session's monitor, with nothing between the answer and
+    // the session's making, so that whoever closes joining under that monitor knows every
+    // session that will be made from a join before. This one: always.
+    virtual bool stillAdmits(const Admission& admission);
 
 protected:
     // Registers on the session's backplane under CLASS_NAME. A subclass made without a

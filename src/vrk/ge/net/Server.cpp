@@ -1,6 +1,7 @@
 #include "vrk/ge/net/Server.h"
 
 #include <exception>
+#include <set>
 #include <utility>
 
 #include "kqm/veltra/channels/EventReceiverChannel.h"
@@ -133,6 +134,8 @@ std::optional<Server::Admission> Server::admitJoin(const std::optional<std::vect
     return Admission{std::move(name)};
 }
 
+bool Server::stillAdmits(const Admission&) { return mAllowJoin.load(); }
+
 void Server::endJoin(const std::string& universalName) { endWaitingJoins(universalName, "it brought no player in time"); }
 
 void Server::endWaitingJoins(const std::string& name, const std::string& why) {
@@ -157,6 +160,31 @@ void Server::endWaitingJoins(const std::string& name, const std::string& why) {
     }
     for (const int32_t id : waiting) {
         log(0, "the join of " + name + " in session " + std::to_string(id) + " is ended: " + why);
+        session->deleteClientSession(id);
+    }
+}
+
+void Server::endSessionsOfNoPlayer() {
+    ServerSessionImpl* session = getSession();
+    if (!session || !mSessionMgr) return;
+    std::set<std::string> players;
+    {
+        std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
+        const util::HashVector& clients = *mSessionMgr->getClientTable();
+        for (int32_t i = 0; i < clients.size(); ++i) {
+            const platform::Value key = clients.getKeyAt(i);
+            if (key.is(platform::Value::Kind::String)) players.insert(key.asString());
+        }
+    }
+    std::lock_guard<std::recursive_mutex> held(session->monitor());
+    std::vector<std::pair<int32_t, std::string>> ended;
+    for (int32_t id = 0; id < session->getMaxSessions(); ++id) {
+        const std::shared_ptr<kqm::veltra::server::SessionRecord> record = session->getClientSession(id);
+        if (record && (!record->userName || !players.count(*record->userName)))
+            ended.emplace_back(id, record->userName.value_or("no name"));
+    }
+    for (const auto& [id, name] : ended) {
+        log(0, "gameStart(): the session " + std::to_string(id) + " of " + name + " is ended: it holds no player");
         session->deleteClientSession(id);
     }
 }
@@ -253,9 +281,17 @@ void Server::newWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObject
 
 void Server::gameStart() {
     log(0, "gameStart() IN");
-    int32_t waiting = STATUS_WAITING;
-    if (!mStatus.compare_exchange_strong(waiting, STATUS_INPROGRESS)) return;
-    mAllowJoin.store(false);
+    {
+        // Joining closes under the session's monitor: a join whose session is made later is
+        // refused (stillAdmits), so every session of a join is in the table for the check below.
+        ServerSessionImpl* session = getSession();
+        std::unique_lock<std::recursive_mutex> held;
+        if (session) held = std::unique_lock<std::recursive_mutex>(session->monitor());
+        int32_t waiting = STATUS_WAITING;
+        if (!mStatus.compare_exchange_strong(waiting, STATUS_INPROGRESS)) return;
+        mAllowJoin.store(false);
+    }
+    endSessionsOfNoPlayer();
     auto failed = [](const std::exception& e) { log(0, "gameStart() Exception: " + platform::describe(e)); };
     try {
         ServerSessionImpl* session = getSession();

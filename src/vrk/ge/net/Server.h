@@ -32,8 +32,9 @@ class NetworkMgr;
 // session's authentication servlet (joining passes while allowed and while the network
 // manager accepts the credentials; a join may then register no object but the user object
 // of the universal name it was admitted under), tells the network manager when the session of an
-// admitted join ends, closes joining when the game starts, takes a departed client out of
-// the session, and destroys the session on a thread of its own at shut-down.
+// admitted join ends, closes joining when the game starts and then ends every session that
+// holds no player, takes a departed client out of the session, and destroys the session on a
+// thread of its own at shut-down.
 //
 // Status: STATUS_WAITING -> gameStart -> STATUS_INPROGRESS -> shutDown -> STATUS_FINISHED
 // (shutDown also straight from waiting); each step acts once. authenticate runs on the
@@ -70,6 +71,9 @@ public:
     bool authenticate(const std::optional<std::vector<uint8_t>>& data) override;
     std::optional<Admission> admitJoin(const std::optional<std::vector<uint8_t>>& credentials,
                                        const platform::InetAddress& client) override;
+    // Whether joining is still allowed as an admitted join's session is made (under the
+    // session's monitor, under which gameStart closes joining).
+    bool stillAdmits(const Admission& admission) override;
 
     // The session's clients: an admitted join's name is remembered with its session, and
     // the network manager hears when the last session under that name ends (joinEnded).
@@ -98,7 +102,9 @@ public:
     void newWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>& descriptor) override;
     void deleteWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>&) override {}
 
-    // Closes joining and sends the "GameStart" request to the clients, once.
+    // Closes joining, ends every session whose admitted user is no player of the game (not in
+    // the session manager's client table), so that none stays among the players or sends to
+    // them, and sends the "GameStart" request to the clients; once.
     void gameStart() override;
     // Destroys the session on the server's thread, once; never waits.
     void shutDown() override;
@@ -116,6 +122,9 @@ private:
     // Ends the sessions admitted under the name that still wait for its user (endJoin), each
     // with a line saying why.
     void endWaitingJoins(const std::string& name, const std::string& why);
+    // At the game's start: ends the sessions admitted under no name of the players, each with
+    // a line; the network manager hears of their ends as of any.
+    void endSessionsOfNoPlayer();
     static void log(int level, const std::string& message);
 
     std::mutex mSessionLock;  // mServerSession, mThread and the status steps

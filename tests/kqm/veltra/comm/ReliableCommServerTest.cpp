@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -176,7 +177,8 @@ TEST(ReliableCommServerThreaded, JoinKeepsTheConnectionAndAnnouncesTheServer) {
 
 // A join asks an authenticator for its admission with the joining connection's address, not
 // the text the client sent, and its record takes the user name the admission names; a
-// refused admission answers as refused credentials do.
+// refused admission answers as refused credentials do, and so does one that the
+// authenticator no longer holds as the session is to be made (joining has closed since).
 TEST(ReliableCommServerThreaded, AJoinTakesItsAdmissionForTheConnectionsAddress) {
     struct Admitting : kqm::veltra::server::Authenticator {
         std::optional<Admission> admitJoin(const std::optional<std::vector<uint8_t>>& credentials,
@@ -185,7 +187,12 @@ TEST(ReliableCommServerThreaded, AJoinTakesItsAdmissionForTheConnectionsAddress)
             if (credentials != std::vector<uint8_t>{7}) return std::nullopt;
             return Admission{"127.0.0.9:5"};
         }
+        bool stillAdmits(const Admission& admission) override {
+            EXPECT_EQ(admission.userName, "127.0.0.9:5");
+            return open;
+        }
         test::Recorded<platform::InetAddress> asked;
+        std::atomic<bool> open{true};
     };
     Server server;
     auto admitting = std::make_shared<Admitting>();
@@ -207,6 +214,19 @@ TEST(ReliableCommServerThreaded, AJoinTakesItsAdmissionForTheConnectionsAddress)
     EXPECT_EQ(record->userName, "127.0.0.9:5");
     EXPECT_TRUE(server.authenticator->requests.all().empty()) << "the servlet that was replaced";
     server.management.deleteClientSession(0);
+
+    admitting->open = false;
+    RawConnection late(server.port(), FAR_ADDRESS);
+    const std::string closed = test::printedBy([&] {
+        late.send(joinRequest("10.9.8.7"));
+        EXPECT_EQ(CommandInput(*late.socket, std::nullopt).readInt(), Constants::ERR_AUTHENTICATION);
+    });
+    EXPECT_NE(closed.find("(joining closed)"), std::string::npos) << closed;
+    for (int32_t id = 0; id < test::StandInServer::MAX_SESSIONS; ++id) {
+        if (!server.management.getClientSession(id)) continue;
+        ADD_FAILURE() << "session " << id << " was made";
+        server.management.deleteClientSession(id);
+    }
     server.link->destroy(0);
 }
 

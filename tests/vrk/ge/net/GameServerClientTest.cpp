@@ -256,6 +256,51 @@ TEST_F(ServerThreadedTest, AJoinRegistersOnlyItsAdmittedUserAndItsSeatGoesWithIt
     EXPECT_NE(server->getSession()->getServerWorldObjectDescriptor(name), nullptr);
 }
 
+// The game's start ends every session whose admitted user holds no player (is not in the
+// client table), one whose user registered and one that still waits for it, each with a line;
+// a player's session stands. A join admitted before the start whose session would be made
+// after it is no longer admitted.
+TEST_F(ServerThreadedTest, TheStartEndsTheSessionsThatHoldNoPlayer) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    ownPlayerIn();
+    // One machine's names wait one at a time: each is let go of here before the next joins.
+    const auto joined = [&](const std::string& name, bool registering) {
+        auto s = kqm::veltra::client::Client::createSession(platform::InetAddress::loopback(), port);
+        s->connect(credentials(name, "raw"));
+        if (registering) s->registerObject(userTable(name));
+        session().getPendingClientTable()->clear();
+        return s;
+    };
+    auto player = joined("127.0.0.1:7001", true);
+    addPlayer("127.0.0.1:7001", "raw");
+    auto guest = joined("127.0.0.1:7002", true);
+    auto waiting = joined("127.0.0.1:7003", false);
+    const std::optional<Server::Admission> late = server->admitJoin(credentials("127.0.0.1:7004", "raw"), platform::InetAddress::loopback());
+    ASSERT_TRUE(late.has_value());
+    EXPECT_TRUE(server->stillAdmits(*late));
+    ServerSessionImpl& s = *server->getSession();
+    const auto sessionOf = [&](kqm::veltra::client::ClientSession& client) {
+        return dynamic_cast<kqm::veltra::client::ClientSessionImpl&>(client).getID();
+    };
+
+    iotest::LogCapture log;
+    server->gameStart();
+    EXPECT_NE(s.getClientSession(sessionOf(*player)), nullptr);
+    for (const auto& ended : {std::pair{guest.get(), "127.0.0.1:7002"}, std::pair{waiting.get(), "127.0.0.1:7003"}}) {
+        kqm::veltra::client::ClientSession* client = ended.first;
+        const std::string name = ended.second;
+        EXPECT_EQ(s.getClientSession(sessionOf(*client)), nullptr) << name;
+        EXPECT_EQ(log.count("gameStart(): the session " + std::to_string(sessionOf(*client)) + " of " + name +
+                            " is ended: it holds no player"),
+                  1)
+            << log.text();
+        EXPECT_TRUE(eventually([&] { return client->getChannelBackplane() == nullptr; })) << name << ": the link stays open";
+    }
+    EXPECT_EQ(s.getServerWorldObjectDescriptor("127.0.0.1:7002"), nullptr);
+    EXPECT_FALSE(server->stillAdmits(*late));
+}
+
 TEST_F(ServerThreadedTest, RemoveAllClientsTakesTheLastKeyFirst) {
     struct Recording : Server {
         using Server::Server;

@@ -18,6 +18,7 @@
 #include "kqm/veltra/comm/CommandOutput.h"
 #include "kqm/veltra/comm/Constants.h"
 #include "kqm/veltra/comm/RegistrationTable.h"
+#include "kqm/veltra/comm/ReliableCommServer.h"
 #include "platform/InetAddress.h"
 #include "support/CommandLinkFixtures.h"
 #include "support/Eventually.h"
@@ -227,6 +228,50 @@ TEST_F(HostileLan, PhantomObjectsTakeNoSeat) {
     RecordProperty("phantoms_seated", std::to_string(phantoms));
     rogue->destroy();
     kqm::veltra::comm::Constants::setLocalHost(std::nullopt);
+}
+
+// A guest on 127.0.0.9 joins in the lobby and registers its own user object, without a place
+// in the world, so that it brings no player; once the third round has begun it relays three
+// packets of the longest a request carries, each naming the player 127.0.0.2 255 times. Its
+// session ends as the game starts, so its relays reach nobody: the game plays on, alike on
+// every machine, and no player leaves it. The machines log everything, so that the host's
+// line for the guest's end is there to see.
+TEST_F(HostileLan, AGuestThatBringsNoPlayerCannotThrowAPlayerOut) {
+    const Game game{3, 10, 0, 0, 0};
+    start({HOST}, game);
+    ASSERT_TRUE(test::eventually([&] { return seats(0, name(HOST)); }, std::chrono::seconds(30))) << tailOf(log(0));
+    const platform::InetAddress host = *platform::InetAddress::parse(HOST);
+    const std::string self = name(ROGUE);
+    Rogue rogue;
+    Rogue::Held guest = rogue.hold(host, port, test::joinCommand(ROGUE, 4000, credentials(self, "Guest")).bytes());
+    ASSERT_GE(guest.answer.value_or(-1), 0) << tailOf(log(0));
+    kqm::veltra::comm::RegistrationTable user;
+    user.put("UniversalName", self);
+    user.put("FriendlyName", "Guest");
+    CommandOutput registration(Constants::CMD_REGISTER_WORLD_OBJECT);
+    registration.writeInt(*guest.answer);
+    user.write(registration);
+    ASSERT_EQ(rogue.ask(host, port, registration.bytes()), 1);
+
+    start({"127.0.0.2", "127.0.0.3"}, game);
+    ASSERT_TRUE(awaitLines(digests(1), 2, std::chrono::seconds(120))) << tailOf(log(1));
+    EXPECT_TRUE(Rogue::endedByServer(*guest.socket, std::chrono::seconds(5)));
+    const std::vector<std::string> listed(kqm::veltra::comm::ReliableCommServer::MAX_DESTINATIONS, name("127.0.0.2"));
+    for (int32_t minorType = 1; minorType <= 3; ++minorType)
+        rogue.command(host, port, test::longRelay(self, listed, minorType).bytes());
+
+    for (size_t i : {0, 1, 2}) expectCleanExit(i);
+    EXPECT_EQ(lineCount(digests(0)), static_cast<size_t>(game.rounds));
+    for (size_t i : {1, 2}) {
+        EXPECT_EQ(partedAfter(digests(0), digests(i)), "") << configs[i].address;
+        EXPECT_FALSE(hasLine(events(i), "main")) << configs[i].address << ":\n" << tailOf(log(i));
+    }
+    EXPECT_EQ(seated(0), (std::set<std::string>{name(HOST), name("127.0.0.2"), name("127.0.0.3")}));
+    EXPECT_EQ(countOf(log(0), "gameStart(): the session " + std::to_string(*guest.answer) + " of " + self +
+                                  " is ended: it holds no player"),
+              1)
+        << tailOf(log(0));
+    EXPECT_GE(countOf(log(0), "Refused a reliable packet to relay from " + std::string(ROGUE)), 1) << tailOf(log(0));
 }
 
 }  // namespace
