@@ -1,12 +1,16 @@
 #include "platform/Streams.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
+
+#include "platform/Log.h"
 
 namespace platform {
 
@@ -48,6 +52,27 @@ const char* kindOf(mode_t mode) {
 [[noreturn]] void notRegular(const std::string& path, mode_t mode) {
     throw IOException(path + ": not a regular file (" + kindOf(mode) + ")");
 }
+
+// A descriptor, closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : mFd(fd) {}
+    ~Descriptor() {
+        if (mFd >= 0) ::close(mFd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return mFd; }
+    // Closes it now; false, with errno, when the close failed.
+    bool close() {
+        const int fd = mFd;
+        mFd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int mFd;
+};
 
 }  // namespace
 
@@ -281,29 +306,76 @@ bool leadsBelow(const std::filesystem::path& folder, const std::filesystem::path
     return !below.empty() && *below.begin() != "..";
 }
 
-// Writes bytes to path + ".tmp", forces them to disk and renames the file over path.
+namespace {
+
+// Tries at a fresh temporary name before a replacing write gives up: each name is random, so
+// more than one try is needed only when something already stands at the name.
+constexpr int MAX_TEMPORARY_NAMES = 16;
+
+// A name for a temporary file beside the file named name: that name (cut so that the whole
+// stays within a name's limit), a random part and ".tmp".
+std::string temporaryName(const std::string& name) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    uint8_t random[10];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+        throw IOException(name + ": no random name for a temporary file: " + std::strerror(errno));
+    std::string suffix = ".";
+    for (const uint8_t r : random) suffix += kLetters[r % (sizeof kLetters - 1)];
+    suffix += ".tmp";
+    return name.substr(0, NAME_MAX - suffix.size()) + suffix;
+}
+
+// Makes the folder's record of its entries lasting, so that a rename in it survives a power
+// cut. The file is already in place by then, so a folder that cannot be opened or synced is
+// logged rather than failed: the caller would otherwise be told of a failure while its new
+// file stands, and the old one is gone.
+void syncFolder(int folder, const std::string& folderName) {
+    const Descriptor synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (synced.get() < 0)
+        logLine("Streams", folderName + ": cannot be opened to sync a file replaced in it: " + std::strerror(errno));
+    else if (::fsync(synced.get()) != 0)
+        logLine("Streams", folderName + ": sync after a file was replaced in it failed: " + std::strerror(errno));
+}
+
+}  // namespace
+
 void writeFileReplacing(const std::string& path, const uint8_t* data, size_t size) {
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw IOException(temporary + ": " + std::strerror(errno));
+    const std::filesystem::path target(path);
+    const std::string name = target.filename().string();
+    const std::string folderName = target.has_parent_path() ? target.parent_path().string() : ".";
+    if (name.empty() || name == "." || name == "..") throw IOException(path + ": not a file's name");
+    // Every step works in the one folder held here, even when a name on the way to it is
+    // changed meanwhile: the temporary file is renamed within its own folder.
+    const Descriptor folder(::open(folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) throw IOException(path + ": " + std::strerror(errno));
+    // A new file of this write's own: O_EXCL creates it or fails, and follows nothing (a link,
+    // a named pipe, another writer's file) that already stands at the name.
+    std::string temporary;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < MAX_TEMPORARY_NAMES; ++tries) {
+        temporary = temporaryName(name);
+        fd = ::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    const std::string temporaryPath = (std::filesystem::path(folderName) / temporary).string();
+    if (fd < 0) throw IOException(temporaryPath + ": " + std::strerror(errno));
+    Descriptor file(fd);
     std::string failure;
     for (size_t done = 0; done < size && failure.empty();) {
-        const ssize_t n = ::write(fd, data + done, size - done);
+        const ssize_t n = ::write(file.get(), data + done, size - done);
         if (n > 0) done += static_cast<size_t>(n);
         else if (n < 0 && errno == EINTR) continue;
         else failure = std::string("write failed: ") + (n < 0 ? std::strerror(errno) : "no progress");
     }
-    if (failure.empty() && ::fsync(fd) != 0) failure = std::string("fsync failed: ") + std::strerror(errno);
-    if (::close(fd) != 0 && failure.empty()) failure = std::string("close failed: ") + std::strerror(errno);
-    std::error_code ec;
-    if (failure.empty()) {
-        std::filesystem::rename(temporary, path, ec);
-        if (ec) failure = "rename to " + path + " failed: " + ec.message();
-    }
+    if (failure.empty() && ::fsync(file.get()) != 0) failure = std::string("fsync failed: ") + std::strerror(errno);
+    if (!file.close() && failure.empty()) failure = std::string("close failed: ") + std::strerror(errno);
+    if (failure.empty() && ::renameat(folder.get(), temporary.c_str(), folder.get(), name.c_str()) != 0)
+        failure = "rename to " + path + " failed: " + std::strerror(errno);
     if (!failure.empty()) {
-        std::filesystem::remove(temporary, ec);
-        throw IOException(temporary + ": " + failure);
+        ::unlinkat(folder.get(), temporary.c_str(), 0);
+        throw IOException(temporaryPath + ": " + failure);
     }
+    syncFolder(folder.get(), folderName);
 }
 
 }  // namespace platform

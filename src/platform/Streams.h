@@ -105,8 +105,13 @@ std::filesystem::path realPath(const std::filesystem::path& path);
 // Whether the path leads below the folder, both as realPath has them.
 bool leadsBelow(const std::filesystem::path& folder, const std::filesystem::path& path);
 
-// Writes bytes to path + ".tmp", forces them to disk and renames the file over path. On
-// any failure the temporary file is removed, path is untouched and IOException is thrown.
+// Writes bytes to a new temporary file of this call's own beside path (a fresh random name
+// made with O_EXCL, so nothing already standing at a name is followed, truncated or waited
+// on), forces them to disk, renames the file over path and syncs the folder, so that after a
+// power cut path holds the old bytes or the new ones. The new file's mode is 0644 less the
+// umask. On any failure before the rename the temporary file is removed, path is untouched
+// and IOException is thrown; a folder that cannot be synced after the rename is logged (the
+// file is replaced by then).
 void writeFileReplacing(const std::string& path, const uint8_t* data, size_t size);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -191,7 +192,10 @@ TEST(PictureFileRoundTrips, FilesAreReplacedOnlyWhenWhollyWritten) {
     Picture read;
     ASSERT_TRUE(loadPictureFile(path, PictureFormat::TARGA, read));
     EXPECT_EQ(read, picture);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
 
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(savePictureFile(path, PictureFormat::TARGA, Picture()));

@@ -4,13 +4,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "support/TestProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +40,22 @@ protected:
         } catch (const platform::IOException& e) {
             return e.what();
         }
+    }
+
+    // The names in a folder.
+    static std::set<std::string> names(const fs::path& folder) {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+        return out;
+    }
+    static std::string contents(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static void replace(const fs::path& path, const std::string& text) {
+        platform::writeFileReplacing(path.string(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
 
     fs::path mDir;
@@ -159,3 +183,104 @@ TEST_F(StreamsTest, ReadingAWholeFileHoldsToTheCap) {
     for (const auto& c : cases) EXPECT_EQ(outcome(c.path, c.cap), c.outcome) << c.path << " cap " << c.cap;
     EXPECT_EQ(platform::readFile(file, text.size()), std::vector<uint8_t>(text.begin(), text.end()));
 }
+
+// A replacing write makes a temporary file of its own: whatever stands at any name it might
+// have used (here the old fixed name, path + ".tmp") is not followed, truncated or waited on,
+// and stays as it was. The file is replaced whole and is a plain file with the usual mode.
+TEST_F(StreamsTest, AReplacingWriteFollowsNothingThatStandsAtATemporaryName) {
+    const fs::path folder = mDir / "folder";
+    const fs::path outside = mDir / "outside.txt";
+    const fs::path notThere = mDir / "not there.txt";
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> place;
+        fs::file_type stays;
+    } cases[] = {
+        {"a link to a file outside", [&](const fs::path& at) { fs::create_symlink(outside, at); },
+         fs::file_type::symlink},
+        {"a link to nothing outside", [&](const fs::path& at) { fs::create_symlink(notThere, at); },
+         fs::file_type::symlink},
+        {"a named pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, fs::file_type::fifo},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, fs::file_type::directory},
+        {"another writer's file", [](const fs::path& at) { std::ofstream(at) << "theirs"; }, fs::file_type::regular},
+    };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const auto& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::ofstream(outside) << "outside";
+        const fs::path path = folder / "prefs.cfg";
+        std::ofstream(path) << "old";
+        const fs::path temporary = path.string() + ".tmp";
+        c.place(temporary);
+        // A write that waits on the pipe is let go by a reader after a generous bound, so that
+        // the test ends and says so.
+        auto write = std::async(std::launch::async, [&] { replace(path, "new"); });
+        if (write.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            const int reader = ::open(temporary.c_str(), O_RDONLY | O_NONBLOCK);
+            write.wait();
+            ::close(reader);
+            ADD_FAILURE() << c.what << ": the write waited on what stood at its temporary name";
+        }
+        EXPECT_NO_THROW(write.get()) << c.what;
+        EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::regular) << c.what;
+        EXPECT_EQ(contents(path), "new") << c.what;
+        EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0644 & ~mask)) << c.what;
+        EXPECT_EQ(contents(outside), "outside") << c.what;
+        EXPECT_FALSE(fs::exists(notThere)) << c.what;
+        EXPECT_EQ(fs::symlink_status(temporary).type(), c.stays) << c.what;
+        if (c.stays == fs::file_type::regular) EXPECT_EQ(contents(temporary), "theirs") << c.what;
+        EXPECT_EQ(names(folder), (std::set<std::string>{"prefs.cfg", "prefs.cfg.tmp"})) << c.what;
+    }
+}
+
+namespace {
+
+constexpr const char* UNREADABLE_FOLDER_VARIABLE = "TARVEL_UNREADABLE_FOLDER";
+// The user that the process below becomes when it is started by the superuser, whom no
+// folder's mode keeps out.
+constexpr uid_t NOBODY = 65534;
+// What the process says when the system will not let it become that user.
+constexpr const char* CANNOT_BECOME_NOBODY = "cannot become user 65534";
+
+}  // namespace
+
+// Run by the test below in a process of its own: replaces a file in a folder that the
+// process may search and write but not read, so the folder cannot be opened to be synced.
+TEST(StreamsProcess, DISABLED_ReplacesAFileInAFolderItCannotRead) {
+    const char* folder = std::getenv(UNREADABLE_FOLDER_VARIABLE);
+    ASSERT_NE(folder, nullptr);
+    if (::geteuid() == 0 && (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)) {
+        std::printf("%s\n", CANNOT_BECOME_NOBODY);
+        return;
+    }
+    const std::string text = "new";
+    platform::writeFileReplacing(std::string(folder) + "/file", reinterpret_cast<const uint8_t*>(text.data()),
+                                 text.size());
+}
+
+// The folder is synced after the rename; a folder that cannot be opened for that is logged,
+// and the write, done by then, is not failed.
+TEST_F(StreamsTest, AFolderThatCannotBeOpenedToSyncIsLoggedAndTheWriteStands) {
+    const fs::path folder = mDir / "unreadable";
+    fs::create_directories(folder);
+    replace(folder / "file", "old");
+    if (::geteuid() == 0) ASSERT_EQ(::chown(folder.c_str(), NOBODY, NOBODY), 0);
+    fs::permissions(folder, static_cast<fs::perms>(0300));
+    const fs::path log = mDir / "child.log";
+    test::TestProcess child("StreamsProcess.DISABLED_ReplacesAFileInAFolderItCannotRead", UNREADABLE_FOLDER_VARIABLE,
+                            folder.string(), log.string());
+    ASSERT_TRUE(child.started());
+    const int status = child.wait(std::chrono::seconds(120));
+    fs::permissions(folder, static_cast<fs::perms>(0700));
+    ASSERT_EQ(status, 0) << contents(log);
+    if (contents(log).find(CANNOT_BECOME_NOBODY) != std::string::npos) GTEST_SKIP() << CANNOT_BECOME_NOBODY;
+    EXPECT_EQ(contents(folder / "file"), "new");
+    EXPECT_EQ(names(folder), std::set<std::string>{"file"});
+    EXPECT_NE(contents(log).find("Streams: " + folder.string() + ": cannot be opened to sync a file replaced in it: "
+                                 "Permission denied"),
+              std::string::npos)
+        << contents(log);
+}
+

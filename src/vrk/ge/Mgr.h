@@ -155,8 +155,9 @@ public:
     // takes anything over (the objects other parts of a saved game name must be in it): its
     // false refuses the load, logged, with the running game as it was.
     static bool loadGameState(const std::vector<uint8_t>& bytes, const std::function<bool(const GameObjMgr&)>& accept);
-    // Writes the envelope to a temporary file beside path ("<path>.tmp") and, once every
-    // byte is on disk, renames it over path; false, with the old file kept, otherwise.
+    // Writes the envelope to a new temporary file beside path and, once every byte is on
+    // disk, renames it over path (platform::writeFileReplacing); false, with the old file
+    // kept, otherwise.
     static bool saveGameToFile(const std::string& path);
     // Reads the whole file (at most MAX_SAVED_GAME_BYTES) and loads it as above.
     static bool loadGameFromFile(const std::string& path);

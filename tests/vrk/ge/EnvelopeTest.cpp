@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "platform/ClassRegistry.h"
 #include "support/AllocationMeter.h"
+#include "support/FileSizeLimit.h"
 #include "support/SerialFixture.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/GameObjMgr.h"
@@ -471,19 +473,25 @@ TEST_F(EnvelopeTest, SavingToAFileReplacesItOnlyWhenTheWholeGameIsWritten) {
         std::ifstream f(path, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     };
+    // Whether the folder holds the game's file and nothing else (no temporary file is left).
+    auto onlyTheFile = [&] {
+        return std::distance(fs::directory_iterator(dir), fs::directory_iterator()) == 1 && fs::exists(path);
+    };
 
     buildGame(100);
     const Bytes first = save();
     ASSERT_TRUE(Mgr::saveGameToFile(path));
     EXPECT_EQ(fileBytes(), first);
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_TRUE(onlyTheFile());
 
     buildGame(200);
-    // The temporary file cannot be written: the old file stays.
-    fs::create_directory(path + ".tmp");
-    EXPECT_FALSE(Mgr::saveGameToFile(path));
+    // No byte can be written: the old file stays.
+    {
+        const test::FileSizeLimit full(0);
+        EXPECT_FALSE(Mgr::saveGameToFile(path));
+    }
     EXPECT_EQ(fileBytes(), first);
-    fs::remove(path + ".tmp");
+    EXPECT_TRUE(onlyTheFile());
     // The game cannot be encoded whole (an object whose record is refused): the old file
     // stays, and no temporary file is left.
     {
@@ -494,7 +502,7 @@ TEST_F(EnvelopeTest, SavingToAFileReplacesItOnlyWhenTheWholeGameIsWritten) {
         bad->init();
         EXPECT_FALSE(Mgr::saveGameToFile(path));
         EXPECT_EQ(fileBytes(), first);
-        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        EXPECT_TRUE(onlyTheFile());
         registry().removeObject(bad->getID());
     }
 

@@ -11,6 +11,7 @@
 #include "GameScreenFixture.h"
 #include "InputSpy.h"
 #include "platform/Streams.h"
+#include "support/FileSizeLimit.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/QLZPhases.h"
 #include "vrk/ge/QLZRules.h"
@@ -231,10 +232,12 @@ TEST_F(AutosaveDialogs, AFailedSaveIsShownAndKeepsTheOlderFile) {
     const std::string file = LoadSaveGame::getNextAutoSaveName(3);
     const std::vector<uint8_t> older = {1, 2, 3};
     platform::writeFileReplacing(file, older.data(), older.size());
-    fs::create_directory(file + ".tmp");  // the temporary file cannot be made
     openForGame("AUTO SAVE");
-    ASSERT_TRUE(h.click("AUTO SAVE:OK"));
-    h.frame();
+    {
+        const test::FileSizeLimit full(0);
+        ASSERT_TRUE(h.click("AUTO SAVE:OK"));
+        h.frame();
+    }
     EXPECT_TRUE(open("AUTO SAVE"));
     EXPECT_EQ(dialogs()->getOpenDialogCount(), 2) << "a message box over the dialog";
     EXPECT_EQ(platform::readFile(file, 100), older);

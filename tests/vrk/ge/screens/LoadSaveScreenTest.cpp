@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ShellScreenTest.h"
+#include "support/FileSizeLimit.h"
 #include "support/NameFit.h"
 #include "vrk/ge/Mgr.h"
 #include "vrk/ge/PhaseMgr.h"
@@ -207,13 +208,15 @@ TEST_F(LoadSaveScreenTest, SaveWritesTheChosenSlot) {
     EXPECT_EQ(header.description, "An old game");
 
     // A save that cannot be written keeps the old file, says so and stays.
-    fs::create_directory(file("old.sav") + ".tmp");
     const auto before = fs::file_size(file("old.sav"));
     openToSave();
     clickSlot("An old game");
     choose("LOAD SAVE", "START");
-    ASSERT_TRUE(h.click(sure + ":YES"));
-    h.run(kPass);
+    {
+        const test::FileSizeLimit full(0);
+        ASSERT_TRUE(h.click(sure + ":YES"));
+        h.run(kPass);
+    }
     EXPECT_TRUE(shown("LOAD SAVE"));
     EXPECT_EQ(openDialogs(), 1);
     EXPECT_EQ(fs::file_size(file("old.sav")), before);

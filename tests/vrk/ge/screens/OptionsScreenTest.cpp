@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ShellScreenTest.h"
+#include "support/FileSizeLimit.h"
 #include "support/NameFit.h"
 #include "support/StdoutCapture.h"
 #include "support/TempFolder.h"
@@ -248,8 +249,10 @@ TEST_F(OptionsScreenTest, ARefusalOrAWriteFailureChangesNothing) {
     std::dynamic_pointer_cast<vrk::ge::gui::DialogMgr>(h.widget("DIALOG MGR"))->turnOffAllDialogs();
 
     setEntry("CORP NAME", "Abc Corp");
-    fs::create_directory(folder.file("prefs.cfg.tmp"));
-    choose("OPTIONS", "SAVE");
+    {
+        const test::FileSizeLimit full(0);
+        choose("OPTIONS", "SAVE");
+    }
     EXPECT_EQ(h.visibleScreen(), "OPTIONS");
     EXPECT_EQ(openDialogs(), 1);
     EXPECT_NE(session().getParameterString("corp_name_pref"), "Abc Corp");

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Mgr.h"
@@ -279,12 +281,14 @@ TEST_F(SaveFilesTest, AFailedSaveKeepsTheOldFile) {
     fs::create_directories(folder.file("save"));
     const std::string file = slot("save_00.sav");
     writeAll(file, {1, 2, 3});
-    // The temporary file cannot be made: a folder stands in its place.
-    fs::create_directory(file + ".tmp");
-    EXPECT_FALSE(LoadSaveGame::save(file, &game, nullptr, "lost"));
+    // No byte can be written.
+    {
+        const test::FileSizeLimit full(0);
+        EXPECT_FALSE(LoadSaveGame::save(file, &game, nullptr, "lost"));
+    }
     EXPECT_EQ(readAll(file), (Bytes{1, 2, 3}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("save")), fs::directory_iterator()), 1);
     // Nor can a save go on without a game screen.
-    fs::remove(file + ".tmp");
     EXPECT_FALSE(LoadSaveGame::save(file, nullptr, nullptr, "lost"));
     EXPECT_EQ(readAll(file), (Bytes{1, 2, 3}));
 }
