@@ -130,6 +130,15 @@ public:
     RegularFileReader(const RegularFileReader&) = delete;
     RegularFileReader& operator=(const RegularFileReader&) = delete;
 
+    // Where the file that was opened lies, as the system tells it of the open file: what the
+    // path led to when it was opened, whatever the path leads to since.
+    std::filesystem::path leadsTo(const std::string& path) const {
+        std::error_code error;
+        std::filesystem::path where = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(mFd), error);
+        if (error) throw IOException(path + ": where the open file lies cannot be told: " + error.message());
+        return where;
+    }
+
     // Reads until len bytes are in or the file ends: the number read.
     size_t readUpTo(uint8_t* buf, size_t len) {
         size_t have = 0;
@@ -268,9 +277,11 @@ void PushbackInputStream::unread(int b) {
     mPushed = b & 0xFF;
 }
 
-std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes) {
-    off_t size = 0;
-    RegularFileReader file(path, &size);
+namespace {
+
+// The rest of the opened file, which held size bytes when it was opened; IOException past
+// maxBytes.
+std::vector<uint8_t> readWhole(RegularFileReader& file, off_t size, const std::string& path, size_t maxBytes) {
     const auto refuseLarger = [&] { throw IOException(path + ": larger than " + std::to_string(maxBytes) + " bytes"); };
     if (static_cast<uint64_t>(size) > maxBytes) refuseLarger();
     // The size at opening sizes the bytes once, read straight into them; the file may still
@@ -284,6 +295,30 @@ std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes) {
         out.insert(out.end(), buf, buf + n);
     }
     return out;
+}
+
+// Whether real lies below realFolder, both as realPath has them.
+bool isBelow(const std::filesystem::path& realFolder, const std::filesystem::path& real) {
+    const std::filesystem::path below = real.lexically_relative(realFolder);
+    return !below.empty() && *below.begin() != "..";
+}
+
+}  // namespace
+
+std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes) {
+    off_t size = 0;
+    RegularFileReader file(path, &size);
+    return readWhole(file, size, path, maxBytes);
+}
+
+std::vector<uint8_t> readFileBelow(const std::filesystem::path& folder, const std::string& path, size_t maxBytes) {
+    off_t size = 0;
+    RegularFileReader file(path, &size);
+    const std::filesystem::path realFolder = realPath(folder);
+    const std::filesystem::path where = file.leadsTo(path);
+    if (!isBelow(realFolder, where))
+        throw IOException(path + ": the file opened is " + where.string() + ", outside " + realFolder.string());
+    return readWhole(file, size, path, maxBytes);
 }
 
 std::vector<uint8_t> readFileStart(const std::string& path, size_t count) {
@@ -302,8 +337,7 @@ std::filesystem::path realPath(const std::filesystem::path& path) {
 }
 
 bool leadsBelow(const std::filesystem::path& folder, const std::filesystem::path& path) {
-    const std::filesystem::path below = realPath(path).lexically_relative(realPath(folder));
-    return !below.empty() && *below.begin() != "..";
+    return isBelow(realPath(folder), realPath(path));
 }
 
 namespace {

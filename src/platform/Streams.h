@@ -95,6 +95,11 @@ private:
 
 // Reads a whole regular file; IOException on failure. maxBytes caps what is accepted.
 std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes);
+// readFile of a file that must lie below the folder: what is checked is the file that was
+// opened (where its descriptor leads, links followed), so a name changed between a caller's
+// check and the read, or between this check and the read, cannot bring in a file from
+// elsewhere. IOException when the file opened lies outside.
+std::vector<uint8_t> readFileBelow(const std::filesystem::path& folder, const std::string& path, size_t maxBytes);
 // The first count bytes of a regular file, fewer when it is shorter; IOException on failure.
 std::vector<uint8_t> readFileStart(const std::string& path, size_t count);
 

@@ -284,3 +284,37 @@ TEST_F(StreamsTest, AFolderThatCannotBeOpenedToSyncIsLoggedAndTheWriteStands) {
         << contents(log);
 }
 
+// Reading below a folder checks the file that was opened, not a name: a link that leads out,
+// to a file or through a folder, is refused though nothing checked the name first; links
+// that stay inside are read.
+TEST_F(StreamsTest, ReadingBelowAFolderChecksTheFileThatWasOpened) {
+    const fs::path tree = mDir / "tree";
+    fs::create_directories(tree / "sub");
+    std::ofstream(tree / "sub" / "note.txt") << "inside";
+    std::ofstream(mDir / "outside.txt") << "outside";
+    fs::create_symlink("sub/note.txt", tree / "inner link");
+    fs::create_symlink(mDir / "outside.txt", tree / "outer link");
+    fs::create_symlink(mDir, tree / "outer folder");
+    const auto outcome = [&](const fs::path& path) -> std::string {
+        try {
+            const std::vector<uint8_t> bytes = platform::readFileBelow(tree, path.string(), 1024);
+            return std::string(bytes.begin(), bytes.end());
+        } catch (const platform::IOException& e) {
+            return e.what();
+        }
+    };
+    const std::string real = fs::canonical(tree).string();
+    const struct {
+        fs::path path;
+        std::string outcome;
+    } cases[] = {
+        {tree / "sub" / "note.txt", "inside"},
+        {tree / "inner link", "inside"},
+        {tree / "outer link", (tree / "outer link").string() + ": the file opened is " +
+                                  fs::canonical(mDir / "outside.txt").string() + ", outside " + real},
+        {tree / "outer folder" / "outside.txt", (tree / "outer folder" / "outside.txt").string() +
+                                                    ": the file opened is " +
+                                                    fs::canonical(mDir / "outside.txt").string() + ", outside " + real},
+    };
+    for (const auto& c : cases) EXPECT_EQ(outcome(c.path), c.outcome) << c.path;
+}

@@ -122,7 +122,8 @@ struct TreeParse {
     void parse(std::istream& text, const std::string& name);
     void include(const std::string& from, const std::string& file);
     std::string namedFile(const std::string& from, const std::string& file) const;
-    std::string textFileLine(const std::string& from, const std::string& line) const;
+    std::vector<uint8_t> readBelow(const std::string& path) const;
+    std::vector<uint8_t> textFile(const std::string& from, const std::string& line) const;
 };
 
 // The path of a file that a line of `from` names, relative to from's folder. A name that
@@ -134,26 +135,33 @@ std::string TreeParse::namedFile(const std::string& from, const std::string& fil
         std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; }))
         throw platform::IllegalArgumentException("a file must lie below the naming file's folder: " + file);
     const fs::path path = fs::path(from).parent_path() / relative;
-    if (!platform::leadsBelow(folder, path))
+    // Resolved once, so that the refusal names what was checked.
+    const fs::path real = platform::realPath(path);
+    if (!platform::leadsBelow(folder, real))
         throw platform::IllegalArgumentException("a file must lie below the tree's folder: " + file + " is " +
-                                                 platform::realPath(path).string());
+                                                 real.string());
     return path.string();
 }
 
-// A widget's ".file NAME" line, for the widget: the name made a path below the tree's
-// folder, once the file has read as a text that the resource file can hold.
-std::string TreeParse::textFileLine(const std::string& from, const std::string& line) const {
-    util::VRKStringTokenizer t(line);
-    const std::string keyword = t.nextToken();
-    const std::string path = namedFile(from, t.nextToken());
-    std::vector<uint8_t> bytes;
+// The bytes of a file that namedFile gave, read once through the descriptor that was
+// checked to lie below the tree's folder: a name changed after namedFile's check brings in
+// nothing from elsewhere.
+std::vector<uint8_t> TreeParse::readBelow(const std::string& path) const {
     try {
-        bytes = platform::readFile(path, ResourceSources::MAX_SOURCE_BYTES);
+        return platform::readFileBelow(folder, path, ResourceSources::MAX_SOURCE_BYTES);
     } catch (const std::exception& e) {
         throw platform::IOException("cannot read " + path + ": " + platform::describe(e));
     }
+}
+
+// The bytes of a widget's ".file NAME" line, once they have read as a text that the resource
+// file can hold. The widget takes these bytes, never the name.
+std::vector<uint8_t> TreeParse::textFile(const std::string& from, const std::string& line) const {
+    util::VRKStringTokenizer t(line);
+    t.nextToken();
+    std::vector<uint8_t> bytes = readBelow(namedFile(from, t.nextToken()));
     ResourceSources::checkText(std::string(bytes.begin(), bytes.end()));
-    return keyword + " " + util::VRKStringTokenizer::quote(path);
+    return bytes;
 }
 
 void TreeParse::parse(std::istream& text, const std::string& name) {
@@ -190,8 +198,10 @@ void TreeParse::parse(std::istream& text, const std::string& name) {
         // The widgets keep the first word of a text: one of several words must be quoted.
         if (isTextKeyword(first) && t.hasMoreTokens())
             throw platform::IllegalArgumentException("a text of several words must be in double quotes");
-        const std::string widgetLine = first == ResourceBuilder::TEXT_FILE ? textFileLine(name, line) : line;
-        if (!open.back()->parseResourceLine(widgetLine)) throw ResourceParseException("unknown keyword " + first);
+        VComponent& widget = *open.back();
+        const bool known = first == ResourceBuilder::TEXT_FILE ? widget.parseResourceFile(first, textFile(name, line))
+                                                               : widget.parseResourceLine(line);
+        if (!known) throw ResourceParseException("unknown keyword " + first);
     });
 }
 
@@ -200,12 +210,7 @@ void TreeParse::include(const std::string& from, const std::string& file) {
     if (const std::optional<std::string> why = budget.refusal()) throw platform::IllegalStateException(*why);
     const std::string path = namedFile(from, file);
     const size_t openBefore = open.size();
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = platform::readFile(path, ResourceSources::MAX_SOURCE_BYTES);
-    } catch (const std::exception& e) {
-        throw platform::IOException("cannot read " + path + ": " + platform::describe(e));
-    }
+    const std::vector<uint8_t> bytes = readBelow(path);
     budget.countFile();
     std::istringstream text(std::string(bytes.begin(), bytes.end()));
     parse(text, path);

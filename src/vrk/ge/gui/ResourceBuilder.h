@@ -26,7 +26,9 @@ class VComponent;
 // widgets of that file (a path below the including file's folder, holding whole widgets)
 // as children of the widget, so that each screen keeps its tree in a file of its own. A
 // text widget's ".file <file>" names its text's file the same way; the file must be a
-// regular file. Neither leads out of the tree's folder, through ".." or through a link.
+// regular file. Neither leads out of the tree's folder, through ".." or through a link. Each
+// such file is read once, through the open file that was checked, and a text widget is
+// handed the bytes read (parseResourceFile), not the name.
 //
 // Errors (a source that cannot be read, a malformed line, an unknown class, keyword or
 // key, a registration that fails, a text longer than the resource file holds, too many

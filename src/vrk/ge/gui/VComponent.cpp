@@ -163,6 +163,8 @@ Viewable* VComponent::parseViewable(util::VRKStringTokenizer& tokens) {
     return image;
 }
 
+bool VComponent::parseResourceFile(const std::string&, const std::vector<uint8_t>&) { return false; }
+
 bool VComponent::parseResourceLine(const std::string& line, int32_t, int32_t) {
     util::VRKStringTokenizer tokens(line);
     if (!tokens.hasMoreTokens()) return false;

@@ -332,6 +332,11 @@ public:
     // they are.
     bool parseResourceLine(const std::string& line) { return parseResourceLine(line, -1, -1); }
     virtual bool parseResourceLine(const std::string& line, int32_t a, int32_t b);
+    // A text-form line that names a file (".file NAME"), given the file's bytes in place of
+    // its name: a reader that opened and checked the file hands over what it read, and the
+    // widget does not open the name again. False for a keyword that takes no file, as every
+    // keyword does in the base widget.
+    virtual bool parseResourceFile(const std::string& keyword, const std::vector<uint8_t>& bytes);
     // The next token of a text line as a decimal int: NumberFormatException when it is not
     // one, NoSuchElementException when there is none.
     static int32_t nextInt(util::VRKStringTokenizer& tokens);

@@ -269,8 +269,17 @@ void VTextComponent::clearText() {
 }
 
 void VTextComponent::setTextFromFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
     try {
-        const std::vector<uint8_t> bytes = platform::readFile(path, MAX_FILE_BYTES);
+        bytes = platform::readFile(path, MAX_FILE_BYTES);
+    } catch (const std::exception&) {
+        return;
+    }
+    setTextOfFile(bytes);
+}
+
+void VTextComponent::setTextOfFile(const std::vector<uint8_t>& bytes) {
+    try {
         keepFormat(platform::str::toUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())),
                    true);
         mH = mLineHeight * static_cast<int32_t>(mLineBreakArray.size());
@@ -694,6 +703,12 @@ void VTextComponent::readResource(io::VRKDataInputStream& in) {
         mLineBreakArray.clear();
         for (int32_t i = 0; i < n && !in.hasFailed(); ++i) mLineBreakArray.push_back(in.readInt());
     });
+}
+
+bool VTextComponent::parseResourceFile(const std::string& keyword, const std::vector<uint8_t>& bytes) {
+    if (keyword != ".file") return VComponent::parseResourceFile(keyword, bytes);
+    setTextOfFile(bytes);
+    return true;
 }
 
 bool VTextComponent::parseResourceLine(const std::string& line, int32_t a, int32_t b) {

@@ -119,6 +119,8 @@ public:
     virtual void clearText();
     // The file's lines (up to MAX_FILE_BYTES); a file that cannot be read changes nothing.
     virtual void setTextFromFile(const std::string& path);
+    // The lines of a file's bytes that the caller read, as setTextFromFile sets them.
+    void setTextOfFile(const std::vector<uint8_t>& bytes);
 
     // Pixel width; in the markup modes the tags are left out.
     virtual int32_t stringWidth(const std::string& s);
@@ -176,6 +178,8 @@ public:
     // the caller as it is.
     using VComponent::parseResourceLine;
     bool parseResourceLine(const std::string& line, int32_t a, int32_t b) override;
+    // ".file" with the file's bytes (setTextOfFile).
+    bool parseResourceFile(const std::string& keyword, const std::vector<uint8_t>& bytes) override;
 
     const std::vector<int32_t>& getLineBreaks() const { return mLineBreakArray; }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -51,6 +52,25 @@ using vrk::ge::gui::ResourceBuilder;
 using vrk::ge::gui::ResourceParseException;
 using vrk::ge::gui::VComponent;
 using vrk::ge::gui::VContainer;
+
+// A text widget whose file is swapped, the moment the widget takes its ".file" line, for a
+// link that leads out of the tree (swap): as a link put in place after the compiler's check,
+// before the widget's own read.
+class SwappedFileText : public vrk::ge::gui::VTextComponent {
+public:
+    PLATFORM_CLASS_NAME("test.SwappedFileText")
+    static inline std::function<void()> swap;
+
+    bool parseResourceLine(const std::string& line, int32_t a, int32_t b) override {
+        if (line.rfind(ResourceBuilder::TEXT_FILE, 0) == 0 && swap) swap();
+        return VTextComponent::parseResourceLine(line, a, b);
+    }
+    bool parseResourceFile(const std::string& keyword, const std::vector<uint8_t>& bytes) override {
+        if (swap) swap();
+        return VTextComponent::parseResourceFile(keyword, bytes);
+    }
+};
+VRK_REGISTER_WIDGET(SwappedFileText);
 
 class ResourceBuilderTest : public guitest::FontFixture {
 protected:
@@ -424,6 +444,32 @@ TEST_F(ResourceBuilderTest, ATreeIncludesAFilePerScreenAndRefusesUnknownKeys) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
     }
+}
+
+// A text's file is read once, through the file that was checked: a link to a file outside
+// the tree, put in place of the file by the time the widget takes its line, brings nothing in.
+TEST_F(ResourceBuilderTest, ATextsFileIsReadOnceThroughWhatWasChecked) {
+    const std::filesystem::path src = file("src");
+    source("note.txt", "inside");
+    const std::string outside = file("outside.txt");
+    writeBytes("outside.txt", {'o', 'u', 't'});
+    int swaps = 0;
+    const struct Reset {
+        ~Reset() { SwappedFileText::swap = nullptr; }
+    } reset;
+    SwappedFileText::swap = [&] {
+        std::filesystem::create_symlink(outside, src / "link");
+        std::filesystem::rename(src / "link", src / "note.txt");
+        ++swaps;
+    };
+    source("tree.txt", "vrk.ge.gui.VContainer {\n  ROOT 0 0 1 1\n  test.SwappedFileText {\n    T 0 0 100 20\n"
+                       "    .file note.txt\n  }\n}\n");
+    std::shared_ptr<VComponent> root = ResourceBuilder::build(file("src"));
+    EXPECT_EQ(swaps, 1);
+    auto text = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(
+        std::dynamic_pointer_cast<VContainer>(root)->getComponent("T"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getText(), "inside");
 }
 
 }  // namespace
