@@ -5,8 +5,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "support/Threads.h"
 
 extern char** environ;
 
@@ -93,6 +96,10 @@ void TestProcess::stop() {
 
 void TestProcess::resume() {
     if (mPid > 0 && !mDone) ::kill(mPid, SIGCONT);
+}
+
+bool TestProcess::isStopped() const {
+    return mPid > 0 && !mDone && taskState("/proc/" + std::to_string(mPid) + "/stat") == 'T';
 }
 
 }  // namespace test

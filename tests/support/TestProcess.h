@@ -39,6 +39,8 @@ public:
     // (SIGCONT).
     void stop();
     void resume();
+    // Whether the process is stopped now (by a signal, its own included).
+    bool isStopped() const;
     bool started() const { return mPid > 0; }
     // The process's id, to read what the system tells of it (/proc); -1 when none started.
     pid_t pid() const { return mPid; }

@@ -28,15 +28,19 @@ inline int threadsNamed(const std::string& prefix) {
     return n;
 }
 
-// Whether the thread of this process sleeps in the kernel (state S), as one blocked in a
-// socket's wait does.
-inline bool isAsleep(pid_t thread) {
-    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+// The state that a task's stat file under /proc gives (S asleep, T stopped, ...); 0 when
+// the file cannot be read.
+inline char taskState(const std::string& statFile) {
+    std::ifstream stat(statFile);
     std::string line;
-    if (!std::getline(stat, line)) return false;
+    if (!std::getline(stat, line)) return 0;
     // "<id> (<name>) <state> ...": the name may hold blanks and parentheses.
     const size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
 }
+
+// Whether the thread of this process sleeps in the kernel (state S), as one blocked in a
+// socket's wait does.
+inline bool isAsleep(pid_t thread) { return taskState("/proc/self/task/" + std::to_string(thread) + "/stat") == 'S'; }
 
 }  // namespace test

@@ -120,7 +120,7 @@ bool CommandInput::receive(std::span<uint8_t> into, size_t& done) {
         try {
             n = socket_->read(room);
         } catch (const platform::SocketTimeoutException&) {
-            // A wait that ended long after its time: the sender gets that time again.
+            // A wait that ended long after its time: the sender may get that time again.
             if (deadline_ && countLostTime(wait)) continue;
             throw;
         }
@@ -136,8 +136,10 @@ bool CommandInput::countLostTime(std::chrono::milliseconds waited) {
     const auto now = std::chrono::steady_clock::now();
     const auto away = now - ran_;
     ran_ = now;
-    if (away <= waited + std::chrono::milliseconds(STALL_MILLIS)) return false;
-    lost_ += away;
+    // Whole, since the stop may have begun as the wait did; but only the longest: stops that
+    // add up would keep a silent sender for as long as they go on.
+    if (away <= waited + std::chrono::milliseconds(STALL_MILLIS) || away <= lost_) return false;
+    lost_ = away;
     return true;
 }
 

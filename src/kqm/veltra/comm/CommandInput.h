@@ -29,8 +29,10 @@ namespace kqm::veltra::comm {
 // reader finds that STALL_MILLIS more than it waited have gone by since it last ran (its
 // process was stopped, or the machine gave it no core), the deadline moves on by that time,
 // since a sender on the same machine was held up with it (a client of the server in its own
-// process, above all). A sender cannot bring that about; a reader that runs sees its
-// deadlines as they were set.
+// process, above all). Only the longest such time counts, not their sum: one stop of any
+// length is given back whole, while a reader stopped again and again gives up by its
+// deadline and about twice its longest stop. A sender cannot bring that about; a reader that
+// runs sees its deadlines as they were set.
 // One thread at a time.
 class CommandInput {
 public:
@@ -76,14 +78,15 @@ private:
     // One read from the connection into the bytes; false at the end of the stream.
     bool receive(std::span<uint8_t> into, size_t& done);
     // The reader runs again after a wait of the given length (none between reads): the time
-    // it was away is lost (and true) when it is more than STALL_MILLIS longer than that wait.
+    // it was away is lost when it is more than STALL_MILLIS longer than that wait and longer
+    // than any lost before; true when it moved the deadline so.
     bool countLostTime(std::chrono::milliseconds waited);
 
     std::span<const uint8_t> bytes_;
     size_t position_ = 0;
     platform::TcpSocket* socket_ = nullptr;
     Deadline deadline_;
-    // When the reader last ran, and the time it was away that moves the deadline on.
+    // When the reader last ran, and the longest time it was away, which moves the deadline on.
     std::chrono::steady_clock::time_point ran_;
     std::chrono::steady_clock::duration lost_{};
     // A read past the deadline came back with less than it had room for.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "support/Eventually.h"
 #include "support/TempFolder.h"
 #include "support/TestProcess.h"
+#include "support/Threads.h"
 
 using kqm::veltra::comm::CommandInput;
 using kqm::veltra::comm::CommandOutput;
@@ -29,6 +31,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* STOPPED_READER_VARIABLE = "TARVEL_STOPPED_READER";
+// The deadline of the stopped reader's request, from its start.
+constexpr std::chrono::milliseconds READER_DEADLINE{500};
 
 // Both ends of a loopback connection.
 struct Connection {
@@ -52,6 +56,22 @@ void writeInPieces(platform::TcpSocket& to, const std::vector<uint8_t>& bytes, c
     }
     to.write(std::span(bytes).subspan(at));
 }
+
+// CommandInputThreaded.DISABLED_StoppedReader in a process of its own, in the mode given,
+// and what it printed.
+struct StoppedReader {
+    explicit StoppedReader(const std::string& mode)
+        : process("CommandInputThreaded.DISABLED_StoppedReader", STOPPED_READER_VARIABLE, mode, log) {
+        EXPECT_TRUE(process.started());
+    }
+    std::string logged() const {
+        std::ifstream in(log);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    test::TempFolder folder{"stopped_reader"};
+    const std::string log = folder.file("reader.log");
+    test::TestProcess process;
+};
 
 }  // namespace
 
@@ -128,23 +148,33 @@ TEST(CommandInputThreaded, PastTheDeadlineOnlyWhatHadArrivedIsTaken) {
     dripping.join();
 }
 
-// A reader and its sender in one process, as the server and the client of the hosting
-// machine are: the sender's moment comes a second after the reader's deadline, so that its
-// request arrives in time only if the process is stopped through both (disabled: the test
-// below runs it in a process of its own and stops it).
-TEST(CommandInputThreaded, DISABLED_ReaderAndSenderInOneProcess) {
-    ASSERT_NE(std::getenv(STOPPED_READER_VARIABLE), nullptr);
+// What a reader in a process of its own (the tests below run it and stop it) does, as the
+// variable says: "sender", a reader with its sender in the same process, as the server and
+// the client of the hosting machine are: the process stops itself while the reader waits, and
+// the sender's moment, past the reader's deadline, comes while it is stopped, so that its
+// request arrives in time only if the reader does not count the stop. "silent": a reader
+// whose sender never writes. Either prints what it read or how it failed, and when.
+TEST(CommandInputThreaded, DISABLED_StoppedReader) {
+    const char* mode = std::getenv(STOPPED_READER_VARIABLE);
+    ASSERT_NE(mode, nullptr);
+    const bool withSender = std::string(mode) == "sender";
     Connection connection;
     const auto start = std::chrono::steady_clock::now();
-    std::thread sending([&] {
-        std::this_thread::sleep_until(start + 3s);
-        // A moment more once the process goes on, as a sender that had yet to write takes.
-        std::this_thread::sleep_for(100ms);
-        CommandOutput out;
-        out.writeUTF("sent once let go");
-        connection.writer->write(out.bytes());
-    });
-    CommandInput in(*connection.reader, start + 2s);
+    CommandInput in(*connection.reader, start + READER_DEADLINE);
+    const pid_t readerThread = test::threadId();
+    std::thread sending;
+    if (withSender) {
+        sending = std::thread([&] {
+            ASSERT_TRUE(test::eventually([&] { return test::isAsleep(readerThread); }));
+            ::raise(SIGSTOP);
+            std::this_thread::sleep_until(start + READER_DEADLINE + 200ms);
+            // A moment more once the process goes on, as a sender that had yet to write takes.
+            std::this_thread::sleep_for(100ms);
+            CommandOutput out;
+            out.writeUTF("sent once let go");
+            connection.writer->write(out.bytes());
+        });
+    }
     std::cout << "reading" << std::endl;
     try {
         const std::string request = in.readUTF();
@@ -152,26 +182,41 @@ TEST(CommandInputThreaded, DISABLED_ReaderAndSenderInOneProcess) {
     } catch (const std::exception& e) {
         std::cout << "failed: " << e.what() << std::endl;
     }
-    sending.join();
+    std::cout << "after " << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()
+              << " ms" << std::endl;
+    if (sending.joinable()) sending.join();
 }
 
-// A process stopped while its reader waits for its own sender, past the reader's deadline:
-// once it goes on, the reader does not count the time that neither of them ran and takes
-// the request.
+// A process that stops itself while its reader waits for its own sender, past the reader's
+// deadline: once it goes on, the reader does not count the time that neither of them ran
+// and takes the request.
 TEST(CommandInputThreaded, AReaderStoppedWithItsSenderTakesTheRequestOnceLetGo) {
-    test::TempFolder folder("stopped_reader");
-    const std::string log = folder.file("reader.log");
-    const auto logged = [&log] {
-        std::ifstream in(log);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    test::TestProcess reader("CommandInputThreaded.DISABLED_ReaderAndSenderInOneProcess", STOPPED_READER_VARIABLE, "1",
-                             log);
-    ASSERT_TRUE(reader.started());
-    ASSERT_TRUE(test::eventually([&] { return logged().find("reading") != std::string::npos; }, 60s)) << logged();
-    reader.stop();
-    std::this_thread::sleep_for(4s);
-    reader.resume();
-    EXPECT_EQ(reader.wait(60s), 0) << logged();
-    EXPECT_NE(logged().find("read: sent once let go"), std::string::npos) << logged();
+    StoppedReader reader("sender");
+    ASSERT_TRUE(test::eventually([&] { return reader.process.isStopped(); }, 60s)) << reader.logged();
+    std::this_thread::sleep_for(READER_DEADLINE + 1s);
+    reader.process.resume();
+    EXPECT_EQ(reader.process.wait(60s), 0) << reader.logged();
+    EXPECT_NE(reader.logged().find("read: sent once let go"), std::string::npos) << reader.logged();
+}
+
+// A reader stopped again and again, each time for longer than it waits, and let run for a
+// moment in between: the time it gets back is not the sum of its stops, so it gives up on its
+// silent sender while the stops go on.
+TEST(CommandInputThreaded, AReaderStoppedAgainAndAgainGivesUpOnASilentSender) {
+    constexpr int STOPS = 12;
+    StoppedReader reader("silent");
+    ASSERT_TRUE(test::eventually([&] { return reader.logged().find("reading") != std::string::npos; }, 60s))
+        << reader.logged();
+    int stops = 0;
+    while (stops < STOPS && reader.logged().find("failed") == std::string::npos) {
+        reader.process.stop();
+        ++stops;
+        std::this_thread::sleep_for(READER_DEADLINE + 600ms);
+        reader.process.resume();
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(reader.process.wait(60s), 0) << reader.logged();
+    RecordProperty("stops", std::to_string(stops));
+    EXPECT_NE(reader.logged().find("failed: read timed out"), std::string::npos) << reader.logged();
+    EXPECT_LT(stops, STOPS) << reader.logged();
 }
