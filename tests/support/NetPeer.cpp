@@ -97,6 +97,7 @@ bool buildWorld(const NetPeerConfig& config) {
     session.notifyAllObservers("scenario");
     if (config.heartbeatSeconds > 0) session.putParameter("heartbeat_secs", config.heartbeatSeconds);
     if (config.heartbeatTimeoutSeconds > 0) session.putParameter("heartbeat_timeout_secs", config.heartbeatTimeoutSeconds);
+    if (config.connectSeconds > 0) session.putParameter("connect_time", config.connectSeconds);
     Mgr::getClockMgr()->unregister(state().getAIMgr());
     return true;
 }
@@ -319,7 +320,7 @@ std::string NetPeerConfig::toText() const {
     std::ostringstream out;
     out << (host ? 1 : 0) << ' ' << address << ' ' << port << ' ' << players << ' ' << rounds << ' ' << seed << ' '
         << aiSetting << ' ' << timeLimitMillis << ' ' << gameTickMillis << ' ' << heartbeatSeconds << ' ' << heartbeatTimeoutSeconds << ' '
-        << debugLevel << ' ' << digestFile << ' ' << templatesFile;
+        << connectSeconds << ' ' << debugLevel << ' ' << digestFile << ' ' << templatesFile;
     return out.str();
 }
 
@@ -328,7 +329,7 @@ std::optional<NetPeerConfig> NetPeerConfig::fromText(const std::string& text) {
     NetPeerConfig c;
     int hostFlag = 0;
     if (!(in >> hostFlag >> c.address >> c.port >> c.players >> c.rounds >> c.seed >> c.aiSetting >> c.timeLimitMillis >>
-          c.gameTickMillis >> c.heartbeatSeconds >> c.heartbeatTimeoutSeconds >> c.debugLevel >> c.digestFile >> c.templatesFile))
+          c.gameTickMillis >> c.heartbeatSeconds >> c.heartbeatTimeoutSeconds >> c.connectSeconds >> c.debugLevel >> c.digestFile >> c.templatesFile))
         return std::nullopt;
     c.host = hostFlag != 0;
     return c;

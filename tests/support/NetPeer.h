@@ -50,6 +50,9 @@ struct NetPeerConfig {
     // keeps the game's own.
     int32_t heartbeatSeconds = 0;
     int32_t heartbeatTimeoutSeconds = 0;
+    // The machine's "connect_time": on the host how long an admitted join may wait for its
+    // player, on a client how long it goes on trying to join; 0 keeps the game's own.
+    int32_t connectSeconds = 0;
     // The log's "debug_level" (0 logs everything; TARVEL_PEER_DEBUG in the environment makes
     // it 0 for every machine).
     int32_t debugLevel = 1;

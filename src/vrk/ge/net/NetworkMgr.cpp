@@ -121,6 +121,16 @@ bool isNetworkKey(const std::string& key) {
     return std::any_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; });
 }
 
+// The string keys of the table.
+std::vector<std::string> namesOf(const util::HashVector& table) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < table.size(); ++i) {
+        const Value key = table.getKeyAt(i);
+        if (key.is(Value::Kind::String)) names.push_back(key.asString());
+    }
+    return names;
+}
+
 // The name of a player's world object: its user object (the session took it under the
 // name its join was admitted with); "" for any other object, which is no player.
 std::string nameOf(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>& d) {
@@ -272,6 +282,7 @@ void NetworkMgr::animate(int64_t now) {
             pending.removeWithKey(key);
             dropped.push_back(key.toString());
         }
+        mWaitingMachines.expire(now, limit);
     }
     if (dropped.empty()) return;
     updateGroups();
@@ -803,7 +814,8 @@ std::optional<std::string> NetworkMgr::admit(const Bytes& data, const platform::
     }
     if (!mSessionMgr) return std::nullopt;
     const std::string own = mSessionMgr->getMyUniversalName();
-    std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
+    const std::optional<std::string> machine = WaitingMachines::machineOf(*universalName);
+    std::unique_lock<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
     util::HashVector& pending = *mSessionMgr->getPendingClientTable();
     const Value key(*universalName);
     // Until the host's own player is in, nobody else is: nobody takes the creator's name.
@@ -828,21 +840,48 @@ std::optional<std::string> NetworkMgr::admit(const Bytes& data, const platform::
             return std::nullopt;
         }
     }
+    std::optional<std::string> takenFrom;
     if (!retry && !mSessionMgr->isRoomInCurrentScenario()) {
-        log(0, what + *universalName + " refused: the game is full");
-        return std::nullopt;
+        // A machine that has waited out its join time without bringing its player keeps
+        // no other machine's player out.
+        takenFrom = machine ? mWaitingMachines.seatToTake(*machine, namesOf(pending)) : std::nullopt;
+        if (!takenFrom) {
+            log(0, what + *universalName + " refused: the game is full");
+            return std::nullopt;
+        }
     }
     if (!client) {
         log(0, what + *universalName + " may join (no seat is held without a join)");
         return universalName;
     }
+    if (takenFrom) {
+        pending.removeWithKey(Value(*takenFrom));
+        log(0, what + *universalName + " takes the seat of " + *takenFrom +
+                   ", whose machine has waited longer than the join time without bringing its player");
+    }
     auto record = std::make_shared<PendingClientRecord>();
-    record->mTimestamp = platform::currentTimeMillis();
+    // Joining again keeps the time of the first join: the seat is held for the join time
+    // however often its machine joins again.
+    const auto earlier = retry ? pending.getWithKey(key).tryAs<PendingClientRecord>() : nullptr;
+    const int64_t now = platform::currentTimeMillis();
+    record->mTimestamp = earlier ? earlier->mTimestamp : now;
     record->mUniversalName = universalName;
     record->mVec = credentials.preferences;
     pending.removeWithKey(key);
     pending.addWithKey(key, Value(record));
+    if (machine) mWaitingMachines.seated(*machine, now, namesOf(pending));
     log(0, what + *universalName + " admitted; its seat is held while it joins");
+    tables.unlock();
+    // At once, on the server's thread that asks: the joined session that had the seat holds
+    // the place in the server's table that this join is to take.
+    if (takenFrom) {
+        std::shared_ptr<ServerRole> server;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            server = mServer;
+        }
+        if (server) guarded("admitJoin()", [&] { server->endJoin(*takenFrom); });
+    }
     return universalName;
 }
 
@@ -1029,6 +1068,7 @@ void NetworkMgr::arrive(const std::string& name, const std::optional<std::string
             id = SystemEvent::CLIENT_CONNECT;
         }
         mSessionMgr->getPendingClientTable()->removeWithKey(key);
+        if (const std::optional<std::string> machine = WaitingMachines::machineOf(name)) mWaitingMachines.arrived(*machine);
         mDeletedClientTable.removeWithKey(key);
     }
     {
@@ -1107,6 +1147,7 @@ void NetworkMgr::clearTables() {
         std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
         mSessionMgr->getClientTable()->clear();
         mSessionMgr->getPendingClientTable()->clear();
+        mWaitingMachines.clear();
     }
     mDeletedClientTable.clear();
     {

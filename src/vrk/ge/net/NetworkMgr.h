@@ -25,6 +25,7 @@
 #include "vrk/ge/net/NetworkRoles.h"
 #include "vrk/ge/net/PeerBacklog.h"
 #include "vrk/ge/net/SenderProof.h"
+#include "vrk/ge/net/WaitingMachines.h"
 #include "vrk/ge/util/HashVector.h"
 
 namespace vrk::ge {
@@ -145,7 +146,9 @@ public:
     bool flushChatEvents() override;
 
     // The clock tick: drops the pending players admitted more than "connect_time" seconds
-    // ago, and has the server end their joins (ServerRole::endJoin) on the network thread.
+    // ago, and has the server end their joins (ServerRole::endJoin) on the network thread;
+    // the machines that have waited longer than that since their first join have spent their
+    // time (WaitingMachines).
     void animate(int64_t now) override;
 
     // ---- Session settings ---------------------------------------------------------------
@@ -181,15 +184,19 @@ public:
     // Whether a join with the credentials would be admitted now (a bare authentication, or a
     // request of the authenticator servlet); it holds no seat. Asked by the game server on
     // any thread. A player is admitted while the game has not started, when its name is not
-    // in the session yet and the scenario has a seat left. Until this machine's own player
-    // has joined, only its own name is admitted.
+    // in the session yet and the scenario has a seat left, or a seat that its machine may
+    // take (WaitingMachines::seatToTake). Until this machine's own player has joined, only
+    // its own name is admitted.
     bool authenticate(const Bytes& data);
     // A join from the client's address: admitted as authenticate says, and only when the
     // universal name it claims has that address as its host and no other name of that
-    // address waits to join (a player waiting to join may join again under its name). The
-    // admitted player waits in the pending table with its preference list, which its
-    // CLIENT_CONNECT carries as first payload object, until its world object arrives, its
-    // join ends (joinEnded) or "connect_time" passes. The admitted name; none when refused.
+    // address waits to join (a player waiting to join may join again under its name, which
+    // keeps the time of its first join). The admitted player waits in the pending table with
+    // its preference list, which its CLIENT_CONNECT carries as first payload object, until its
+    // world object arrives, its join ends (joinEnded) or "connect_time" passes since it was
+    // admitted. A seat taken from a machine that had spent its time is given up, and the
+    // server ends that machine's join (ServerRole::endJoin) before this one goes on. The
+    // admitted name; none when refused.
     std::optional<std::string> admitJoin(const Bytes& data, const platform::InetAddress& client);
     // The joined session of the player ended (any thread): a player still waiting gives its
     // seat up at the next flush.
@@ -363,6 +370,8 @@ private:
     // The players that left (clock thread).
     util::HashVector mDeletedClientTable;
     PeerBacklog mBacklog;
+    // The machines whose joins wait for their players; under the session's client-table lock.
+    WaitingMachines mWaitingMachines;
     // Serializes reset, shut-down and the quits.
     std::recursive_mutex mQuitMutex;
 };

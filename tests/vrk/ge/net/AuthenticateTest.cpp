@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "NetFixture.h"
+#include "platform/Time.h"
 #include "vrk/ge/net/PendingClientRecord.h"
 
 namespace nettest {
@@ -103,6 +105,57 @@ TEST_F(AuthenticateTest, OnlyAJoinHoldsASeatAndOnlyUntilItsJoinEnds) {
     EXPECT_TRUE(session().getClientTable()->containsKey(platform::Value("10.0.0.3:2346"))) << "a player that arrived stays";
     EXPECT_TRUE(network().admitJoin(credentials("10.0.0.2:2346", "B"), at("10.0.0.2")));
     EXPECT_TRUE(network().admitJoin(credentials("10.0.0.3:7000", "C2"), at("10.0.0.3")));
+}
+
+// A join holds its seat for the join time at most, counted from its machine's first join
+// however often it joins again; a machine that has spent that time without bringing its
+// player keeps no other machine's player out, now or when it joins later. A slow join keeps
+// its seat for the whole join time, and a second player behind an address whose first one
+// arrived waits afresh.
+TEST_F(AuthenticateTest, AMachineThatWaitedOutItsJoinTimeGivesItsSeatToAnotherMachine) {
+    beTheHost(session());
+    ownPlayerIn(session());
+    ASSERT_EQ(session().getAllowedInCurrentScenario(), 6);
+    const int64_t joinTime = int64_t{session().getParameterInt("connect_time")} * 1000;
+    const auto join = [&](const std::string& name) {
+        return network().admitJoin(credentials(name, "P"), at(name.substr(0, name.find(':')))).has_value();
+    };
+    const auto waiting = [&] {
+        std::set<std::string> names;
+        for (int32_t i = 0; i < session().getPendingClientTable()->size(); ++i)
+            names.insert(session().getPendingClientTable()->getKeyAt(i).asString());
+        return names;
+    };
+    const std::string rogue = "10.0.0.2:2346";
+    ASSERT_TRUE(join(rogue));
+    auto record = session().getPendingClientTable()->getWithKey(platform::Value(rogue)).tryAs<vrk::ge::net::PendingClientRecord>();
+    ASSERT_TRUE(record);
+    record->mTimestamp -= joinTime / 2;
+    const int64_t admitted = record->mTimestamp;
+    ASSERT_TRUE(join(rogue));
+    record = session().getPendingClientTable()->getWithKey(platform::Value(rogue)).tryAs<vrk::ge::net::PendingClientRecord>();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->mTimestamp, admitted) << "joining again holds the seat longer";
+
+    // Two players behind one address: the second waits until the first has arrived.
+    ASSERT_TRUE(join("10.0.0.3:2346"));
+    EXPECT_FALSE(join("10.0.0.3:7000"));
+    network().newWorldObject(player("10.0.0.3:2346", "C"));
+    tick();
+    ASSERT_TRUE(session().getClientTable()->containsKey(platform::Value("10.0.0.3:2346")));
+
+    // The join time passes: the rogue's seat goes, and so does its time.
+    network().animate(platform::currentTimeMillis() + joinTime + 1000);
+    EXPECT_EQ(waiting(), std::set<std::string>{});
+    ASSERT_TRUE(join("10.0.0.3:7000"));
+    ASSERT_TRUE(join(rogue)) << "a seat that is free";
+    ASSERT_TRUE(join("10.0.0.4:2346"));
+    ASSERT_TRUE(join("10.0.0.5:2346"));
+    // Every seat is held: a machine that has not spent its time takes the rogue's, and no other.
+    EXPECT_TRUE(join("10.0.0.6:2346"));
+    EXPECT_FALSE(join(rogue));
+    EXPECT_FALSE(join("10.0.0.7:2346"));
+    EXPECT_EQ(waiting(), (std::set<std::string>{"10.0.0.3:7000", "10.0.0.4:2346", "10.0.0.5:2346", "10.0.0.6:2346"}));
 }
 
 // The preference list that follows the names: at most six entries are read, and a list

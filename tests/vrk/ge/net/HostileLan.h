@@ -34,6 +34,10 @@ protected:
         int32_t heartbeatTimeoutSeconds = 0;
         int32_t debugLevel = 1;
         int64_t gameTickMillis = test::NetPeerConfig{}.gameTickMillis;
+        // How long the host lets an admitted join wait for its player ("connect_time" on the
+        // host only: the players go on trying to join for the game's own time); 0 keeps the
+        // game's own.
+        int32_t joinSeconds = 0;
     };
 
     // Starts the machines, the first player only once the host listens.
@@ -51,6 +55,7 @@ protected:
             c.heartbeatTimeoutSeconds = game.heartbeatTimeoutSeconds;
             c.debugLevel = game.debugLevel;
             c.gameTickMillis = game.gameTickMillis;
+            if (c.host) c.connectSeconds = game.joinSeconds;
             c.digestFile = folder.file("digests_" + address);
             c.templatesFile = test::testsPath("../assets/placement/templates.txt");
             configs.push_back(c);

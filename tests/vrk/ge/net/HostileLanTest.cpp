@@ -187,6 +187,76 @@ TEST_F(HostileLan, AMachineJoiningUnderManyNamesWaitsInOneSeat) {
     EXPECT_EQ(seated(0), (std::set<std::string>{name(HOST), name("127.0.0.2")}));
 }
 
+// HostileLan with how often each rogue joins again, in milliseconds (0: at two thirds of the
+// host's join time).
+class HostileLanJoiningAgain : public HostileLan, public testing::WithParamInterface<int32_t> {};
+
+// Five rogue machines (127.0.0.11 to 127.0.0.15) take every free seat, each joining under a
+// name of its own, and join again under it, keeping the last connection open, until the
+// game has been played. A join that brings no player holds its seat against another machine's for
+// one join time at most, however often it joins again: both players get in and the game is
+// played, alike on every machine.
+TEST_P(HostileLanJoiningAgain, AJoinThatBringsNoPlayerHoldsItsSeatForOneJoinTimeAtMost) {
+    // Logging everything, so that the host's refusals are there to count.
+    const Game game{.players = 3, .rounds = 2, .debugLevel = 0, .joinSeconds = 6};
+    const auto rejoin = GetParam() > 0 ? std::chrono::milliseconds(GetParam()) : std::chrono::milliseconds(game.joinSeconds * 2000 / 3);
+    start({HOST}, game);
+    ASSERT_TRUE(test::eventually([&] { return seats(0, name(HOST)); }, std::chrono::seconds(30))) << tailOf(log(0));
+    const platform::InetAddress host = *platform::InetAddress::parse(HOST);
+    struct Squatter {
+        std::string address;
+        Rogue rogue;
+        Rogue::Held join;
+    };
+    std::vector<Squatter> squatters;
+    for (int32_t k = 11; k <= 15; ++k) {
+        const std::string address = "127.0.0." + std::to_string(k);
+        squatters.push_back({address, Rogue(address.c_str()), {}});
+    }
+    int32_t joins = 0;
+    int32_t admitted = 0;
+    const auto joinAgain = [&] {
+        for (Squatter& s : squatters) {
+            const Bytes own = credentials(s.address + ":4000", "Squatter");
+            s.join = s.rogue.hold(host, port, test::joinCommand(s.address, 4000, own).bytes());
+            ++joins;
+            admitted += s.join.answer.value_or(-1) >= 0 ? 1 : 0;
+        }
+    };
+    joinAgain();
+    ASSERT_EQ(admitted, 5) << "the rogues hold every free seat\n" << tailOf(log(0));
+    start({"127.0.0.2", "127.0.0.3"}, game);
+    auto next = Clock::now() + rejoin;
+    const auto joiningAgainUntil = [&](auto done) {
+        return [&, done] {
+            if (Clock::now() >= next) {
+                joinAgain();
+                next = Clock::now() + rejoin;
+            }
+            return done();
+        };
+    };
+    const bool seatedBoth = test::eventually(
+        joiningAgainUntil([&] { return seats(0, name("127.0.0.2")) && seats(0, name("127.0.0.3")); }), std::chrono::seconds(60));
+    RecordProperty("rogue_joins_until_seated", std::to_string(joins));
+    RecordProperty("refused_full", std::to_string(countOf(log(0), "refused: the game is full")));
+    ASSERT_TRUE(seatedBoth) << tailOf(log(0));
+    const bool played = test::eventually(joiningAgainUntil([&] {
+                                             for (size_t i : {0, 1, 2})
+                                                 if (lineCount(digests(i)) < static_cast<size_t>(game.rounds)) return false;
+                                             return true;
+                                         }),
+                                         std::chrono::seconds(120));
+    EXPECT_TRUE(played) << tailOf(log(0));
+    for (size_t i : {0, 1, 2}) expectCleanExit(i);
+    for (size_t i : {1, 2}) EXPECT_EQ(partedAfter(digests(0), digests(i)), "") << configs[i].address;
+    EXPECT_EQ(seated(0), (std::set<std::string>{name(HOST), name("127.0.0.2"), name("127.0.0.3")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostileLanJoiningAgain, testing::Values(0, 50), [](const testing::TestParamInfo<int32_t>& info) {
+    return info.param == 0 ? std::string("AtTwoThirdsOfTheJoinTime") : "Every" + std::to_string(info.param) + "Ms";
+});
+
 // A joined rogue on 127.0.0.9 registers, before its own user object, a second user object of
 // its address and objects of other kinds (as many as the host's table of objects holds): none
 // of them becomes a player on the host or on the other player, where the rogue itself does.

@@ -132,7 +132,8 @@ inline std::vector<int64_t> numbersAfter(const std::string& eventsFile, const st
 // What a rogue process sends.
 class Rogue {
 public:
-    Rogue() : mSelf(*platform::InetAddress::parse("127.0.0.9")) {}
+    // Sending from the loopback address given.
+    explicit Rogue(const char* address = "127.0.0.9") : mSelf(*platform::InetAddress::parse(address)) {}
 
     // A command's connection that the rogue keeps open (as a join's, which the server then
     // holds as the client's), and the int that began the answer.
