@@ -399,6 +399,31 @@ TEST_F(NetworkMgrThreadedTest, PendingPlayersThatDoNotJoinInTimeAreDropped) {
     EXPECT_EQ(maker->theServer()->endedJoins(), std::vector<std::string>{"10.0.0.4:2346"});
 }
 
+// A join that takes the seat of a machine that has spent its join time has the server end
+// that machine's join before the new one goes on: its session holds the place in the server's
+// table that the new join is to take.
+TEST_F(NetworkMgrThreadedTest, AJoinTakingASeatHasTheServerEndTheJoinThatHadIt) {
+    session().putParameter("scenario", 4);
+    session().notifyAllObservers("scenario");
+    setting("server", NetworkConstants::SERVER_LAUNCH);
+    ASSERT_TRUE(eventually([&] { return network().isActive(); }));
+    network().newWorldObject(player(session().getMyUniversalName(), "Host"));
+    tick();
+    const auto join = [&](int32_t k) {
+        const std::string host = "10.0.0." + std::to_string(k);
+        return network().admitJoin(credentials(host + ":2346", "P"), *platform::InetAddress::parse(host)).has_value();
+    };
+    const int32_t seats = session().getAllowedInCurrentScenario() - 1;
+    for (int32_t k = 2; k < 2 + seats; ++k) ASSERT_TRUE(join(k));
+    network().animate(platform::currentTimeMillis() + int64_t{session().getParameterInt("connect_time")} * 1000 + 1000);
+    ASSERT_TRUE(eventually([&] { return maker->theServer()->endedJoins().size() == static_cast<size_t>(seats); }));
+    for (int32_t k = 2; k < 2 + seats; ++k) ASSERT_TRUE(join(k)) << "a seat is free again";
+    ASSERT_TRUE(join(99));
+    const std::vector<std::string> ended = maker->theServer()->endedJoins();
+    EXPECT_EQ(std::count(ended.begin(), ended.end(), "10.0.0.2:2346"), 2);
+    EXPECT_EQ(ended.size(), static_cast<size_t>(seats) + 1);
+}
+
 TEST_F(NetworkMgrThreadedTest, PeersCannotConnectCancelOrQuitForOthers) {
     joined();
     session().setGameStarted(true);
