@@ -23,6 +23,9 @@ struct VideoState {
     std::mutex lock;
     std::thread::id displayThread;
     int32_t starts = 0;
+    // SDL video started by a check (canStart, canShow) and kept for the thread that opens the
+    // first window, which takes it over instead of starting SDL video anew.
+    bool kept = false;
     std::deque<std::function<void()>> tasks;
     std::vector<std::pair<uint64_t, std::function<bool()>>> hooks;
     uint64_t nextHook = 1;
@@ -35,8 +38,14 @@ VideoState& state() {
     return s;
 }
 
-// SDL's own handlers would turn an interrupt into a quit event that nothing waits for.
-void configureSdl() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+// Starts SDL video on the calling thread; false with SDL's reason. SDL's own handlers would
+// turn an interrupt into a quit event that nothing waits for.
+bool startSdl(std::string& why) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    why = SDL_GetError();
+    return false;
+}
 
 void runTasks() {
     std::deque<std::function<void()>> tasks;
@@ -93,33 +102,35 @@ bool Video::canStart() {
 
 bool Video::canStart(std::string& why) {
     std::lock_guard<std::mutex> guard(state().lock);
-    if (state().starts > 0) return true;
-    configureSdl();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = SDL_GetError();
+    VideoState& s = state();
+    if (s.starts > 0 || s.kept) return true;
+    if (!startSdl(why)) {
         logLine(CNAME, "SDL video cannot start: " + why);
         return false;
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s.kept = true;
     return true;
 }
 
 bool Video::canShow(std::string& why) {
     std::lock_guard<std::mutex> guard(state().lock);
-    const bool running = state().starts > 0;
-    if (!running) {
-        configureSdl();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            why = std::string("SDL video cannot start: ") + SDL_GetError();
+    VideoState& s = state();
+    if (s.starts == 0 && !s.kept) {
+        if (!startSdl(why)) {
+            why = "SDL video cannot start: " + why;
             logLine(CNAME, why);
             return false;
         }
+        s.kept = true;
     }
     const char* current = SDL_GetCurrentVideoDriver();
     const std::string driver = current ? current : "";
-    if (!running) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(asked && SDL_strcasecmp(asked, driver.c_str()) == 0)) {
+        if (s.kept) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            s.kept = false;
+        }
         why = "no video driver finds one (SDL falls back to drawing " + driver + ", unseen)";
         logLine(CNAME, why);
         return false;
@@ -138,9 +149,11 @@ bool Video::start() {
         ++s.starts;
         return true;
     }
-    configureSdl();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        logLine(CNAME, std::string("SDL video cannot start: ") + SDL_GetError());
+    std::string why;
+    if (s.kept) {
+        s.kept = false;
+    } else if (!startSdl(why)) {
+        logLine(CNAME, "SDL video cannot start: " + why);
         return false;
     }
     if (s.wakeEvent == 0) {

@@ -6,11 +6,18 @@
 
 namespace platform {
 
-// SDL video and its one thread. SDL video is started on one thread, the display thread,
-// which alone makes SDL video calls afterwards: it opens and closes the windows, presents,
-// and pumps the events. Other threads hand their screen requests to it with post; the
-// display thread runs them when it next pumps (a waiting pump is woken), so no SDL video
+// SDL video and its one thread. SDL video is used by one thread, the display thread, which
+// alone makes SDL video calls once it has started: it opens and closes the windows,
+// presents, and pumps the events. Other threads hand their screen requests to it with post;
+// the display thread runs them when it next pumps (a waiting pump is woken), so no SDL video
 // call is ever made on two threads.
+//
+// SDL video is started once for a display: a check that starts it (canStart, canShow)
+// keeps it, unused, and the thread that opens the first window takes it over as the
+// display thread. The windows thus open on the very driver and display connection that the
+// check found. Starting SDL video again instead would disconnect from the display first,
+// and an X server that loses its last client resets itself: a connection made during the
+// reset is dropped, and SDL would then choose its offscreen driver, unseen.
 //
 // start and stop are counted (each open window holds one start); the last stop quits SDL
 // video and forgets the display thread, dropping any request still queued. The video
@@ -24,19 +31,19 @@ class Video {
 public:
     static constexpr const char* CNAME = "Video";
 
-    // True when SDL video runs, or when it can start: it is then started and stopped again
-    // on the calling thread, before any display thread takes it.
+    // True when SDL video runs or is kept, or when it can start: it is then started on the
+    // calling thread and kept for the display thread to come.
     static bool canStart();
     // The same; when it cannot, why holds SDL's reason.
     static bool canStart(std::string& why);
     // canStart, and the driver shows its windows to somebody: SDL falls back to its
     // offscreen driver when it finds no display, which counts as none unless the
     // SDL_VIDEODRIVER environment variable asked for it (as the tests do with it and with
-    // the dummy driver). When it cannot, why says why.
+    // the dummy driver). When it cannot, why says why, and no start is kept.
     static bool canShow(std::string& why);
-    // Starts SDL video on the calling thread, which becomes the display thread, or counts
-    // one more start on the display thread. False, logged, when SDL video cannot start or
-    // runs on another thread.
+    // Makes the calling thread the display thread, with the start a check kept or else a
+    // new one, or counts one more start on the display thread. False, logged, when SDL
+    // video cannot start or runs on another thread.
     static bool start();
     // Display thread: counts one start off; the last quits SDL video.
     static void stop();

@@ -229,6 +229,32 @@ TEST(WindowThreaded, RequestsFromOtherThreadsRunOnTheDisplayThread) {
     window.close();
 }
 
+// The program checks for a display on its main thread and opens its windows on the display
+// thread. A start made anew there could find another driver than the check did (an X
+// server that was resetting dropped the new connection, and SDL chose its offscreen driver,
+// unseen): here no driver at all is found anew. The windows open on the check's start.
+TEST(WindowThreaded, WindowsOpenOnTheStartThatTheDisplayCheckFound) {
+    test::useVideoDriver();
+    std::string why;
+    ASSERT_TRUE(Video::canShow(why)) << why;
+    ASSERT_TRUE(Video::canStart());
+    test::useVideoDriver("none_such");
+    bool opened = false;
+    std::string driver;
+    std::thread display([&] {
+        Window window("zorvanegames", 800, 600);
+        opened = window.show(false);
+        driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        window.close();
+        Video::releaseThread();
+    });
+    display.join();
+    test::useVideoDriver();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(driver, "dummy");
+    EXPECT_FALSE(Video::isRunning());
+}
+
 TEST_F(WindowFixture, SurfaceHoldsThePresentedPixelsAsSdlWouldConvertThemOpaque) {
     // Translucent and transparent pixels too: the screen shows their colour, opaque.
     Picture frame;

@@ -1,21 +1,28 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Frame.h"
 #include "platform/Streams.h"
+#include "platform/Video.h"
+#include "support/Eventually.h"
 #include "support/Golden.h"
 #include "support/TempFolder.h"
 #include "support/TestProcess.h"
+#include "support/VideoTestSupport.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Main.h"
 #include "vrk/ge/Mgr.h"
@@ -23,6 +30,8 @@
 #include "vrk/ge/gui/DisplayBuffer.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/gui/VRKFrame.h"
+#include "vrk/ge/util/Debug.h"
 
 using vrk::ge::Main;
 using vrk::ge::Mgr;
@@ -154,6 +163,60 @@ TEST(MainNoDisplay, TheProgramEndsWithAClearMessage) {
         const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
         EXPECT_NE(text.find(std::string("Main:") + c.message), std::string::npos) << text;
     }
+    std::filesystem::remove_all(folder);
+}
+
+// Started with the debug window at a given place, the program checks for a display on its
+// main thread, then its display thread opens the main window and the debug window. They open
+// on the start that the check found: one made anew may find another driver (an X server
+// resetting as its last client left dropped the new connection, and SDL drew offscreen,
+// unseen), or here none at all. In a child process, which the display thread ends when it
+// cannot open the screen.
+TEST(MainStartThreaded, TheMainAndTheDebugWindowOpenOnTheDisplayThatTheCheckFound) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tarvel_main_debug_window";
+    EXPECT_EXIT(
+        {
+            std::filesystem::create_directories(folder);
+            test::useVideoDriver();
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            Main app;
+            app.init({"-path", folder.string(), "-debug_to_file", "false", "-full_screen", "false", "-intro_movie", "",
+                      "-debug_window", "true", "-debug_x", "0", "-debug_y", "0", "-debug_w", "300", "-debug_h", "200"});
+            app.start();
+            app.prepareGUI();
+            test::useVideoDriver("none_such");
+            vrk::ge::gui::DisplayBuffer& display = *Mgr::getUIMgr();
+            display.start();
+            const auto debugFrame = vrk::ge::util::Debug::getInstance()->getFrame();
+            // Asks the display thread (the windows are its own) whether both windows are open,
+            // and on which driver.
+            struct Seen {
+                std::atomic<bool> done{false};
+                bool shown = false;
+                std::string driver;
+            };
+            std::string driver;
+            const auto bothShown = [&] {
+                auto seen = std::make_shared<Seen>();
+                platform::Video::post(
+                    [seen, frame = app.getFrame(), debugFrame] {
+                        seen->shown = frame->isShowing() && debugFrame && debugFrame->isShowing();
+                        seen->driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+                        seen->done = true;
+                    },
+                    "test");
+                if (!test::eventually([&] { return seen->done.load(); }, std::chrono::seconds(60))) return false;
+                driver = seen->driver;
+                return seen->shown;
+            };
+            const bool shown = test::eventually([&] { return display.isInitialized(); }, std::chrono::seconds(60)) &&
+                               test::eventually(bothShown, std::chrono::seconds(60));
+            std::cerr << "windows " << (shown ? "shown" : "not shown") << " by " << driver << std::endl;
+            // The display thread still runs: the process ends without tearing anything down.
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "windows shown by dummy");
     std::filesystem::remove_all(folder);
 }
 
