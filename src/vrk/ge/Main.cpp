@@ -151,8 +151,14 @@ std::filesystem::path Main::resourceFile() const {
 }
 
 bool Main::loadResources() {
-    gui::DisplayBuffer* display = Mgr::getUIMgr();
-    while (display && !display->isInitialized()) platform::sleepMillis(200);
+    if (gui::DisplayBuffer* display = Mgr::getUIMgr()) {
+        // However long the screen takes (the intro movie plays first); a display thread
+        // that ended without it leaves nothing to show the main screen on.
+        std::string failure;
+        while (!display->isInitialized() && (failure = display->getStartFailure()).empty())
+            platform::sleepMillis(200);
+        if (!failure.empty()) return cannotBuildMainScreen(failure);
+    }
     const std::filesystem::path file = resourceFile();
     std::error_code ignored;
     gui::ResourceMgr* resources = Mgr::getResourceMgr();

@@ -37,8 +37,9 @@ class VRKFrame;
 // 800 x 600 main window "zorvanegames" and starts the display thread on it, which shows the
 // splash; loadResources waits (200 ms steps) for the display and loads the resource file;
 // showFirstScreen installs the root "CONTAINER 0" (ending the splash) and shows "MAIN".
-// Without a main screen to show (the resource file missing or refused, or no "MAIN" within
-// its "CONTAINER 0") the program says why in a message box and ends with status 1.
+// Without a main screen to show (the display thread ended without its screen, the resource
+// file is missing or refused, or it holds no "MAIN" within its "CONTAINER 0") the program
+// says why in a message box and ends with status 1.
 // The registry is initialised before the window opens, so that a configuration whose
 // rules cannot be made fails before any window shows.
 //
@@ -100,8 +101,9 @@ public:
     // Without a display (SDL video cannot start) it logs and throws "no display: ...".
     void prepareGUI();
     // Waits (200 ms steps) until the display has its screen, then loads the resource file.
-    // False when the file is missing or refused: the main screen cannot be built (reported
-    // on the error output and in the log, and kept in getStartFailure).
+    // False when the display thread ended without its screen, or the file is missing or
+    // refused: the main screen cannot be built (reported on the error output and in the
+    // log, and kept in getStartFailure).
     bool loadResources();
     // Installs the root container "CONTAINER 0", which ends the splash, and shows "MAIN"
     // (VContainer::sendVisible). False, reported as loadResources reports, when the

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -37,6 +38,12 @@ using vrk::ge::Main;
 using vrk::ge::Mgr;
 
 namespace {
+
+// A file's whole text; empty when it cannot be read.
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 class MainTest : public ::testing::Test {
 protected:
@@ -159,8 +166,7 @@ TEST(MainNoDisplay, TheProgramEndsWithAClearMessage) {
                 std::exit(Main::run(arguments));
             },
             ::testing::ExitedWithCode(1), std::string("tarvel: start-up failed: ") + c.message);
-        std::ifstream written(log);
-        const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+        const std::string text = fileText(log);
         EXPECT_NE(text.find(std::string("Main:") + c.message), std::string::npos) << text;
     }
     std::filesystem::remove_all(folder);
@@ -311,15 +317,40 @@ TEST(MainStartUp, AResourceFileThatLeavesNoMainScreenEndsTheProgramWithAMessage)
         const int status = games[i]->wait(std::max(left, std::chrono::seconds(1)));
         if (status < 0) games[i]->kill();
         EXPECT_EQ(status, 1) << c.name << (status < 0 ? ": still running after 60 s" : "");
-        const auto text = [](const std::filesystem::path& file) {
-            std::ifstream in(file);
-            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        };
         const std::string why = "resource file " + (folder / "tarvel.res").string() + " " + c.why;
-        const std::string output = text(folder / "output.txt");
+        const std::string output = fileText(folder / "output.txt");
         EXPECT_NE(output.find("Sorry, unable to run: " + why + ".\n"), std::string::npos) << c.name << "\n" << output;
-        const std::string log = text(folder / "run.log");
+        const std::string log = fileText(folder / "run.log");
         EXPECT_NE(log.find("Main:" + why + ": the main screen cannot be built\n"), std::string::npos)
             << c.name << "\n" << log;
     }
+}
+
+// A display thread that ends without its screen ends start-up's wait for it: the program
+// says why and ends with status 1 (it waited for good, behind no window). Here the toolkit
+// screen's window cannot open because SDL video already runs on the test's thread.
+TEST(MainStartUp, ADisplayThatCannotOpenItsScreenEndsTheProgramWithAMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs the test body again: its folder is the one the parent knows.
+    const std::filesystem::path folder = test::buildPath("main_display_start");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string log = (folder / "run.log").string();
+    const std::string why = "the display did not start: the screen device did not open";
+    EXPECT_EXIT(
+        {
+            alarm(60);  // a start-up that waits for good fails the test
+            test::useVideoDriver();
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            if (!platform::Video::start()) std::exit(2);
+            std::exit(Main::run({"-path", folder.string(), "-debug_to_file", "true", "-debug_out_file", log,
+                                 "-toolkit_graphics", "true", "-full_screen", "false", "-sound_enabled", "false",
+                                 "-music_enabled", "false"}));
+        },
+        ::testing::ExitedWithCode(1), "Sorry, unable to run: " + why + "\\.");
+    const std::string text = fileText(log);
+    EXPECT_NE(text.find("Main:" + why + ": the main screen cannot be built\n"), std::string::npos) << text;
+    std::filesystem::remove_all(folder);
 }

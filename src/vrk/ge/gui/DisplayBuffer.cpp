@@ -382,16 +382,32 @@ void DisplayBuffer::openScreen() {
 }
 
 void DisplayBuffer::run() {
+    std::string failure;
     try {
         openScreen();
-        runSplash();
-        if (!mStopRequested.load()) runShell();
+        // Without its screen device nobody would see the splash: the thread ends instead.
+        if (isInitialized()) {
+            runSplash();
+            if (!mStopRequested.load()) runShell();
+        }
     } catch (const std::exception& e) {
-        VRK_DEBUG(CNAME, 0, "run() Exception: " + platform::describe(e));
+        failure = platform::describe(e);
+        VRK_DEBUG(CNAME, 0, "run() Exception: " + failure);
     }
     // SDL video belongs to this thread: the window it opened closes here.
     if (auto* window = parentWindow()) window->close();
     platform::Video::releaseThread();
+    // Told only now that SDL video is let go, so that the start-up, which waits for the
+    // screen, shows its message where it runs.
+    if (!isInitialized()) {
+        std::lock_guard<std::mutex> guard(mStartFailureLock);
+        mStartFailure = "the display did not start: " + (failure.empty() ? "the screen device did not open" : failure);
+    }
+}
+
+std::string DisplayBuffer::getStartFailure() const {
+    std::lock_guard<std::mutex> guard(mStartFailureLock);
+    return mStartFailure;
 }
 
 void DisplayBuffer::enterShell() {

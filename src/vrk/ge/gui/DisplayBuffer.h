@@ -53,12 +53,13 @@ class VRKImage;
 //
 // Start-up: init (settings) on the start-up thread, then start runs the display thread:
 // it registers for the window's input, opens the screen device (native or toolkit; the
-// native one plays the intro movie first) and the audio device (openScreen), shows the
-// splash with its progress bar and the wait pointer until a root container is set, fades,
-// switches to the SHELL segment (enterShell) and runs the frame loop (GraphicsThread) until
-// shutdown. Both loops wait for window events between frames and route them into the
-// widget tree on the display thread, outside draw() and under the graphics lock. The
-// frame period follows the current segment (1000 / its rate clamped to 2..200).
+// native one plays the intro movie first) and the audio device (openScreen); without its
+// screen device it ends there, saying why (getStartFailure). It then shows the splash with
+// its progress bar and the wait pointer until a root container is set, fades, switches to
+// the SHELL segment (enterShell) and runs the frame loop (GraphicsThread) until shutdown.
+// Both loops wait for window events between frames and route them into the widget tree on
+// the display thread, outside draw() and under the graphics lock. The frame period follows
+// the current segment (1000 / its rate clamped to 2..200).
 //
 // Selected-object table (static: one for the program). Slot i holds the widget that has
 // role i at the moment (SelectedObjects): slots 0 to 6 exist from the start, filled with
@@ -142,6 +143,10 @@ public:
     // pass; join waits for the display thread (the owner's clean-up).
     bool init(platform::Container* parent);
     bool isInitialized() const { return mGraphicsInitialized.load(); }
+    // Why the display thread ended without its screen (the screen device did not open, or
+    // opening it failed): "the display did not start: ..."; empty while it has not. Set
+    // once the thread has let SDL video go. Any thread.
+    std::string getStartFailure() const;
     void start();
     void run();
     // The display thread's steps, which a caller that drives the display on its own thread
@@ -375,6 +380,8 @@ private:
     bool mInitOk = false;
     std::atomic<bool> mGraphicsInitialized{false};
     std::atomic<bool> mAudioInitialized{false};
+    mutable std::mutex mStartFailureLock;  // guards mStartFailure
+    std::string mStartFailure;
     std::unique_ptr<VRKAudio> mAudio;
     std::thread mThread;
     std::unique_ptr<GraphicsThread> mGraphicsThread;
