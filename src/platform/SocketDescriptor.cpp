@@ -68,8 +68,8 @@ void SocketDescriptor::release() {
     }
 }
 
-void SocketDescriptor::wake() {
-    if (mFd >= 0) ::shutdown(mFd, SHUT_RDWR);
+void SocketDescriptor::wake(bool tellPeer) {
+    if (tellPeer && mFd >= 0) ::shutdown(mFd, SHUT_RDWR);
     if (mWakeFd >= 0) {
         const uint64_t one = 1;
         [[maybe_unused]] ssize_t written = ::write(mWakeFd, &one, sizeof one);
@@ -80,7 +80,19 @@ void SocketDescriptor::shutdown() {
     std::lock_guard<std::mutex> lock(mLock);
     if (mShut) return;
     mShut = true;
-    wake();
+    wake(true);
+}
+
+void SocketDescriptor::abandon() {
+    std::lock_guard<std::mutex> lock(mLock);
+    if (mShut) return;
+    mShut = true;
+    if (mFd >= 0) {
+        // A close that lingers for nothing sends a reset in place of the end of the stream.
+        const linger reset{1, 0};
+        ::setsockopt(mFd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    wake(false);
 }
 
 bool SocketDescriptor::close() {
@@ -89,7 +101,7 @@ bool SocketDescriptor::close() {
     mClosed = true;
     if (!mShut) {
         mShut = true;
-        wake();
+        wake(true);
     }
     if (mUsers == 0 && mFd >= 0) {
         ::close(mFd);

@@ -70,6 +70,10 @@ public:
     // Wakes every waiter; every later operation fails. Shuts the connection of a connected
     // socket down in both directions.
     void shutdown();
+    // The same, but the peer is told nothing now, and the close that follows resets the
+    // connection: the peer's reads and writes fail instead of finding the end of the stream.
+    // Nothing, once shut down or closed.
+    void abandon();
     // Shuts down and releases the descriptor; true on the one call that did it.
     bool close();
     bool isClosed() const;
@@ -93,7 +97,8 @@ public:
 private:
     SocketDescriptor() = default;
     void release();
-    void wake();
+    // Wakes the waiters; with tellPeer, the connection is shut down in both directions too.
+    void wake(bool tellPeer);
 
     mutable std::mutex mLock;
     int mFd = -1;

@@ -56,6 +56,11 @@ public:
 
     // Ends the connection in both directions and wakes blocked readers and writers.
     void shutdown() { mDescriptor.shutdown(); }
+    // Drops the connection: blocked readers and writers wake as after shutdown, but the peer
+    // learns of it only at the close, which resets the connection (its reads and writes then
+    // fail, where after shutdown or close they find the end of the stream). Nothing once shut
+    // down or closed.
+    void abandon() { mDescriptor.abandon(); }
     // Shuts down and releases the descriptor; true on the one call that closed it.
     bool close() { return mDescriptor.close(); }
     bool isClosed() const { return mDescriptor.isClosed(); }

@@ -162,6 +162,26 @@ TEST(SocketThreaded, ShutdownWakesBlockedAcceptReadAndReceive) {
     EXPECT_TRUE(udp.isClosed());
 }
 
+// An abandoned connection wakes its blocked reader as a shutdown does, but tells the peer
+// nothing until the close, which resets it: the peer's read fails where after a shutdown it
+// finds the end of the stream. Once shut down, abandon changes nothing.
+TEST(SocketThreaded, AnAbandonedConnectionWakesItsReaderAndResetsThePeer) {
+    Connection c;
+    uint8_t b[1];
+    expectWokenBy([&] { c.served->read(b); }, [&] { c.served->abandon(); });
+    c.client->setReadTimeout(100);
+    EXPECT_THROW(c.client->read(b), platform::SocketTimeoutException);  // nothing told yet
+    c.served->close();
+    c.client->setReadTimeout(5000);
+    EXPECT_THROW(c.client->read(b), platform::SocketException);
+
+    Connection ended;
+    ended.served->shutdown();
+    ended.served->abandon();
+    ended.served->close();
+    EXPECT_EQ(ended.client->read(b), -1);
+}
+
 TEST(SocketThreaded, DatagramsCarryTheirSourceAndRealLength) {
     DatagramSocket receiver(0, InetAddress::loopback());
     DatagramSocket sender(0, InetAddress::loopback());

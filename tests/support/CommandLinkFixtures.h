@@ -126,6 +126,16 @@ public:
         for (int32_t n; (n = socket->read(buffer)) > 0;) got.insert(got.end(), buffer, buffer + n);
         return got;
     }
+    // Whether the other end ends the stream (true) or resets the connection (false), what it
+    // wrote before dropped (10 s at most): the server's word on whether it took the request.
+    bool endsInOrder() {
+        try {
+            untilClosed();
+            return true;
+        } catch (const platform::SocketException&) {
+            return false;
+        }
+    }
     std::unique_ptr<platform::TcpSocket> socket;
 };
 
@@ -160,11 +170,16 @@ inline kqm::veltra::comm::CommandOutput joinCommand(const std::string& hostText,
     return command;
 }
 
-// What the call printed.
+// What the call printed. A failure of the call passes out, the capture ended.
 template <class Call>
 std::string printedBy(Call&& call) {
     testing::internal::CaptureStdout();
-    call();
+    try {
+        call();
+    } catch (...) {
+        testing::internal::GetCapturedStdout();
+        throw;
+    }
     return testing::internal::GetCapturedStdout();
 }
 

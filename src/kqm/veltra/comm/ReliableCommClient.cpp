@@ -87,7 +87,23 @@ auto ReliableCommClient::request(const CommandOutput& command, ReadReply&& readR
 }
 
 void ReliableCommClient::send(const CommandOutput& command) {
-    request(command, [](CommandInput&) {});
+    // The server ends the stream of a request that it has taken and resets the connection of
+    // one that it has not: then the request has not reached it, and the caller may send it
+    // again. Bytes where no answer is due are no reset: the request counts as sent.
+    request(command, [](CommandInput& in) {
+        try {
+            in.readInt();
+        } catch (const platform::EOFException&) {
+        } catch (const platform::SocketTimeoutException&) {
+            // Neither in time: the server is stopped or starved, and reads the request when it
+            // goes on. Sent again, it could be carried out twice.
+            util::diagnostics::printLine("ReliableCommClient:  the server has not ended a request's connection in " +
+                                         std::to_string(TIME_LIMIT) + " ms; the request is taken as sent");
+        } catch (const platform::IOException& e) {
+            throw platform::IOException(std::string("ReliableCommClient:  the server did not take the request (") + e.what() +
+                                        ")");
+        }
+    });
 }
 
 void ReliableCommClient::authenticate(const platform::InetAddress& host, int32_t port,

@@ -40,9 +40,15 @@ class RegistrationTable;
 // Requests: each opens a fresh connection to the server's command port from this machine's
 // address (Constants::LOCAL_HOST, so that the server sees the address the client joined
 // with), writes its command in one write, reads the reply where there is one and closes the
-// connection, on success and failure alike. The connection, the write and the reply each
-// have TIME_LIMIT; failures of the connection come out as platform::IOException, refusals as
-// the failures each operation names. Requests run on the caller's thread and may overlap.
+// connection, on success and failure alike. A request without a reply (an event request, a
+// reliable packet, a leave, an unregistration) waits for the server to end the connection:
+// the end of the stream says that the server took it, a reset that it did not (it was
+// refused or given up unread, see ReliableCommServer), and the request fails so that the
+// caller may send it again; when neither comes within TIME_LIMIT (the server is stopped), a
+// line says so and the request counts as sent, since the server reads it when it goes on.
+// The connection, the write and the reply each have TIME_LIMIT; failures of the connection
+// come out as platform::IOException, refusals as the failures each operation names. Requests
+// run on the caller's thread and may overlap.
 //
 // The join: its connection stays open as the joined connection, on which only the server
 // writes, and the reader thread "Veltra.comm.ServerCommand" carries out the server's

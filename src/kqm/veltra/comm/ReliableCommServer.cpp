@@ -54,6 +54,14 @@ void closeQuietly(CommandConnection& connection) {
     }
 }
 
+// Closes a request connection whose request is not taken: the close resets the connection,
+// where after a request taken it ends the stream, so that a client whose request has no
+// answer can tell the two apart.
+void dropQuietly(CommandConnection& connection) {
+    connection.socket().abandon();
+    closeQuietly(connection);
+}
+
 // A command of one string after its code.
 CommandOutput nameCommand(int16_t code, const std::string& universalName) {
     CommandOutput command(code);
@@ -144,7 +152,7 @@ void ReliableCommServer::run() {
             continue;
         }
         acceptFailures = 0;
-        if (!requests_->admit(connection)) closeQuietly(*connection);
+        if (!requests_->admit(connection)) dropQuietly(*connection);
     }
 }
 
@@ -161,7 +169,7 @@ void ReliableCommServer::serve(const RequestPool::Place& place) {
                                             "Exception ReliableCommServer.run (process client request):  ", e);
     };
     const Requester from{place.peer, connection, [&connection](std::span<const uint8_t> reply) { connection->write(reply); }};
-    std::optional<Action> request;
+    std::optional<Request> request;
     try {
         platform::TcpSocket& socket = connection->socket();
         socket.setWriteTimeout(REQUEST_TIME_LIMIT);
@@ -172,37 +180,43 @@ void ReliableCommServer::serve(const RequestPool::Place& place) {
         failed(e);
     }
     requests_->readEnded(place);
+    // Given up while it was read, it is not taken though it came whole: its client has been
+    // told so.
+    if (requests_->givenUp(place)) request.reset();
+    // A request without an answer is taken once read: the end of its stream tells its client.
+    if (!request) dropQuietly(*connection);
+    else if (!request->answered) closeQuietly(*connection);
     bool handedOver = false;
     if (requests_->awaitTurn(place) && request) {
         try {
             const std::lock_guard<std::mutex> carrying(carryingOut_);
-            handedOver = (*request)();
+            handedOver = request->carryOut();
         } catch (const std::exception& e) {
             failed(e);
         }
     }
     requests_->passTurn(place);
-    if (handedOver) return;
+    if (handedOver || !request || !request->answered) return;
     connection->awaitWritten();
     closeQuietly(*connection);
 }
 
-ReliableCommServer::Action ReliableCommServer::readRequest(CommandInput& in, const Requester& from) {
+ReliableCommServer::Request ReliableCommServer::readRequest(CommandInput& in, const Requester& from) {
     const int32_t code = in.readInt();
     switch (code) {
-        case Constants::CMD_EVENT_REQUEST: return eventRequest_(in, from);
-        case Constants::CMD_STREAM_RELIABLE_DATA: return streamReliableData_(in, from);
-        case Constants::CMD_AUTHENTICATE: return authenticate(in, from);
-        case Constants::CMD_JOIN_WORLD: return joinWorld(in, from);
-        case Constants::CMD_LEAVE_WORLD: return leaveWorld(in, from);
-        case Constants::CMD_REGISTER_WORLD_OBJECT: return registerWorldObject(in, from);
-        case Constants::CMD_UNREGISTER_WORLD_OBJECT: return unregisterWorldObject(in, from);
-        case Constants::CMD_GET_INDIVIDUAL: return getIndividual(in, from);
-        case Constants::CMD_SERVLET_REQUEST: return servletRequest(in, from);
+        case Constants::CMD_EVENT_REQUEST: return {eventRequest_(in, from), false};
+        case Constants::CMD_STREAM_RELIABLE_DATA: return {streamReliableData_(in, from), false};
+        case Constants::CMD_AUTHENTICATE: return {authenticate(in, from), true};
+        case Constants::CMD_JOIN_WORLD: return {joinWorld(in, from), true};
+        case Constants::CMD_LEAVE_WORLD: return {leaveWorld(in, from), false};
+        case Constants::CMD_REGISTER_WORLD_OBJECT: return {registerWorldObject(in, from), true};
+        case Constants::CMD_UNREGISTER_WORLD_OBJECT: return {unregisterWorldObject(in, from), false};
+        case Constants::CMD_GET_INDIVIDUAL: return {getIndividual(in, from), true};
+        case Constants::CMD_SERVLET_REQUEST: return {servletRequest(in, from), true};
         default:
             util::diagnostics::printRefusal(refusals_, from.peer.toString(),
                                             "WARNING:  ReliableCommServer:  Illegal server command:  " + std::to_string(code));
-            return [] { return false; };
+            return {[] { return false; }, false};
     }
 }
 

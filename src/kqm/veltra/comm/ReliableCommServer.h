@@ -42,7 +42,11 @@ class WorldObjectDescriptor;
 // slow or silent sender holds only its own connection. The pool caps the connections held
 // per address and in all; one beyond is closed as it is accepted, unless it comes from an
 // address that holds fewer than the largest holder or from a client session's address: it
-// then takes the place of the largest holder's oldest connection still being read. An
+// then takes the place of a connection still being read (RequestPool tells which). A request
+// that is not taken (its connection refused, given up, or not read whole in time) ends with a
+// reset of its connection; a taken one with the end of the stream, and one that has no answer
+// as soon as it has been read, before it is carried out in its turn: so its client knows
+// whether the server has it without waiting for what it does. An
 // unknown command code is printed as the refusals are (at most once a second for the same
 // line from the same address, see RefusalLog). Requests read whole are carried out one at a
 // time, those of one address in the order of their accepts, as a single thread serving one
@@ -132,7 +136,7 @@ public:
     // when the connection has gone to a client session (a join), false when the caller
     // closes it. An unknown command code is printed and answered with nothing. Failures of
     // the read and of the handlers pass out. What tests and fuzzing feed bytes to.
-    bool processRequest(CommandInput& in, const Requester& from) { return readRequest(in, from)(); }
+    bool processRequest(CommandInput& in, const Requester& from) { return readRequest(in, from).carryOut(); }
 
     // "ReliableCommServer:  destroy with error code <code>\n", and a line when closing the
     // listening socket failed. A second call reports the first line only.
@@ -142,6 +146,11 @@ private:
     // A request read whole, to be carried out: whether its connection went to a client
     // session. It refers to the requester it was read for.
     using Action = std::function<bool()>;
+    // A request read whole, and whether it is answered (a join's answer included).
+    struct Request {
+        Action carryOut;
+        bool answered = true;
+    };
 
     // The accepting loop.
     void run();
@@ -151,7 +160,7 @@ private:
     // Waits before the next accept after failures in a row; destroy cuts it short.
     void backOff(int32_t failures);
 
-    Action readRequest(CommandInput& in, const Requester& from);
+    Request readRequest(CommandInput& in, const Requester& from);
     Action eventRequest_(CommandInput& in, const Requester& from);
     Action streamReliableData_(CommandInput& in, const Requester& from);
     Action authenticate(CommandInput& in, const Requester& from);

@@ -74,7 +74,7 @@ RequestPool::Room RequestPool::roomFor(uint32_t address, std::optional<bool> mem
     const auto oldest = holder.unread.begin();
     holder.givenUp.insert(oldest->first);
     ++givingUp_;
-    oldest->second->socket().shutdown();
+    oldest->second->socket().abandon();
     holder.unread.erase(oldest);
     const std::string from = platform::InetAddress(largest->first).toString();
     util::diagnostics::printRefusal(givenUpLines_, from,
@@ -181,8 +181,12 @@ void RequestPool::stop() {
         stopping_ = true;
         dropped.swap(ready_);
         for (auto& [address, source] : sources_) {
-            for (const auto& [ticket, connection] : source.unread) connection->socket().shutdown();
-            for (Place& place : source.waiting) dropped.push_back(std::move(place));
+            // Their requests are not taken: their clients are told by a reset.
+            for (const auto& [ticket, connection] : source.unread) connection->socket().abandon();
+            for (Place& place : source.waiting) {
+                place.connection->socket().abandon();
+                dropped.push_back(std::move(place));
+            }
             source.waiting.clear();
         }
         work_.notify_all();

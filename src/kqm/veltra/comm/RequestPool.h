@@ -34,8 +34,9 @@ class CommandConnection;
 // at once. When all the places are held, a newcomer from an address that holds fewer than
 // the largest holder, or from the address of an admitted client session (which the member
 // function tells), takes the place of the largest holder's oldest connection still being
-// read: that connection is shut down, its read fails, and a line says so (the same line at
-// most once a second, see RefusalLog). Otherwise admit refuses it, with a line for the first
+// read: that connection is abandoned (its read fails, and its close resets it, so that its
+// client learns that its request was not taken), and a line says so (the same line at most
+// once a second, see RefusalLog). Otherwise admit refuses it, with a line for the first
 // of a run from that address. So however many addresses share the places, none is locked out
 // by the others' connections. A place given up is let go of once its thread has seen the read
 // fail; while MAX_GIVING_UP are on their way out, a newcomer that would need one more is
@@ -82,9 +83,11 @@ public:
     // address before it; false when it is refused (the caller closes it) or the pool stops.
     bool admit(const std::shared_ptr<CommandConnection>& connection);
 
-    // The place's read has ended, whether it read its request or not.
+    // The place's read has ended, whether it read its request or not. From then on it is
+    // never given up.
     void readEnded(const Place& place);
-    // Whether the place was given up to a newcomer (its read then fails).
+    // Whether the place was given up to a newcomer: its read then fails, and a request it read
+    // whole all the same is not to be carried out.
     bool givenUp(const Place& place);
     // Waits until the requests of the place's address accepted before it have been carried
     // out; false when the pool stops.

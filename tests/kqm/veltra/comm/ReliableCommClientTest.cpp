@@ -366,6 +366,39 @@ TEST(ReliableCommClientThreaded, RequestsReadTheirReplies) {
     EXPECT_THROW(server.exchange(refusedAuthentication, reply(anInt(-2))).get(), kqm::veltra::util::AuthenticationException);
 }
 
+// A request without an answer (an event request here) ends when the server ends the
+// connection after it read the request: the end of the stream is success, a reset (the server
+// gave the request up) fails it as not taken, so that the caller may send it again.
+TEST(ReliableCommClientThreaded, ARequestWithoutAnAnswerFailsWhenTheServerResetsIt) {
+    Client client;
+    ScriptedServer server;
+    server.exchange([&] { client.link->authenticate(LOOPBACK, server.port(), std::nullopt); },
+                    [](CommandInput&, platform::TcpSocket& connection) { connection.write(std::vector<uint8_t>(4, 0)); })
+        .get();
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "ended");
+        std::future<void> sent = server.exchange([&] { client.link->eventRequest("me", "Hub", std::vector<uint8_t>{1}); },
+                                                 [&](CommandInput& in, platform::TcpSocket& connection) {
+                                                     EXPECT_EQ(in.readInt(), Constants::CMD_EVENT_REQUEST);
+                                                     EXPECT_EQ(in.readUTF(), "me");
+                                                     EXPECT_EQ(in.readUTF(), "Hub");
+                                                     EXPECT_EQ(in.readBlock(), std::vector<uint8_t>{1});
+                                                     if (reset) connection.abandon();
+                                                 });
+        if (!reset) {
+            EXPECT_NO_THROW(sent.get());
+            continue;
+        }
+        try {
+            sent.get();
+            ADD_FAILURE() << "the request did not fail";
+        } catch (const platform::IOException& e) {
+            EXPECT_NE(std::string(e.what()).find("ReliableCommClient:  the server did not take the request"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 // On loopback a client joins a command server, registers, authenticates, sends event
 // requests and receives the server's pushes; a request naming another address's object
 // changes nothing.

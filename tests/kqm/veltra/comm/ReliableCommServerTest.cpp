@@ -58,6 +58,14 @@ struct Server {
         connection.send(request);
         return connection.untilClosed();
     }
+    // Waits until the requests from the address accepted before have been carried out: those
+    // without an answer end their connection once read. An address's requests are carried
+    // out in order, so an answer to a later one tells.
+    void awaitCarriedOut(platform::InetAddress from = platform::InetAddress::loopback()) {
+        CommandOutput peer(Constants::CMD_GET_INDIVIDUAL);
+        peer.writeUTF(std::string(Constants::SERVER_UNIVERSAL_NAME));
+        EXPECT_FALSE(exchange(peer, from).empty());
+    }
 
     test::StandInServer management;
     test::StandInSession session;
@@ -232,14 +240,14 @@ TEST(ReliableCommServerThreaded, AJoinTakesItsAdmissionForTheConnectionsAddress)
 
 // A registration acts only for a session of the request's address; a refusal or a failing
 // session answers -1 and announces nothing, and a table of more pairs than a registration
-// holds ends the connection unanswered.
+// holds resets the connection unanswered (none below).
 TEST(ReliableCommServerThreaded, RegistrationsAnswerAndAnnounceOnlyForTheirSession) {
     struct Case {
         const char* what;
         int32_t sessionID;
         int32_t pairs;
         bool failing;
-        std::vector<uint8_t> answer;
+        std::optional<std::vector<uint8_t>> answer;
         std::vector<std::string> announced;
     };
     const Case cases[] = {
@@ -248,7 +256,7 @@ TEST(ReliableCommServerThreaded, RegistrationsAnswerAndAnnounceOnlyForTheirSessi
         {"another address's session", 1, 2, false, anInt(-1), {}},
         {"a free session id", 5, 2, false, anInt(-1), {}},
         {"a session id out of range", -7, 2, false, anInt(-1), {}},
-        {"65 pairs", 0, 65, false, {}, {}},
+        {"65 pairs", 0, 65, false, std::nullopt, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,7 +271,13 @@ TEST(ReliableCommServerThreaded, RegistrationsAnswerAndAnnounceOnlyForTheirSessi
             request.writeUTF("k" + std::to_string(i));
         }
         request.writeUTF("");
-        EXPECT_EQ(server.exchange(request), c.answer);
+        if (c.answer) {
+            EXPECT_EQ(server.exchange(request), *c.answer);
+        } else {
+            RawConnection connection(server.port());
+            connection.send(request);
+            EXPECT_FALSE(connection.endsInOrder());
+        }
         EXPECT_EQ(server.management.announcedObjects(), c.announced);
     }
 }
@@ -275,6 +289,8 @@ TEST(ReliableCommServerThreaded, EventRequestsActOnlyForTheSendersAddress) {
     server.management.addClient(0, "near");
     server.management.addClient(1, "far", FAR_ADDRESS);
     const std::vector<uint8_t> payload{1, 2, 3};
+    using Request = test::RecordingReceiver::Request;
+    std::vector<Request> carriedOut;
     const std::string printed = test::printedBy([&] {
         EXPECT_TRUE(server.exchange(test::eventCommand("nobody", "Echo", payload)).empty());
         EXPECT_TRUE(server.exchange(test::eventCommand("far", "Echo", payload)).empty());
@@ -282,10 +298,11 @@ TEST(ReliableCommServerThreaded, EventRequestsActOnlyForTheSendersAddress) {
         EXPECT_TRUE(server.exchange(test::eventCommand("near", "Echo", payload)).empty());
         EXPECT_TRUE(server.exchange(test::eventCommand("near", "Echo", std::nullopt)).empty());
         EXPECT_TRUE(server.exchange(test::eventCommand("far", "Echo", std::vector<uint8_t>{}), FAR_ADDRESS).empty());
+        // Ended once read, they are carried out after; an address's in order, the refused ones
+        // first.
+        carriedOut = server.receiver->requests.await(3);
     });
-    using Request = test::RecordingReceiver::Request;
-    EXPECT_EQ(server.receiver->requests.all(),
-              (std::vector<Request>{{"near", payload}, {"near", std::nullopt}, {"far", std::vector<uint8_t>{}}}));
+    EXPECT_EQ(carriedOut, (std::vector<Request>{{"near", payload}, {"near", std::nullopt}, {"far", std::vector<uint8_t>{}}}));
     EXPECT_NE(printed.find("Refused an event request from 127.0.0.1: the sender nobody"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Refused an event request from 127.0.0.1: the sender far"), std::string::npos) << printed;
     EXPECT_NE(printed.find("no event receiver Missing"), std::string::npos) << printed;
@@ -309,11 +326,14 @@ TEST(ReliableCommServerThreaded, LeavesAndUnregistrationsActOnlyForTheirAddress)
     server.exchange(leave(1));
     server.exchange(unregister("far"));
     server.exchange(leave(300));
+    server.awaitCarriedOut();
     EXPECT_TRUE(server.management.deletedSessions().empty());
     EXPECT_NE(server.management.getServerWorldObjectDescriptor("far"), nullptr);
 
     server.exchange(unregister("far"), FAR_ADDRESS);
     server.exchange(leave(0));
+    server.awaitCarriedOut(FAR_ADDRESS);
+    server.awaitCarriedOut();
     EXPECT_EQ(server.management.getServerWorldObjectDescriptor("far"), nullptr);
     EXPECT_EQ(server.management.deletedSessions(), std::vector<int32_t>{0});
 }
@@ -339,30 +359,31 @@ TEST(ReliableCommServerThreaded, ServletRequestsAnswerResultNoneOrFailure) {
 
 // Requests that cannot be carried out end their connection with nothing written, and the
 // next request is served: an unknown code, counts beyond what the link carries, a peer that
-// is not registered.
+// is not registered. One that could not be read whole is reset; the others were read, and
+// end in order.
 TEST(ReliableCommServerThreaded, BadRequestsCloseTheirConnectionUnanswered) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
         const char* printed;
+        bool read;
     };
     const Case cases[] = {
-        {"an unknown code", anInt(77), "WARNING:  ReliableCommServer:  Illegal server command:  77"},
-        {"a block of 2^31-1 bytes", test::bytesOf("00 00 00 C8 7F FF FF FF 01 02"), "a block of 2147483647 bytes"},
-        {"a block past the expansion cap", test::bytesOf("00 00 00 C8 01 00 00 01"), "a block of 16777217 bytes"},
-        {"256 destinations", test::bytesOf("00 00 00 01 00 00 01 00"), "for 256 destinations"},
-        {"an unknown peer", test::bytesOf("00 00 00 CD 00 01 78"), "no peer named x"},
+        {"an unknown code", anInt(77), "WARNING:  ReliableCommServer:  Illegal server command:  77", true},
+        {"a block of 2^31-1 bytes", test::bytesOf("00 00 00 C8 7F FF FF FF 01 02"), "a block of 2147483647 bytes", false},
+        {"a block past the expansion cap", test::bytesOf("00 00 00 C8 01 00 00 01"), "a block of 16777217 bytes", false},
+        {"256 destinations", test::bytesOf("00 00 00 01 00 00 01 00"), "for 256 destinations", false},
+        {"an unknown peer", test::bytesOf("00 00 00 CD 00 01 78"), "no peer named x", true},
     };
     Server server;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> got;
         const std::string printed = test::printedBy([&] {
             RawConnection connection(server.port());
             connection.socket->write(c.bytes);
-            got = connection.untilClosed();
+            if (c.read) EXPECT_TRUE(connection.untilClosed().empty());
+            else EXPECT_FALSE(connection.endsInOrder());
         });
-        EXPECT_TRUE(got.empty());
         EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
     }
     CommandOutput peer(Constants::CMD_GET_INDIVIDUAL);
@@ -404,8 +425,8 @@ TEST(ReliableCommServerThreaded, IllegalCommandCodesArePrintedAsRefusalsAre) {
 
 // Slow senders hold only their own connections: one that sends nothing is cut off at the
 // first byte's limit, one that sends a byte a second at the request's limit, each counted
-// from its accept, and a prompt request from another address accepted after both is answered
-// at once.
+// from its accept and reset (its request was not taken), and a prompt request from another
+// address accepted after both is answered at once.
 TEST(ReliableCommServerThreaded, SlowSendersHoldOnlyTheirOwnConnection) {
     using Clock = std::chrono::steady_clock;
     const auto millisSince = [](Clock::time_point start) {
@@ -430,9 +451,10 @@ TEST(ReliableCommServerThreaded, SlowSendersHoldOnlyTheirOwnConnection) {
 
     EXPECT_EQ(prompt.untilClosed(), anInt(-2));
     const int64_t promptDone = millisSince(start);
-    EXPECT_TRUE(silent.untilClosed().empty());
+    EXPECT_FALSE(silent.endsInOrder());
     const int64_t silentCut = millisSince(start);
-    EXPECT_TRUE(trickling.untilClosed().empty());
+    // Reset as well, but its writer may be the one told.
+    trickling.endsInOrder();
     const int64_t tricklingCut = millisSince(start);
     trickling.socket->shutdown();
     trickle.join();
@@ -469,14 +491,15 @@ std::vector<std::vector<std::unique_ptr<RawConnection>>> holdPlaces(Server& serv
     return held;
 }
 
-// Whether the server closes a connection from the address at once, before its first byte's
+// Whether the server resets a connection from the address at once, before its first byte's
 // limit: it was refused.
 bool refusedAtOnce(Server& server, platform::InetAddress from) {
-    RawConnection connection(server.port(), from);
     const auto start = std::chrono::steady_clock::now();
     try {
-        if (!connection.untilClosed().empty()) return false;
+        RawConnection connection(server.port(), from);
+        if (connection.endsInOrder()) return false;
     } catch (const platform::SocketException&) {
+        // Reset before the connect had seen its connection made.
     }
     return std::chrono::steady_clock::now() - start < std::chrono::milliseconds(ReliableCommServer::FIRST_BYTE_TIME_LIMIT / 2);
 }
@@ -512,10 +535,10 @@ TEST(ReliableCommServerThreaded, ConnectionsBeyondAnAddresssShareAreRefused) {
 // Once every place is held, a newcomer from an address that holds fewer than the largest
 // holder, or from a client session's address however many it holds, is served: the largest
 // holder's oldest connection still being read (of equal holders, the lowest address's) is
-// closed for it, with a line. A newcomer from any other address is refused. The server
-// accepts in order, so a refusal shows that every connection before it holds its place. (The
-// session's request is carried out after its address's earlier ones have ended, at their
-// time limit.)
+// reset for it (its client learns that its request was not taken), with a line. A newcomer
+// from any other address is refused. The server accepts in order, so a refusal shows that
+// every connection before it holds its place. (The session's request is carried out after its
+// address's earlier ones have ended, at their time limit.)
 TEST(ReliableCommServerThreaded, WhenEveryPlaceIsHeldASmallerHolderOrASessionsAddressIsServed) {
     const std::vector<uint8_t> answered = test::bytesOf("00 00 00 01 01");
     const auto addresses = [](uint32_t first, int32_t count) {
@@ -541,7 +564,7 @@ TEST(ReliableCommServerThreaded, WhenEveryPlaceIsHeldASmallerHolderOrASessionsAd
         EXPECT_NE(printed.find("Closed a connection from 127.0.0.5 still being read to make room for one from 127.0.0.4"),
                   std::string::npos)
             << printed;
-        EXPECT_TRUE(held[0][0]->untilClosed().empty());
+        EXPECT_FALSE(held[0][0]->endsInOrder());
     }
     {
         SCOPED_TRACE("128 addresses hold two places each; the first is a client session's");
@@ -566,7 +589,9 @@ TEST(ReliableCommServerThreaded, WhenEveryPlaceIsHeldASmallerHolderOrASessionsAd
 }
 
 // The requests of one address are carried out in the order of their accepts, though a later
-// one arrives whole first; another address's request does not wait for them.
+// one arrives whole first; another address's request does not wait for them. A request
+// without an answer has its connection ended in order as soon as it is read, its turn still
+// to come: its client knows that the server took it.
 TEST(ReliableCommServerThreaded, RequestsOfAnAddressAreCarriedOutInTheirOrder) {
     Server server;
     server.management.addClient(0, "near");
@@ -579,13 +604,14 @@ TEST(ReliableCommServerThreaded, RequestsOfAnAddressAreCarriedOutInTheirOrder) {
     EXPECT_TRUE(server.exchange(test::eventCommand("far", "Echo", std::vector<uint8_t>{3}), FAR_ADDRESS).empty());
     using Request = test::RecordingReceiver::Request;
     EXPECT_EQ(server.receiver->requests.await(1), (std::vector<Request>{{"far", std::vector<uint8_t>{3}}}));
+    EXPECT_TRUE(late.endsInOrder());
+    EXPECT_EQ(server.receiver->requests.all(), (std::vector<Request>{{"far", std::vector<uint8_t>{3}}}));
 
     early.socket->write(std::span(first).subspan(6));
     EXPECT_TRUE(early.untilClosed().empty());
-    EXPECT_TRUE(late.untilClosed().empty());
-    EXPECT_EQ(server.receiver->requests.all(), (std::vector<Request>{{"far", std::vector<uint8_t>{3}},
-                                                                      {"near", std::vector<uint8_t>{1}},
-                                                                      {"near", std::vector<uint8_t>{2}}}));
+    EXPECT_EQ(server.receiver->requests.await(3), (std::vector<Request>{{"far", std::vector<uint8_t>{3}},
+                                                                         {"near", std::vector<uint8_t>{1}},
+                                                                         {"near", std::vector<uint8_t>{2}}}));
 }
 
 // destroy stops the thread and the listening; a second one reports its first line only.

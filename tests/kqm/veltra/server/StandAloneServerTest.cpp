@@ -321,8 +321,8 @@ struct ServerProcess {
     test::TestProcess process;
 };
 
-// Sends the request on a connection of its own and waits until the server has carried it out
-// (it then closes the connection).
+// Sends the request on a connection of its own and waits until the server has read it (it then
+// ends the connection); the request is carried out in its turn.
 void relay(int32_t port, const CommandOutput& request) {
     test::RawConnection connection(port);
     connection.send(request);

@@ -16,6 +16,7 @@
 #include "kqm/veltra/client/ClientSessionImpl.h"
 #include "kqm/veltra/comm/GroupEventReceiver.h"
 #include "kqm/veltra/comm/RegistrationTable.h"
+#include "kqm/veltra/comm/RequestPool.h"
 #include "kqm/veltra/server/ServerSessionImpl.h"
 #include "kqm/veltra/server/ServerWorldObjectDescriptor.h"
 #include "kqm/veltra/util/Exceptions.h"
@@ -53,6 +54,23 @@ Bytes eventTo(int32_t mask, const std::string& payload = "x") {
     std::optional<Bytes> bytes = e->serialize();
     e->destroy();
     return bytes.value_or(Bytes{});
+}
+
+// The string payloads of the system events that a receiver recorded, each from the sender.
+std::vector<std::string> payloadsOf(const std::vector<test::RecordingReceiver::Request>& got, const std::string& sender) {
+    std::vector<std::string> payloads;
+    for (const auto& [from, data] : got) {
+        EXPECT_EQ(from, sender);
+        const auto bytes = SystemEvent::expandPayload(data.value_or(Bytes{}));
+        EXPECT_TRUE(bytes.has_value());
+        if (!bytes) continue;
+        auto e = SystemEvent::create(*bytes, {});
+        EXPECT_NE(e, nullptr);
+        if (!e) continue;
+        payloads.push_back(e->getPayloadString().value_or(""));
+        e->destroy();
+    }
+    return payloads;
 }
 
 // The registry of one machine with the game's own client and server, on loopback: this
@@ -95,6 +113,30 @@ protected:
         client->setRemote("127.0.0.1", port);
         EXPECT_TRUE(client->connect(credentials(own, "Host")));
         return client;
+    }
+    // A game started on this machine as its host and creator: the server, the own client
+    // joined, and a framework client of another player in seat 1, whose system events are
+    // recorded.
+    struct Hosted {
+        std::shared_ptr<Server> server;
+        std::shared_ptr<Client> host;
+        std::unique_ptr<kqm::veltra::client::ClientSession> player;
+        std::shared_ptr<test::RecordingReceiver> received = std::make_shared<test::RecordingReceiver>();
+    };
+    void hostWithAPlayer(Hosted& game, const std::string& other) {
+        game.server = Server::create("127.0.0.1", port, 6);
+        ASSERT_NE(game.server, nullptr);
+        session().setIsCreator(true);
+        session().setCreatorName(own);
+        game.host = ownClientJoined(game.server);
+        addPlayer(own, "Host");
+        game.player = rawPlayer(other);
+        game.player->getChannelBackplane()->addEventReceiver("SystemEvent", game.received);
+        addPlayer(other, "B");
+        session().setGameStarted(true);
+        ASSERT_EQ(session().getClientTable()->getKeyAt(1).asString(), other);
+        game.host->updateGroups();
+        game.host->setCreator();
     }
     // A framework client of another player joined to the server and its user registered.
     std::unique_ptr<kqm::veltra::client::ClientSession> rawPlayer(const std::string& name) {
@@ -379,21 +421,8 @@ TEST_F(ClientThreadedTest, AConnectedClientAddressesSeatsOfTheTableOnly) {
 // (a step the host passes on keeps the bit of its way up), a seat bit the player of that
 // seat, and the host's own seat nobody else.
 TEST_F(ClientThreadedTest, TheHostsEventsReachThePlayersTheirMaskNames) {
-    auto server = Server::create("127.0.0.1", port, 6);
-    ASSERT_NE(server, nullptr);
-    session().setIsCreator(true);
-    session().setCreatorName(own);
-    auto host = ownClientJoined(server);
-    addPlayer(own, "Host");
-    const std::string other = "127.0.0.1:7001";
-    auto player = rawPlayer(other);
-    auto received = std::make_shared<test::RecordingReceiver>();
-    player->getChannelBackplane()->addEventReceiver("SystemEvent", received);
-    addPlayer(other, "B");
-    session().setGameStarted(true);
-    ASSERT_EQ(session().getClientTable()->getKeyAt(1).asString(), other);
-    host->updateGroups();
-    host->setCreator();
+    Hosted game;
+    ASSERT_NO_FATAL_FAILURE(hostWithAPlayer(game, "127.0.0.1:7001"));
 
     using vrk::ge::event::VRKEvent;
     const int32_t broadcast = VRKEvent::PLAYER_MASK[VRKEvent::BROADCAST];
@@ -402,22 +431,38 @@ TEST_F(ClientThreadedTest, TheHostsEventsReachThePlayersTheirMaskNames) {
         const char* payload;
     } sends[] = {{broadcast, "all"}, {broadcast | VRKEvent::CREATOR_MASK, "passed on"}, {0x1, "host"}, {0x2, "seat 1"},
                  {0x2, "last"}};
-    for (const auto& send : sends) EXPECT_TRUE(host->sendSystemEvent(eventTo(send.mask, send.payload))) << send.payload;
+    for (const auto& send : sends) EXPECT_TRUE(game.host->sendSystemEvent(eventTo(send.mask, send.payload))) << send.payload;
     // The requests reach the player in the order sent: once the last is in, any that
     // should not have come would be there before it.
-    const auto got = received->requests.await(4);
-    ASSERT_EQ(got.size(), 4u);
-    std::vector<std::string> payloads;
-    for (const auto& [sender, data] : got) {
-        EXPECT_EQ(sender, own);
-        const auto bytes = SystemEvent::expandPayload(data.value_or(Bytes{}));
-        ASSERT_TRUE(bytes.has_value());
-        auto e = SystemEvent::create(*bytes, {});
-        ASSERT_NE(e, nullptr);
-        payloads.push_back(e->getPayloadString().value_or(""));
-        e->destroy();
+    EXPECT_EQ(payloadsOf(game.received->requests.await(4), own),
+              (std::vector<std::string>{"all", "passed on", "seat 1", "last"}));
+}
+
+// An event request that the server does not take (here refused: this machine's address holds
+// as many connections as the server holds for one, each still being read) is reset, and the
+// client sends it again until it is taken: the player gets it, once, and after it the event
+// sent next.
+TEST_F(ClientThreadedTest, AnEventTheServerDidNotTakeIsSentAgain) {
+    // Twenty tries span seconds: longer than the held connections are read.
+    session().putParameter("send_retry_millis", 500);
+    Hosted game;
+    ASSERT_NO_FATAL_FAILURE(hostWithAPlayer(game, "127.0.0.1:7001"));
+    // The player's group is made (its peer asked of the server) before the server refuses.
+    ASSERT_NE(game.host->getGroup(0x2, Client::SYSTEM_KIND), nullptr);
+
+    // The server accepts in order: these hold their places before the event's connection
+    // comes.
+    std::vector<std::unique_ptr<test::RawConnection>> held;
+    for (int32_t i = 0; i < kqm::veltra::comm::RequestPool::MAX_CONNECTIONS_PER_ADDRESS; ++i) {
+        held.push_back(std::make_unique<test::RawConnection>(port));
+        held.back()->socket->write(Bytes{0});
     }
-    EXPECT_EQ(payloads, (std::vector<std::string>{"all", "passed on", "seat 1", "last"}));
+    const std::string printed = test::printedBy([&] {
+        EXPECT_TRUE(game.host->sendSystemEvent(eventTo(0x2, "first")));
+        EXPECT_TRUE(game.host->sendSystemEvent(eventTo(0x2, "next")));
+    });
+    EXPECT_NE(printed.find("Refused connections from 127.0.0.1: 64 of its own"), std::string::npos) << printed;
+    EXPECT_EQ(payloadsOf(game.received->requests.await(2), own), (std::vector<std::string>{"first", "next"}));
 }
 
 // A joiner names its creator before its connect returns, when the server may not know the
