@@ -12,7 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "kqm/veltra/client/ClientManagement.h"
 #include "kqm/veltra/client/EventReceiver.h"
@@ -138,6 +143,27 @@ public:
     }
     std::unique_ptr<platform::TcpSocket> socket;
 };
+
+// A connection from the address to the port on loopback, started without waiting for it: the
+// system completes the handshake. Its descriptor (non-blocking, close-on-exec), or -1 when it
+// could not be started.
+inline int startConnection(const platform::InetAddress& from, int32_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(from.toHostOrder());
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<uint16_t>(port));
+    remote.sin_addr.s_addr = htonl(platform::InetAddress::loopback().toHostOrder());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        (::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0 && errno != EINPROGRESS)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 // The bytes of one reply or command: its fields in order.
 inline std::vector<uint8_t> fields(const std::function<void(kqm::veltra::comm::CommandOutput&)>& write) {

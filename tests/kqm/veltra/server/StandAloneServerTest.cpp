@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <memory>
@@ -16,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "kqm/veltra/channels/MotionChannel.h"
@@ -29,6 +34,7 @@
 #include "kqm/veltra/comm/Packet.h"
 #include "kqm/veltra/comm/RegistrationTable.h"
 #include "kqm/veltra/comm/ReliableCommServer.h"
+#include "kqm/veltra/comm/RequestPool.h"
 #include "kqm/veltra/server/Server.h"
 #include "platform/Exceptions.h"
 #include "platform/ServerSocket.h"
@@ -424,4 +430,84 @@ TEST(StandAloneServer, ARelayNamingOneSessionManyTimesSendsItEachPacketOnce) {
 
     reader->destroy();
     EXPECT_EQ(server.stopAndListFailed(), std::set<std::string>{});
+}
+
+namespace {
+
+// A connection started from the address to the port on loopback, its handshake left to the
+// system; closed when it goes.
+struct Started {
+    Started(const platform::InetAddress& from, int32_t port) : fd(test::startConnection(from, port)) {
+        EXPECT_GE(fd, 0) << std::strerror(errno);
+    }
+    ~Started() {
+        if (fd >= 0) ::close(fd);
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    // Whether the handshake has completed.
+    bool connected() const {
+        pollfd polled{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t length = sizeof error;
+        return ::poll(&polled, 1, 0) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+
+    int fd;
+};
+
+}  // namespace
+
+// The stand-alone server stopped, as a machine that gives its accepting thread no core for a
+// while, is sent as many connections as its pool holds and lets go of at once (a flood whose
+// connections the pool closes or makes room for, reopened as they close), and an honest
+// request after them: the system completes every handshake meanwhile, the honest one's too,
+// which then waits for no retry of its own system (a second or more), and it is answered once
+// the server goes on. What is measured is the system's queue, not the time anything takes.
+TEST(StandAloneServer, AStoppedServersListeningQueueHoldsAFloodAndAnHonestRequestAfterIt) {
+    const int32_t port = test::freeTcpPort();
+    test::TempFolder folder("stand_alone_backlog");
+    test::TestProcess server("StandAloneServer.DISABLED_Process", PORT_VARIABLE, std::to_string(port), folder.file("server.log"));
+    ASSERT_TRUE(server.started());
+    ASSERT_TRUE(awaitListening(port));
+
+    server.stop();
+    // A place is left for the connection of awaitListening, which the server may not have
+    // accepted yet.
+    using kqm::veltra::comm::RequestPool;
+    std::vector<std::unique_ptr<Started>> flood;
+    for (int32_t i = 0; i < RequestPool::MAX_CONNECTIONS + RequestPool::MAX_GIVING_UP - 2; ++i)
+        flood.push_back(std::make_unique<Started>(platform::InetAddress(0x7F000009u), port));
+    const Started honest(platform::InetAddress(0x7F000004u), port);
+    const auto allConnected = [&] {
+        return honest.connected() && std::all_of(flood.begin(), flood.end(), [](const auto& c) { return c->connected(); });
+    };
+    EXPECT_TRUE(test::eventually(allConnected, std::chrono::seconds(5)));
+    const auto connectedCount = std::count_if(flood.begin(), flood.end(), [](const auto& c) { return c->connected(); });
+    RecordProperty("connected_while_stopped", std::to_string(connectedCount + (honest.connected() ? 1 : 0)));
+    server.resume();
+
+    CommandOutput request(Constants::CMD_GET_INDIVIDUAL);
+    request.writeUTF(std::string(Constants::SERVER_UNIVERSAL_NAME));
+    ASSERT_TRUE(test::eventually([&] { return honest.connected(); }, std::chrono::seconds(30)));
+    const std::vector<uint8_t> bytes = request.bytes();
+    ASSERT_EQ(::send(honest.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    std::vector<uint8_t> reply;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        pollfd polled{honest.fd, POLLIN, 0};
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << reply.size() << " bytes of the answer";
+        if (::poll(&polled, 1, 100) != 1) continue;
+        uint8_t chunk[256];
+        const ssize_t n = ::recv(honest.fd, chunk, sizeof chunk, 0);
+        ASSERT_GE(n, 0) << std::strerror(errno);
+        if (n == 0) break;
+        reply.insert(reply.end(), chunk, chunk + n);
+    }
+    EXPECT_EQ(CommandInput(reply).readUTF().rfind("udp:", 0), 0u);
+
+    flood.clear();
+    ::kill(server.pid(), SIGTERM);
+    EXPECT_EQ(server.wait(std::chrono::seconds(30)), 0);
 }
