@@ -20,18 +20,10 @@ bool RequestPool::admit(const std::shared_ptr<CommandConnection>& connection) {
     joinEnded();
     Place place{connection, connection->socket().getInetAddress(), 0, std::chrono::steady_clock::now()};
     const uint32_t address = place.peer.toHostOrder();
-    std::optional<bool> member;
-    Held held(lock_);
-    for (;;) {
-        if (stopping_) return false;
-        const Room room = roomFor(address, member);
-        if (room == Room::TAKEN) break;
-        if (room == Room::ASK_MEMBER) {
-            held.unlock();
-            member = member_(place.peer);
-            held.lock();
-            continue;
-        }
+    const bool member = member_(place.peer);
+    const Held held(lock_);
+    if (stopping_) return false;
+    if (!roomFor(address, member)) {
         Source& source = sources_[address];
         if (!source.refusing) {
             source.refusing = true;
@@ -44,6 +36,7 @@ bool RequestPool::admit(const std::shared_ptr<CommandConnection>& connection) {
         return false;
     }
     Source& source = sources_[address];
+    source.member = member;
     ++source.open;
     ++open_;
     place.ticket = source.nextTicket++;
@@ -52,41 +45,46 @@ bool RequestPool::admit(const std::shared_ptr<CommandConnection>& connection) {
     return true;
 }
 
-RequestPool::Room RequestPool::roomFor(uint32_t address, std::optional<bool> member) {
+bool RequestPool::roomFor(uint32_t address, bool member) {
     const auto found = sources_.find(address);
     const int32_t own = found == sources_.end() ? 0 : found->second.held();
-    if (own >= MAX_CONNECTIONS_PER_ADDRESS) return Room::REFUSED;
-    if (open_ - givingUp_ < MAX_CONNECTIONS) return Room::TAKEN;
-    if (givingUp_ >= MAX_GIVING_UP) return Room::REFUSED;
-    // The largest other holder that has a connection being read; of equals, the lowest address.
-    auto largest = sources_.end();
-    for (auto at = sources_.begin(); at != sources_.end(); ++at) {
-        if (at->first != address && !at->second.unread.empty() &&
-            (largest == sources_.end() || at->second.held() > largest->second.held()))
-            largest = at;
-    }
-    if (largest == sources_.end()) return Room::REFUSED;
-    if (own >= largest->second.held()) {
-        if (!member) return Room::ASK_MEMBER;
-        if (!*member) return Room::REFUSED;
-    }
-    Source& holder = largest->second;
-    const auto oldest = holder.unread.begin();
-    holder.givenUp.insert(oldest->first);
+    if (own >= MAX_CONNECTIONS_PER_ADDRESS) return false;
+    if (open_ - givingUp_ < MAX_CONNECTIONS) return true;
+    if (givingUp_ >= MAX_GIVING_UP) return false;
+    Source* holder = largestHolder(address, false);
+    if (!holder) holder = largestHolder(address, true);
+    if (!holder || (own >= holder->held() && !member)) return false;
+    const auto oldest = holder->unread.begin();
+    const Place& taken = oldest->second;
+    holder->givenUp.insert(taken.ticket);
     ++givingUp_;
-    oldest->second->socket().abandon();
-    holder.unread.erase(oldest);
-    const std::string from = platform::InetAddress(largest->first).toString();
+    taken.connection->socket().abandon();
+    const std::string from = taken.peer.toString();
     util::diagnostics::printRefusal(givenUpLines_, from,
                                     "WARNING:  ReliableCommServer:  Closed a connection from " + from +
                                         " still being read to make room for one from " +
                                         platform::InetAddress(address).toString());
-    return Room::TAKEN;
+    holder->unread.erase(oldest);
+    return true;
+}
+
+RequestPool::Source* RequestPool::largestHolder(uint32_t other, bool members) {
+    Source* largest = nullptr;
+    for (auto& [address, source] : sources_) {
+        if (address == other || source.member != members || source.unread.empty()) continue;
+        // A source's connections are read in the order of their tickets: its first unread one
+        // has been read the longest.
+        if (!largest || source.held() > largest->held() ||
+            (source.held() == largest->held() &&
+             source.unread.begin()->second.accepted < largest->unread.begin()->second.accepted))
+            largest = &source;
+    }
+    return largest;
 }
 
 void RequestPool::toRead(Source& source, Place place) {
     ++source.reading;
-    source.unread.emplace(place.ticket, place.connection);
+    source.unread.emplace(place.ticket, place);
     ready_.push_back(std::move(place));
     if (static_cast<int32_t>(ready_.size()) <= idle_) {
         work_.notify_one();
@@ -182,7 +180,7 @@ void RequestPool::stop() {
         dropped.swap(ready_);
         for (auto& [address, source] : sources_) {
             // Their requests are not taken: their clients are told by a reset.
-            for (const auto& [ticket, connection] : source.unread) connection->socket().abandon();
+            for (const auto& [ticket, unread] : source.unread) unread.connection->socket().abandon();
             for (Place& place : source.waiting) {
                 place.connection->socket().abandon();
                 dropped.push_back(std::move(place));

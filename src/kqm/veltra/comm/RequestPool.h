@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <string_view>
 
@@ -33,14 +32,17 @@ class CommandConnection;
 // at most MAX_CONNECTIONS_PER_ADDRESS of one address, and MAX_CONNECTIONS in all, are held
 // at once. When all the places are held, a newcomer from an address that holds fewer than
 // the largest holder, or from the address of an admitted client session (which the member
-// function tells), takes the place of the largest holder's oldest connection still being
-// read: that connection is abandoned (its read fails, and its close resets it, so that its
+// function tells, asked for each newcomer), takes the place of a connection still being read:
+// of the largest holders, the one whose connection has been read the longest, whatever their
+// addresses. A client session's connection is taken only when no other address has one being
+// read. That connection is abandoned (its read fails, and its close resets it, so that its
 // client learns that its request was not taken), and a line says so (the same line at most
-// once a second, see RefusalLog). Otherwise admit refuses it, with a line for the first
-// of a run from that address. So however many addresses share the places, none is locked out
-// by the others' connections. A place given up is let go of once its thread has seen the read
-// fail; while MAX_GIVING_UP are on their way out, a newcomer that would need one more is
-// refused, so that no more than MAX_CONNECTIONS + MAX_GIVING_UP connections are ever held.
+// once a second, see RefusalLog). Otherwise admit refuses the newcomer, with a line for the
+// first of a run from that address. So however many addresses share the places, none is
+// locked out by the others' connections, and a connection that is read promptly keeps its
+// place. A place given up is let go of once its thread has seen the read fail; while
+// MAX_GIVING_UP are on their way out, a newcomer that would need one more is refused, so
+// that no more than MAX_CONNECTIONS + MAX_GIVING_UP connections are ever held.
 //
 // The requests of one address are carried out in the order of their accepts (a ticket each),
 // as a single thread serving one connection after another would carry them out: a client may
@@ -69,8 +71,8 @@ public:
     // out between awaitTurn and passTurn (when awaitTurn allows) and lets the connection go.
     // It returns only after passTurn.
     using Serve = std::function<void(const Place&)>;
-    // Whether the address is an admitted client session's; asked without the pool's lock, and
-    // only when a newcomer finds every place held.
+    // Whether the address is an admitted client session's; asked for each newcomer, without
+    // the pool's lock.
     using Member = std::function<bool(const platform::InetAddress&)>;
 
     RequestPool(Serve serve, Member member);
@@ -107,8 +109,9 @@ private:
     struct Source {
         int32_t open = 0;     // read, waiting or being let go of
         int32_t reading = 0;  // handed to a thread to be read
-        std::map<uint64_t, std::shared_ptr<CommandConnection>> unread;  // of those, not yet read nor given up, by ticket
+        std::map<uint64_t, Place> unread;  // of those, not yet read nor given up, by ticket
         std::set<uint64_t> givenUp;  // open places given up to newcomers, by ticket
+        bool member = false;  // a client session's address, as its latest newcomer was told
         std::deque<Place> waiting;
         uint64_t nextTicket = 0;
         uint64_t turn = 0;
@@ -121,12 +124,13 @@ private:
         std::unique_ptr<util::VeltraThread> thread;
         bool done = false;  // its run has let go of the pool
     };
-    // What a newcomer gets.
-    enum class Room { TAKEN, REFUSED, ASK_MEMBER };
-
-    // Under the lock: whether the address gets a place, the largest other holder's oldest
-    // connection being read given up for it where it must; member is none until asked.
-    Room roomFor(uint32_t address, std::optional<bool> member);
+    // Under the lock: whether a newcomer from the address gets a place, a connection still
+    // being read given up for it where it must.
+    bool roomFor(uint32_t address, bool member);
+    // Under the lock: of the addresses other than the one given, and of client sessions' or
+    // of others', the holder of the most places that has a connection being read, the one
+    // whose connection has been read the longest among equals; none when there is none.
+    Source* largestHolder(uint32_t other, bool members);
     // Under the lock: the place goes to a thread to be read, an idle one or a new one.
     void toRead(Source& source, Place place);
     // A thread's run: serves the places handed to it until it has been idle too long.

@@ -533,24 +533,28 @@ TEST(ReliableCommServerThreaded, ConnectionsBeyondAnAddresssShareAreRefused) {
 }
 
 // Once every place is held, a newcomer from an address that holds fewer than the largest
-// holder, or from a client session's address however many it holds, is served: the largest
-// holder's oldest connection still being read (of equal holders, the lowest address's) is
-// reset for it (its client learns that its request was not taken), with a line. A newcomer
-// from any other address is refused. The server accepts in order, so a refusal shows that
-// every connection before it holds its place. (The session's request is carried out after its
-// address's earlier ones have ended, at their time limit.)
+// holder, or from a client session's address however many it holds, is served: of the largest
+// holders, the connection read the longest is given up for it, whatever the addresses' order,
+// and a client session's only when no other address has one being read. The connection given
+// up is reset, so that its client knows its request was not taken, and a line says so. A
+// newcomer from any other address is refused. The server accepts in order, so a refusal shows
+// that every connection before it holds its place. (The session's request is carried out
+// after its address's earlier ones have ended, at their time limit.)
 TEST(ReliableCommServerThreaded, WhenEveryPlaceIsHeldASmallerHolderOrASessionsAddressIsServed) {
     const std::vector<uint8_t> answered = test::bytesOf("00 00 00 01 01");
-    const auto addresses = [](uint32_t first, int32_t count) {
+    const auto addresses = [](uint32_t first, int32_t count, int32_t step) {
         std::vector<platform::InetAddress> from;
-        for (int32_t i = 0; i < count; ++i) from.push_back(platform::InetAddress(first + static_cast<uint32_t>(i)));
+        for (int32_t i = 0; i < count; ++i) from.push_back(platform::InetAddress(first + static_cast<uint32_t>(i * step)));
         return from;
     };
+    const auto closedFor = [](const std::string& taken, const std::string& newcomer) {
+        return "Closed a connection from " + taken + " still being read to make room for one from " + newcomer;
+    };
     {
-        SCOPED_TRACE("four addresses hold every place");
+        SCOPED_TRACE("four addresses hold every place, the highest first");
         Server server;
         server.backplane.addServlet("Answering", std::make_shared<test::RecordingServlet>(std::vector<uint8_t>{1}));
-        const std::vector<platform::InetAddress> from = addresses(0x7F000005u, 4);
+        const std::vector<platform::InetAddress> from = addresses(0x7F000008u, 4, -1);
         const int32_t each = RequestPool::MAX_CONNECTIONS / 4;
         ASSERT_EQ(each, RequestPool::MAX_CONNECTIONS_PER_ADDRESS);
         std::vector<std::vector<std::unique_ptr<RawConnection>>> held;
@@ -561,30 +565,34 @@ TEST(ReliableCommServerThreaded, WhenEveryPlaceIsHeldASmallerHolderOrASessionsAd
             got = server.exchange(servletRequest("Answering"), platform::InetAddress(0x7F000004u));
         });
         EXPECT_EQ(got, answered);
-        EXPECT_NE(printed.find("Closed a connection from 127.0.0.5 still being read to make room for one from 127.0.0.4"),
-                  std::string::npos)
-            << printed;
+        EXPECT_NE(printed.find(closedFor("127.0.0.8", "127.0.0.4")), std::string::npos) << printed;
+        EXPECT_EQ(printed.find(closedFor("127.0.0.5", "127.0.0.4")), std::string::npos) << printed;
         EXPECT_FALSE(held[0][0]->endsInOrder());
     }
     {
         SCOPED_TRACE("128 addresses hold two places each; the first is a client session's");
         Server server;
         server.backplane.addServlet("Answering", std::make_shared<test::RecordingServlet>(std::vector<uint8_t>{1}));
-        const std::vector<platform::InetAddress> from = addresses(0x7F000100u, RequestPool::MAX_CONNECTIONS / 2);
+        const std::vector<platform::InetAddress> from = addresses(0x7F000100u, RequestPool::MAX_CONNECTIONS / 2, 1);
         server.management.addClient(0, "member", from[0]);
         std::vector<std::vector<std::unique_ptr<RawConnection>>> held;
+        std::unique_ptr<RawConnection> newcomer;
         std::vector<uint8_t> got;
         const std::string printed = test::printedBy([&] {
             held = holdPlaces(server, from, 2);
             EXPECT_TRUE(refusedAtOnce(server, from.back()));
+            // A newcomer that holds nothing, and keeps its place: every place is still held.
+            newcomer = std::make_unique<RawConnection>(server.port(), platform::InetAddress(0x7F000200u));
+            newcomer->socket->write(std::vector<uint8_t>{0});
             got = server.exchange(servletRequest("Answering"), from[0]);
         });
         EXPECT_EQ(got, answered);
         EXPECT_NE(printed.find("Refused connections from 127.0.1.127: 2 of its own and 256 in all are held"), std::string::npos)
             << printed;
-        EXPECT_NE(printed.find("Closed a connection from 127.0.1.1 still being read to make room for one from 127.0.1.0"),
-                  std::string::npos)
-            << printed;
+        EXPECT_NE(printed.find(closedFor("127.0.1.1", "127.0.2.0")), std::string::npos) << printed;
+        EXPECT_NE(printed.find(closedFor("127.0.1.2", "127.0.1.0")), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("Closed a connection from 127.0.1.0 "), std::string::npos) << printed;
+        EXPECT_FALSE(held[1][0]->endsInOrder());
     }
 }
 

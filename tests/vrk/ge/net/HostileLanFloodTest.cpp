@@ -204,16 +204,17 @@ struct Honest {
         }
         return honest;
     }
-    // A hundred at least were asked, none failed, and half were answered within a second. How
-    // long they took is the machine's load as much as the server's, so no more is asked of it
-    // than a server that holds honest commands up behind slow ones (seconds each) would miss;
-    // the figures go to the test's record.
-    void expectAnswered() {
+    // A hundred at least were asked, at least the share of them answered (1: none failed),
+    // and half of those within a second. How long they took is the machine's load as much as
+    // the server's, so no more is asked of it than a server that holds honest commands up
+    // behind slow ones (seconds each) would miss; the figures go to the test's record.
+    void expectAnswered(double share) {
         const size_t asked = answered.size() + static_cast<size_t>(failed);
         testing::Test::RecordProperty("honest_commands", std::to_string(asked));
         testing::Test::RecordProperty("honest_commands_failed", std::to_string(failed));
         ASSERT_GE(asked, 100u);
-        EXPECT_EQ(failed, 0);
+        if (share >= 1.0) EXPECT_EQ(failed, 0);
+        else EXPECT_GE(static_cast<double>(answered.size()), share * static_cast<double>(asked)) << failed << " of " << asked;
         ASSERT_FALSE(answered.empty());
         std::sort(answered.begin(), answered.end());
         const auto at = [&](size_t percent) {
@@ -250,39 +251,56 @@ TEST_F(HostileLan, ASlowSendersFloodHoldsUpNoHonestCommand) {
     EXPECT_EQ(host.size(), 2u);
     EXPECT_EQ(linesOf(digests(1)), host);
     EXPECT_GT(flood.opened(), connections);
-    honest.expectAnswered();
+    honest.expectAnswered(1.0);
 }
 
-// The game's three machines play from their second round to the end while four more, on
-// 127.0.0.5-8, keep as many connections to the host's command port as its server holds for
-// one address (all the places it holds together), sending a byte a second or nothing, and
-// open each again as it is closed: every player stays, the worlds are alike after every
-// round, and the honest commands of a fifth machine, asked all the while, are all answered,
-// and promptly (see Honest::expectAnswered). The game's tick is long enough for the rounds to
-// last the seconds that the flood needs.
-class HostileLanFlood : public HostileLan, public testing::WithParamInterface<Flood::Pace> {};
+// The game's three machines play from their second round to the end while other machines keep
+// connections to the host's command port, sending a byte a second or nothing, and open each
+// again as it is closed: every player stays, and the worlds are alike after every round. The
+// honest commands of a further machine on 127.0.0.4 are asked all the while. The game's tick
+// is long enough for the rounds to last the seconds that the flood needs.
+class HostileLanFlood : public HostileLan, public testing::WithParamInterface<Flood::Pace> {
+protected:
+    // The attackers' addresses, as many from 127.0.0.<first> on, each with as many
+    // connections; the share of the honest commands to be answered.
+    void playThrough(uint32_t first, int32_t addresses, int32_t each, double answered) {
+        const Game game{.rounds = 5, .gameTickMillis = 30};
+        start({HOST, "127.0.0.2", "127.0.0.3"}, game);
+        ASSERT_TRUE(awaitLines(digests(0), 1, std::chrono::seconds(120))) << tailOf(log(0));
 
-TEST_P(HostileLanFlood, FourAddressesHoldingEveryPlaceLockNoOneOut) {
-    const Game game{.rounds = 5, .gameTickMillis = 30};
-    start({HOST, "127.0.0.2", "127.0.0.3"}, game);
-    ASSERT_TRUE(awaitLines(digests(0), 1, std::chrono::seconds(120))) << tailOf(log(0));
+        std::vector<platform::InetAddress> attackers;
+        for (int32_t k = 0; k < addresses; ++k)
+            attackers.push_back(platform::InetAddress(0x7F000000u + first + static_cast<uint32_t>(k)));
+        Flood flood(port, attackers, each, GetParam());
+        const auto playing = [&] {
+            return lineCount(digests(0)) < static_cast<size_t>(game.rounds) && machines[0]->wait(std::chrono::seconds(0)) < 0;
+        };
+        Honest honest = Honest::askedDuring(flood, port, playing, std::chrono::minutes(2));
+        for (size_t i = 0; i < machines.size(); ++i) expectCleanExit(i);
 
-    std::vector<platform::InetAddress> attackers;
-    for (uint32_t k = 5; k <= 8; ++k) attackers.push_back(platform::InetAddress(0x7F000000u | k));
-    Flood flood(port, attackers, kqm::veltra::comm::RequestPool::MAX_CONNECTIONS_PER_ADDRESS, GetParam());
-    const auto playing = [&] {
-        return lineCount(digests(0)) < static_cast<size_t>(game.rounds) && machines[0]->wait(std::chrono::seconds(0)) < 0;
-    };
-    Honest honest = Honest::askedDuring(flood, port, playing, std::chrono::minutes(2));
-    for (size_t i = 0; i < machines.size(); ++i) expectCleanExit(i);
-
-    EXPECT_EQ(lineCount(digests(0)), static_cast<size_t>(game.rounds));
-    for (size_t i : {1, 2}) {
-        EXPECT_EQ(partedAfter(digests(0), digests(i)), "") << configs[i].address;
-        EXPECT_FALSE(hasLine(events(i), "main")) << configs[i].address << ":\n" << tailOf(log(i));
+        EXPECT_EQ(lineCount(digests(0)), static_cast<size_t>(game.rounds));
+        for (size_t i : {1, 2}) {
+            EXPECT_EQ(partedAfter(digests(0), digests(i)), "") << configs[i].address;
+            EXPECT_FALSE(hasLine(events(i), "main")) << configs[i].address << ":\n" << tailOf(log(i));
+        }
+        EXPECT_GT(flood.opened(), addresses * each);
+        honest.expectAnswered(answered);
     }
-    EXPECT_GT(flood.opened(), 4 * kqm::veltra::comm::RequestPool::MAX_CONNECTIONS_PER_ADDRESS);
-    honest.expectAnswered();
+};
+
+// Four addresses (127.0.0.5-8) keep as many connections as the host's server holds for one
+// address, all the places it holds together: every honest command is answered.
+TEST_P(HostileLanFlood, FourAddressesHoldingEveryPlaceLockNoOneOut) {
+    playThrough(5, 4, kqm::veltra::comm::RequestPool::MAX_CONNECTIONS_PER_ADDRESS, 1.0);
+}
+
+// Three hundred addresses (127.0.0.10 on), more than the server holds places, keep one
+// connection each, above the players' and the honest machine's addresses: which connection
+// the server gives up for a newcomer does not depend on the order of the addresses, so the
+// machines with the lowest addresses go on: the players' events all arrive, and 95 of 100
+// honest commands at least are answered.
+TEST_P(HostileLanFlood, ThreeHundredAddressesHoldingAPlaceEachPassOverTheLowestAddresses) {
+    playThrough(10, 300, 1, 0.95);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, HostileLanFlood, testing::Values(Flood::Pace::BYTE_A_SECOND, Flood::Pace::SILENT),
