@@ -39,7 +39,8 @@ public:
     virtual void unregisterObject(const std::string& universalName) = 0;
     // The peers the server reports near this client, and the server itself.
     virtual std::shared_ptr<comm::GroupProximity> getProximityGroup() = 0;
-    // The peers of names[1..] (names[0] is not used), those found.
+    // The peers of names[1..] (names[0] is not used), those found; a lookup that failed
+    // throws, so that a group is never short of a peer that exists.
     virtual std::shared_ptr<comm::GroupPrivate> getPrivateGroup(const std::vector<std::string>& names) = 0;
     virtual std::shared_ptr<comm::GroupServlet> getServletGroup(const std::string& servletName) = 0;
     // The client descriptor of the universal name; none gives this client's own user object.

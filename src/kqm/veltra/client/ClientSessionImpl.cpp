@@ -150,13 +150,14 @@ std::shared_ptr<comm::GroupServlet> ClientSessionImpl::getServletGroup(const std
 std::shared_ptr<comm::GroupIndividual> ClientSessionImpl::getIndividualGroup(const std::string& universalName) {
     if (auto member = broadcastGroup->getMember(universalName); member && member->peerNumber() >= 0) return member;
     if (auto member = proximityGroup->getMember(universalName)) return member;
+    std::shared_ptr<comm::GroupIndividual> member;
     try {
-        std::shared_ptr<comm::GroupIndividual> member = commClient().getIndividual(universalName);
-        if (member) broadcastGroup->newMember(universalName, member);
-        return member;
-    } catch (const std::exception&) {
-        return nullptr;
+        member = commClient().getIndividual(universalName);
+    } catch (const platform::IOException& e) {
+        throw platform::IOException("the server was not asked for " + universalName + " (" + e.what() + ")");
     }
+    if (member) broadcastGroup->newMember(universalName, member);
+    return member;
 }
 
 std::shared_ptr<comm::GroupPrivate> ClientSessionImpl::getPrivateGroup(const std::vector<std::string>& names) {

@@ -61,7 +61,8 @@ public:
     std::shared_ptr<comm::GroupServlet> getServletGroup(const std::string& servletName) override;
     // The broadcast group's member when it has a peer number, else the proximity group's,
     // else the server's answer (entered into the broadcast group); none when the server
-    // cannot tell.
+    // names none. A request to the server that failed throws platform::IOException: the peer
+    // may well exist.
     std::shared_ptr<comm::GroupIndividual> getIndividualGroup(const std::string& universalName) override;
     std::shared_ptr<comm::Group> getPublicGroup(const std::string&) override { return nullptr; }
     std::shared_ptr<comm::GroupPrivate> getPrivateGroup(const std::vector<std::string>& names) override;

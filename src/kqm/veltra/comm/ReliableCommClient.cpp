@@ -194,9 +194,18 @@ void ReliableCommClient::unregisterWorldObject(const std::string& universalName)
 std::shared_ptr<GroupIndividual> ReliableCommClient::getIndividual(const std::string& universalName) {
     CommandOutput command(Constants::CMD_GET_INDIVIDUAL);
     command.writeUTF(universalName);
-    const std::string text = request(command, [](CommandInput& in) { return in.readUTF(); });
+    // The server ends the stream of a name it does not know without an answer; a request it
+    // did not take (refused, given up) is reset, and that failure passes out.
+    const std::optional<std::string> text = request(command, [](CommandInput& in) -> std::optional<std::string> {
+        try {
+            return in.readUTF();
+        } catch (const platform::EOFException&) {
+            return std::nullopt;
+        }
+    });
+    if (!text) return nullptr;
     try {
-        return parsePeerInfoString(universalName, text);
+        return parsePeerInfoString(universalName, *text);
     } catch (const platform::Exception& e) {
         util::diagnostics::printException("Exception ReliableCommClient.getIndividual (parse peer info string):  ", e);
         return nullptr;

@@ -95,8 +95,9 @@ public:
     // util::ServerException when the server answers -1.
     void registerWorldObject(const RegistrationTable& properties);
     void unregisterWorldObject(const std::string& universalName);
-    // The peer that the server names for the universal name; none (after a printed line) when
-    // its peer information does not parse.
+    // The peer that the server names for the universal name; none when the server names none
+    // (it ends the connection unanswered) and (after a printed line) when its peer
+    // information does not parse. A request that failed (refused, reset, timed out) throws.
     std::shared_ptr<GroupIndividual> getIndividual(const std::string& universalName);
 
     // The servlet's answer, none for -1; platform::IllegalArgumentException

@@ -424,11 +424,15 @@ std::string Client::dumpNameList() {
     return text + "\n\n";
 }
 
+std::shared_ptr<Client::Group> Client::everyOtherPlayer(int32_t kind) {
+    std::lock_guard<std::mutex> lock(mGroupsMutex);
+    return receiversOf(mBroadcastNames, kReceiverNames[kind]);
+}
+
 std::shared_ptr<Client::Group> Client::broadcastGroup(int32_t kind) {
     static const char* const kGetters[] = {"getSystemEventGroup()", "getGameEventGroup()", "getChatEventGroup()"};
-    std::lock_guard<std::mutex> lock(mGroupsMutex);
     try {
-        return receiversOf(mBroadcastNames, kReceiverNames[kind]);
+        return everyOtherPlayer(kind);
     } catch (const std::exception& e) {
         log(0, std::string(kGetters[kind]) + " Exception: " + platform::describe(e));
         return nullptr;
@@ -440,6 +444,15 @@ std::shared_ptr<Client::Group> Client::getGameEventGroup() { return broadcastGro
 std::shared_ptr<Client::Group> Client::getChatEventGroup() { return broadcastGroup(CHAT_KIND); }
 
 std::shared_ptr<Client::Group> Client::getGroup(int32_t receivers, int32_t kind) {
+    try {
+        return seatsGroup(receivers, kind);
+    } catch (const std::exception& e) {
+        log(0, "getGroup() Exception: " + platform::describe(e));
+        return nullptr;
+    }
+}
+
+std::shared_ptr<Client::Group> Client::seatsGroup(int32_t receivers, int32_t kind) {
     if (kind < SYSTEM_KIND || kind > CHAT_KIND) return nullptr;
     const int32_t r = receivers & 0xFF;
     std::lock_guard<std::mutex> lock(mGroupsMutex);
@@ -456,30 +469,36 @@ std::shared_ptr<Client::Group> Client::getGroup(int32_t receivers, int32_t kind)
         }
     }
     if (names.size() == 1) return nullptr;
-    try {
-        std::shared_ptr<Group> group = receiversOf(names, kReceiverNames[kind]);
-        if (group) cache[r] = group;
-        return group;
-    } catch (const std::exception& e) {
-        log(0, "getGroup() Exception: " + platform::describe(e));
-        return nullptr;
-    }
+    // A group that could not be made whole throws before it is cached.
+    std::shared_ptr<Group> group = receiversOf(names, kReceiverNames[kind]);
+    if (group) cache[r] = group;
+    return group;
 }
 
 // ---- Events out ---------------------------------------------------------------------------------
 
 bool Client::sendTo(const Bytes& data, const std::vector<std::string>& names, int32_t kind) {
-    try {
-        std::shared_ptr<Group> group;
-        {
+    return sendBuilt(
+        [&] {
             std::lock_guard<std::mutex> lock(mGroupsMutex);
-            group = receiversOf(names, kReceiverNames[kind]);
+            return receiversOf(names, kReceiverNames[kind]);
+        },
+        data, static_cast<int32_t>(names.size()) - 1, kind);
+}
+
+bool Client::sendBuilt(const std::function<std::shared_ptr<Group>()>& build, const Bytes& data, int32_t count, int32_t kind) {
+    for (int32_t attempt = 1; attempt <= SEND_ATTEMPTS; ++attempt) {
+        std::shared_ptr<Group> group;
+        try {
+            group = build();
+        } catch (const std::exception& e) {
+            log(0, std::string(kSendNames[kind]) + " Exception: " + platform::describe(e));
+            platform::sleepMillis(mSendRetryMillis);
+            continue;
         }
-        return sendRequest(group, mUniversalName, data, static_cast<int32_t>(names.size()) - 1);
-    } catch (const std::exception& e) {
-        log(0, std::string(kSendNames[kind]) + " Exception: " + platform::describe(e));
-        return false;
+        return sendRequest(group, mUniversalName, data, count);
     }
+    return sendFailed();
 }
 
 bool Client::sendSystemEvent(const Bytes& data, const std::vector<std::string>& names) { return sendTo(data, names, SYSTEM_KIND); }
@@ -506,7 +525,7 @@ bool Client::sendEvent(const Bytes& serializedEvent, int32_t kind) {
     try {
         const int32_t mask = event::VRKEvent::getAddressInt(serializedEvent);
         const bool started = mSessionMgr && mSessionMgr->isGameStarted();
-        std::shared_ptr<Group> target;
+        std::function<std::shared_ptr<Group>()> target;
         int32_t count = 1;
         // On the creator's own machine the creator bit names this machine, which has the
         // event already: the other bits decide (a step the host passes on to everyone keeps
@@ -531,15 +550,15 @@ bool Client::sendEvent(const Bytes& serializedEvent, int32_t kind) {
                     return false;
                 }
             }
-            target = creator;
+            target = [creator] { return creator; };
         } else if ((mask & event::VRKEvent::PLAYER_MASK[event::VRKEvent::BROADCAST]) != 0) {
-            target = broadcastGroup(kind);
+            target = [this, kind] { return everyOtherPlayer(kind); };
             if (mSessionMgr && mSessionMgr->isCreator()) {
                 std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
                 count = mSessionMgr->getClientTable()->size() - 1;
             }
         } else if (started) {
-            target = getGroup(mask, kind);
+            target = [this, mask, kind] { return seatsGroup(mask, kind); };
         } else {
             // Before the start an event for one player names it in its string payload; the
             // player receives it with this machine's name there instead.
@@ -561,7 +580,7 @@ bool Client::sendEvent(const Bytes& serializedEvent, int32_t kind) {
             }
             return sendTo(*rebuilt, {"", targetName}, kind);
         }
-        return sendRequest(target, mUniversalName, serializedEvent, count);
+        return sendBuilt(target, serializedEvent, count, kind);
     } catch (const std::exception& e) {
         log(0, std::string(what) + " Exception: " + platform::describe(e));
         return false;
@@ -571,15 +590,15 @@ bool Client::sendEvent(const Bytes& serializedEvent, int32_t kind) {
 bool Client::sendChatEvent(const Bytes& serializedEvent) {
     try {
         const int32_t mask = event::VRKEvent::getAddressInt(serializedEvent);
-        std::shared_ptr<Group> target;
+        std::function<std::shared_ptr<Group>()> target;
         if ((mask & event::VRKEvent::PLAYER_MASK[event::VRKEvent::BROADCAST]) != 0) {
             log(1, "sendChatEvent() Selecting BROADCAST GROUP");
-            target = broadcastGroup(CHAT_KIND);
+            target = [this] { return everyOtherPlayer(CHAT_KIND); };
         } else {
             log(1, "sendChatEvent() Selecting CUSTOM GROUP");
-            target = getGroup(mask, CHAT_KIND);
+            target = [this, mask] { return seatsGroup(mask, CHAT_KIND); };
         }
-        return sendRequest(target, mUniversalName, serializedEvent, 1);
+        return sendBuilt(target, serializedEvent, 1, CHAT_KIND);
     } catch (const std::exception& e) {
         log(0, "sendChatEvent() Exception: " + platform::describe(e));
         return false;
@@ -624,6 +643,10 @@ bool Client::sendRequest(const std::shared_ptr<Group>& destination, const std::o
             platform::sleepMillis(mSendRetryMillis);
         }
     }
+    return sendFailed();
+}
+
+bool Client::sendFailed() {
     log(0, "sendRequest() failed in " + std::to_string(SEND_ATTEMPTS) + " tries... disconnecting");
     fail(ERROR_SEND_FAILED);
     return false;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -206,7 +207,18 @@ private:
     bool pause(int64_t millis);
     bool sendEvent(const Bytes& serializedEvent, int32_t kind);
     bool sendTo(const Bytes& data, const std::vector<std::string>& names, int32_t kind);
+    // Sends to the group that build makes. One it could not make whole (the server was not
+    // asked for a player: refused, reset, timed out) is made again after the pause of a failed
+    // send, up to as many tries, as the send itself is: sent short, the event would be lost to
+    // that player without a word.
+    bool sendBuilt(const std::function<std::shared_ptr<Group>()>& build, const Bytes& data, int32_t count, int32_t kind);
+    // The last failed try: tells the fatal-error listener and disconnects; false.
+    bool sendFailed();
+    // Receivers of names[1..]; a lookup of a player that failed throws.
     std::shared_ptr<Group> receiversOf(const std::vector<std::string>& names, const char* receiverName);
+    // getGroup and the broadcast groups, whose lookups that failed throw.
+    std::shared_ptr<Group> seatsGroup(int32_t receivers, int32_t kind);
+    std::shared_ptr<Group> everyOtherPlayer(int32_t kind);
     std::shared_ptr<Group> broadcastGroup(int32_t kind);
     static void log(int level, const std::string& message);
 

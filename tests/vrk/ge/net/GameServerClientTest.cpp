@@ -465,6 +465,26 @@ TEST_F(ClientThreadedTest, AnEventTheServerDidNotTakeIsSentAgain) {
     EXPECT_EQ(payloadsOf(game.received->requests.await(2), own), (std::vector<std::string>{"first", "next"}));
 }
 
+// The server refuses the lookup of the player (its peer not yet asked) while this machine's
+// address holds every place: the group is made again as a failed send is tried again, so the
+// event reaches the player once, and no group short of it is kept for the next.
+TEST_F(ClientThreadedTest, AnEventWhosePlayerCouldNotBeLookedUpIsSentWhenItCan) {
+    session().putParameter("send_retry_millis", 500);
+    Hosted game;
+    ASSERT_NO_FATAL_FAILURE(hostWithAPlayer(game, "127.0.0.1:7001"));
+
+    std::vector<std::unique_ptr<test::RawConnection>> held;
+    for (int32_t i = 0; i < kqm::veltra::comm::RequestPool::MAX_CONNECTIONS_PER_ADDRESS; ++i) {
+        held.push_back(std::make_unique<test::RawConnection>(port));
+        held.back()->socket->write(Bytes{0});
+    }
+    iotest::LogCapture log;
+    EXPECT_TRUE(game.host->sendSystemEvent(eventTo(0x2, "first")));
+    EXPECT_TRUE(game.host->sendSystemEvent(eventTo(0x2, "next")));
+    EXPECT_GE(log.count("the server was not asked for 127.0.0.1:7001"), 1);
+    EXPECT_EQ(payloadsOf(game.received->requests.await(2), own), (std::vector<std::string>{"first", "next"}));
+}
+
 // A joiner names its creator before its connect returns, when the server may not know the
 // creator's object yet: its first event for the creator still reaches it.
 TEST_F(ClientThreadedTest, AJoinerReachesACreatorThatTheServerLearnedOfAfterItWasNamed) {
