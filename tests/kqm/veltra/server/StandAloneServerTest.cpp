@@ -421,7 +421,13 @@ TEST(StandAloneServer, ARelayNamingOneSessionManyTimesSendsItEachPacketOnce) {
     ASSERT_TRUE(sender.registered);
 
     const std::vector<std::string> listed(kqm::veltra::comm::ReliableCommServer::MAX_DESTINATIONS, user(READER));
-    for (int32_t minorType = 1; minorType <= 3; ++minorType) relay(server.port, test::longRelay(user(SENDER), listed, minorType));
+    // Each relay once the one before has arrived: the server ends a relay's connection when it
+    // has read it, and relays sent faster than any reader reads would pass the write budget
+    // whatever the server sent for each.
+    for (int32_t minorType = 1; minorType <= 3; ++minorType) {
+        relay(server.port, test::longRelay(user(SENDER), listed, minorType));
+        ASSERT_EQ(heard.await(static_cast<size_t>(minorType)).size(), static_cast<size_t>(minorType));
+    }
     relay(server.port, test::longRelay(user(SENDER), {user(READER)}, 4));
     std::vector<int32_t> minorTypes;
     for (const test::RecordingChannel::Message& message : heard.await(4)) minorTypes.push_back(message.minorType);
