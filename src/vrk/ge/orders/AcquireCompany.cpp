@@ -49,7 +49,7 @@ void AcquireCompany::processOrderObject(platform::Object* o) {
             mDestCompany = nullptr;
         } else {
             outcome = QLZRules::CONFIRM_ON;
-            updateInstructions();
+            pickInstructions(true);
             try {
                 const int32_t spendable = mCorp ? mCorp->howMuchCanISpend() : 0;
                 setSliderValue(0);
@@ -59,6 +59,7 @@ void AcquireCompany::processOrderObject(platform::Object* o) {
             }
         }
     }
+    if (mode == PICK_DEST_COMPANY && outcome == QLZRules::CONFIRM_OFF) pickInstructions(false);
     sendToEditor(outcome);
 }
 

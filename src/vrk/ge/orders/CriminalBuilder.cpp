@@ -130,6 +130,7 @@ void CriminalBuilder::pickTargetDept(gui::VButton& b) {
 void CriminalBuilder::pickTargetExecutive(platform::Object* o) {
     std::shared_ptr<gui::Building> b = buildingOf(o);
     if (!b) {
+        pickInstructions(false);
         sendToEditor(QLZRules::CONFIRM_OFF);
         return;
     }
@@ -140,6 +141,7 @@ void CriminalBuilder::pickTargetExecutive(platform::Object* o) {
         mDestBuilding = nullptr;
         mDestCompany = nullptr;
         mDestExecutive = nullptr;
+        pickInstructions(false);
         sendToEditor(QLZRules::CONFIRM_OFF);
         return;
     }
@@ -164,7 +166,7 @@ int32_t CriminalBuilder::executiveRefusal() const {
 }
 
 void CriminalBuilder::acceptExecutive() {
-    updateInstructions();
+    pickInstructions(true);
     setUpSlider();
 }
 
@@ -192,6 +194,7 @@ void CriminalBuilder::refuseTarget(int32_t textId) {
     mDestBuilding = nullptr;
     mDestCompany = nullptr;
     mDestExecutive = nullptr;
+    pickInstructions(false);
     sendToEditor(QLZRules::CONFIRM_OFF);
 }
 

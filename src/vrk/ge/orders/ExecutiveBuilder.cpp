@@ -107,6 +107,7 @@ void ExecutiveBuilder::forgetPick() {
 void ExecutiveBuilder::pickExecutive(platform::Object* o) {
     std::shared_ptr<gui::Building> b = buildingOf(o);
     if (!b) {
+        pickInstructions(false);
         sendToEditor(QLZRules::CONFIRM_OFF);
         return;
     }
@@ -114,6 +115,7 @@ void ExecutiveBuilder::pickExecutive(platform::Object* o) {
     if (!target || !target->getCompany()) {
         util::Debug::out(tag(), "no executive runs or stands above the clicked company", 1);
         forgetPick();
+        pickInstructions(false);
         sendToEditor(QLZRules::CONFIRM_OFF);
         return;
     }
@@ -123,6 +125,7 @@ void ExecutiveBuilder::pickExecutive(platform::Object* o) {
     if (refusal >= 0) {
         showMessage(refusal);
         forgetPick();
+        pickInstructions(false);
         sendToEditor(QLZRules::CONFIRM_OFF);
         return;
     }

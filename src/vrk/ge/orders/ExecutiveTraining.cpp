@@ -29,7 +29,7 @@ void ExecutiveTraining::keepPick(const std::shared_ptr<gui::Building>& b, Execut
 }
 
 void ExecutiveTraining::acceptExecutive() {
-    updateInstructions();
+    pickInstructions(true);
     try {
         const int64_t spend = mCorp ? mCorp->howMuchCanISpend() : 0;
         const int64_t last = (spend - OrderCosts::modifyCost(mBaseCost, mExecutive)) / COST_PER_XP;

@@ -55,7 +55,7 @@ void Firewall::componentsUpdated(const Modifiers& modifiers) {
 }
 
 void Firewall::targetAccepted() {
-    updateInstructions();
+    pickInstructions(true);
     mAdjustedCost = mBaseCost;
     mModifiers = {};
     showBothCosts(money(mAdjustedCost));

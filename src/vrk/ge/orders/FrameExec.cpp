@@ -22,7 +22,7 @@ void FrameExec::setupModes() {
 }
 
 void FrameExec::acceptExecutive() {
-    updateInstructions();
+    pickInstructions(true);
     // The editor shows the buttons with the first one chosen, whatever was chosen before.
     mType = 0;
     sendToEditor(QLZRules::FRAME_BUTTONS_ON);

@@ -58,6 +58,8 @@ void GUIOrder::init(gui::VComponent* parent, const std::shared_ptr<gui::Building
     const QLZState* state = QLZState::current();
     mSkin = state ? state->getSkin(mPlayer) : 0;
     mModeIndex = 0;
+    mInstruction = 0;
+    mPickInstruction = false;
     mBaseCost = OrderCosts::getBaseCost(orderId);
     mRealCost = mBaseCost;
     const bool criminal = orderId >= OrderConstants::CRIMINAL_IDX && orderId < OrderConstants::HACKING_IDX;
@@ -178,7 +180,20 @@ bool GUIOrder::companyHasDept(const Company* c, int32_t deptType) const {
     return std::find(depts.begin(), depts.end(), deptType) != depts.end();
 }
 
-void GUIOrder::updateInstructions() { sendToEditor(QLZRules::SET_ORDER_TEXT); }
+void GUIOrder::updateInstructions() {
+    ++mInstruction;
+    sendToEditor(QLZRules::SET_ORDER_TEXT);
+}
+
+void GUIOrder::pickInstructions(bool accepted) {
+    if (accepted == mPickInstruction) return;
+    mPickInstruction = accepted;
+    if (accepted) {
+        updateInstructions();
+    } else {
+        sendToEditor(QLZRules::SET_ORDER_TEXT, --mInstruction);
+    }
+}
 
 void GUIOrder::setTotalCostText(const std::string& s) {
     try {

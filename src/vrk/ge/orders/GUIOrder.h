@@ -93,6 +93,7 @@ public:
     // The kind's order through OrderMaker; null for an id the builder does not make.
     virtual std::shared_ptr<Order> doCreateOrder() = 0;
     virtual bool companyHasDept(const Company* c, int32_t deptType) const;
+    // The next section of the order's instructions.
     virtual void updateInstructions();
     virtual void setTotalCostText(const std::string& s);
     virtual void setBaseCostText(const std::string& s);
@@ -138,6 +139,12 @@ protected:
     // might-be-used for the editor's undo, and the button greyed; CONFIRM is the caller's.
     // True when accepted.
     bool answerTargetDept(gui::VButton& b, int32_t refusal);
+    // The instructions of a pick that another click of the same step may replace, whose
+    // acceptance shows a further section (of the slider or the buttons it brings): that
+    // section once while an accepted pick stands, and the one before it again when a later
+    // click of the step is refused and takes away what the pick brought (CONFIRM_OFF hides
+    // the editor's slider), so that the instructions ask for a new pick.
+    void pickInstructions(bool accepted);
     // A step for the take-back of the order being made (see takeTakeBackSteps).
     void addTakeBack(std::function<void()> step) { mTakeBack.push_back(std::move(step)); }
     // The take-back step of a placeholder building the order put on the board: it leaves its
@@ -170,6 +177,11 @@ protected:
 
 private:
     void tell(Company* c, const std::shared_ptr<HistoryObject>& hist);
+
+    // The section of the instructions shown, and whether it is the section of an accepted
+    // pick that a refusal takes back (pickInstructions).
+    int32_t mInstruction = 0;
+    bool mPickInstruction = false;
 
     std::shared_ptr<HistoryObject> mHistory;
     std::vector<Company*> mTold;

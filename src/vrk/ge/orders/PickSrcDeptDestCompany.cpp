@@ -86,6 +86,7 @@ void PickSrcDeptDestCompany::processOrderObject(gui::VButton& b) {
 void PickSrcDeptDestCompany::pickTarget(platform::Object* o) {
     std::shared_ptr<gui::Building> b = buildingOf(o);
     if (!b || !b->getCompany()) {
+        pickInstructions(false);
         sendToEditor(QLZRules::CONFIRM_OFF);
         return;
     }
@@ -102,6 +103,7 @@ void PickSrcDeptDestCompany::pickTarget(platform::Object* o) {
         mDestBuilding = nullptr;
         mDestCompany = nullptr;
     }
+    pickInstructions(false);
     sendToEditor(QLZRules::CONFIRM_OFF);
 }
 

@@ -78,11 +78,12 @@ void PickSrcDeptDestCompanySlider::processOrderObject(platform::Object* o) {
         mDestBuilding = nullptr;
         mDestCompany = nullptr;
     }
+    pickInstructions(false);
     sendToEditor(QLZRules::CONFIRM_OFF);
 }
 
 void PickSrcDeptDestCompanySlider::acceptTarget() {
-    updateInstructions();
+    pickInstructions(true);
     mSuccess = mStartSuccess;
     if (mOrderID == OrderConstants::FIREBOMB && !mDestCompany->isVisibleTo(mPlayer)) {
         mSuccess -= INVISIBLE_FIREBOMB_PENALTY;

@@ -26,7 +26,7 @@ int32_t StealExecutive::costWithSteps(int32_t v) const {
 }
 
 void StealExecutive::acceptExecutive() {
-    updateInstructions();
+    pickInstructions(true);
     try {
         mBaseCost = BASE_PER_LEVEL * mDestExecutive->getLevel();
         const int64_t spend = mCorp ? mCorp->howMuchCanISpend() : 0;

@@ -439,7 +439,9 @@ void SingleOrder::builderEvent(event::VRKEvent& e) {
             sliderOn(false);
             break;
         case QLZRules::SET_ORDER_TEXT:
-            ++mTextCounter;
+            // The next section, or the one named: a builder whose pick was refused shows the
+            // section that asks for it again.
+            mTextCounter = e.hasPayloadInt() ? e.getPayloadInt() : mTextCounter + 1;
             setText(orderText(id::IdIndex::orderHelp(mCurrentOrder)), mTextCounter);
             break;
         case QLZRules::SET_SECONDARY_TEXT:

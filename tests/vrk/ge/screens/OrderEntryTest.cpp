@@ -170,7 +170,8 @@ TEST_F(OrderEntryScreens, PurgeHelpNamesItsAmount) {
 }
 
 // The instructions show one section at a time: the first on opening, the next on each
-// SET_ORDER_TEXT, and nothing beyond the fourth.
+// SET_ORDER_TEXT, and nothing beyond the fourth; a SET_ORDER_TEXT with a number shows that
+// section, and the next follows it.
 TEST_F(OrderEntryScreens, InstructionSections) {
     replaceOrderText(vrk::ge::id::IdIndex::orderHelp(OrderConstants::DOWNSIZE_DEPT), "one|two|three|four");
     setUpCorporation(1);
@@ -183,6 +184,11 @@ TEST_F(OrderEntryScreens, InstructionSections) {
     EXPECT_EQ(editor()->getTextCounter(), 4);
     editor()->setText("only", 1);
     EXPECT_EQ(text("TEXT"), "four") << "a missing section leaves the text";
+    event(GameEvent::create(QLZRules::SET_ORDER_TEXT, 1));
+    EXPECT_EQ(text("TEXT"), "two");
+    event(QLZRules::SET_ORDER_TEXT);
+    EXPECT_EQ(text("TEXT"), "three");
+    EXPECT_EQ(editor()->getTextCounter(), 2);
 }
 
 // The slider comes with its texts; a CONFIRM_OFF of the legal defences keeps it, any other

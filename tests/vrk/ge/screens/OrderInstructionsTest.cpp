@@ -1,7 +1,7 @@
 // The order editor's instructions, step by step, for every kind of order: entered by mouse
 // through the game screen's real event path (the board's buildings and squares, the bottom
 // bar's department buttons, the editor's justice button), the instruction shown at each step
-// names what that step takes.
+// names what that step takes, also after a pick the step refuses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,7 +162,8 @@ const std::vector<InstructionWalkKind>& walks() {
         {"BuildComputerCore", O::BUILD_COMP_CORE, {{{"your companies", "computer core"}, ""}}},
         {"BuildNewCompany", O::BUILD_NEW_COMPANY, {{{"square", "first department"}, ""}}},
         {"DownsizeDept", O::DOWNSIZE_DEPT, {{{"your companies", "department to close"}, ""}}},
-        {"TransferDept", O::TRANSFER_DEPT, {{{"department to move"}, "D 0"}, {{"of yours", "takes the department"}, ""}}},
+        {"TransferDept", O::TRANSFER_DEPT,
+         {{{"department to move"}, "D 0"}, {{"of yours", "takes the department"}, ""}}},
         {"RepositionComp", O::REPOSITION_COMP,
          {{{"marketing department"}, "D 0"}, {{"of yours", "to move"}, "B 1"}, {{"square next to"}, ""}}},
         {"CorporatePR", O::CORPORATE_PR, {{{"marketing department"}, "D 0"}, {{"percent"}, ""}}},
@@ -172,8 +173,13 @@ const std::vector<InstructionWalkKind>& walks() {
         {"BuildQALab", O::BUILD_QA_LAB, {{{"your companies", "research department"}, ""}}},
         {"MoveExec", O::MOVE_EXEC,
          {{{"empty administration"}, "B 1"}, {{"empty administration"}, "D 1"}, {{"executive moves"}, ""}}},
+        // A trainee the step refuses takes the slider away: the instructions ask for one again.
         {"ExecTraining", O::EXEC_TRAINING,
-         {{{"administration department"}, "D 4"}, {{"executive is trained"}, "B 3"}, {{"slider"}, ""}}},
+         {{{"administration department"}, "D 4"},
+          {{"executive is trained"}, "B 3"},
+          {{"slider"}, "!B 4"},
+          {{"executive is trained"}, "B 3"},
+          {{"slider"}, ""}}},
         {"RestructureCorp", O::RESTRUCTURE_CORP,
          {{{"administration department"}, "D 4"}, {{"hang elsewhere"}, "B 1"}, {{"new parent"}, ""}}},
         {"SwapExecs", O::SWAP_EXECS,
@@ -192,9 +198,11 @@ const std::vector<InstructionWalkKind>& walks() {
          followedBy(fromBranch("personnel department", 3), {{{"empty administration"}, "B 1"},
                                                      {{"empty administration"}, "D 1"},
                                                      {{"rival's company", "offer"}, "B 4"},
-                                                     {{"offer", "slider"}, ""}})},
+                                                     {{"offer", "slider"}, "!B 3"},
+                                                     {{"rival's company"}, ""}})},
         {"FireExec", O::FIRE_EXEC, followedBy(fromBranch("personnel department", 3), {{{"executive you let go"}, ""}})},
-        {"DueDiligence", O::DUE_DILIGENCE, followedBy(fromBranch("acquisitions department", 4), {{{"rival company"}, ""}})},
+        {"DueDiligence", O::DUE_DILIGENCE,
+         followedBy(fromBranch("acquisitions department", 4), {{{"rival company"}, ""}})},
         {"BuyBackStock", O::BUY_BACK_STOCK, followedBy(fromBranch("acquisitions department", 4), {{{"stock"}, ""}})},
         // The company and its department are one step: its instruction names both.
         {"PoisonPill", O::POISON_PILL,
@@ -202,7 +210,7 @@ const std::vector<InstructionWalkKind>& walks() {
               {{{"of yours", "to protect"}, "B 1"}, {{"department that takes the pill"}, "D 2"}})},
         {"AcquireCompany", O::ACQUIRE_COMPANY,
          followedBy(fromBranch("acquisitions department", 4),
-              {{{"company to bid for"}, "B 4"}, {{"bid", "slider"}, ""}})},
+              {{{"company to bid for"}, "B 4"}, {{"bid", "slider"}, "!B 2"}, {{"company to bid for"}, ""}})},
         {"ResearchLawsuit", O::RESEARCH_LAWSUIT,
          followedBy(fromBranch("legal department", 2), {{{"rival company", "lawsuit"}, ""}})},
         {"Sue", O::SUE, {{{"rival company", "lawsuit"}, ""}}},
@@ -227,27 +235,47 @@ const std::vector<InstructionWalkKind>& walks() {
         {"Purge", O::PURGE,
          {{{"security department"}, "D 5"}, {{"of yours"}, "B 1"}, {{"security department to purge"}, "D 5"}}},
         {"Sabotage", O::SABOTAGE, {{{"security department"}, "D 5"}, {{"rival's company", "to sabotage"}, ""}}},
+        // A target the step refuses takes the slider away: the instructions ask for one again.
         {"Firebomb", O::FIREBOMB,
-         {{{"security department"}, "D 5"}, {{"rival company", "on fire"}, "B 4"}, {{"better chance"}, ""}}},
+         {{{"security department"}, "D 5"},
+          {{"rival company", "on fire"}, "B 4"},
+          {{"better chance"}, "!B 2"},
+          {{"rival company", "on fire"}, ""}}},
         {"Case", O::CASE, {{{"security department"}, "D 5"}, {{"rival's company", "cannot see"}, ""}}},
         {"Theft", O::THEFT, {{{"security department"}, "D 5"}, {{"rival's company", "to rob"}, ""}}},
         {"Blackmail", O::BLACKMAIL, {{{"security department"}, "D 5"}, {{"rival's company", "executive"}, ""}}},
         {"InfiltrateGuards", O::INFILTRATE_GRD,
          {{{"security department"}, "D 5"}, {{"rival's company", "that you can see"}, ""}}},
         {"BribeExec", O::BRIBE_EXEC,
-         {{{"security department"}, "D 5"}, {{"rival's company", "executive"}, "B 4"}, {{"better chance"}, ""}}},
+         {{{"security department"}, "D 5"},
+          {{"rival's company", "executive"}, "B 4"},
+          {{"better chance"}, "!B 3"},
+          {{"rival's company"}, ""}}},
         {"InfiltrateComp", O::INFILTRATE_COMP,
          {{{"security department"}, "D 5"}, {{"rival company", "spy"}, "B 5"}, {{"better chance"}, ""}}},
         {"Assassinate", O::ASSASSINATE,
-         {{{"security department"}, "D 5"}, {{"rival's company", "executive"}, "B 4"}, {{"better chance"}, ""}}},
+         {{{"security department"}, "D 5"},
+          {{"rival's company", "executive"}, "B 4"},
+          {{"better chance"}, "!B 3"},
+          {{"rival's company"}, ""}}},
         {"KidnapExec", O::KIDNAP_EXEC,
-         {{{"security department"}, "D 5"}, {{"rival's company", "executive"}, "B 4"}, {{"better chance"}, ""}}},
+         {{{"security department"}, "D 5"},
+          {{"rival's company", "executive"}, "B 4"},
+          {{"better chance"}, "!B 3"},
+          {{"rival's company"}, ""}}},
         {"FrameExec", O::FRAME_EXEC,
-         {{{"security department"}, "D 5"}, {{"rival's company", "executive"}, "B 4"}, {{"flaw"}, ""}}},
+         {{{"security department"}, "D 5"},
+          {{"rival's company", "executive"}, "B 4"},
+          {{"flaw"}, "!B 3"},
+          {{"rival's company"}, ""}}},
         {"Investigate", O::INVESTIGATE, {{{"security department"}, "D 5"}, {{"any company", "executive"}, ""}}},
         {"LeakEvidence", O::LEAK_EVIDENCE, {{{"security department"}, "D 5"}, {{"evidence"}, ""}}},
+        // A company the step refuses takes the shields away: the instructions ask for one again.
         {"Firewall", O::FIREWALL,
-         {{{"computer core"}, "D 3"}, {{"of yours", "firewall protects"}, "B 1"}, {{"shields"}, ""}}},
+         {{{"computer core"}, "D 3"},
+          {{"of yours", "firewall protects"}, "B 1"},
+          {{"shields"}, "!B 4"},
+          {{"of yours", "firewall protects"}, ""}}},
         {"NetworkFirewall", O::NETWORK_FIREWALL, {{{"confirm", "computer core"}, ""}}},
         {"ChangePasswords", O::CHANGE_PASSWORDS, {{{"your companies", "computer core"}, ""}}},
         {"SecurePasswords", O::SECURE_PASSWORDS, {{{"computer core"}, "D 3"}, {{"of yours", "passwords"}, ""}}},
@@ -279,7 +307,8 @@ TEST_P(InstructionWalk, EachStepNamesWhatItTakes) {
         SCOPED_TRACE("step " + std::to_string(i + 1) + (step.click.empty() ? std::string() : ", then " + step.click));
         const std::string shown = text("TEXT");
         for (const std::string& word : step.says) {
-            EXPECT_NE(lower(shown).find(lower(word)), std::string::npos) << "\"" << shown << "\" lacks \"" << word << "\"";
+            EXPECT_NE(lower(shown).find(lower(word)), std::string::npos)
+                << "\"" << shown << "\" lacks \"" << word << "\"";
         }
         if (step.click.empty()) continue;
         const bool refused = step.click.front() == '!';
