@@ -53,10 +53,10 @@ public:
     virtual void gameStart() = 0;
     // Takes the client of that universal name out of the session.
     virtual void removeClient(const std::string& universalName) = 0;
-    // The join admitted under the universal name brought no player in time: its sessions
-    // whose user has not registered end, and their places in the session are free. Called
-    // on the network manager's thread, and on a join's own (admitJoin) when that join takes
-    // the seat.
+    // The join admitted under the universal name brought no player in time: its sessions end,
+    // a user it registered with them, unless its player came in after all, and their places
+    // in the session are free. Called on the network manager's thread, and on a join's own
+    // (admitJoin) when that join takes the seat.
     virtual void endJoin(const std::string& universalName) = 0;
     // Destroys the session on a thread of the server's own.
     virtual void shutDown() = 0;

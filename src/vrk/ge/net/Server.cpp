@@ -128,37 +128,55 @@ std::optional<Server::Admission> Server::admitJoin(const std::optional<std::vect
     if (!passing("admitJoin()")) return std::nullopt;
     std::optional<std::string> name = mNetworkMgr->admitJoin(credentials.value_or(std::vector<uint8_t>{}), client);
     if (!name) return std::nullopt;
-    // Only the machine of the name joins under it (the manager checked): a join that waits
-    // still is one it gave up, whose session would otherwise stand until the join time ends.
-    endWaitingJoins(*name, "it joins again");
+    // Only the machine of the name joins under it (the manager checked), and never while its
+    // player is in: an earlier join under the name is one it gave up, whose session would
+    // otherwise stand until the join time ends.
+    endJoinsOfNoPlayer(*name, "it joins again");
     return Admission{std::move(name)};
 }
 
 bool Server::stillAdmits(const Admission&) { return mAllowJoin.load(); }
 
-void Server::endJoin(const std::string& universalName) { endWaitingJoins(universalName, "it brought no player in time"); }
+void Server::endJoin(const std::string& universalName) { endJoinsOfNoPlayer(universalName, "it brought no player in time"); }
 
-void Server::endWaitingJoins(const std::string& name, const std::string& why) {
+std::set<std::string> Server::players() const {
+    std::set<std::string> names;
+    if (!mSessionMgr) return names;
+    std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
+    const util::HashVector& clients = *mSessionMgr->getClientTable();
+    for (int32_t i = 0; i < clients.size(); ++i) {
+        const platform::Value key = clients.getKeyAt(i);
+        if (key.is(platform::Value::Kind::String)) names.insert(key.asString());
+    }
+    return names;
+}
+
+void Server::endJoinsOfNoPlayer(const std::string& name, const std::string& why) {
     ServerSessionImpl* session = getSession();
     if (!session) return;
-    // Under the session's monitor, which its notifications hold too: no user registers and
-    // no session comes or goes meanwhile.
+    // A registered user is no player yet: a guest may register its own and never be taken in
+    // (without a place in the world nobody hears of it), and would then hold its place for
+    // good. Only the game's client table says who came in; it is read before the session's
+    // monitor is taken, so that the monitor never waits on the game's lock. A player whose
+    // arrival is still on its way as its join time ends goes with the join: its time is up.
+    if (players().count(name)) return;
+    // Under the session's monitor, which its notifications hold too: no session comes or goes
+    // meanwhile.
     std::lock_guard<std::recursive_mutex> held(session->monitor());
-    const std::shared_ptr<kqm::veltra::server::ServerWorldObjectDescriptor> user = session->getServerWorldObjectDescriptor(name);
-    std::vector<int32_t> waiting;
+    std::vector<int32_t> ended;
     {
         std::lock_guard<std::mutex> lock(mJoinsLock);
         for (auto join = mJoins.begin(); join != mJoins.end();) {
-            if (join->second != name || (user && user->sessionID() == join->first)) {
+            if (join->second != name) {
                 ++join;
                 continue;
             }
             // Forgotten first: its end is no news to the manager.
-            waiting.push_back(join->first);
+            ended.push_back(join->first);
             join = mJoins.erase(join);
         }
     }
-    for (const int32_t id : waiting) {
+    for (const int32_t id : ended) {
         log(0, "the join of " + name + " in session " + std::to_string(id) + " is ended: " + why);
         session->deleteClientSession(id);
     }
@@ -167,20 +185,12 @@ void Server::endWaitingJoins(const std::string& name, const std::string& why) {
 void Server::endSessionsOfNoPlayer() {
     ServerSessionImpl* session = getSession();
     if (!session || !mSessionMgr) return;
-    std::set<std::string> players;
-    {
-        std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
-        const util::HashVector& clients = *mSessionMgr->getClientTable();
-        for (int32_t i = 0; i < clients.size(); ++i) {
-            const platform::Value key = clients.getKeyAt(i);
-            if (key.is(platform::Value::Kind::String)) players.insert(key.asString());
-        }
-    }
+    const std::set<std::string> names = players();
     std::lock_guard<std::recursive_mutex> held(session->monitor());
     std::vector<std::pair<int32_t, std::string>> ended;
     for (int32_t id = 0; id < session->getMaxSessions(); ++id) {
         const std::shared_ptr<kqm::veltra::server::SessionRecord> record = session->getClientSession(id);
-        if (record && (!record->userName || !players.count(*record->userName)))
+        if (record && (!record->userName || !names.count(*record->userName)))
             ended.emplace_back(id, record->userName.value_or("no name"));
     }
     for (const auto& [id, name] : ended) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,9 +66,9 @@ public:
 
     // The admission gate: the network manager's answer while joining is allowed, else false
     // without asking it; authenticate holds no seat, admitJoin names the user the join may
-    // register (NetworkMgr::admitJoin) and ends the earlier joins under that name that still
-    // wait for their user, so that joining again never holds more than one session. The
-    // manager's failure passes out.
+    // register (NetworkMgr::admitJoin) and ends the earlier joins under that name (whose
+    // player is not in, or the name would not be admitted), so that joining again never holds
+    // more than one session. The manager's failure passes out.
     bool authenticate(const std::optional<std::vector<uint8_t>>& data) override;
     std::optional<Admission> admitJoin(const std::optional<std::vector<uint8_t>>& credentials,
                                        const platform::InetAddress& client) override;
@@ -92,9 +93,10 @@ public:
     // session's tables without an announcement (the game tells the others), its session slot
     // is emptied and its connection closed. The game's client table is not touched.
     void removeClient(const std::string& universalName) override;
-    // Ends the sessions admitted under the name whose user has not registered: each session's
-    // slot is emptied and its connection closed. The network manager has let the seat go
-    // already and hears nothing of these ends.
+    // Ends the sessions admitted under the name unless its player is in (in the session
+    // manager's client table), whether or not their user registered: each session's slot is
+    // emptied, its user deleted and its connection closed. The network manager has let the
+    // seat go already and hears nothing of these ends.
     void endJoin(const std::string& universalName) override;
     // removeClient for every key of the session manager's client table, the last first.
     void removeAllClients();
@@ -119,9 +121,11 @@ private:
     // Logs what asks, and whether joining passes on to the network manager; under mAuthLock.
     bool passing(const std::string& what);
     static void logSlots(kqm::veltra::server::ServerSessionImpl& session);
-    // Ends the sessions admitted under the name that still wait for its user (endJoin), each
-    // with a line saying why.
-    void endWaitingJoins(const std::string& name, const std::string& why);
+    // Ends the sessions admitted under the name unless its player is in (endJoin), each with
+    // a line saying why.
+    void endJoinsOfNoPlayer(const std::string& name, const std::string& why);
+    // The universal names of the session manager's client table: the game's players.
+    std::set<std::string> players() const;
     // At the game's start: ends the sessions admitted under no name of the players, each with
     // a line; the network manager hears of their ends as of any.
     void endSessionsOfNoPlayer();

@@ -39,11 +39,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-kqm::veltra::comm::RegistrationTable userTable(const std::string& name) {
+// A user's registration; without a place in the world (placed false) nobody hears of it, so
+// it never becomes a player.
+kqm::veltra::comm::RegistrationTable userTable(const std::string& name, bool placed = true) {
     kqm::veltra::comm::RegistrationTable t;
     t.put("UniversalName", name);
     t.put("FriendlyName", "raw");
-    for (const char* key : {"PositionX", "PositionY", "PositionZ"}) t.put(key, "0");
+    if (placed)
+        for (const char* key : {"PositionX", "PositionY", "PositionZ"}) t.put(key, "0");
     return t;
 }
 
@@ -341,6 +344,53 @@ TEST_F(ServerThreadedTest, TheStartEndsTheSessionsThatHoldNoPlayer) {
     }
     EXPECT_EQ(s.getServerWorldObjectDescriptor("127.0.0.1:7002"), nullptr);
     EXPECT_FALSE(server->stillAdmits(*late));
+}
+
+// A join whose time is up (endJoin) gives up its place in the session unless its player came
+// in: one that waits for its user and one whose user registered but brought no player (a
+// guest without a place in the world) are ended, each with a line, the guest's user with it;
+// the session of a player who came in stands, its user too.
+TEST_F(ServerThreadedTest, AJoinOutOfTimeGivesUpItsPlaceUnlessItsPlayerCameIn) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    ownPlayerIn();
+    ServerSessionImpl& s = *server->getSession();
+    struct Join {
+        std::string name;
+        bool registers;
+        bool cameIn;
+        bool ended;
+    };
+    const std::vector<Join> joins{{"127.0.0.1:7001", false, false, true},
+                                  {"127.0.0.1:7002", true, false, true},
+                                  {"127.0.0.1:7003", true, true, false}};
+    std::vector<std::unique_ptr<kqm::veltra::client::ClientSession>> clients;
+    for (const Join& join : joins) {
+        auto client = kqm::veltra::client::Client::createSession(platform::InetAddress::loopback(), port);
+        client->connect(credentials(join.name, "raw"));
+        if (join.registers) client->registerObject(userTable(join.name, join.cameIn));
+        // One machine's names wait one at a time: each is let go of before the next joins.
+        session().getPendingClientTable()->clear();
+        if (join.cameIn) addPlayer(join.name, "raw");
+        clients.push_back(std::move(client));
+    }
+
+    for (size_t i = 0; i < joins.size(); ++i) {
+        const Join& join = joins[i];
+        const int32_t id = dynamic_cast<kqm::veltra::client::ClientSessionImpl&>(*clients[i]).getID();
+        iotest::LogCapture log;
+        server->endJoin(join.name);
+        EXPECT_EQ(log.count("the join of " + join.name + " in session " + std::to_string(id) +
+                            " is ended: it brought no player in time"),
+                  join.ended ? 1 : 0)
+            << join.name << "\n"
+            << log.text();
+        EXPECT_EQ(s.getClientSession(id) == nullptr, join.ended) << join.name;
+        if (join.registers) EXPECT_EQ(s.getServerWorldObjectDescriptor(join.name) == nullptr, join.ended) << join.name;
+        if (join.ended)
+            EXPECT_TRUE(eventually([&] { return clients[i]->getChannelBackplane() == nullptr; })) << join.name << ": the link stays open";
+    }
+    EXPECT_NE(clients[2]->getChannelBackplane(), nullptr) << "the player's link was closed";
 }
 
 TEST_F(ServerThreadedTest, RemoveAllClientsTakesTheLastKeyFirst) {
@@ -693,12 +743,18 @@ TEST_F(RolesThreadedTest, HostingMakesTheServerAndTheOwnPlayerAndOthersJoinAfter
     EXPECT_TRUE(eventually([&] { return player->getChannelBackplane() == nullptr; })) << "the server is still up";
 }
 
+// RolesThreadedTest with whether a joining guest registers its user after each join, without
+// a place in the world, so that it still brings no player.
+class RolesJoinThreadedTest : public GameRolesTest, public testing::WithParamInterface<bool> {};
+
 // In a session of two places (the host's own player and one more), a machine on 127.0.0.9
 // joins and keeps its connections open: it waits in one seat, no other of its names gets
 // one, and joining again under its name ends the join it gave up. Its join brings no player
 // within the join time ("connect_time", passed on the clock's tick that the test makes), so
-// the join is ended, and a player of another machine takes the place.
-TEST_F(RolesThreadedTest, AJoinThatBringsNoPlayerInTimeIsEndedAndItsPlaceFreed) {
+// the join is ended, and a player of another machine takes the place. A user that the guest
+// registered keeps neither of its joins.
+TEST_P(RolesJoinThreadedTest, AJoinThatBringsNoPlayerInTimeIsEndedAndItsPlaceFreed) {
+    const bool registering = GetParam();
     session().putParameter("max_players", 2);
     session().putParameter("connect_time", 60);
     session().putParameter("server", NetworkConstants::SERVER_LAUNCH);
@@ -709,9 +765,12 @@ TEST_F(RolesThreadedTest, AJoinThatBringsNoPlayerInTimeIsEndedAndItsPlaceFreed) 
     }));
 
     Rogue rogue;
+    const platform::InetAddress host = platform::InetAddress::loopback();
     const auto joinAs = [&](const std::string& name) {
-        return rogue.hold(platform::InetAddress::loopback(), port,
-                          test::joinCommand("127.0.0.9", 4000, credentials(name, "Rogue")).bytes());
+        Rogue::Held held = rogue.hold(host, port, test::joinCommand("127.0.0.9", 4000, credentials(name, "Rogue")).bytes());
+        if (registering && held.answer.value_or(-1) >= 0)
+            EXPECT_EQ(rogue.registerUser(host, port, *held.answer, name, "Rogue"), 1) << name << ": its user was refused";
+        return held;
     };
     Rogue::Held first = joinAs("127.0.0.9:1");
     ASSERT_NE(first.socket, nullptr);
@@ -734,6 +793,10 @@ TEST_F(RolesThreadedTest, AJoinThatBringsNoPlayerInTimeIsEndedAndItsPlaceFreed) 
         return session().getClientTable()->containsKey(platform::Value(other));
     }));
 }
+
+INSTANTIATE_TEST_SUITE_P(, RolesJoinThreadedTest, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? std::string("WithItsUserRegistered") : std::string("WaitingForItsUser");
+});
 
 TEST_F(RolesThreadedTest, AJoinerNamesItsHostAsCreatorAndLosesIt) {
     // A framework server stands in for the host's game server (it admits everyone).

@@ -24,6 +24,7 @@
 #include "support/Eventually.h"
 #include "support/Golden.h"
 #include "support/TempFolder.h"
+#include "vrk/ge/net/NetworkConstants.h"
 
 namespace nettest {
 namespace {
@@ -31,6 +32,7 @@ namespace {
 using kqm::veltra::comm::CommandOutput;
 using kqm::veltra::comm::Constants;
 using Clock = std::chrono::steady_clock;
+using vrk::ge::net::NetworkConstants;
 
 // A host stopped (as by SIGSTOP) and let go on before its players' heartbeat gives it up
 // keeps them: the game goes on, alike on every machine. Stopped past that time-out, every
@@ -257,6 +259,81 @@ INSTANTIATE_TEST_SUITE_P(, HostileLanJoiningAgain, testing::Values(0, 50), [](co
     return info.param == 0 ? std::string("AtTwoThirdsOfTheJoinTime") : "Every" + std::to_string(info.param) + "Ms";
 });
 
+// A game and the guests that come to it before its players.
+struct Guests {
+    int32_t players;  // the host's own included
+    int32_t guests;
+};
+
+// HostileLan with a game and its guests.
+class HostileLanGuests : public HostileLan, public testing::WithParamInterface<Guests> {};
+
+// Guests (127.0.0.11 on) each join once before the players, every one that is admitted
+// registers its own user without a place in the world, so that it brings no player, and keeps
+// its connection open. A guest gives up its place in the session by the host's join time, as
+// a join that never registers does: every player gets in within about one join time, and the
+// game is played, alike on every machine. The host logs everything, so that its refusals and
+// the guests' ends are there to count.
+TEST_P(HostileLanGuests, AGuestWhoseUserRegisteredGivesUpItsPlaceByTheJoinTime) {
+    const Game game{.players = GetParam().players, .rounds = 2, .debugLevel = 0, .joinSeconds = 6};
+    start({HOST}, game);
+    ASSERT_TRUE(test::eventually([&] { return seats(0, name(HOST)); }, std::chrono::seconds(30))) << tailOf(log(0));
+    const platform::InetAddress host = *platform::InetAddress::parse(HOST);
+    struct Guest {
+        std::string name;
+        Rogue::Held join;
+    };
+    std::vector<Guest> admitted;
+    for (int32_t k = 11; k < 11 + GetParam().guests; ++k) {
+        const std::string address = "127.0.0." + std::to_string(k);
+        Rogue rogue(address.c_str());
+        Guest guest{address + ":4000", {}};
+        guest.join = rogue.hold(host, port, test::joinCommand(address, 4000, credentials(guest.name, "Guest")).bytes());
+        if (guest.join.answer.value_or(-1) < 0) continue;
+        ASSERT_EQ(rogue.registerUser(host, port, *guest.join.answer, guest.name, "Guest"), 1) << tailOf(log(0));
+        admitted.push_back(std::move(guest));
+    }
+    // The host's session has a place for as many players as the game has at most, one its own.
+    ASSERT_EQ(admitted.size(), static_cast<size_t>(std::min(GetParam().guests, NetworkConstants::MAX_CLIENTS - 1)))
+        << "the guests hold every free place they can\n"
+        << tailOf(log(0));
+
+    std::vector<std::string> players;
+    for (int32_t k = 2; k <= game.players; ++k) players.push_back("127.0.0." + std::to_string(k));
+    const auto started = Clock::now();
+    start(players, game);
+    const auto seatedPlayers = [&] {
+        return std::count_if(players.begin(), players.end(), [&](const std::string& p) { return seats(0, name(p)); });
+    };
+    // A player that a guest keeps out waits for good: ten join times are ample for the rest.
+    const bool seatedAll =
+        test::eventually([&] { return seatedPlayers() == static_cast<std::ptrdiff_t>(players.size()); }, std::chrono::seconds(60));
+    RecordProperty("players_seated", std::to_string(seatedPlayers()));
+    RecordProperty("seated_after_ms",
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count()));
+    RecordProperty("too_many_sessions", std::to_string(countOf(log(0), "Too many sessions!")));
+    ASSERT_TRUE(seatedAll) << tailOf(log(0));
+    for (Guest& guest : admitted) EXPECT_TRUE(Rogue::endedByServer(*guest.join.socket, std::chrono::seconds(5))) << guest.name;
+    for (size_t i = 0; i < machines.size(); ++i) expectCleanExit(i);
+    for (size_t i = 0; i < machines.size(); ++i)
+        EXPECT_EQ(lineCount(digests(i)), static_cast<size_t>(game.rounds)) << configs[i].address;
+    for (size_t i = 1; i < machines.size(); ++i) EXPECT_EQ(partedAfter(digests(0), digests(i)), "") << configs[i].address;
+    // The host's log is whole once it has ended.
+    for (const Guest& guest : admitted)
+        EXPECT_EQ(countOf(log(0), "the join of " + guest.name + " in session " + std::to_string(*guest.join.answer) +
+                                      " is ended: it brought no player in time"),
+                  1)
+            << guest.name;
+    std::set<std::string> everyone{name(HOST)};
+    for (const std::string& p : players) everyone.insert(name(p));
+    EXPECT_EQ(seated(0), everyone);
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostileLanGuests, testing::Values(Guests{3, 5}, Guests{6, 1}),
+                         [](const testing::TestParamInfo<Guests>& info) {
+                             return "Players" + std::to_string(info.param.players) + "Guests" + std::to_string(info.param.guests);
+                         });
+
 // A joined rogue on 127.0.0.9 registers, before its own user object, a second user object of
 // its address and objects of other kinds (as many as the host's table of objects holds): none
 // of them becomes a player on the host or on the other player, where the rogue itself does.
@@ -315,13 +392,7 @@ TEST_F(HostileLan, AGuestThatBringsNoPlayerCannotThrowAPlayerOut) {
     Rogue rogue;
     Rogue::Held guest = rogue.hold(host, port, test::joinCommand(ROGUE, 4000, credentials(self, "Guest")).bytes());
     ASSERT_GE(guest.answer.value_or(-1), 0) << tailOf(log(0));
-    kqm::veltra::comm::RegistrationTable user;
-    user.put("UniversalName", self);
-    user.put("FriendlyName", "Guest");
-    CommandOutput registration(Constants::CMD_REGISTER_WORLD_OBJECT);
-    registration.writeInt(*guest.answer);
-    user.write(registration);
-    ASSERT_EQ(rogue.ask(host, port, registration.bytes()), 1);
+    ASSERT_EQ(rogue.registerUser(host, port, *guest.answer, self, "Guest"), 1);
 
     start({"127.0.0.2", "127.0.0.3"}, game);
     ASSERT_TRUE(awaitLines(digests(1), 2, std::chrono::seconds(120))) << tailOf(log(1));

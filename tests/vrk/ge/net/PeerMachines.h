@@ -18,6 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "kqm/veltra/comm/CommandOutput.h"
+#include "kqm/veltra/comm/Constants.h"
+#include "kqm/veltra/comm/RegistrationTable.h"
 #include "platform/DatagramSocket.h"
 #include "platform/Exceptions.h"
 #include "platform/InetAddress.h"
@@ -170,6 +173,19 @@ public:
             // The server may close the link at once.
         }
         return held;
+    }
+    // Registers the user of the name in the joined session, without a place in the world (so
+    // that nobody hears of it and no machine takes it in as a player); the server's answer,
+    // 1 when it took the user.
+    std::optional<int32_t> registerUser(const platform::InetAddress& host, int32_t port, int32_t session,
+                                        const std::string& universalName, const std::string& friendlyName) {
+        kqm::veltra::comm::RegistrationTable user;
+        user.put("UniversalName", universalName);
+        user.put("FriendlyName", friendlyName);
+        kqm::veltra::comm::CommandOutput registration(kqm::veltra::comm::Constants::CMD_REGISTER_WORLD_OBJECT);
+        registration.writeInt(session);
+        user.write(registration);
+        return ask(host, port, registration.bytes());
     }
     // Whether the server ends the held connection within the limit: what it sent meanwhile
     // is read and dropped.
