@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -214,24 +215,24 @@ FileOutputStream::~FileOutputStream() {
 
 void FileOutputStream::write(int b) {
     if (!mFile) throw IOException("stream closed");
-    if (std::fputc(b & 0xFF, mFile) == EOF) throw IOException("write failed");
+    if (std::fputc(b & 0xFF, mFile) == EOF) throw IOException(std::string("write failed: ") + std::strerror(errno));
 }
 
 void FileOutputStream::write(const uint8_t* buf, int off, int len) {
     if (!mFile) throw IOException("stream closed");
     if (len > 0 && std::fwrite(buf + off, 1, static_cast<size_t>(len), mFile) != static_cast<size_t>(len))
-        throw IOException("write failed");
+        throw IOException(std::string("write failed: ") + std::strerror(errno));
 }
 
 void FileOutputStream::flush() {
-    if (mFile && std::fflush(mFile) != 0) throw IOException("flush failed");
+    if (mFile && std::fflush(mFile) != 0) throw IOException(std::string("flush failed: ") + std::strerror(errno));
 }
 
 void FileOutputStream::close() {
     if (!mFile) return;
     std::FILE* f = mFile;
     mFile = nullptr;
-    if (std::fclose(f) != 0) throw IOException("close failed");
+    if (std::fclose(f) != 0) throw IOException(std::string("close failed: ") + std::strerror(errno));
 }
 
 PushbackInputStream::PushbackInputStream(std::unique_ptr<InputStream> in) : mOwned(std::move(in)), mIn(mOwned.get()) {}
@@ -372,6 +373,8 @@ void syncFolder(int folder, const std::string& folderName) {
 }
 
 }  // namespace
+
+void failWritesPastFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void writeFileReplacing(const std::string& path, const uint8_t* data, size_t size) {
     const std::filesystem::path target(path);

@@ -110,6 +110,14 @@ std::filesystem::path realPath(const std::filesystem::path& path);
 // Whether the path leads below the folder, both as realPath has them.
 bool leadsBelow(const std::filesystem::path& folder, const std::filesystem::path& path);
 
+// From the call on, a write that would take a file past the process's file-size limit
+// (RLIMIT_FSIZE: a shell's `ulimit -f`, a launcher's or a sandbox's limit) fails with EFBIG,
+// as a write to a full disk fails, instead of raising SIGXFSZ, which would end the process
+// there and then (killed in the middle of a log line or a save). Process-wide (the signal is
+// ignored, in every thread and in programs the process starts); each program calls it first
+// thing in main.
+void failWritesPastFileSizeLimit();
+
 // Writes bytes to a new temporary file of this call's own beside path (a fresh random name
 // made with O_EXCL, so nothing already standing at a name is followed, truncated or waited
 // on), forces them to disk, renames the file over path and syncs the folder, so that after a

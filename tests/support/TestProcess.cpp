@@ -4,7 +4,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,27 +20,47 @@ extern char** environ;
 namespace test {
 
 TestProcess::TestProcess(const std::string& test, const std::string& variable, const std::string& value,
-                         const std::string& logFile) {
+                         const std::string& logFile, Setup setup) {
     // The child runs its one test whole: a part of the program that ctest runs (GoogleTest's
     // sharding) hands its share on through these variables, and the test could fall to
-    // another share.
-    spawn("/proc/self/exe", {"--gtest_filter=" + test, "--gtest_also_run_disabled_tests"},
+    // another share. The program is named as it lies, for a child set up without /proc.
+    spawn(std::filesystem::read_symlink("/proc/self/exe").string(),
+          {"--gtest_filter=" + test, "--gtest_also_run_disabled_tests"},
           {{variable, value},
            {"GTEST_TOTAL_SHARDS", std::nullopt},
            {"GTEST_SHARD_INDEX", std::nullopt},
            {"GTEST_SHARD_STATUS_FILE", std::nullopt}},
-          logFile);
+          logFile, setup);
 }
 
 TestProcess::TestProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::vector<Variable>& variables, const std::string& logFile) {
-    spawn(program, arguments, variables, logFile);
+                         const std::vector<Variable>& variables, const std::string& logFile, Setup setup) {
+    spawn(program, arguments, variables, logFile, setup);
 }
 
 std::string TestProcess::gameProgram() { return TARVEL_GAME_PROGRAM; }
 
+std::string TestProcess::toolProgram(const std::string& name) { return std::string(TARVEL_TOOLS_DIR) + "/" + name; }
+
+namespace {
+
+std::string failed(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+}  // namespace
+
+TestProcess::Setup TestProcess::fileSizeLimit(rlim_t bytes) {
+    return [bytes]() -> std::string {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return failed("getrlimit");
+        limit.rlim_cur = bytes;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return failed("setrlimit");
+        if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR) return failed("signal");
+        return {};
+    };
+}
+
 void TestProcess::spawn(const std::string& program, const std::vector<std::string>& arguments,
-                        const std::vector<Variable>& variables, const std::string& logFile) {
+                        const std::vector<Variable>& variables, const std::string& logFile, const Setup& setup) {
     const auto given = [&variables](const std::string& entry) {
         for (const Variable& v : variables)
             if (entry.rfind(v.first + "=", 0) == 0) return true;
@@ -55,6 +79,20 @@ void TestProcess::spawn(const std::string& program, const std::vector<std::strin
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    if (setup) {
+        mPid = ::fork();
+        if (mPid != 0) return;
+        const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (log < 0 || ::dup2(log, 1) < 0 || ::dup2(1, 2) < 0) ::_exit(127);
+        const std::string why = setup();
+        if (!why.empty()) {
+            const std::string line = "the process's setup failed: " + why + "\n";
+            [[maybe_unused]] const ssize_t written = ::write(2, line.data(), line.size());
+            ::_exit(SETUP_FAILED);
+        }
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,18 +17,28 @@ namespace test {
 // replaced, and GoogleTest's sharding variables are left out) and its standard output and
 // error written to the log file; or another program. The process is killed when the object
 // goes before it ended.
+//
+// A setup, when given, confines the process before its program starts (a file-size limit):
+// it runs in the child of a fork, after the log file is opened. When it cannot, the child
+// writes why to the log file and ends with SETUP_FAILED.
 class TestProcess {
 public:
     // A variable of the environment and its value; none removes the variable.
     using Variable = std::pair<std::string, std::optional<std::string>>;
+    // Runs in the forked child, which holds only the thread that forked: system calls and
+    // what was made before the fork, no lock that another thread may have held. Returns why
+    // it failed, empty when it is done.
+    using Setup = std::function<std::string()>;
+    // The status of a process whose setup failed.
+    static constexpr int SETUP_FAILED = 77;
 
     TestProcess(const std::string& test, const std::string& variable, const std::string& value,
-                const std::string& logFile);
+                const std::string& logFile, Setup setup = {});
     // Another program (the game itself: gameProgram()) run with the arguments, in this
     // process's environment changed by the variables given, its standard output and error
     // written to the log file.
     TestProcess(const std::string& program, const std::vector<std::string>& arguments,
-                const std::vector<Variable>& variables, const std::string& logFile);
+                const std::vector<Variable>& variables, const std::string& logFile, Setup setup = {});
     ~TestProcess();
     TestProcess(const TestProcess&) = delete;
     TestProcess& operator=(const TestProcess&) = delete;
@@ -47,10 +59,17 @@ public:
 
     // The game program of this build.
     static std::string gameProgram();
+    // A tool of this build's tools/ ("resource_compiler").
+    static std::string toolProgram(const std::string& name);
+
+    // No file of the process grows past bytes: a write past them raises SIGXFSZ, whose
+    // default (set here, whatever this process does with it) ends the process, unless the
+    // program makes such writes fail instead. So a shell's `ulimit -f` leaves a program.
+    static Setup fileSizeLimit(rlim_t bytes);
 
 private:
     void spawn(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<Variable>& variables, const std::string& logFile);
+               const std::vector<Variable>& variables, const std::string& logFile, const Setup& setup);
 
     pid_t mPid = -1;
     bool mDone = false;

@@ -8,8 +8,10 @@
 #include <filesystem>
 
 #include "asset_tools/IdUseCheck.h"
+#include "platform/Streams.h"
 
 int main(int argc, char** argv) {
+    platform::failWritesPastFileSizeLimit();
     if (argc != 3) {
         std::fprintf(stderr, "usage: check_ids <assets folder> <code folder>\n");
         return 1;

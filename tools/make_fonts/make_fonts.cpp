@@ -96,6 +96,7 @@ platform::Picture glyphChart(const platform::FontFile& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::failWritesPastFileSizeLimit();
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_fonts <program folder>\n");
         return 1;

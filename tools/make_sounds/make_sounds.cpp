@@ -18,11 +18,13 @@
 #include "platform/Exceptions.h"
 #include "platform/PictureFiles.h"
 #include "platform/SoundFiles.h"
+#include "platform/Streams.h"
 #include "vrk/ge/gui/ResourceSources.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+    platform::failWritesPastFileSizeLimit();
     if (argc != 3) {
         std::fprintf(stderr, "usage: make_sounds <assets folder> <program folder>\n");
         return 1;

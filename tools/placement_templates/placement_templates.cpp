@@ -51,6 +51,7 @@ void build(const std::string& source, const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::failWritesPastFileSizeLimit();
     if (argc != 3) {
         std::fprintf(stderr, "usage: placement_templates <source file> <program folder>\n");
         return 1;

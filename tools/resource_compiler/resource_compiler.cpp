@@ -16,6 +16,7 @@
 #include "vrk/ge/gui/ResourceBuilder.h"
 
 int main(int argc, char** argv) {
+    platform::failWritesPastFileSizeLimit();
     if (argc != 4) {
         std::fprintf(stderr, "usage: resource_compiler <sources folder> <output file> <program folder>\n");
         return 1;

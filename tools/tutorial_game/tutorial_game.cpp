@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 #include "vrk/ge/ClockMgr.h"
 #include "vrk/ge/Company.h"
 #include "vrk/ge/Corporation.h"
@@ -195,6 +196,7 @@ void build(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::failWritesPastFileSizeLimit();
     if (argc != 2) {
         std::fprintf(stderr, "usage: tutorial_game <program folder>\n");
         return 1;

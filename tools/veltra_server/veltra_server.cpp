@@ -6,8 +6,10 @@
 
 #include "kqm/veltra/comm/ReliableCommServer.h"
 #include "kqm/veltra/server/Server.h"
+#include "platform/Streams.h"
 
 int main(int argc, char** argv) {
+    platform::failWritesPastFileSizeLimit();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return kqm::veltra::server::Server::main(args, kqm::veltra::comm::ReliableCommServer::DEFAULT_PORT);
 }

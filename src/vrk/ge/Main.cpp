@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 #include "platform/Time.h"
 #include "platform/Video.h"
 #include "platform/Window.h"
@@ -66,6 +67,8 @@ void Main::main(const std::vector<std::string>& args) {
 }
 
 int Main::run(const std::vector<std::string>& args) {
+    // A log line or a save past a file-size limit fails as on a full disk: the game goes on.
+    platform::failWritesPastFileSizeLimit();
     try {
         main(args);
     } catch (const std::exception& e) {

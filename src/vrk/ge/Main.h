@@ -68,7 +68,8 @@ public:
     // display: ..." on the error output and in the log first).
     static void main(const std::vector<std::string>& args);
     // The process's entry: main, with a failed start-up reported as one line on the error
-    // output ("tarvel: start-up failed: ...") and the status 1.
+    // output ("tarvel: start-up failed: ...") and the status 1. A write past the process's
+    // file-size limit fails from here on (platform::failWritesPastFileSizeLimit).
     static int run(const std::vector<std::string>& args);
     // The application object once init has run, else null.
     static Main* getMain() { return mMain; }

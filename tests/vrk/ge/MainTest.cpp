@@ -1,5 +1,8 @@
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -353,4 +356,54 @@ TEST(MainStartUp, ADisplayThatCannotOpenItsScreenEndsTheProgramWithAMessage) {
     const std::string text = fileText(log);
     EXPECT_NE(text.find("Main:" + why + ": the main screen cannot be built\n"), std::string::npos) << text;
     std::filesystem::remove_all(folder);
+}
+
+// Under a file-size limit (a shell's `ulimit -f`, a launcher's or a sandbox's) the game starts
+// and goes on to its main screen: a log line past the limit fails as on a full disk, and the
+// log file keeps what fit. (A write past it raised SIGXFSZ, which ended the game at its first
+// log line past the limit, status 153.) The game's output comes through a named pipe, which no
+// file-size limit bounds, and shows how far the start-up got.
+TEST(MainStartUp, UnderAFileSizeLimitTheGameReachesItsMainScreen) {
+    constexpr rlim_t LIMIT = 200;  // the log file's first lines
+    test::TempFolder root("main_file_size_limit");
+    const std::filesystem::path folder = root.file("game"), output = root.file("output"), log = root.file("run.log");
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"art", "sound", "system.cfg", "tarvel.res"})
+        std::filesystem::create_symlink(test::buildPath(name), folder / name);
+    ASSERT_EQ(::mkfifo(output.c_str(), 0600), 0);
+    const int pipe = ::open(output.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(pipe, 0);
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{pipe};
+    test::TestProcess game(test::TestProcess::gameProgram(),
+                           {"-path", folder.string(), "-debug_to_file", "true", "-debug_out_file", log.string(),
+                            "-sound_enabled", "false", "-music_enabled", "false"},
+                           {{"SDL_VIDEODRIVER", "dummy"},
+                            {"SDL_AUDIODRIVER", "dummy"},
+                            {"DISPLAY", std::nullopt},
+                            {"WAYLAND_DISPLAY", std::nullopt}},
+                           output.string(), test::TestProcess::fileSizeLimit(LIMIT));
+    ASSERT_TRUE(game.started());
+    // The screens loaded, then the display left its splash for the main screen.
+    const std::string loaded = "ResourceMgr:OUT: loadResources\n", shell = "DisplayBuffer:setGameSegment() IN\n";
+    const auto reachedMainScreen = [&](const std::string& text) {
+        const size_t at = text.find(loaded);
+        return at != std::string::npos && text.find(shell, at) != std::string::npos;
+    };
+    // A start-up takes a second or two; the bound is for a loaded machine.
+    std::string text;
+    int status = -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!reachedMainScreen(text) && status < 0 && std::chrono::steady_clock::now() < end) {
+        pollfd ready{pipe, POLLIN, 0};
+        ::poll(&ready, 1, 100);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipe, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+        if (!reachedMainScreen(text)) status = game.wait(std::chrono::seconds(0));
+    }
+    EXPECT_TRUE(reachedMainScreen(text)) << "status " << status << "\n" << text;
+    EXPECT_EQ(game.wait(std::chrono::seconds(0)), -1) << "the game ended";
+    EXPECT_EQ(std::filesystem::file_size(log), LIMIT);
 }

@@ -281,13 +281,15 @@ TEST_F(SaveFilesTest, AFailedSaveKeepsTheOldFile) {
     fs::create_directories(folder.file("save"));
     const std::string file = slot("save_00.sav");
     writeAll(file, {1, 2, 3});
-    // No byte can be written.
-    {
-        const test::FileSizeLimit full(0);
-        EXPECT_FALSE(LoadSaveGame::save(file, &game, nullptr, "lost"));
+    // No byte can be written, or the file stops part-way (a file-size limit, a disk that fills).
+    for (const rlim_t limit : {rlim_t(0), rlim_t(100)}) {
+        {
+            const test::FileSizeLimit full(limit);
+            EXPECT_FALSE(LoadSaveGame::save(file, &game, nullptr, "lost")) << limit;
+        }
+        EXPECT_EQ(readAll(file), (Bytes{1, 2, 3})) << limit;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("save")), fs::directory_iterator()), 1) << limit;
     }
-    EXPECT_EQ(readAll(file), (Bytes{1, 2, 3}));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("save")), fs::directory_iterator()), 1);
     // Nor can a save go on without a game screen.
     EXPECT_FALSE(LoadSaveGame::save(file, nullptr, nullptr, "lost"));
     EXPECT_EQ(readAll(file), (Bytes{1, 2, 3}));
