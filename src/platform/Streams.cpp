@@ -9,7 +9,9 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <optional>
 
 #include "platform/Log.h"
 
@@ -127,18 +129,11 @@ public:
         requireRegularFile(path);
         mFd = openRegularDescriptor(path, O_RDONLY, size);
     }
+    // A regular file opened already, for reading.
+    explicit RegularFileReader(int fd) : mFd(fd) {}
     ~RegularFileReader() { ::close(mFd); }
     RegularFileReader(const RegularFileReader&) = delete;
     RegularFileReader& operator=(const RegularFileReader&) = delete;
-
-    // Where the file that was opened lies, as the system tells it of the open file: what the
-    // path led to when it was opened, whatever the path leads to since.
-    std::filesystem::path leadsTo(const std::string& path) const {
-        std::error_code error;
-        std::filesystem::path where = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(mFd), error);
-        if (error) throw IOException(path + ": where the open file lies cannot be told: " + error.message());
-        return where;
-    }
 
     // Reads until len bytes are in or the file ends: the number read.
     size_t readUpTo(uint8_t* buf, size_t len) {
@@ -304,6 +299,144 @@ bool isBelow(const std::filesystem::path& realFolder, const std::filesystem::pat
     return !below.empty() && *below.begin() != "..";
 }
 
+// The most links that one walk below a folder follows, as many as the system's own lookup of
+// a path follows (MAXSYMLINKS).
+constexpr int MAX_LINKS_FOLLOWED = 40;
+
+// The parts of a path as they are written: no link is followed and no ".." taken away; the
+// root, "." and empty parts are dropped.
+std::deque<std::string> partsOf(const std::filesystem::path& path) {
+    std::deque<std::string> out;
+    for (const std::filesystem::path& part : path)
+        if (!part.empty() && part != "." && part != "/") out.push_back(part.string());
+    return out;
+}
+
+// The parts of path after those of folder, both absolute; none when the folder's parts do not
+// begin the path's.
+std::optional<std::deque<std::string>> partsBelow(const std::filesystem::path& folder,
+                                                  const std::filesystem::path& path) {
+    const std::deque<std::string> folderParts = partsOf(folder);
+    std::deque<std::string> below = partsOf(path);
+    if (below.size() < folderParts.size() || !std::equal(folderParts.begin(), folderParts.end(), below.begin()))
+        return std::nullopt;
+    below.erase(below.begin(), below.begin() + static_cast<std::ptrdiff_t>(folderParts.size()));
+    return below;
+}
+
+// The folders that a walk below a folder stands in, the folder first, each held open;
+// closed when it goes.
+class HeldFolders {
+public:
+    ~HeldFolders() {
+        while (!mFolders.empty()) leave();
+    }
+    void enter(int fd) { mFolders.push_back(fd); }
+    void leave() {
+        ::close(mFolders.back());
+        mFolders.pop_back();
+    }
+    // Back to the first folder.
+    void leaveAll() {
+        while (mFolders.size() > 1) leave();
+    }
+    int current() const { return mFolders.back(); }
+    bool inFirst() const { return mFolders.size() == 1; }
+
+private:
+    std::vector<int> mFolders;
+};
+
+// The target of the link that name is in the folder; none when name is no link (any more).
+std::optional<std::string> linkTarget(int folder, const std::string& name, const std::string& path) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlinkat(folder, name.c_str(), target, sizeof target);
+    if (n < 0 && errno == EINVAL) return std::nullopt;
+    if (n < 0) throw IOException(path + ": " + std::strerror(errno));
+    if (static_cast<size_t>(n) == sizeof target) throw IOException(path + ": " + std::strerror(ENAMETOOLONG));
+    return std::string(target, static_cast<size_t>(n));
+}
+
+// Opens path, a regular file below folder, by walking down from the folder a part at a time:
+// each part is looked up in the folder that the walk holds and never followed by the system
+// (O_NOFOLLOW); a link is read and what it names walked in its place, from the folder that
+// holds it (an absolute one from the folder itself, when it names a place below the folder as
+// its real path or as it is written); ".." goes back to the folder held before. So nothing
+// outside the folder is opened, whatever a name on the way is changed to meanwhile, and no
+// name of /proc is needed. A walk that would leave the folder is refused. size receives the
+// file's size as it was opened.
+int openRegularBelow(const std::filesystem::path& folder, const std::string& path, off_t* size) {
+    const auto leadsOut = [&](const std::string& how) {
+        throw IOException(path + ": leads out of " + folder.string() + " " + how);
+    };
+    std::error_code error;
+    const std::filesystem::path absoluteFolder = std::filesystem::absolute(folder, error);
+    if (error) throw IOException(folder.string() + ": " + error.message());
+    const std::filesystem::path absolutePath = std::filesystem::absolute(path, error);
+    if (error) throw IOException(path + ": " + error.message());
+    std::optional<std::deque<std::string>> parts = partsBelow(absoluteFolder, absolutePath);
+    if (!parts) throw IOException(path + ": not below " + folder.string());
+    HeldFolders held;
+    const int top = ::open(absoluteFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) throw IOException(folder.string() + ": " + std::strerror(errno));
+    held.enter(top);
+    int links = 0;
+    while (!parts->empty()) {
+        const std::string part = parts->front();
+        parts->pop_front();
+        if (part == "..") {
+            if (held.inFirst()) leadsOut("through \"..\"");
+            held.leave();
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(held.current(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            throw IOException(path + ": " + std::strerror(errno));
+        if (S_ISLNK(info.st_mode)) {
+            if (++links > MAX_LINKS_FOLLOWED) throw IOException(path + ": " + std::strerror(ELOOP));
+            const std::optional<std::string> target = linkTarget(held.current(), part, path);
+            if (!target) {
+                // No link any more: looked at again, within the count of links.
+                parts->push_front(part);
+                continue;
+            }
+            std::optional<std::deque<std::string>> named = partsOf(*target);
+            if (std::filesystem::path(*target).is_absolute()) {
+                named = partsBelow(realPath(folder), *target);
+                if (!named) named = partsBelow(absoluteFolder, *target);
+                if (!named) leadsOut("through the link \"" + part + "\" to " + *target);
+                held.leaveAll();
+            }
+            parts->insert(parts->begin(), named->begin(), named->end());
+            continue;
+        }
+        if (!parts->empty()) {
+            // A folder on the way (anything else fails the open).
+            const int next = ::openat(held.current(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next < 0) throw IOException(path + ": " + std::strerror(errno));
+            held.enter(next);
+            continue;
+        }
+        // Anything but a regular file is refused before it is opened; a name changed since to
+        // a link fails the open, to anything else the check of what was opened.
+        if (!S_ISREG(info.st_mode)) notRegular(path, info.st_mode);
+        const int fd = ::openat(held.current(), part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) throw IOException(path + ": " + std::strerror(errno));
+        if (::fstat(fd, &info) != 0) {
+            const int why = errno;
+            ::close(fd);
+            throw IOException(path + ": " + std::strerror(why));
+        }
+        if (!S_ISREG(info.st_mode)) {
+            ::close(fd);
+            notRegular(path, info.st_mode);
+        }
+        if (size) *size = info.st_size;
+        return fd;
+    }
+    notRegular(path, S_IFDIR);
+}
+
 }  // namespace
 
 std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes) {
@@ -314,11 +447,7 @@ std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes) {
 
 std::vector<uint8_t> readFileBelow(const std::filesystem::path& folder, const std::string& path, size_t maxBytes) {
     off_t size = 0;
-    RegularFileReader file(path, &size);
-    const std::filesystem::path realFolder = realPath(folder);
-    const std::filesystem::path where = file.leadsTo(path);
-    if (!isBelow(realFolder, where))
-        throw IOException(path + ": the file opened is " + where.string() + ", outside " + realFolder.string());
+    RegularFileReader file(openRegularBelow(folder, path, &size));
     return readWhole(file, size, path, maxBytes);
 }
 

@@ -95,10 +95,12 @@ private:
 
 // Reads a whole regular file; IOException on failure. maxBytes caps what is accepted.
 std::vector<uint8_t> readFile(const std::string& path, size_t maxBytes);
-// readFile of a file that must lie below the folder: what is checked is the file that was
-// opened (where its descriptor leads, links followed), so a name changed between a caller's
-// check and the read, or between this check and the read, cannot bring in a file from
-// elsewhere. IOException when the file opened lies outside.
+// readFile of a file that must lie below the folder, the path naming it through the folder
+// (folder/...): the file is opened by a walk down from the folder that follows a link only
+// while what it names stays below the folder and opens nothing outside it, so a name changed
+// between a caller's check and the read, or during the walk, cannot bring in a file from
+// elsewhere. It needs no /proc. IOException when the path does not name a place below the
+// folder, or leads out of it ("<path>: leads out of <folder> through the link ...").
 std::vector<uint8_t> readFileBelow(const std::filesystem::path& folder, const std::string& path, size_t maxBytes);
 // The first count bytes of a regular file, fewer when it is shorter; IOException on failure.
 std::vector<uint8_t> readFileStart(const std::string& path, size_t count);

@@ -54,6 +54,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    void checkReadingBelowAFolder();
     static void replace(const fs::path& path, const std::string& text) {
         platform::writeFileReplacing(path.string(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
     }
@@ -284,37 +285,79 @@ TEST_F(StreamsTest, AFolderThatCannotBeOpenedToSyncIsLoggedAndTheWriteStands) {
         << contents(log);
 }
 
-// Reading below a folder checks the file that was opened, not a name: a link that leads out,
-// to a file or through a folder, is refused though nothing checked the name first; links
-// that stay inside are read.
-TEST_F(StreamsTest, ReadingBelowAFolderChecksTheFileThatWasOpened) {
+// Reads below a folder of links in and out of it, without a check of the names first: what
+// a walk may follow (links that stay inside, relative or absolute, ".." that stays inside) is
+// read; what would take it out of the folder is refused before anything outside is opened,
+// and what is not a regular file before it is opened (a named pipe would keep it waiting).
+void StreamsTest::checkReadingBelowAFolder() {
     const fs::path tree = mDir / "tree";
     fs::create_directories(tree / "sub");
     std::ofstream(tree / "sub" / "note.txt") << "inside";
     std::ofstream(mDir / "outside.txt") << "outside";
     fs::create_symlink("sub/note.txt", tree / "inner link");
+    fs::create_symlink(fs::canonical(tree) / "sub" / "note.txt", tree / "absolute inner link");
+    fs::create_symlink("../sub/note.txt", tree / "sub" / "up and down");
     fs::create_symlink(mDir / "outside.txt", tree / "outer link");
     fs::create_symlink(mDir, tree / "outer folder");
-    const auto outcome = [&](const fs::path& path) -> std::string {
+    fs::create_symlink("../outside.txt", tree / "climbing link");
+    fs::create_symlink("loop", tree / "loop");
+    ASSERT_EQ(::mkfifo((tree / "pipe").c_str(), 0600), 0);
+    const auto outcome = [&](const fs::path& path, const fs::path& folder) -> std::string {
         try {
-            const std::vector<uint8_t> bytes = platform::readFileBelow(tree, path.string(), 1024);
+            const std::vector<uint8_t> bytes = platform::readFileBelow(folder, path.string(), 1024);
             return std::string(bytes.begin(), bytes.end());
         } catch (const platform::IOException& e) {
             return e.what();
         }
     };
-    const std::string real = fs::canonical(tree).string();
+    const auto out = [&](const fs::path& path, const std::string& how) {
+        return path.string() + ": leads out of " + tree.string() + " through " + how;
+    };
     const struct {
         fs::path path;
         std::string outcome;
     } cases[] = {
         {tree / "sub" / "note.txt", "inside"},
         {tree / "inner link", "inside"},
-        {tree / "outer link", (tree / "outer link").string() + ": the file opened is " +
-                                  fs::canonical(mDir / "outside.txt").string() + ", outside " + real},
-        {tree / "outer folder" / "outside.txt", (tree / "outer folder" / "outside.txt").string() +
-                                                    ": the file opened is " +
-                                                    fs::canonical(mDir / "outside.txt").string() + ", outside " + real},
+        {tree / "absolute inner link", "inside"},
+        {tree / "sub" / "up and down", "inside"},
+        {tree / "outer link", out(tree / "outer link", "the link \"outer link\" to " + (mDir / "outside.txt").string())},
+        {tree / "outer folder" / "outside.txt",
+         out(tree / "outer folder" / "outside.txt", "the link \"outer folder\" to " + mDir.string())},
+        {tree / "climbing link", out(tree / "climbing link", "\"..\"")},
+        {tree / "loop", (tree / "loop").string() + ": Too many levels of symbolic links"},
+        {tree / "pipe", (tree / "pipe").string() + ": not a regular file (a named pipe)"},
+        {tree / "sub", (tree / "sub").string() + ": not a regular file (a folder)"},
+        {tree / "missing.txt", (tree / "missing.txt").string() + ": No such file or directory"},
+        {mDir / "outside.txt", (mDir / "outside.txt").string() + ": not below " + tree.string()},
     };
-    for (const auto& c : cases) EXPECT_EQ(outcome(c.path), c.outcome) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(outcome(c.path, tree), c.outcome) << c.path;
+    // The folder named through a link: an absolute link inside may name a place below it as
+    // its real path has it or as it is named.
+    const fs::path alias = mDir / "alias";
+    fs::create_symlink(tree, alias);
+    fs::create_symlink(alias / "sub" / "note.txt", tree / "link through the alias");
+    for (const char* link : {"absolute inner link", "link through the alias"})
+        EXPECT_EQ(outcome(alias / link, alias), "inside") << link;
+}
+
+TEST_F(StreamsTest, ReadingBelowAFolderOpensNothingOutsideIt) { checkReadingBelowAFolder(); }
+
+// Run by the test below in a process of its own, in a mount namespace without /proc.
+TEST_F(StreamsTest, DISABLED_ReadingBelowAFolderWithoutProc) {
+    ASSERT_NE(::access("/proc/self", F_OK), 0) << "/proc shows";
+    checkReadingBelowAFolder();
+}
+
+// Reading below a folder needs no /proc, which a build sandbox may lack: the resource
+// compiler reads its sources so. (It read where the open file's descriptor led from
+// /proc/self/fd, and failed every file there.)
+TEST_F(StreamsTest, ReadingBelowAFolderNeedsNoProc) {
+    const fs::path log = mDir / "child.log";
+    test::TestProcess child("StreamsTest.DISABLED_ReadingBelowAFolderWithoutProc", "TARVEL_WITHOUT_PROC", "1",
+                            log.string(), test::TestProcess::withoutProc());
+    ASSERT_TRUE(child.started());
+    const int status = child.wait(std::chrono::seconds(120));
+    if (status == test::TestProcess::SETUP_FAILED) GTEST_SKIP() << contents(log);
+    EXPECT_EQ(status, 0) << contents(log);
 }

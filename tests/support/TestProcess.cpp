@@ -1,8 +1,10 @@
 #include "support/TestProcess.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/SoakDepth.h"
 #include "support/Threads.h"
 
 extern char** environ;
@@ -46,6 +49,14 @@ namespace {
 
 std::string failed(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+// Writes the text to the file (one of /proc/self's), which must take it whole.
+bool writeWhole(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && whole;
+}
+
 }  // namespace
 
 TestProcess::Setup TestProcess::fileSizeLimit(rlim_t bytes) {
@@ -55,6 +66,31 @@ TestProcess::Setup TestProcess::fileSizeLimit(rlim_t bytes) {
         limit.rlim_cur = bytes;
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return failed("setrlimit");
         if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR) return failed("signal");
+        return {};
+    };
+}
+
+TestProcess::Setup TestProcess::withoutProc() {
+    if (SANITIZED)
+        return [] { return std::string("a sanitizer build's programs need /proc (their runtime reads its options and "
+                                       "checks for leaks there)"); };
+    // Made before the fork: a user namespace's maps name this process's own user and group.
+    const std::string users = std::to_string(::getuid()) + " " + std::to_string(::getuid()) + " 1";
+    const std::string groups = std::to_string(::getgid()) + " " + std::to_string(::getgid()) + " 1";
+    return [users, groups]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                return failed("no mount namespace can be made here (unshare)");
+            if (!writeWhole("/proc/self/setgroups", "deny") || !writeWhole("/proc/self/uid_map", users) ||
+                !writeWhole("/proc/self/gid_map", groups))
+                return failed("the user namespace's maps cannot be written");
+        }
+        // Nothing mounted here may reach the namespace that this one was copied from.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return failed("the mounts cannot be made private");
+        if (::mount("tarvel-no-proc", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") != 0)
+            return failed("nothing can be mounted over /proc");
+        if (::access("/proc/self", F_OK) == 0) return "/proc/self still shows";
         return {};
     };
 }

@@ -18,9 +18,9 @@ namespace test {
 // error written to the log file; or another program. The process is killed when the object
 // goes before it ended.
 //
-// A setup, when given, confines the process before its program starts (a file-size limit):
-// it runs in the child of a fork, after the log file is opened. When it cannot, the child
-// writes why to the log file and ends with SETUP_FAILED.
+// A setup, when given, confines the process before its program starts (a file-size limit, a
+// mount namespace without /proc): it runs in the child of a fork, after the log file is
+// opened. When it cannot, the child writes why to the log file and ends with SETUP_FAILED.
 class TestProcess {
 public:
     // A variable of the environment and its value; none removes the variable.
@@ -66,6 +66,12 @@ public:
     // default (set here, whatever this process does with it) ends the process, unless the
     // program makes such writes fail instead. So a shell's `ulimit -f` leaves a program.
     static Setup fileSizeLimit(rlim_t bytes);
+    // A mount namespace of the process's own whose /proc is an empty folder, as a build
+    // sandbox without /proc has it; the rest of the file system is as here. Made with the
+    // privilege the process has, else in a user namespace of its own (mapped to its own user
+    // and group); where neither can be made, or in a sanitizer build (whose programs' runtime
+    // needs /proc), the setup fails and says why.
+    static Setup withoutProc();
 
 private:
     void spawn(const std::string& program, const std::vector<std::string>& arguments,

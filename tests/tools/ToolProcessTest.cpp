@@ -80,3 +80,25 @@ TEST(ToolsUnderAFileSizeLimit, EachFailsWithItsMessageAndKeepsTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a mount namespace without /proc (a build sandbox's) the resource compiler builds the
+// resource file byte for byte as the build made it. (It told where each source file it opened
+// lay from /proc/self/fd, and failed at the first ".include".)
+TEST(ToolsWithoutProc, TheResourceCompilerBuildsTheSameFile) {
+    test::TempFolder root("tools_without_proc");
+    const std::string made = root.file("tarvel.res"), log = root.file("compiler.log");
+    test::TestProcess compiler(test::TestProcess::toolProgram("resource_compiler"),
+                               {test::testsPath("../assets/resources"), made, test::buildPath("")},
+                               {}, log, test::TestProcess::withoutProc());
+    ASSERT_TRUE(compiler.started());
+    const int status = compiler.wait(std::chrono::seconds(120));
+    if (status == test::TestProcess::SETUP_FAILED) GTEST_SKIP() << fileText(log);
+    ASSERT_EQ(status, 0) << fileText(log);
+    const std::string built = fileText(test::buildPath("tarvel.res"));
+    ASSERT_FALSE(built.empty());
+    EXPECT_TRUE(fileText(made) == built) << "the resource file differs from the build's";
+}
+
+}  // namespace
