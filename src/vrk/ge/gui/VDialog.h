@@ -49,11 +49,14 @@ public:
     // 8 %, against red or the shell's cyan text).
     static constexpr int32_t PANEL_OPACITY = 92;
     // The panel lies PANEL_LEFT and PANEL_TOP inside the dialog's left and top edges and RAIL
-    // inside its right and bottom edges, where the frame's right and bottom rails and the
-    // corner plate between them begin: a child that stands further out lies on them.
+    // inside its right and bottom edges. The frame's pieces are drawn over the panel's edges:
+    // the general frame's rails (the DLG_GEN pictures, assets/art/frames.txt) reach 3 pixels
+    // onto it, and the plates in its corners, PLATE_WIDTH wide and 32 tall, further; a child
+    // that stands at the panel's edge lies on them.
     static constexpr int32_t PANEL_LEFT = 15;
     static constexpr int32_t PANEL_TOP = 20;
     static constexpr int32_t RAIL = 20;
+    static constexpr int32_t PLATE_WIDTH = 30;
 
     // The pieces in the record's order.
     enum Piece : int32_t {

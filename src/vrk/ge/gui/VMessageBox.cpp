@@ -87,12 +87,15 @@ bool VMessageBox::init(const std::string& name) {
         add(mTitle);
 
         mButton1 = makeButton(name + ":OK*", "OK", 0);
+        // Left of the lower-right corner plate, which reaches further onto the panel than
+        // the right rail.
         const int32_t buttonY = mH - RAIL - BUTTON1_OFFSET - mButton1->getHeight();
-        mButton1->setLocalLocation(mW - RAIL - BUTTON1_OFFSET - mButton1->getWidth(), buttonY);
+        const int32_t right = mW - PLATE_WIDTH - BUTTON1_OFFSET;
+        mButton1->setLocalLocation(right - mButton1->getWidth(), buttonY);
         add(mButton1);
         mButton2 = makeButton(name + ":CANCEL*", "CANCEL", 1);
         mButton2->setAttribute(VISIBLE, false);
-        mButton2->setLocalLocation(mW - RAIL - 2 * BUTTON1_OFFSET - 2 * mButton2->getWidth(), buttonY);
+        mButton2->setLocalLocation(right - BUTTON1_OFFSET - mButton1->getWidth() - mButton2->getWidth(), buttonY);
         add(mButton2);
         return true;
     } catch (const std::exception& e) {

@@ -20,9 +20,10 @@ class VTextComponent;
 // Layout: MIN_WIDTH x MIN_HEIGHT at (230, 215) in its parent, which centres it on the
 // screen; the text area TEXT_W x TEXT_H at (TEXT_X, TEXT_Y), the title above it, the
 // right-hand button mButton1 ("<name>:OK*", value 0) in the bottom-right corner of the
-// panel, BUTTON1_OFFSET clear of the frame's right and bottom rails and their corner plate,
-// and the left-hand one mButton2 ("<name>:CANCEL*", value 1, hidden) left of it, both with
-// the DIALOG_BUTTON picture. setText widens the box in steps of X_DIFF up to MAX_WIDTH
+// panel, BUTTON1_OFFSET above the panel's bottom edge and left of the lower-right corner
+// plate (PLATE_WIDTH from the box's right edge), and the left-hand one mButton2
+// ("<name>:CANCEL*", value 1, hidden) BUTTON1_OFFSET left of it, both with the
+// DIALOG_BUTTON picture. setText widens the box in steps of X_DIFF up to MAX_WIDTH
 // while the text takes more than one line, keeping it centred (its height stays).
 //
 // Closing: the buttons' '*' closes the box through the dialog's rule; a select from a
@@ -40,8 +41,8 @@ public:
     static constexpr int32_t MAX_HEIGHT = 370;
     static constexpr int32_t X_DIFF = 20;
     static constexpr int32_t Y_DIFF = 15;
-    // The gap between the right-hand button and the frame's rails (RAIL), and between the
-    // buttons.
+    // The gap between the right-hand button and the panel's bottom edge and the corner
+    // plate, and between the buttons.
     static constexpr int32_t BUTTON1_OFFSET = 10;
     static constexpr int32_t TEXT_W = 280;
     static constexpr int32_t TEXT_H = 105;

@@ -218,9 +218,10 @@ TEST_F(DialogTest, MessageBoxWidensToItsText) {
         auto b = box("BOX", c.text, VMessageBox::BUTTON_OKCANCEL);
         EXPECT_EQ(place(*b), c.box) << c.text;
         EXPECT_EQ(b->getTextArea()->getWidth(), VMessageBox::TEXT_W + c.grown) << c.text;
-        // The buttons (60 x 20 here) stand 10 inside the rails, 10 apart.
-        EXPECT_EQ(b->getButton1()->getLocalX(), 340 + c.grown - 20 - 10 - 60) << c.text;
-        EXPECT_EQ(b->getButton2()->getLocalX(), 340 + c.grown - 20 - 20 - 120) << c.text;
+        // The buttons (60 x 20 here) stand 10 left of the corner plate (30 wide) and 10 above
+        // the panel's bottom edge, 10 apart.
+        EXPECT_EQ(b->getButton1()->getLocalX(), 340 + c.grown - 30 - 10 - 60) << c.text;
+        EXPECT_EQ(b->getButton2()->getLocalX(), 340 + c.grown - 30 - 20 - 120) << c.text;
         EXPECT_EQ(b->getTitleArea()->getLocalX(), VMessageBox::TITLE_X + c.grown / 2) << c.text;
         EXPECT_EQ(b->getTextArea()->getText(), c.text);
         EXPECT_EQ(b->getButton1()->getY(), 215 + 170 - 20 - 10 - 20) << c.text;

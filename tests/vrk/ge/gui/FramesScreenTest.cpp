@@ -67,23 +67,22 @@ protected:
         return box;
     }
 
-    // The box's visible buttons on its panel, clear of the frame's rails.
-    static ::testing::AssertionResult buttonsInsideTheFrame(const VMessageBox& box) {
-        return test::insideTheRails(box, {box.getButton1(), box.getButton2()});
-    }
+    // What the box's visible buttons and texts draw stands on its panel, clear of the
+    // frame's rails and corner plates.
+    static ::testing::AssertionResult insideTheFrame(VMessageBox& box) { return test::insideTheRails(box); }
 
     test::ScreenHarness h;
     std::shared_ptr<Receiver> receiver;
 };
 
 // Boxes of one and of two lines over the main screen in the general frame, their OK button
-// on the panel above the bottom rail; each closes with a scripted click on OK, which reaches
-// the receiver once the box is gone.
+// on the panel above the bottom rail and left of the corner plate; each closes with a
+// scripted click on OK, which reaches the receiver once the box is gone.
 TEST_F(FramesScreenTest, MessageBoxesOfOneAndTwoLines) {
     dialogs().displayMessageBoxOK(receiver, "The game was saved.");
     h.run(100);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/gui/golden/message_box_one_line.png"));
-    EXPECT_TRUE(buttonsInsideTheFrame(dynamic_cast<VMessageBox&>(*dialogs().getComponent("The game was saved."))));
+    EXPECT_TRUE(insideTheFrame(dynamic_cast<VMessageBox&>(*dialogs().getComponent("The game was saved."))));
     ASSERT_TRUE(h.click("The game was saved.:OK*"));
     h.run(100);
     EXPECT_EQ(receiver->heard, std::vector<std::string>{"The game was saved.:OK* 0, 0"});
@@ -95,7 +94,7 @@ TEST_F(FramesScreenTest, MessageBoxesOfOneAndTwoLines) {
     EXPECT_EQ(box->getWidth(), VMessageBox::MAX_WIDTH);
     EXPECT_EQ(box->getTextArea()->numberOfLines(), 2);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/gui/golden/message_box_two_lines.png"));
-    EXPECT_TRUE(buttonsInsideTheFrame(*box));
+    EXPECT_TRUE(insideTheFrame(*box));
     ASSERT_TRUE(h.click(text + ":OK*"));
     h.run(100);
     EXPECT_EQ(receiver->heard.back(), text + ":OK* 0, 0");
@@ -107,7 +106,7 @@ TEST_F(FramesScreenTest, YesNoBoxAnsweredByAClick) {
     const platform::Picture before = h.frame();
     auto box = open("Leave the game and return to the main menu?", VMessageBox::BUTTON_YESNO);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/gui/golden/message_box_yes_no.png"));
-    EXPECT_TRUE(buttonsInsideTheFrame(*box));
+    EXPECT_TRUE(insideTheFrame(*box));
     ASSERT_TRUE(h.click("Leave the game and return to the main menu?:YES"));
     h.run(100);
     EXPECT_EQ(receiver->heard, std::vector<std::string>{"Leave the game and return to the main menu?:YES 1, 0"});
@@ -137,3 +136,4 @@ TEST_F(FramesScreenTest, SkinnedScreenInEachPlayerSkin) {
 }
 
 }  // namespace
+

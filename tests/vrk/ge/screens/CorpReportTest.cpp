@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OrderEntryFixture.h"
+#include "support/DialogRails.h"
 #include "support/NameFit.h"
 #include "support/QLZStateProbe.h"
 #include "support/RecordingVRK2D.h"
@@ -18,6 +19,7 @@
 #include "vrk/ge/ai/AIMgr.h"
 #include "vrk/ge/Lawsuit.h"
 #include "vrk/ge/gui/MFD.h"
+#include "vrk/ge/gui/VDialog.h"
 #include "vrk/ge/gui/VScrollableContainer.h"
 #include "vrk/ge/gui/VSlider.h"
 #include "vrk/ge/gui/InternalContainer.h"
@@ -362,6 +364,7 @@ TEST_F(CorpReportTest, Pictures) {
     h.moveTo(5, 5);
     h.run(100);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/lawsuit_dialog.png"));
+    EXPECT_TRUE(test::insideTheRails(dynamic_cast<vrk::ge::gui::VDialog&>(*h.widget("LAWSUIT DIALOG"))));
 }
 
 // A corporation name of the widest letters stays in the title row between the report's

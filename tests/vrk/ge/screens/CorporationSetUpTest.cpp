@@ -431,7 +431,8 @@ TEST_F(CorporationSetUpTest, StartNamesWhatIsLeftToPlaceAndRefusesAnEmptyCompany
 }
 
 // F1 opens the departments' help, its two headings in their orange on the first line and
-// twelve lines below it, its OK clear of the frame's rails; OK closes it.
+// twelve lines below it, its text and its OK clear of the frame's rails and corner plates;
+// OK closes it.
 TEST_F(CorporationSetUpTest, F1OpensTheHelpWithItsHeadingsAndItsButtonInsideTheFrame) {
     toCorporationScreen();
     h.key(SDLK_F1);
@@ -455,7 +456,7 @@ TEST_F(CorporationSetUpTest, F1OpensTheHelpWithItsHeadingsAndItsButtonInsideTheF
     }
     EXPECT_TRUE(first >= 0 && first < line) << first;
     EXPECT_EQ(lines, (std::set<int32_t>{0, 12}));
-    EXPECT_TRUE(test::insideTheRails(*help, {h.widget("HELP DEPTS:OK*")}));
+    EXPECT_TRUE(test::insideTheRails(*help));
     ASSERT_TRUE(h.click("HELP DEPTS:OK*"));
     h.run(100);
     EXPECT_FALSE(help->getAttribute(VComponent::VISIBLE));

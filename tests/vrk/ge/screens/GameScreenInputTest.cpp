@@ -180,8 +180,8 @@ TEST_F(GameInput, PlacementClicks) {
     EXPECT_EQ(dialogs()->getOpenDialogCount(), 0);
 }
 
-// The keys act only while the round takes input: F1 opens the help, its Close button clear
-// of the frame's rails.
+// The keys act only while the round takes input: F1 opens the help, its text and its Close
+// button (as drawn, at its picture's size) clear of the frame's rails and corner plates.
 TEST_F(GameInput, KeysOnlyInTheRound) {
     show();
     for (int32_t p : {QLZPhases::INITIAL_PLACEMENT, QLZPhases::ORDER_MODIFICATION}) {
@@ -197,8 +197,7 @@ TEST_F(GameInput, KeysOnlyInTheRound) {
     ASSERT_NE(help, nullptr);
     EXPECT_NE(help->getText().value_or("").find("Alt+C"), std::string::npos) << help->getText().value_or("");
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/help_dialog.png", *h.widget("HELP DIALOG")));
-    EXPECT_TRUE(test::insideTheRails(dynamic_cast<vrk::ge::gui::VDialog&>(*h.widget("HELP DIALOG")),
-                                     {h.widget("HELP DIALOG:CLOSE*")}));
+    EXPECT_TRUE(test::insideTheRails(dynamic_cast<vrk::ge::gui::VDialog&>(*h.widget("HELP DIALOG"))));
     ASSERT_TRUE(h.click("HELP DIALOG:CLOSE*"));
     h.run(50);
     EXPECT_FALSE(visible("HELP DIALOG"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameScreenFixture.h"
+#include "support/DialogRails.h"
 #include "support/NameFit.h"
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
@@ -187,6 +188,7 @@ TEST_F(HistoryDialogs, ExecutiveResumeListsEveryRecord) {
     EXPECT_EQ(rows(history).size(), 30u);
     EXPECT_TRUE(sliderShown(history));
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/executive_resume.png"));
+    EXPECT_TRUE(test::insideTheRails(*history));
     close(history);
 
     companies[1]->setVisibleTo(0);
@@ -231,6 +233,7 @@ TEST_F(HistoryDialogs, QualityListOfASquare) {
     EXPECT_EQ(std::dynamic_pointer_cast<QualityComponent>(lines[1])->getCompany(), placed[0]);
     EXPECT_FALSE(sliderShown(quality));
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/quality_dialog.png"));
+    EXPECT_TRUE(test::insideTheRails(*quality));
     close(quality);
 }
 
@@ -272,4 +275,5 @@ TEST_F(HistoryDialogs, Picture) {
     openHistory();
     ASSERT_TRUE(shown(history));
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/history_dialog.png"));
+    EXPECT_TRUE(test::insideTheRails(*history));
 }

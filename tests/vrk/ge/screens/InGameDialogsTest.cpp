@@ -11,6 +11,7 @@
 #include "GameScreenFixture.h"
 #include "InputSpy.h"
 #include "platform/Streams.h"
+#include "support/DialogRails.h"
 #include "support/FileSizeLimit.h"
 #include "vrk/ge/PhaseMgr.h"
 #include "vrk/ge/QLZPhases.h"
@@ -19,6 +20,7 @@
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/DialogMgr.h"
+#include "vrk/ge/gui/VDialog.h"
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/screens/DlgAutosave.h"
 #include "vrk/ge/screens/LoadSaveGame.h"
@@ -111,6 +113,7 @@ TEST_F(InGameDialogs, EscapeMenuPicture) {
     VCGame::mAllowLoadSave = true;
     escape(QLZPhases::ORDER_SUBMISSION);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/escape_menu.png"));
+    EXPECT_TRUE(test::insideTheRails(dynamic_cast<vrk::ge::gui::VDialog&>(*h.widget("ESCAPE MENU"))));
 }
 
 // QUIT cancels the game on this machine only, then the display buffer returns to the main
@@ -196,6 +199,7 @@ TEST_F(AutosaveDialogs, OpensFromTheSecondRoundAndSavesTheRound) {
     openRound(7);
     h.frame();
     ASSERT_TRUE(open("AUTO SAVE"));
+    EXPECT_TRUE(test::insideTheRails(*autosave()));
     const std::string file = LoadSaveGame::getNextAutoSaveName(7);
     ASSERT_TRUE(h.click("AUTO SAVE:OK"));
     h.frame();
@@ -325,6 +329,7 @@ TEST_F(InGameDialogs, CheatButtons) {
     EXPECT_EQ(text("CHEAT:VALUE"), std::to_string(Mgr::getSessionMgr()->getParameterInt("scenario")));
     EXPECT_TRUE(open("CHEAT"));
     h.snapshot("cheat");
+    EXPECT_TRUE(test::insideTheRails(dynamic_cast<vrk::ge::gui::VDialog&>(*h.widget("CHEAT"))));
     ASSERT_TRUE(h.click("CHEAT:LP"));
     h.frame();
     EXPECT_FALSE(open("CHEAT"));

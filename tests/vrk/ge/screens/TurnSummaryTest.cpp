@@ -8,6 +8,7 @@
 
 #include "GameScreenFixture.h"
 #include "InputSpy.h"
+#include "support/DialogRails.h"
 #include "vrk/ge/HistoryObject.h"
 #include "vrk/ge/HistorySet.h"
 #include "vrk/ge/OrderMaker.h"
@@ -169,6 +170,7 @@ TEST_F(TurnSummary, ResultsMode) {
     EXPECT_FALSE(summary->isLastTurn());
     EXPECT_FALSE(summary->isResultsMode());
     EXPECT_TRUE(on("WIN SCREEN", VComponent::VISIBLE)) << "the game is over";
+    EXPECT_TRUE(test::insideTheRails(*summary)) << "the final results' button clear of the top rail";
 }
 
 // Outcome icons by success, and the cost column: -1 shows as 0 and drawing leaves the
@@ -213,6 +215,7 @@ TEST_F(TurnSummary, Picture) {
     corp->addToExecSummary(record(execs[0].get(), 1, 0, -1));
     open();
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/turn_summary.png"));
+    EXPECT_TRUE(test::insideTheRails(*summary));
 }
 
 // An executive's name of the widest letters ends the title line short of the block's right
