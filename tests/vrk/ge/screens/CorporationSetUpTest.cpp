@@ -479,6 +479,20 @@ TEST_F(CorporationSetUpTest, SkinCycleFromTheLastSkinPlaysTheFirstSkinsSound) {
               static_cast<vrk::ge::gui::Audible*>(Mgr::getSoundMgr()->getSound(vrk::ge::id::IdIndex::skinSound(0, 0))));
 }
 
+// In each skin the skin cycle offers, what the screen's controls and labels draw stands clear
+// of the frame (the "Quick setup" label under the bottom rail too).
+TEST_F(CorporationSetUpTest, TheControlsStandClearOfTheFrameInEverySkin) {
+    toCorporationScreen();
+    std::set<int32_t> skins;
+    for (int i = 0; i < CorporationSetup::NUM_SKINS; ++i) {
+        skins.insert(corp().getSkinID());
+        EXPECT_TRUE(test::clearOfTheFrame(corp())) << "skin " << corp().getSkinID();
+        ASSERT_TRUE(h.click("SKIN CYCLE"));
+        h.run(100);
+    }
+    EXPECT_EQ(skins.size(), static_cast<size_t>(CorporationSetup::NUM_SKINS));
+}
+
 TEST_F(CorporationSetUpTest, StartReachesInitialPlacementAndShowsTheGame) {
     toCorporationScreen();
     ASSERT_TRUE(h.click("QUICK 1"));

@@ -20,6 +20,7 @@
 #include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/id/ShellID.h"
 #include "vrk/ge/screens/DlgGameOver.h"
+#include "support/DialogRails.h"
 #include "support/NameFit.h"
 #include "vrk/ge/gui/MFD.h"
 #include "vrk/ge/id/FontID.h"
@@ -71,7 +72,8 @@ protected:
 
 }  // namespace
 
-// The winner's skin and name; the screen replaces the board.
+// The winner's skin and name, the controls clear of the skin's frame; the screen replaces the
+// board.
 TEST_F(GameOver, AWinner) {
     show();
     end(2, {2, 0, 1, 3, 4, 5});
@@ -82,6 +84,7 @@ TEST_F(GameOver, AWinner) {
     EXPECT_EQ(over->getSkinID(), state().getSkin(2));
     EXPECT_EQ(rows(), (std::vector<int32_t>{2, 0, 1, 3, 4, 5}));
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/game_over_winner.png"));
+    EXPECT_TRUE(test::clearOfTheFrame(*over));
 }
 
 // The winner's name of the widest letters gives way in the title, which keeps its end on

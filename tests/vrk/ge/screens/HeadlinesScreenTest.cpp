@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameScreenFixture.h"
+#include "support/DialogRails.h"
 #include "support/NameFit.h"
 #include "support/QLZStateProbe.h"
 #include "vrk/ge/PhaseMgr.h"
@@ -265,7 +266,8 @@ TEST_F(Headlines, CloseLeadsToTheResults) {
     EXPECT_EQ(h.visibleScreen(), "GAME");
 }
 
-// The page in the second round with three headlines.
+// The page in the second round with three headlines, what its controls draw clear of the
+// skin's frame.
 TEST_F(Headlines, Picture) {
     show();
     announce(Headline::STOCK_UP, 0);
@@ -273,6 +275,7 @@ TEST_F(Headlines, Picture) {
     announce(Headline::NEW_CORP, 3);
     startRound(2);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/headlines.png"));
+    EXPECT_TRUE(test::clearOfTheFrame(*news));
 }
 
 // The ranking's names of the widest letters end short of the figures' column.

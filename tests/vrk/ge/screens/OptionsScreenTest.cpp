@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ShellScreenTest.h"
+#include "support/DialogRails.h"
 #include "support/FileSizeLimit.h"
 #include "support/NameFit.h"
 #include "support/StdoutCapture.h"
@@ -120,6 +121,17 @@ TEST_F(OptionsScreenTest, SkinCycleSwapsAndSaveWritesTheFileThenTheSession) {
     EXPECT_NE(text.find("\nname\t\"Ann\"\n"), std::string::npos) << text;
     EXPECT_EQ(session().getParameterString("corp_ticker_pref"), "TVL");
     EXPECT_EQ(text.rfind("//", 0), 0u);
+}
+
+// In each skin, what the screen's fields, buttons and labels draw stands clear of the frame.
+TEST_F(OptionsScreenTest, TheControlsStandClearOfTheFrameInEverySkin) {
+    skins({0, 1, 2, 3, 4, 5});
+    open();
+    for (int32_t skin = 0; skin < 6; ++skin) {
+        ASSERT_EQ(options()->getSkinID(), skin);
+        EXPECT_TRUE(test::clearOfTheFrame(*options())) << "skin " << skin;
+        choose("OPTIONS", "SKIN CYCLE");
+    }
 }
 
 TEST_F(OptionsScreenTest, SkinsThatAreNoPermutationAreRepairedOnOpening) {
