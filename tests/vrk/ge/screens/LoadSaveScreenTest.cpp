@@ -155,6 +155,29 @@ TEST_F(LoadSaveScreenTest, TheLoadScreenListsTheSaveFilesWithTheirHeaders) {
     EXPECT_EQ(h.visibleScreen(), "MAIN");
 }
 
+// In both modes what the screen's fields, lists and labels draw stands inside the list's
+// framed box or clear of its edge: the description entry of the save mode ends short of the
+// box's frame line, also when full of the widest letters.
+TEST_F(LoadSaveScreenTest, TheDescriptionStandsClearOfTheListsFrame) {
+    choose("MAIN", "LOAD GAME");
+    ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
+    EXPECT_TRUE(shelltest::clearOfTheTextBox(*screen()));
+    choose("LOAD SAVE", "CANCEL");
+    openToSave();
+    ASSERT_EQ(h.visibleScreen(), "LOAD SAVE");
+    clickSlot("Beforethe storm");
+    auto entry = std::dynamic_pointer_cast<vrk::ge::gui::VTextComponent>(screen()->getComponent("ENTRY"));
+    ASSERT_TRUE(entry && entry->getAttribute(VComponent::VISIBLE));
+    h.snapshot("save");
+    EXPECT_TRUE(shelltest::clearOfTheTextBox(*screen()));
+    // As many of the widest letters as the field takes.
+    ASSERT_TRUE(clickOn("LOAD SAVE", "ENTRY"));
+    h.type(test::widestName(entry->getFont(), 40));
+    h.run(kPass);
+    h.snapshot("save_widest");
+    EXPECT_TRUE(shelltest::clearOfTheTextBox(*screen()));
+}
+
 // START loads the chosen game and hands it to the game screen; a broken file says so, and
 // the screen stays with the running game untouched.
 TEST_F(LoadSaveScreenTest, StartLoadsTheGameOrSaysWhyNot) {

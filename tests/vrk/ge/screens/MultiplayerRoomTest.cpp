@@ -178,6 +178,7 @@ TEST_F(RoomTest, TheHostsSettingsAreStoredAndSent) {
     for (const char* id : {"GL 0", "GL 1", "GL 2", "AI 0", "AI 1", "AI 2", "AI 3"})
         EXPECT_NE(child(id)->getState(), VButton::STATE_PRESSED) << id;
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/room_host_duel.png"));
+    EXPECT_TRUE(shelltest::clearOfTheTextBox(*screen("MULTIPLAYER")));
 
     ASSERT_TRUE(clickOn("MULTIPLAYER", "SCENARIO 5"));
     h.run(100);

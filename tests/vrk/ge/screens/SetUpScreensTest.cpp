@@ -162,6 +162,7 @@ TEST_F(SetUpScreensTest, AWalkFromTheMenuThroughBothScreensStartsTheGame) {
     h.moveTo(5, 5);
     h.run(200);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/scenario_screen.png"));
+    EXPECT_TRUE(shelltest::clearOfTheTextBox(*screen("SCENARIO")));
     EXPECT_EQ(session().getParameterInt("scenario"), 3);
     EXPECT_EQ(session().getParameterInt("difficulty"), 2);
     EXPECT_EQ(session().getParameterInt("game_length"), 2);
@@ -171,6 +172,7 @@ TEST_F(SetUpScreensTest, AWalkFromTheMenuThroughBothScreensStartsTheGame) {
     h.moveTo(5, 5);
     h.run(200);
     EXPECT_TRUE(h.matchesGolden("vrk/ge/screens/golden/campaign_screen.png"));
+    EXPECT_TRUE(shelltest::clearOfTheTextBox(*screen("CAMPAIGN")));
     spy.ids.clear();
     choose("CAMPAIGN", "START");
     EXPECT_EQ(spy.only({QLZRules::CANCEL_GAME, GameEvent::CREATE_GAME, GameEvent::START_GAME}),

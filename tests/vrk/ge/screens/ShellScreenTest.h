@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DialogRails.h"
 #include "support/ScreenHarness.h"
 #include "support/WidgetTree.h"
 #include "vrk/ge/Mgr.h"
@@ -16,6 +17,8 @@
 #include "vrk/ge/event/GameEvent.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/id/ImageID.h"
+#include "vrk/ge/screens/ShellScreens.h"
 
 namespace shelltest {
 
@@ -58,6 +61,19 @@ public:
         return out;
     }
 };
+
+// Success when what every visible child of the shell screen (scenario, campaign,
+// multiplayer, load and save) draws stands inside the framed box of its lists, as that box's
+// picture draws, or clear of the box's edge.
+inline ::testing::AssertionResult clearOfTheTextBox(const vrk::ge::gui::VContainer& screen) {
+    using vrk::ge::screens::ShellScreens;
+    const test::Box box = test::DrawnPixels::of([](vrk::ge::gui::VRK2D& g) {
+                              ShellScreens::drawImage(g, vrk::ge::id::ImageID::SCENARIO_TEXT_BOX,
+                                                      ShellScreens::TEXT_BOX_X, ShellScreens::TEXT_BOX_Y);
+                          }).bounds();
+    if (box.w == 0) return ::testing::AssertionFailure() << "no text box";
+    return test::clearOfTheEdge(box, screen.getComponents());
+}
 
 // The game as a player starts it, on the main menu, with the game events that its screens
 // send noted.
