@@ -177,9 +177,11 @@ void RequestPool::stop() {
     {
         const Held held(lock_);
         stopping_ = true;
+        // No thread takes these any more.
         dropped.swap(ready_);
         for (auto& [address, source] : sources_) {
-            // Their requests are not taken: their clients are told by a reset.
+            // Their requests are not taken: their clients are told by a reset. A thread that
+            // reads one wakes, and closes it.
             for (const auto& [ticket, unread] : source.unread) unread.connection->socket().abandon();
             for (Place& place : source.waiting) {
                 place.connection->socket().abandon();
@@ -187,11 +189,14 @@ void RequestPool::stop() {
             }
             source.waiting.clear();
         }
+        for (const Place& place : dropped) sources_.at(place.peer.toHostOrder()).unread.erase(place.ticket);
         work_.notify_all();
         turned_.notify_all();
         readers.swap(readers_);
     }
-    // The connections dropped close as they go.
+    // Closed now, not when the last copy goes: a connection kept open, reset by nobody, would
+    // hold its client's request until the client's own time limit.
+    for (const Place& place : dropped) place.connection->close();
     dropped.clear();
     for (Reader& reader : readers) reader.thread->safeJoin();
 }

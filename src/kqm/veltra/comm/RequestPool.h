@@ -99,9 +99,10 @@ public:
     // Whether the pool stops.
     bool stopping();
 
-    // Ends the reads in progress (their connections shut down), drops the connections that
-    // wait, lets no request wait for its turn any more, and waits for the threads to end. A
-    // request being carried out is finished first. Not on one of the pool's threads.
+    // Ends the reads in progress (their connections shut down; their threads close them),
+    // closes at once every connection that no thread has taken yet, each with a reset, lets
+    // no request wait for its turn any more, and waits for the threads to end. A request being
+    // carried out is finished first. Not on one of the pool's threads.
     void stop();
 
 private:
