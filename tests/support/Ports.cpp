@@ -5,6 +5,8 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -102,5 +104,22 @@ PortBlocks& blocks() {
 
 int32_t freeTcpPort() { return blocks().next(); }
 int32_t freeUdpPort() { return blocks().next(); }
+
+int32_t connectionsOpenTo(int32_t port) {
+    // "sl local_address rem_address st ...", addresses as hex "address:port"; state 01 is
+    // ESTABLISHED.
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    int32_t open = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        if (!(fields >> slot >> local >> remote >> state) || state != "01") continue;
+        const size_t colon = remote.find(':');
+        if (colon != std::string::npos && std::stoi(remote.substr(colon + 1), nullptr, 16) == port) ++open;
+    }
+    return open;
+}
 
 }  // namespace test

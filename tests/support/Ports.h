@@ -19,4 +19,9 @@ namespace test {
 int32_t freeTcpPort();
 int32_t freeUdpPort();
 
+// The TCP connections of this machine that stand open to the port (its clients' ends, as
+// the system lists them): a client's request shows here as soon as it is connected, whether
+// or not the server has taken it up.
+int32_t connectionsOpenTo(int32_t port);
+
 }  // namespace test

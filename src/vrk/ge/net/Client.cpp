@@ -373,10 +373,13 @@ void Client::setCreator() {
     log(0, "setCreator() IN");
     try {
         const std::vector<std::string> names{"", mSessionMgr ? mSessionMgr->getCreatorName().value_or("") : ""};
-        std::lock_guard<std::mutex> lock(mGroupsMutex);
         try {
-            mCreatorSystemEventGroup = receiversOf(names, "SystemEvent");
-            mCreatorGameEventGroup = receiversOf(names, "GameEvent");
+            // Looked up before the lock: the server may be slow to answer, or gone.
+            std::shared_ptr<Group> system = receiversOf(names, "SystemEvent");
+            std::shared_ptr<Group> game = receiversOf(names, "GameEvent");
+            std::lock_guard<std::mutex> lock(mGroupsMutex);
+            mCreatorSystemEventGroup = std::move(system);
+            mCreatorGameEventGroup = std::move(game);
         } catch (const std::exception& e) {
             log(0, "setCreator() Exception0: " + platform::describe(e));
         }
@@ -412,7 +415,7 @@ void Client::updateGroups() {
         }
     }
     mBroadcastNames = std::move(names);
-    for (auto& cache : mGroups) cache.clear();
+    dropCachedGroups();
     log(0, "updateGroups() OUT");
 }
 
@@ -425,8 +428,12 @@ std::string Client::dumpNameList() {
 }
 
 std::shared_ptr<Client::Group> Client::everyOtherPlayer(int32_t kind) {
-    std::lock_guard<std::mutex> lock(mGroupsMutex);
-    return receiversOf(mBroadcastNames, kReceiverNames[kind]);
+    std::vector<std::string> names;
+    {
+        std::lock_guard<std::mutex> lock(mGroupsMutex);
+        names = mBroadcastNames;
+    }
+    return receiversOf(names, kReceiverNames[kind]);
 }
 
 std::shared_ptr<Client::Group> Client::broadcastGroup(int32_t kind) {
@@ -455,9 +462,13 @@ std::shared_ptr<Client::Group> Client::getGroup(int32_t receivers, int32_t kind)
 std::shared_ptr<Client::Group> Client::seatsGroup(int32_t receivers, int32_t kind) {
     if (kind < SYSTEM_KIND || kind > CHAT_KIND) return nullptr;
     const int32_t r = receivers & 0xFF;
-    std::lock_guard<std::mutex> lock(mGroupsMutex);
-    std::map<int32_t, std::shared_ptr<Group>>& cache = mGroups[kind];
-    if (const auto found = cache.find(r); found != cache.end()) return found->second;
+    uint64_t players;
+    {
+        std::lock_guard<std::mutex> lock(mGroupsMutex);
+        const std::map<int32_t, std::shared_ptr<Group>>& cache = mGroups[kind];
+        if (const auto found = cache.find(r); found != cache.end()) return found->second;
+        players = mPlayersSeen;
+    }
     std::vector<std::string> names{""};
     if (mSessionMgr) {
         std::lock_guard<std::recursive_mutex> tables(mSessionMgr->getClientTableLock());
@@ -469,21 +480,24 @@ std::shared_ptr<Client::Group> Client::seatsGroup(int32_t receivers, int32_t kin
         }
     }
     if (names.size() == 1) return nullptr;
-    // A group that could not be made whole throws before it is cached.
+    // A group that could not be made whole throws before it is cached; one made while the
+    // players changed is not kept for the players after the change.
     std::shared_ptr<Group> group = receiversOf(names, kReceiverNames[kind]);
-    if (group) cache[r] = group;
+    std::lock_guard<std::mutex> lock(mGroupsMutex);
+    if (group && players == mPlayersSeen) mGroups[kind][r] = group;
     return group;
+}
+
+void Client::dropCachedGroups() {
+    for (auto& cache : mGroups) cache.clear();
+    ++mPlayersSeen;
 }
 
 // ---- Events out ---------------------------------------------------------------------------------
 
 bool Client::sendTo(const Bytes& data, const std::vector<std::string>& names, int32_t kind) {
-    return sendBuilt(
-        [&] {
-            std::lock_guard<std::mutex> lock(mGroupsMutex);
-            return receiversOf(names, kReceiverNames[kind]);
-        },
-        data, static_cast<int32_t>(names.size()) - 1, kind);
+    return sendBuilt([&] { return receiversOf(names, kReceiverNames[kind]); }, data,
+                     static_cast<int32_t>(names.size()) - 1, kind);
 }
 
 bool Client::sendBuilt(const std::function<std::shared_ptr<Group>()>& build, const Bytes& data, int32_t count, int32_t kind) {
@@ -537,8 +551,11 @@ bool Client::sendEvent(const Bytes& serializedEvent, int32_t kind) {
                 const std::string creator = mSessionMgr ? mSessionMgr->getCreatorName().value_or("") : "";
                 return sendTo(serializedEvent, {"", creator}, kind);
             }
-            std::lock_guard<std::mutex> lock(mGroupsMutex);
-            std::shared_ptr<Group>& creator = kind == SYSTEM_KIND ? mCreatorSystemEventGroup : mCreatorGameEventGroup;
+            std::shared_ptr<Group> creator;
+            {
+                std::lock_guard<std::mutex> lock(mGroupsMutex);
+                creator = kind == SYSTEM_KIND ? mCreatorSystemEventGroup : mCreatorGameEventGroup;
+            }
             // A creator named while the server did not know its object yet (a joiner names it
             // before its connect returns) was left out of the group: it is looked up again,
             // or the event would reach nobody.
@@ -549,6 +566,8 @@ bool Client::sendEvent(const Bytes& serializedEvent, int32_t kind) {
                     log(0, std::string(what) + " WARNING: the creator is not known to the server");
                     return false;
                 }
+                std::lock_guard<std::mutex> lock(mGroupsMutex);
+                (kind == SYSTEM_KIND ? mCreatorSystemEventGroup : mCreatorGameEventGroup) = creator;
             }
             target = [creator] { return creator; };
         } else if ((mask & event::VRKEvent::PLAYER_MASK[event::VRKEvent::BROADCAST]) != 0) {
@@ -795,7 +814,7 @@ void Client::takeDown() {
     }
     {
         std::lock_guard<std::mutex> lock(mGroupsMutex);
-        for (auto& cache : mGroups) cache.clear();
+        dropCachedGroups();
     }
     if (!session) return;
     try {

@@ -56,7 +56,9 @@ namespace vrk::ge::net {
 // Locks, each guarding only what it names and never held across another's wait:
 //  - mMutex: the connected and abandon flags (and the connect's pauses, which an abandon
 //    wakes);
-//  - mGroupsMutex: the broadcast names, the creator's groups and the group caches;
+//  - mGroupsMutex: the broadcast names, the creator's groups and the group caches; held
+//    only to read or store them, never across a lookup of a player at the server (the clock
+//    thread's updateGroups takes it, and the server may be slow to answer, or gone);
 //  - mSendMutex: sendRequest, so that the sends of one client never overlap;
 //  - mHeartbeatMutex: the heartbeat status and counters, so that a received request never
 //    waits for a send in progress;
@@ -129,6 +131,7 @@ public:
     // Whether connected; while not, false abandons a connect in progress for good.
     bool isConnected(bool continueWithConnect) override;
     // The creator's "SystemEvent" and "GameEvent" groups, from SessionMgr::getCreatorName.
+    // Their lookups at the server hold none of the locks that updateGroups takes.
     void setCreator() override;
     // Rebuilds the names of every other player (connected, and pending before the start)
     // and drops the cached groups.
@@ -220,6 +223,9 @@ private:
     std::shared_ptr<Group> seatsGroup(int32_t receivers, int32_t kind);
     std::shared_ptr<Group> everyOtherPlayer(int32_t kind);
     std::shared_ptr<Group> broadcastGroup(int32_t kind);
+    // Under mGroupsMutex: the cached groups go, and a group being made for the players as
+    // they were is not cached.
+    void dropCachedGroups();
     static void log(int level, const std::string& message);
 
     kqm::veltra::listeners::WorldObjectListener& mWorldObjectListener;
@@ -259,6 +265,7 @@ private:
     std::shared_ptr<Group> mCreatorSystemEventGroup;
     std::shared_ptr<Group> mCreatorGameEventGroup;
     std::map<int32_t, std::shared_ptr<Group>> mGroups[3];
+    uint64_t mPlayersSeen = 0;  // counts the drops of the caches
 
     std::mutex mSendMutex;
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "kqm/veltra/util/Exceptions.h"
 #include "platform/ServerSocket.h"
 #include "support/CommandLinkFixtures.h"
+#include "support/Ports.h"
 #include "support/SerialFixture.h"
 #include "support/TestResolver.h"
 #include "vrk/ge/event/GameEvent.h"
@@ -643,6 +646,62 @@ TEST_F(ClientThreadedTest, ASendThatFailsForGoodIsToldToTheFatalErrorListener) {
     EXPECT_TRUE(eventually([&] { return client->getSession() == nullptr; }));
     EXPECT_EQ(errors.told(), std::vector<std::string>{"send failed"});
     client->removeFatalErrorListener(&errors);
+}
+
+// A lookup of a player that waits on the server (its session's monitor held here, as a busy
+// or stalled host holds it) holds none of the locks of the clock's tick, whichever lookup it
+// is: the tick's update of the groups goes on meanwhile, and the lookup, once the server
+// answers, is answered. (Held by the lookup, the update would wait until the lookup had given
+// up at its time limit, 10 s: the mark of the fault, whatever the machine's load.)
+TEST_F(ClientThreadedTest, ALookupWaitingOnTheServerNeverHoldsUpTheUpdateOfTheGroups) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    auto client = ownClientJoined(server);
+    ownPlayerIn();
+    // A player for each lookup, not looked up before it; player i has seat i + 1.
+    std::vector<std::string> names;
+    std::vector<std::unique_ptr<kqm::veltra::client::ClientSession>> players;
+    for (int32_t i = 0; i < 4; ++i) {
+        names.push_back("127.0.0.1:" + std::to_string(7001 + i));
+        players.push_back(rawPlayer(names.back()));
+        addPlayer(names.back(), "P" + std::to_string(i));
+    }
+    session().setGameStarted(true);
+    client->updateGroups();
+    struct Case {
+        const char* what;
+        std::function<void()> lookUp;
+    };
+    const Case cases[] = {
+        {"the creator's group, for a send (the creator not named before)",
+         [&] {
+             session().setCreatorName(names[0]);
+             client->sendGameEvent(eventTo(vrk::ge::event::VRKEvent::CREATOR_MASK, "to the creator"));
+         }},
+        {"the creator's groups",
+         [&] {
+             session().setCreatorName(names[1]);
+             client->setCreator();
+         }},
+        {"a seat's group", [&] { client->getGroup(1 << 3, Client::GAME_KIND); }},
+        {"every other player's group", [&] { client->getChatEventGroup(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        iotest::LogCapture log;
+        std::unique_lock<std::recursive_mutex> busy(server->getSession()->monitor());
+        const int32_t open = test::connectionsOpenTo(port);
+        auto lookingUp = std::async(std::launch::async, c.lookUp);
+        // The lookup's connection is open: the client waits for the server's answer.
+        ASSERT_TRUE(eventually([&] { return test::connectionsOpenTo(port) > open; }, std::chrono::seconds(30)));
+        auto updating = std::async(std::launch::async, [&] { client->updateGroups(); });
+        // Milliseconds, seconds on loaded cores.
+        EXPECT_EQ(updating.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        busy.unlock();
+        lookingUp.get();
+        EXPECT_EQ(log.count("timed out"), 0) << "the update waited for the lookup to give up:\n" << log.text();
+    }
+    EXPECT_TRUE(client->isConnected(true));
 }
 
 TEST_F(ClientThreadedTest, AnAbandonedConnectKeepsNoSession) {
