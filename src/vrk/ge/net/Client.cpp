@@ -78,6 +78,15 @@ struct Client::ClockHook : ClockListener {
     std::weak_ptr<Client> client;
 };
 
+// The client's fatal-error listener on each of its sessions: a session that fails from within
+// (its joined connection ended: the host has gone) destroys itself and tells its directory's
+// listeners, and the client fails with it, whether or not its own listener has come yet.
+struct Client::LossHook : kqm::veltra::listeners::FatalErrorListener {
+    explicit LossHook(Client& c) : client(c) {}
+    void fatalError(const std::string& message) override { client.fail(message); }
+    Client& client;
+};
+
 void Client::log(int level, const std::string& message) { util::Debug::out(CNAME, message, level); }
 
 Client::Client(kqm::veltra::listeners::WorldObjectListener& listener)
@@ -89,7 +98,8 @@ Client::Client(kqm::veltra::listeners::WorldObjectListener& listener)
       mTimeoutLimit(settingOr(mSessionMgr, TIMEOUT_SETTING, TIMEOUT_SECONDS)),
       mSendRetryMillis(settingOr(mSessionMgr, SEND_RETRY_SETTING, SEND_RETRY_MILLIS)),
       mHeartbeatSeconds(mHeartbeatLimit),
-      mTimeoutSeconds(mTimeoutLimit) {}
+      mTimeoutSeconds(mTimeoutLimit),
+      mLossHook(std::make_unique<LossHook>(*this)) {}
 
 Client::~Client() {
     {
@@ -188,9 +198,15 @@ bool Client::abandoned() {
     return !mContinueWithConnect;
 }
 
+bool Client::lost() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mFailure.has_value();
+}
+
 bool Client::pause(int64_t millis) {
     std::unique_lock<std::mutex> lock(mMutex);
-    return !mAbandon.wait_for(lock, std::chrono::milliseconds(millis), [&] { return !mContinueWithConnect; });
+    return !mAbandon.wait_for(lock, std::chrono::milliseconds(millis),
+                              [&] { return !mContinueWithConnect || mFailure.has_value(); });
 }
 
 ClientSession* Client::getSession() {
@@ -221,6 +237,7 @@ bool Client::connect(const Bytes& authentication) {
         try {
             std::unique_ptr<ClientSession> session = kqm::veltra::client::Client::createSession(address, port);
             session->getNotificationDirectory()->addWorldObjectListener(&mWorldObjectListener);
+            session->getNotificationDirectory()->addFatalErrorListener(mLossHook.get());
             std::lock_guard<std::mutex> lock(mSessionMutex);
             mClientSession = std::move(session);
         } catch (const std::exception& e) {
@@ -283,6 +300,7 @@ bool Client::connect(const Bytes& authentication) {
     }
     if (!joined) {
         if (abandoned()) return giveUp("connect() abandoned", "--client session abandoned");
+        if (lost()) return giveUp("connect() failed: the session was lost", "--client session lost");
         return giveUp("connect() failed (2)", "--client session failed connect object");
     }
     log(1, "connect succeeded");
@@ -299,6 +317,7 @@ bool Client::connect(const Bytes& authentication) {
     }
     if (!registered) {
         if (abandoned()) return giveUp("connect() abandoned", "--client session abandoned");
+        if (lost()) return giveUp("connect() failed: the session was lost", "--client session lost");
         return giveUp("connect() failed (3)", "--client session failed register object");
     }
     log(1, "register of data succeeded");
@@ -320,7 +339,8 @@ bool Client::connect(const Bytes& authentication) {
 
     {
         std::lock_guard<std::mutex> lock(mHeartbeatMutex);
-        mStatus = STATUS_INPROGRESS;
+        // A client that failed meanwhile stays down.
+        if (mStatus != STATUS_FINISHED) mStatus = STATUS_INPROGRESS;
         mHeartbeatSeconds = mHeartbeatLimit;
     }
     if (ClockMgr* clock = Mgr::getClockMgr()) {
@@ -335,11 +355,16 @@ bool Client::connect(const Bytes& authentication) {
     log(0, "connection succeeded");
 
     bool keepSession;
+    bool failed;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        mIsConnected = true;
+        failed = mFailure.has_value();
+        mIsConnected = !failed;
         keepSession = mContinueWithConnect;
     }
+    // Lost since it joined: the connect has failed. A loss from now on is told to the
+    // fatal-error listener, when it comes if not before.
+    if (failed) return giveUp("connect() failed: the session was lost", "--client session lost");
     if (!keepSession) {
         // Abandoned after it joined: the session it made is not kept.
         log(0, "connect() abandoned after it joined: the session is destroyed");
@@ -350,15 +375,16 @@ bool Client::connect(const Bytes& authentication) {
 }
 
 void Client::addFatalErrorListener(kqm::veltra::listeners::FatalErrorListener* listener) {
-    mFatalErrorListener.store(listener);
-    if (ClientSession* session = getSession())
-        if (auto* directory = session->getNotificationDirectory()) directory->addFatalErrorListener(listener);
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mFatalErrorListener = listener;
+    }
+    tellFailure();
 }
 
 void Client::removeFatalErrorListener(kqm::veltra::listeners::FatalErrorListener* listener) {
-    mFatalErrorListener.store(nullptr);
-    if (ClientSession* session = getSession())
-        if (auto* directory = session->getNotificationDirectory()) directory->removeFatalErrorListener(listener);
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mFatalErrorListener == listener) mFatalErrorListener = nullptr;
 }
 
 // ---- Groups -------------------------------------------------------------------------------------
@@ -758,9 +784,27 @@ void Client::event(const std::string&, const std::optional<Bytes>&) {
 // ---- Take-down ----------------------------------------------------------------------------------
 
 void Client::fail(std::string_view message) {
-    if (kqm::veltra::listeners::FatalErrorListener* listener = mFatalErrorListener.exchange(nullptr))
-        listener->fatalError(std::string(message));
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mFailure) mFailure = std::string(message);
+    }
+    // A connect in progress gives up.
+    mAbandon.notify_all();
+    tellFailure();
     disconnect();
+}
+
+void Client::tellFailure() {
+    kqm::veltra::listeners::FatalErrorListener* listener = nullptr;
+    std::string message;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mFailure || mFailureTold || !mFatalErrorListener) return;
+        mFailureTold = true;
+        listener = mFatalErrorListener;
+        message = *mFailure;
+    }
+    listener->fatalError(message);
 }
 
 void Client::disconnect() {
@@ -818,7 +862,10 @@ void Client::takeDown() {
     }
     if (!session) return;
     try {
-        if (auto* directory = session->getNotificationDirectory()) directory->removeWorldObjectListener(&mWorldObjectListener);
+        if (auto* directory = session->getNotificationDirectory()) {
+            directory->removeWorldObjectListener(&mWorldObjectListener);
+            directory->removeFatalErrorListener(mLossHook.get());
+        }
         // Leaving the world first frees the seat and the name on the server at once (the
         // others hear of it) instead of after the server's next failed sends.
         if (auto* impl = dynamic_cast<kqm::veltra::client::ClientSessionImpl*>(session.get()); impl && impl->connected())

@@ -47,15 +47,18 @@ namespace vrk::ge::net {
 // notices a lost connection, and takes its session down on a thread of its own. A client
 // serves one connection; make it with std::make_shared (its clock tick holds it weakly).
 //
-// Whatever ends the connection from within (the heartbeat's time-out, a send that failed for
-// good) is told to the fatal-error listener first, once; a listener that takes the client
+// Whatever ends the connection from within (the session's failure when its joined connection
+// ends, the heartbeat's time-out, a send that failed for good) is told to the fatal-error
+// listener first, once, and then the client disconnects: at once when the listener is there,
+// else as it is added, so that a loss between the connect and the listener's coming is not
+// missed. A connect whose session fails gives up at once. A listener that takes the client
 // down itself removes itself before it calls disconnect. The heartbeat reaches this client
 // through the server by the peer that the server named for it at the connect, so that a
 // server that stalls is never asked anything more to send one.
 //
 // Locks, each guarding only what it names and never held across another's wait:
-//  - mMutex: the connected and abandon flags (and the connect's pauses, which an abandon
-//    wakes);
+//  - mMutex: the connected and abandon flags, the fatal-error listener and the failure to
+//    tell it (and the connect's pauses, which an abandon or a failure wakes);
 //  - mGroupsMutex: the broadcast names, the creator's groups and the group caches; held
 //    only to read or store them, never across a lookup of a player at the server (the clock
 //    thread's updateGroups takes it, and the server may be slow to answer, or gone);
@@ -200,13 +203,19 @@ public:
 
 private:
     struct ClockHook;
+    struct LossHook;
 
     void run();
     void takeDown();
     bool abandoned();
-    // Tells the fatal-error listener (once for the client), then disconnects.
+    // Whether the client has failed (fail).
+    bool lost();
+    // Records the failure (the first), tells the fatal-error listener (once for the client,
+    // when there is one), then disconnects.
     void fail(std::string_view message);
-    // Sleeps, waking early when the connect is abandoned; false when it was.
+    // Tells the listener of the failure when there are both and it was not told yet.
+    void tellFailure();
+    // Sleeps, waking early when the connect is abandoned or the client failed; false then.
     bool pause(int64_t millis);
     bool sendEvent(const Bytes& serializedEvent, int32_t kind);
     bool sendTo(const Bytes& data, const std::vector<std::string>& names, int32_t kind);
@@ -258,7 +267,6 @@ private:
     int32_t mCreatorHeartbeatSeconds = CREATOR_HEARTBEAT_SECONDS;
     int32_t mTimeoutSeconds;
     std::atomic<int64_t> mHeartbeatSent{0};
-    std::atomic<kqm::veltra::listeners::FatalErrorListener*> mFatalErrorListener{nullptr};
 
     std::mutex mGroupsMutex;
     std::vector<std::string> mBroadcastNames{""};
@@ -273,6 +281,11 @@ private:
     std::condition_variable mAbandon;
     bool mIsConnected = false;
     bool mContinueWithConnect = true;
+    kqm::veltra::listeners::FatalErrorListener* mFatalErrorListener = nullptr;
+    std::optional<std::string> mFailure;
+    bool mFailureTold = false;
+    // Registered with every session the client makes; the sessions go before it.
+    const std::unique_ptr<LossHook> mLossHook;
 };
 
 }  // namespace vrk::ge::net

@@ -79,6 +79,20 @@ std::vector<std::string> payloadsOf(const std::vector<test::RecordingReceiver::R
     return payloads;
 }
 
+// What a fatal-error listener is told, from any thread.
+struct FatalErrors : kqm::veltra::listeners::FatalErrorListener {
+    void fatalError(const std::string& text) override {
+        std::lock_guard<std::mutex> held(lock);
+        texts.push_back(text);
+    }
+    std::vector<std::string> told() {
+        std::lock_guard<std::mutex> held(lock);
+        return texts;
+    }
+    std::mutex lock;
+    std::vector<std::string> texts;
+};
+
 // The registry of one machine with the game's own client and server, on loopback: this
 // machine is 127.0.0.1 with the free command port of the test.
 class GameRolesTest : public NetFixture {
@@ -622,18 +636,7 @@ TEST_F(ClientThreadedTest, TheCreatorNeverTimesOutAJoinerDoes) {
 TEST_F(ClientThreadedTest, ASendThatFailsForGoodIsToldToTheFatalErrorListener) {
     auto server = Server::create("127.0.0.1", port, 6);
     ASSERT_NE(server, nullptr);
-    struct Errors : kqm::veltra::listeners::FatalErrorListener {
-        void fatalError(const std::string& text) override {
-            std::lock_guard<std::mutex> held(lock);
-            texts.push_back(text);
-        }
-        std::vector<std::string> told() {
-            std::lock_guard<std::mutex> held(lock);
-            return texts;
-        }
-        std::mutex lock;
-        std::vector<std::string> texts;
-    } errors;
+    FatalErrors errors;
     auto client = ownClientJoined(server);
     client->addFatalErrorListener(&errors);
     server->getSession()->withdrawWorldObject(own);
@@ -646,6 +649,63 @@ TEST_F(ClientThreadedTest, ASendThatFailsForGoodIsToldToTheFatalErrorListener) {
     EXPECT_TRUE(eventually([&] { return client->getSession() == nullptr; }));
     EXPECT_EQ(errors.told(), std::vector<std::string>{"send failed"});
     client->removeFatalErrorListener(&errors);
+}
+
+// The host goes as soon as the client has joined, before the client's fatal-error listener
+// comes (the network manager adds it once the connect has returned): the session's failure
+// is told to the listener as it comes, once, and the client is down.
+TEST_F(ClientThreadedTest, AHostLostBeforeTheListenerCameIsToldToIt) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    auto client = ownClientJoined(server);
+    kqm::veltra::client::ClientSession* joined = client->getSession();
+    ASSERT_NE(joined, nullptr);
+    server.reset();
+    // Its joined connection ended, the session has destroyed itself (the client keeps it).
+    ASSERT_TRUE(eventually([&] { return joined->getChannelBackplane() == nullptr; }));
+
+    FatalErrors errors;
+    client->addFatalErrorListener(&errors);
+    EXPECT_TRUE(eventually([&] { return !errors.told().empty(); }));
+    client->addFatalErrorListener(&errors);
+    const std::vector<std::string> told = errors.told();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("ReliableCommClient:  FATAL ERROR:  ", 0), 0u) << told[0];
+    EXPECT_FALSE(client->isConnected(true));
+    EXPECT_EQ(client->getStatus(), NetworkConstants::STATUS_FINISHED);
+    EXPECT_TRUE(eventually([&] { return client->getSession() == nullptr; }));
+    client->removeFatalErrorListener(&errors);
+}
+
+// The host goes while a joiner's connect is still under way (here the server refuses the
+// joiner's user, which the connect tries again every half second, for half a minute): the
+// connect gives up as soon as its session has failed, not at the end of its tries.
+TEST_F(ClientThreadedTest, AHostLostWhileAJoinerConnectsEndsTheConnectAtOnce) {
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    ownPlayerIn();
+    // Admitted as another user than the one it registers.
+    const std::string admitted = "127.0.0.1:7001";
+    auto joiner = std::make_shared<Client>(network());
+    joiner->setRemote("127.0.0.1", port);
+    auto connecting = std::async(std::launch::async, [&] { return joiner->connect(credentials(admitted, "Joiner")); });
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard<std::recursive_mutex> tables(session().getClientTableLock());
+        return session().getPendingClientTable()->containsKey(platform::Value(admitted));
+    }));
+    kqm::veltra::client::ClientSession* joined = joiner->getSession();
+    ASSERT_NE(joined, nullptr);
+    server.reset();
+    // The session ends its threads, then destroys itself (seconds on loaded cores), then it
+    // tells of its failure.
+    ASSERT_TRUE(eventually([&] { return joined->getChannelBackplane() == nullptr; }, std::chrono::seconds(60)));
+    const auto failedAt = Clock::now();
+    // Milliseconds from there; the connect's tries would go on for up to 30 s.
+    ASSERT_EQ(connecting.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the connect went on trying";
+    EXPECT_THROW(connecting.get(), platform::IOException);
+    EXPECT_LT(Clock::now() - failedAt, std::chrono::seconds(10));
+    EXPECT_FALSE(joiner->isConnected(true));
+    EXPECT_TRUE(eventually([&] { return joiner->getSession() == nullptr; }));
 }
 
 // A lookup of a player that waits on the server (its session's monitor held here, as a busy
@@ -857,23 +917,39 @@ INSTANTIATE_TEST_SUITE_P(, RolesJoinThreadedTest, testing::Bool(), [](const test
     return info.param ? std::string("WithItsUserRegistered") : std::string("WaitingForItsUser");
 });
 
+// The host goes as soon as the joiner has connected, while the joiner may still be setting up
+// (adding its fatal-error listener, looking up its creator at the host): the joiner learns of
+// it at once, whatever it was doing, and not after a request of its own has waited out its
+// time limit (10 s), as one did that the gone host's server held open, silent, while the tick
+// that tells of the loss waited on a lock held across it. That mark tells the fault on any
+// machine: the time does not, since on two loaded cores a pass may take seconds (once 8.8 s in
+// 2,000 runs, as the session's threads waited for a core) where the fault took 9.3 to 10 s.
 TEST_F(RolesThreadedTest, AJoinerNamesItsHostAsCreatorAndLosesIt) {
     // A framework server stands in for the host's game server (it admits everyone).
     const int32_t hostPort = test::freeTcpPort();
     auto host = std::make_unique<ServerSessionImpl>(hostPort, 6, 6);
     post(SystemEvent::CONNECT_START, "localhost:" + std::to_string(hostPort));
-    ASSERT_TRUE(eventually([&] { return network().getClientState() == NetworkConstants::CLIENT_CONNECTED; }));
+    // The connect tries again what the server does not take in time; on loaded cores that
+    // may take a while.
+    ASSERT_TRUE(eventually([&] { return network().getClientState() == NetworkConstants::CLIENT_CONNECTED; },
+                           std::chrono::seconds(30)));
     EXPECT_TRUE(eventually([&] { return session().getCreatorName() == "127.0.0.1:" + std::to_string(hostPort); }));
     EXPECT_FALSE(session().isCreator());
     EXPECT_NE(host->getServerWorldObjectDescriptor(own), nullptr);
 
+    iotest::LogCapture log;
     recorder.clear();
     host->destroy(0);
-    ASSERT_TRUE(eventually([&] {
-        tick();
-        auto ids = recorder.idsSeen();
-        return std::find(ids.begin(), ids.end(), SystemEvent::CLIENT_DISCONNECT) != ids.end();
-    }));
+    // Milliseconds, seconds on loaded cores; without the joiner's own listener on its session,
+    // its heartbeat's 45 s.
+    ASSERT_TRUE(eventually(
+        [&] {
+            tick();
+            auto ids = recorder.idsSeen();
+            return std::find(ids.begin(), ids.end(), SystemEvent::CLIENT_DISCONNECT) != ids.end();
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(log.count("timed out"), 0) << log.text();
     std::lock_guard<std::mutex> lock(recorder.mLock);
     const size_t at = std::find(recorder.ids.begin(), recorder.ids.end(), SystemEvent::CLIENT_DISCONNECT) - recorder.ids.begin();
     EXPECT_EQ(recorder.ints[at], SystemEvent::CREATOR_ERROR);
