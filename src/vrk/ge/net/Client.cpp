@@ -326,12 +326,12 @@ bool Client::connect(const Bytes& authentication) {
     // is due exactly when the server has been silent, and must not wait on it then.
     std::shared_ptr<Group> heartbeat;
     try {
-        if (std::shared_ptr<kqm::veltra::comm::GroupIndividual> own = session->getIndividualGroup(mUniversalName))
-            heartbeat = session->getEventReceiverGroup(own, "Heartbeat");
+        heartbeat = heartbeatGroupOf(*session);
     } catch (const std::exception& e) {
         log(0, "connect() Exception: " + platform::describe(e));
     }
-    if (!heartbeat) log(0, "connect(): the server named no peer for " + mUniversalName + "; no heartbeat is sent");
+    if (!heartbeat)
+        log(0, "connect(): the server named no peer for " + mUniversalName + "; it is asked again before the heartbeat is due");
     {
         std::lock_guard<std::mutex> lock(mSessionMutex);
         mHeartbeatGroup = heartbeat;
@@ -752,11 +752,42 @@ void Client::sendHeartbeats() {
         if (send) sendCreatorHeartbeat();
         return;
     }
+    bool due;
     {
         std::lock_guard<std::mutex> lock(mHeartbeatMutex);
-        send = mStatus == STATUS_HEARTBEAT && mTimeoutSeconds > mTimeoutLimit - 6;
+        due = mStatus == STATUS_HEARTBEAT;
+        send = due && mTimeoutSeconds > mTimeoutLimit - 6;
     }
+    if (!due) lookUpHeartbeat();
     if (send) sendHeartbeat();
+}
+
+std::shared_ptr<Client::Group> Client::heartbeatGroupOf(ClientSession& session) {
+    std::shared_ptr<kqm::veltra::comm::GroupIndividual> own = session.getIndividualGroup(mUniversalName);
+    return own ? session.getEventReceiverGroup(own, "Heartbeat") : nullptr;
+}
+
+void Client::lookUpHeartbeat() {
+    ClientSession* session = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mSessionMutex);
+        if (mHeartbeatGroup || !mClientSession) return;
+        session = mClientSession.get();
+    }
+    std::shared_ptr<Group> heartbeat;
+    try {
+        heartbeat = heartbeatGroupOf(*session);
+    } catch (const std::exception& e) {
+        log(1, "sendHeartbeats() Exception: " + platform::describe(e));
+    }
+    if (!heartbeat) return;
+    {
+        std::lock_guard<std::mutex> lock(mSessionMutex);
+        // A session let go of meanwhile takes its way back with it.
+        if (mClientSession.get() != session || mHeartbeatGroup) return;
+        mHeartbeatGroup = heartbeat;
+    }
+    log(0, "sendHeartbeats(): the server named the peer of " + mUniversalName + "; the heartbeat is sent");
 }
 
 bool Client::sendCreatorHeartbeat() { return sendRequest(getSystemEventGroup(), mUniversalName, HEARTBEAT_BYTE, 1); }

@@ -53,8 +53,9 @@ namespace vrk::ge::net {
 // else as it is added, so that a loss between the connect and the listener's coming is not
 // missed. A connect whose session fails gives up at once. A listener that takes the client
 // down itself removes itself before it calls disconnect. The heartbeat reaches this client
-// through the server by the peer that the server named for it at the connect, so that a
-// server that stalls is never asked anything more to send one.
+// through the server by the peer that the server named for it at the connect (or, when the
+// server did not answer then, later while the heartbeat is not due), so that a server that
+// stalls is never asked anything more to send a due one.
 //
 // Locks, each guarding only what it names and never held across another's wait:
 //  - mMutex: the connected and abandon flags, the fatal-error listener and the failure to
@@ -179,11 +180,14 @@ public:
     void animate(int64_t now) override;
     // Once a second while connected (the network manager): the creator's heartbeat to every
     // other player every 16th call; a joiner whose heartbeat is due asks the server for one
-    // in each of the first six seconds of its time-out.
+    // in each of the first six seconds of its time-out. A joiner that holds no way back for
+    // its heartbeat (the connect's lookup was refused, reset or timed out) looks it up again
+    // on each call while its heartbeat is not due: the server has lately been heard from then,
+    // and a due heartbeat never waits on a server that may have fallen silent.
     void sendHeartbeats() override;
     bool sendCreatorHeartbeat();
     // To this client's own "Heartbeat" receiver through the server; false without a send
-    // when the connect learned no peer for it.
+    // while no peer for it is known.
     bool sendHeartbeat();
     // Any received request: the connection is alive.
     void event(const std::string& name, const std::optional<Bytes>& data) override;
@@ -232,6 +236,11 @@ private:
     std::shared_ptr<Group> seatsGroup(int32_t receivers, int32_t kind);
     std::shared_ptr<Group> everyOtherPlayer(int32_t kind);
     std::shared_ptr<Group> broadcastGroup(int32_t kind);
+    // This client's own "Heartbeat" receiver, by the peer that the server names for it; none
+    // when it names none; a request that failed throws.
+    std::shared_ptr<Group> heartbeatGroupOf(kqm::veltra::client::ClientSession& session);
+    // The heartbeat's way back, looked up when none is held.
+    void lookUpHeartbeat();
     // Under mGroupsMutex: the cached groups go, and a group being made for the players as
     // they were is not cached.
     void dropCachedGroups();

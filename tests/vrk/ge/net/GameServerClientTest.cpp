@@ -764,6 +764,74 @@ TEST_F(ClientThreadedTest, ALookupWaitingOnTheServerNeverHoldsUpTheUpdateOfTheGr
     EXPECT_TRUE(client->isConnected(true));
 }
 
+// The server refused the connect's lookup of the heartbeat's way back (this machine's address
+// held every place as the client registered), and it serves again: the client asks again
+// before its heartbeat is due, and a quiet stretch passes with the heartbeat going out and
+// coming back through the server. (Without the way back, no heartbeat would go out, and the
+// client would end its connection itself at the end of its time-out: "heartbeat timeout".)
+TEST_F(ClientThreadedTest, AHeartbeatWhoseWayBackWasRefusedAtTheConnectIsLookedUpAgain) {
+    constexpr int32_t HEARTBEAT = 2;
+    constexpr int32_t TIMEOUT = 3;
+    session().putParameter(Client::HEARTBEAT_SETTING, HEARTBEAT);
+    session().putParameter(Client::TIMEOUT_SETTING, TIMEOUT);
+    auto server = Server::create("127.0.0.1", port, 6);
+    ASSERT_NE(server, nullptr);
+    // Fills this address's places as the client's own user arrives, between its registration
+    // and its lookup.
+    struct FloodOnArrival : kqm::veltra::listeners::WorldObjectListener {
+        void newWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>& arrived) override {
+            if (arrived->universalName() != own || !held.empty()) return;
+            for (int32_t i = 0; i < kqm::veltra::comm::RequestPool::MAX_CONNECTIONS_PER_ADDRESS; ++i) {
+                held.push_back(std::make_unique<test::RawConnection>(port));
+                held.back()->socket->write(Bytes{0});
+            }
+        }
+        void deleteWorldObject(const std::shared_ptr<kqm::veltra::comm::WorldObjectDescriptor>&) override {}
+        std::string own;
+        int32_t port = 0;
+        std::vector<std::unique_ptr<test::RawConnection>> held;
+    } flood;
+    flood.own = own;
+    flood.port = port;
+    auto client = std::make_shared<Client>(flood);
+    client->setRemote("127.0.0.1", port);
+    {
+        iotest::LogCapture log;
+        ASSERT_TRUE(client->connect(credentials(own, "Host")));
+        EXPECT_EQ(log.count("the server named no peer for " + own), 1);
+    }
+    ASSERT_FALSE(flood.held.empty());
+    flood.held.clear();
+    ASSERT_TRUE(eventually([&] {
+        kqm::veltra::comm::CommandOutput ask(kqm::veltra::comm::Constants::CMD_GET_INDIVIDUAL);
+        ask.writeUTF(std::string(kqm::veltra::comm::Constants::SERVER_UNIVERSAL_NAME));
+        try {
+            test::RawConnection probe(port);
+            probe.send(ask);
+            return !probe.untilClosed().empty();
+        } catch (const platform::IOException&) {
+            return false;
+        }
+    }, std::chrono::seconds(60))) << "the server does not serve this address again";
+
+    FatalErrors errors;
+    client->addFatalErrorListener(&errors);
+    // Nothing arrives: each second the clock ticks the client, and the network manager asks
+    // for its heartbeat, which must come back before the next second (a test's second lasts
+    // until then: milliseconds, seconds on loaded cores; without a way back, for ever).
+    for (int32_t second = 1; second <= HEARTBEAT + TIMEOUT; ++second) {
+        client->animate(0);
+        client->sendHeartbeats();
+        if (client->getStatus() == NetworkConstants::STATUS_HEARTBEAT)
+            ASSERT_TRUE(eventually([&] { return client->getStatus() == NetworkConstants::STATUS_INPROGRESS; },
+                                   std::chrono::seconds(20)))
+                << "no heartbeat came back in second " << second;
+    }
+    EXPECT_TRUE(errors.told().empty());
+    EXPECT_TRUE(client->isConnected(true));
+    client->removeFatalErrorListener(&errors);
+}
+
 TEST_F(ClientThreadedTest, AnAbandonedConnectKeepsNoSession) {
     auto server = Server::create("127.0.0.1", port, 6);
     ASSERT_NE(server, nullptr);
