@@ -3,53 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include "support/DrawnPixels.h"
 #include "support/NameFit.h"
 
 namespace vrk::ge::gui {
 class SkinContainer;
 class VComponent;
 class VDialog;
-class VRK2D;
 }  // namespace vrk::ge::gui
 
 namespace test {
 
 // The checks that what a dialog or a screen holds stands clear of the frames drawn around it.
-// Each measures what is drawn, not the sizes that widgets declare: a button draws its picture
-// at the picture's own size, and a text without a background only its letters. Drawing goes
-// to off-screen surfaces of the screen's size, once over black and once over white, so that
-// a pixel counts as drawn whatever its colour.
-
-// The surfaces that the checks draw on (DialogRails.cpp).
-class Easel;
-
-// The pixels a drawing covers, on the screen's 800 x 600.
-class DrawnPixels {
-public:
-    static constexpr int32_t WIDTH = 800;
-    static constexpr int32_t HEIGHT = 600;
-
-    // What the drawing paints: every pixel it changes (solid pixels only, when
-    // solidOnly: those it paints the same over black and over white, which a panel that
-    // lets the picture behind it show through does not).
-    static DrawnPixels of(const std::function<void(vrk::ge::gui::VRK2D&)>& draw, bool solidOnly = false);
-
-    bool at(int32_t x, int32_t y) const {
-        return x >= 0 && y >= 0 && x < WIDTH && y < HEIGHT && mDrawn[static_cast<size_t>(y) * WIDTH + x];
-    }
-    // The box around them; 0 x 0 when the drawing covers nothing.
-    Box bounds() const { return mBounds; }
-
-private:
-    friend class Easel;
-    std::vector<bool> mDrawn = std::vector<bool>(static_cast<size_t>(WIDTH) * HEIGHT);
-    Box mBounds{0, 0, 0, 0};
-};
+// Each measures what is drawn (DrawnPixels), not the sizes that widgets declare: a button
+// draws its picture at the picture's own size, and a text without a background only its
+// letters.
 
 // The least gap, in pixels, between what a child draws and the frame's rails and plates.
 constexpr int32_t RAIL_CLEARANCE = 4;

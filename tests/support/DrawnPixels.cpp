@@ -1,0 +1,19 @@
+#include "support/DrawnPixels.h"
+
+#include "support/Easel.h"
+
+namespace test {
+
+using vrk::ge::gui::VRK2D;
+
+DrawnPixels DrawnPixels::of(const std::function<void(VRK2D&)>& draw, bool solidOnly) {
+    Easel easel;
+    return easel.measure(draw, solidOnly);
+}
+
+std::string describe(const Box& b) {
+    return "(" + std::to_string(b.x) + ", " + std::to_string(b.y) + ") " + std::to_string(b.w) + "x" +
+           std::to_string(b.h) + " to (" + std::to_string(b.x + b.w) + ", " + std::to_string(b.y + b.h) + ")";
+}
+
+}  // namespace test
