@@ -346,7 +346,8 @@ void VSlider::drawDefault(VRK2D& g) {
     g.setColor(mBackgroundColor);
     g.fillRect(mX, mY, mW, mH);
     g.setColor(mBorderColor);
-    g.drawRect(mX, mY, mW, mH);
+    // The outline covers one pixel more than its size: it stays inside the slider.
+    g.drawRect(mX, mY, mW - 1, mH - 1);
 }
 
 // --- record and text form ---

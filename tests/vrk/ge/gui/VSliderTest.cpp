@@ -249,7 +249,7 @@ TEST_F(VSliderTest, WholeRectangleTakesClicksAndResetsTheThumb) {
 }
 
 // The track: a picture centred vertically at cel 0, else the rectangle filled and outlined
-// in the track colours.
+// in the track colours, the outline inside it (it covers one pixel more than its size).
 TEST_F(VSliderTest, DrawsItsTrack) {
     test::RecordingVRK2D g;
     auto s = slider(100, 50, 60, 20);
@@ -257,7 +257,7 @@ TEST_F(VSliderTest, DrawsItsTrack) {
     s->setBackgroundColor(Color(10, 20, 30));
     s->setBorderColor(Color(200, 100, 0));
     s->drawViewable(g);
-    EXPECT_EQ(g.take(), "setColor(10,20,30); fillRect(100,50,60,20); setColor(200,100,0); drawRect(100,50,60,20)");
+    EXPECT_EQ(g.take(), "setColor(10,20,30); fillRect(100,50,60,20); setColor(200,100,0); drawRect(100,50,59,19)");
     TrackPicture track;
     s->setViewable(&track);
     s->drawViewable(g);
