@@ -183,9 +183,9 @@ TEST_F(OptionsScreenTest, EverySavedValueReadsBackAtTheNextStart) {
         const auto slider = std::dynamic_pointer_cast<vrk::ge::gui::VSlider>(options()->getComponent("SOUND SLIDER"));
         ASSERT_NE(slider, nullptr);
         const auto thumb = slider->getComponent("THUMB");
-        // The track runs 160 pixels from the slider's left for the volumes 0 to 10 (10, the
-        // default, is the sounds' own volume); the thumb's hot spot is 5 in.
-        EXPECT_EQ(thumb->getX() - slider->getX(), c.volume * 160 / 10 - 5);
+        // The track runs 160 pixels from 5 in from the slider's left for the volumes 0 to 10
+        // (10, the default, is the sounds' own volume); the thumb's hot spot is 5 in.
+        EXPECT_EQ(thumb->getX() - slider->getX(), 5 + c.volume * 160 / 10 - 5);
         setEntry("PLAYER NAME", c.player);
         setEntry("CORP NAME", c.corp);
         setEntry("TICKER", c.ticker);
