@@ -118,6 +118,7 @@ public:
     void setLabelWidth(int32_t width) { mLabelWidth = width; }
     int32_t getLabelWidth() const { return mLabelWidth; }
     void setLabelOffset(int32_t offset) { mLabelOffset = offset; }
+    int32_t getLabelOffset() const { return mLabelOffset; }
     bool isBlinking() const { return mBlink.load(); }
     bool isBlinkOn() const { return mBlinkOn.load(); }
 
