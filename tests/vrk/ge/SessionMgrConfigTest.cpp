@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -46,6 +45,14 @@ protected:
         return session.parse(in, "test");
     }
     std::string errors() const { return mErr.str(); }
+    // The files and streams read so far: the reader echoes a line as it begins each.
+    size_t readsEchoed() const {
+        const std::string out = mOut.str();
+        const std::string begun = "SessionMgr.parse(String) int\n";
+        size_t n = 0;
+        for (size_t at = out.find(begun); at != std::string::npos; at = out.find(begun, at + begun.size())) ++n;
+        return n;
+    }
 
     SessionMgr session;
     fs::path dir;
@@ -208,11 +215,9 @@ TEST_F(SessionMgrConfigTest, SelfIncludingFilesStop) {
     write(dir / "self.cfg", "config self.cfg\nresource_file again.res\n");
     write(dir / "a.cfg", "config b.cfg\n");
     write(dir / "b.cfg", "config a.cfg\n");
-    // Every line includes the file again: without a limit on the files opened in all, the
-    // work would grow as 20 to the power of the depth.
-    std::string fan;
-    for (int i = 0; i < 20; ++i) fan += "config fan.cfg\n";
-    write(dir / "fan.cfg", fan);
+    // Every line includes the file again: without a limit on the files read in all, the work
+    // would grow as 3 to the power of the depth, 3280 files for the eight levels.
+    write(dir / "fan.cfg", "config fan.cfg\nconfig fan.cfg\nconfig fan.cfg\n");
 
     EXPECT_TRUE(session.parse((dir / "self.cfg").string()));
     // Each nesting level appended once after its include returned.
@@ -221,9 +226,10 @@ TEST_F(SessionMgrConfigTest, SelfIncludingFilesStop) {
 
     EXPECT_TRUE(session.parse((dir / "a.cfg").string()));
 
-    const auto start = std::chrono::steady_clock::now();
+    // The work is counted in the files read (each is echoed as it is read), not timed.
+    const size_t echoed = readsEchoed();
     EXPECT_TRUE(session.parse((dir / "fan.cfg").string()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(readsEchoed() - echoed, static_cast<size_t>(SessionMgr::MAX_INCLUDED_FILES));
     EXPECT_NE(errors().find("files included"), std::string::npos) << errors();
 }
 
