@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/Mixer.h"
 #include "platform/SoundFiles.h"
 #include "support/HeldAudioDevice.h"
 
@@ -85,14 +85,30 @@ struct DiskOutput {
     }
 };
 
-inline DiskOutput readDiskOutput(const std::filesystem::path& file) {
+// Adds to out what the file holds past the frames that out already has, up to the size the
+// file had when the call began: a read of the output that the device is still writing ends
+// however fast the file grows, and a wait that reads it again and again reads each byte once.
+inline void readMoreDiskOutput(const std::filesystem::path& file, DiskOutput& out) {
+    constexpr uintmax_t frameBytes = 2 * sizeof(int16_t);
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    const uintmax_t have = out.samples.size() * sizeof(int16_t);
+    if (error || size < have + frameBytes) return;
+    std::vector<char> bytes((size - have) / frameBytes * frameBytes);
     std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.seekg(static_cast<std::streamoff>(have));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const size_t got = static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)) / frameBytes * frameBytes;
+    const size_t first = out.samples.size();
+    out.samples.resize(first + got / 2);
+    for (size_t i = 0; i < got / 2; ++i)
+        out.samples[first + i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                                      (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+}
+
+inline DiskOutput readDiskOutput(const std::filesystem::path& file) {
     DiskOutput out;
-    out.samples.resize(bytes.size() / 2);
-    for (size_t i = 0; i < out.samples.size(); ++i)
-        out.samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                              (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    readMoreDiskOutput(file, out);
     return out;
 }
 
@@ -109,11 +125,31 @@ inline bool waitFor(const std::function<bool()>& condition, int32_t millis, int3
 
 inline void sleepMillis(int32_t millis) { std::this_thread::sleep_for(std::chrono::milliseconds(millis)); }
 
-// Waits until the disk driver's output, as written so far, satisfies the condition (at most
-// 10 s): the device writes it at the pace of playback, a buffer every few tens of
-// milliseconds, so the file is read again only as often.
+// Waits until the disk driver's output satisfies the condition, or until the device has
+// written 10 s of playback more without it. The bound is the output's own length, not the
+// clock: on a loaded machine the device's thread and the test's may each wait long for a
+// core, and the output then comes late, or the test reads it late, all at once. The clock
+// ends the wait only when the output has stopped: a minute without a frame written. The
+// device writes a buffer every few tens of milliseconds, so the file is read again only as
+// often, each time from where the last read ended.
 inline bool outputComes(const std::filesystem::path& file, const std::function<bool(const DiskOutput&)>& condition) {
-    return waitFor([&] { return condition(readDiskOutput(file)); }, 10000, 20);
+    constexpr int64_t moreFrames = 10 * platform::Mixer::RATE;
+    constexpr auto stalled = std::chrono::minutes(1);
+    DiskOutput out;
+    readMoreDiskOutput(file, out);
+    const int64_t limit = out.frames() + moreFrames;
+    int64_t written = out.frames();
+    auto lastWritten = std::chrono::steady_clock::now();
+    while (!condition(out)) {
+        if (out.frames() >= limit || std::chrono::steady_clock::now() - lastWritten > stalled) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        readMoreDiskOutput(file, out);
+        if (out.frames() > written) {
+            written = out.frames();
+            lastWritten = std::chrono::steady_clock::now();
+        }
+    }
+    return true;
 }
 
 // Waits until the output holds sound followed by at least that many silent frames: what was
