@@ -14,6 +14,7 @@ void countElsewhere(int) { elsewhere.fetch_add(1); }
 // A signal that comes before the wait is kept for it; one left unwaited by an earlier catcher
 // is not taken for a new one's; one catcher at a time; the handlers before are restored.
 TEST(TerminationSignals, CatchesAndRestores) {
+    elsewhere = 0;  // a run of the program may repeat the test
     struct sigaction counting {}, before {};
     counting.sa_handler = countElsewhere;
     sigemptyset(&counting.sa_mask);
