@@ -1,9 +1,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -37,8 +41,37 @@ struct Connection {
     std::unique_ptr<TcpSocket> served = server.accept();
 };
 
-// Runs blocked on a thread of its own, waits until that thread sleeps in the kernel, runs
-// wake and expects blocked to fail with SocketException soon after.
+// Whether the thread sleeps in the kernel in a poll, where every blocking wait of the sockets
+// sleeps: a sleep anywhere else (on a lock on the way there) would let the wake come before
+// the wait. Where the system does not tell the call, any sleep counts.
+bool sleepsInPoll(pid_t thread) {
+    const std::string task = "/proc/self/task/" + std::to_string(thread);
+    if (test::taskState(task + "/stat") != 'S') return false;
+    std::ifstream call(task + "/syscall");
+    long number = -1;
+    if (!(call >> number)) return true;
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+}
+
+// The processor time that the thread has spent, in seconds; 0 once it has ended.
+double processorSeconds(std::thread& thread) {
+    clockid_t clock{};
+    timespec spent{};
+    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &spent) != 0) return 0.0;
+    return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) * 1e-9;
+}
+
+// Runs blocked on a thread of its own, waits until that thread sleeps in its socket's wait,
+// runs wake and expects blocked to fail with SocketException soon after.
+//
+// The wait for the sleep ends early when the call returns unwoken or when the thread has
+// spent a second of processor time without being seen asleep (a wait that spins): it is
+// bounded by what the thread does, not by the clock, since on a loaded machine the thread may
+// wait many seconds for a core before it reaches its call. The clock's bound is only for a
+// thread that never runs.
 void expectWokenBy(const std::function<void()>& blocked, const std::function<void()>& wake) {
     std::atomic<int> outcome{0};  // 1: SocketException, 2: anything else
     std::atomic<pid_t> thread{0};
@@ -53,7 +86,15 @@ void expectWokenBy(const std::function<void()>& blocked, const std::function<voi
             outcome = 2;
         }
     });
-    EXPECT_TRUE(test::eventually([&] { return thread != 0 && test::isAsleep(thread); }));
+    bool asleep = false;
+    test::eventually(
+        [&] {
+            asleep = thread != 0 && sleepsInPoll(thread);
+            return asleep || outcome != 0 || processorSeconds(waiter) > 1.0;
+        },
+        std::chrono::minutes(2));
+    EXPECT_TRUE(asleep) << "the call's outcome: " << outcome.load() << ", its thread's processor time "
+                        << processorSeconds(waiter) << " s";
     EXPECT_EQ(outcome.load(), 0);
     wake();
     waiter.join();
