@@ -78,10 +78,12 @@ struct DiskOutput {
     }
     // The mean absolute sample from the first sound to the last.
     double meanLevel() const {
-        if (firstSound() < 0) return 0.0;
+        const int64_t first = firstSound();
+        const int64_t last = lastSound();
+        if (first < 0) return 0.0;
         double sum = 0.0;
-        for (int64_t i = 2 * firstSound(); i <= 2 * lastSound() + 1; ++i) sum += std::abs(int32_t{samples[i]});
-        return sum / static_cast<double>(2 * soundSpan());
+        for (int64_t i = 2 * first; i <= 2 * last + 1; ++i) sum += std::abs(int32_t{samples[i]});
+        return sum / static_cast<double>(2 * (last - first + 1));
     }
 };
 
