@@ -87,12 +87,12 @@ void requireRegularFile(const std::string& path) {
 
 namespace {
 
-// Opens path with the flags and O_NONBLOCK, so that a named pipe put under the name since the
-// caller's check cannot keep it waiting, and refuses what was opened unless it is a regular
-// file (where O_NONBLOCK changes nothing). size, when given, receives the file's size as it
-// was opened.
-int openRegularDescriptor(const std::string& path, int flags, off_t* size = nullptr) {
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+// Opens name in the folder (AT_FDCWD: the working folder) with the flags and O_NONBLOCK, so
+// that a named pipe put under the name since the caller's check cannot keep it waiting, and
+// refuses what was opened unless it is a regular file (where O_NONBLOCK changes nothing). path
+// names the file in the failures; size, when given, receives the file's size as it was opened.
+int openRegularAt(int folder, const char* name, const std::string& path, int flags, off_t* size) {
+    const int fd = ::openat(folder, name, flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) throw IOException(path + ": " + std::strerror(errno));
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -106,6 +106,10 @@ int openRegularDescriptor(const std::string& path, int flags, off_t* size = null
     }
     if (size) *size = info.st_size;
     return fd;
+}
+
+int openRegularDescriptor(const std::string& path, int flags, off_t* size = nullptr) {
+    return openRegularAt(AT_FDCWD, path.c_str(), path, flags, size);
 }
 
 // openRegularDescriptor, truncating the file when asked, as a blocking stream of the mode.
@@ -420,19 +424,7 @@ int openRegularBelow(const std::filesystem::path& folder, const std::string& pat
         // Anything but a regular file is refused before it is opened; a name changed since to
         // a link fails the open, to anything else the check of what was opened.
         if (!S_ISREG(info.st_mode)) notRegular(path, info.st_mode);
-        const int fd = ::openat(held.current(), part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) throw IOException(path + ": " + std::strerror(errno));
-        if (::fstat(fd, &info) != 0) {
-            const int why = errno;
-            ::close(fd);
-            throw IOException(path + ": " + std::strerror(why));
-        }
-        if (!S_ISREG(info.st_mode)) {
-            ::close(fd);
-            notRegular(path, info.st_mode);
-        }
-        if (size) *size = info.st_size;
-        return fd;
+        return openRegularAt(held.current(), part.c_str(), path, O_RDONLY | O_NOFOLLOW, size);
     }
     notRegular(path, S_IFDIR);
 }
