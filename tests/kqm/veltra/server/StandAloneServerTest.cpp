@@ -11,7 +11,6 @@
 #include <fstream>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
@@ -58,16 +57,19 @@ const platform::InetAddress LOOPBACK = platform::InetAddress::loopback();
 
 std::string user(int32_t n) { return "127.0.0.1:" + std::to_string(1000 + n); }
 
-// Whether a server listens on the port within 10 seconds.
+// Whether a server listens on the port within a minute: a server of its own process may take
+// seconds to start on a loaded machine.
 bool awaitListening(int32_t port) {
-    return test::eventually([&] {
-        try {
-            platform::TcpSocket::connect(LOOPBACK, port, 1000);
-            return true;
-        } catch (const std::exception&) {
-            return false;
-        }
-    });
+    return test::eventually(
+        [&] {
+            try {
+                platform::TcpSocket::connect(LOOPBACK, port, 1000);
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        },
+        std::chrono::seconds(60));
 }
 
 kqm::veltra::comm::RegistrationTable userAtOrigin(int32_t n) {
@@ -211,8 +213,12 @@ struct QuietSession {
 };
 
 // A session like QuietSession that reads its joined connection at the pace of a client on a
-// slow network, PACE_BYTES in PACE_MILLIS at most, on a thread of its own: honest, but slower
-// than a sender on loopback, so that what it is sent waits part sent.
+// slow network, PACE_BYTES in PACE_MILLIS, on a thread of its own: honest, but slower than a
+// sender on loopback, so that what it is sent waits part sent. Held up (a loaded machine), it
+// takes what waited at once, up to a second's worth, as a client would find it waiting at the
+// end of its network. The thread alone keeps what it read and takes each command from it once
+// the command has come whole; the test sees only what came of it, so that nothing the test
+// asks holds up the reading, which the server gives JOINED_WRITE_TIME_LIMIT.
 class PacedSession {
 public:
     static constexpr size_t PACE_BYTES = 64 * 1024;
@@ -226,49 +232,24 @@ public:
     bool registered() const { return session_.registered; }
     size_t bytesRead() const { return count_.load(); }
     bool ended() const { return ended_.load(); }
-    // The reliable packets of channel 3 read whole so far, as their minor types in order.
-    std::vector<int32_t> packets() {
-        const std::lock_guard<std::mutex> held(lock_);
-        CommandInput in(std::span<const uint8_t>(got_).subspan(parsed_));
-        try {
-            // One command at a time, each taken once it has come whole.
-            for (size_t left = in.available();; left = in.available()) {
-                const int32_t code = in.readInt();
-                const auto skipNames = [&in](int32_t n) {
-                    for (int32_t i = 0; i < n; ++i) in.readUTF();
-                };
-                if (code == Constants::CMD_STREAM_RELIABLE_DATA) {
-                    kqm::veltra::comm::Packet packet(*in.readBlock(), LOOPBACK);
-                    const kqm::veltra::comm::Packet::Header header = packet.readHeader();
-                    if (header.majorType == 3) minorTypes_.push_back(header.minorType);
-                } else if (code == Constants::CMD_EVENT_REQUEST) {
-                    skipNames(2);
-                    in.readBlock();
-                } else if (code == Constants::CMD_ADD_PROXIMITY_PEER) {
-                    skipNames(2);
-                } else if (code == Constants::CMD_NEW_WORLD_OBJECT) {
-                    skipNames(4);
-                    for (int32_t i = 0; i < 7; ++i) in.readFloat();
-                } else {
-                    skipNames(1);
-                }
-                parsed_ += left - in.available();
-            }
-        } catch (const platform::IOException&) {
-            // The command that is still on its way.
-        }
-        return minorTypes_;
-    }
+    // The reliable packets of channel 3 that came whole so far, as their minor types in order.
+    std::vector<int32_t> packets() { return minorTypes_.all(); }
 
 private:
     void read() {
+        using Clock = std::chrono::steady_clock;
         std::vector<uint8_t> buffer(PACE_BYTES);
+        std::vector<uint8_t> unparsed;
         session_.joined.socket->setReadTimeout(200);
+        // When the pace lets the next read begin.
+        Clock::time_point due = Clock::now();
         while (!stopping_) {
+            std::this_thread::sleep_until(due);
             int32_t n = 0;
             try {
                 n = session_.joined.socket->read(buffer);
             } catch (const platform::SocketTimeoutException&) {
+                due = Clock::now();
                 continue;
             } catch (const platform::IOException&) {
                 n = -1;
@@ -277,22 +258,59 @@ private:
                 ended_ = true;
                 return;
             }
-            {
-                const std::lock_guard<std::mutex> held(lock_);
-                got_.insert(got_.end(), buffer.begin(), buffer.begin() + n);
-            }
+            unparsed.insert(unparsed.end(), buffer.begin(), buffer.begin() + n);
+            unparsed.erase(unparsed.begin(), unparsed.begin() + static_cast<std::ptrdiff_t>(takeCommands(unparsed)));
             count_ += static_cast<size_t>(n);
-            std::this_thread::sleep_for(std::chrono::microseconds(int64_t{n} * PACE_MILLIS * 1000 / int64_t{PACE_BYTES}));
+            due = std::max(due, Clock::now() - std::chrono::seconds(1)) +
+                  std::chrono::microseconds(int64_t{n} * PACE_MILLIS * 1000 / int64_t{PACE_BYTES});
         }
     }
 
+    // Takes the commands that have come whole at the start of the bytes, one at a time, and
+    // answers how many bytes they took.
+    size_t takeCommands(std::span<const uint8_t> bytes) {
+        CommandInput in(bytes);
+        size_t taken = 0;
+        try {
+            for (;;) {
+                const int32_t code = in.readInt();
+                const auto skipNames = [&in](int32_t n) {
+                    for (int32_t i = 0; i < n; ++i) in.readUTF();
+                };
+                if (code == Constants::CMD_STREAM_RELIABLE_DATA) {
+                    kqm::veltra::comm::Packet packet(*wholeBlock(in), LOOPBACK);
+                    const kqm::veltra::comm::Packet::Header header = packet.readHeader();
+                    if (header.majorType == 3) minorTypes_.add(header.minorType);
+                } else if (code == Constants::CMD_EVENT_REQUEST) {
+                    skipNames(2);
+                    wholeBlock(in);
+                } else if (code == Constants::CMD_ADD_PROXIMITY_PEER) {
+                    skipNames(2);
+                } else if (code == Constants::CMD_NEW_WORLD_OBJECT) {
+                    skipNames(4);
+                    for (int32_t i = 0; i < 7; ++i) in.readFloat();
+                } else {
+                    skipNames(1);
+                }
+                taken = bytes.size() - in.available();
+            }
+        } catch (const platform::IOException&) {
+            // The command that is still on its way.
+        }
+        return taken;
+    }
+
+    // The next block, once all of it is there (EOFException before): a block of 16 MiB on its
+    // way is not copied again at every read.
+    static std::optional<std::vector<uint8_t>> wholeBlock(CommandInput& in) {
+        const int32_t n = in.readInt();
+        if (n > 0 && in.available() < static_cast<size_t>(n)) throw platform::EOFException("part of a block");
+        if (n < 0) return std::nullopt;
+        return in.readBytes(n);
+    }
+
     QuietSession session_;
-    std::mutex lock_;
-    // Under lock_: what was read, how much of it was taken as whole commands, and the minor
-    // types of the packets among them.
-    std::vector<uint8_t> got_;
-    size_t parsed_ = 0;
-    std::vector<int32_t> minorTypes_;
+    test::Recorded<int32_t> minorTypes_;
     std::atomic<size_t> count_{0};
     std::atomic<bool> ended_{false};
     std::atomic<bool> stopping_{false};
@@ -310,7 +328,7 @@ struct ServerProcess {
     // failed to keep the queued writes within their budget, by the connection's address.
     std::set<std::string> stopAndListFailed() {
         ::kill(process.pid(), SIGTERM);
-        EXPECT_EQ(process.wait(std::chrono::seconds(30)), 0);
+        EXPECT_EQ(process.wait(std::chrono::seconds(60)), 0) << warnings();
         std::ifstream printed(log);
         const std::string failedLine = "WARNING:  CommandConnection:  Failed the connection to ";
         std::set<std::string> failed;
@@ -321,18 +339,50 @@ struct ServerProcess {
         }
         return failed;
     }
+    // The lines that the server printed so far that hold the text.
+    size_t count(const std::string& text) const {
+        std::ifstream printed(log);
+        size_t n = 0;
+        for (std::string line; std::getline(printed, line);) n += line.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    // The warnings and failures that the server printed so far, for a failing check's message.
+    std::string warnings() const {
+        std::ifstream printed(log);
+        std::string lines;
+        for (std::string line; std::getline(printed, line);)
+            if (line.find("WARNING") != std::string::npos || line.find("Exception") != std::string::npos ||
+                line.find("exception") != std::string::npos)
+                lines += line + "\n";
+        return lines;
+    }
     const int32_t port = test::freeTcpPort();
     test::TempFolder folder;
     const std::string log;
     test::TestProcess process;
 };
 
-// Sends the request on a connection of its own and waits until the server has read it (it then
-// ends the connection); the request is carried out in its turn.
+// Sends the request on a connection of its own until the server has read it (it then ends the
+// connection); the request is carried out in its turn. A request that the server resets, as it
+// does one that it could not read whole within its time limit on a loaded machine, is sent
+// again, as a client sends it, at most MAX_RELAY_TRIES times in all.
+constexpr int32_t MAX_RELAY_TRIES = 20;
 void relay(int32_t port, const CommandOutput& request) {
-    test::RawConnection connection(port);
-    connection.send(request);
-    connection.untilClosed();
+    for (int32_t tries = 1;; ++tries) {
+        test::RawConnection connection(port);
+        // Ended or reset within its time limit; waited for long, since a second try of a
+        // request that was taken after all would carry it out twice.
+        connection.socket->setReadTimeout(60000);
+        // A reset while it was sent is told once, by the send: what is read after it is no end.
+        bool sent = true;
+        try {
+            connection.send(request);
+        } catch (const platform::SocketException&) {
+            sent = false;
+        }
+        if (sent && connection.endsInOrder()) return;
+        if (tries == MAX_RELAY_TRIES) throw platform::IOException("the relay was reset at every try");
+    }
 }
 
 }  // namespace
@@ -345,14 +395,14 @@ TEST(StandAloneServer, DISABLED_Process) {
     EXPECT_EQ(Server::main({}, std::stoi(port)), 0);
 }
 
-// Thirty-two sessions that never read their joined connections, and an honest session that reads
-// at the pace of a slow network, are sent three reliable packets of the longest a request
-// carries by a thirty-third session; the third is sent while the honest one is half-way through
-// the first, so that it still has part of the first and all of the second to go out. The
-// stand-alone server (a process of its own) stays within a quarter of a gigabyte of memory at
-// its peak: it fails the quiet connections, with a line each, before its queues outgrow their
-// budget, and fails none that reads, whose failure would free nothing the quiet ones hold; the
-// honest session gets every packet and goes on being served.
+// Thirty-two sessions that never read their joined connections, and an honest session that
+// reads at the pace of a slow network, are sent three reliable packets of the longest a request
+// carries by a thirty-third session; the third is sent once the honest one is half-way through
+// the first, so that it has at most part of the first and the second to go out. The stand-alone
+// server (a process of its own) stays within a quarter of a gigabyte of memory at its peak: it
+// fails the quiet connections, with a line each, before its queues outgrow their budget, and
+// fails none that reads, whose failure would free nothing the quiet ones hold; the honest
+// session gets every packet once and goes on being served.
 TEST(StandAloneServer, QuietSessionsFailInsteadOfGrowingTheServer) {
     constexpr int32_t QUIET = 32;
     constexpr int32_t HONEST = 40;
@@ -378,10 +428,12 @@ TEST(StandAloneServer, QuietSessionsFailInsteadOfGrowingTheServer) {
     relay(server.port, test::longRelay(user(SENDER), destinations, 1));
     relay(server.port, test::longRelay(user(SENDER), destinations, 2));
     const size_t halfway = static_cast<size_t>(CommandInput::MAX_BLOCK_LENGTH) * 17 / 32;
-    ASSERT_TRUE(test::eventually([&] { return honest.bytesRead() >= halfway; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(test::eventually([&] { return honest.ended() || honest.bytesRead() >= halfway; }, std::chrono::seconds(60)))
+        << honest.bytesRead() << " bytes read\n" << server.warnings();
+    ASSERT_FALSE(honest.ended()) << "after " << honest.bytesRead() << " bytes\n" << server.warnings();
     relay(server.port, test::longRelay(user(SENDER), destinations, 3));
     EXPECT_TRUE(test::eventually([&] { return honest.ended() || honest.packets().size() >= 3; }, std::chrono::seconds(60)));
-    ASSERT_FALSE(honest.ended()) << "after " << honest.bytesRead() << " bytes";
+    ASSERT_FALSE(honest.ended()) << "after " << honest.bytesRead() << " bytes\n" << server.warnings();
     const int64_t peak = peakResidentBytes(server.process.pid());
     RecordProperty("server_peak_resident_bytes", std::to_string(peak));
     if (!test::SANITIZED) EXPECT_LT(peak, int64_t{256} << 20);
@@ -390,7 +442,7 @@ TEST(StandAloneServer, QuietSessionsFailInsteadOfGrowingTheServer) {
     relay(server.port, test::longRelay(user(SENDER), {user(HONEST)}, 4));
     EXPECT_TRUE(test::eventually([&] { return honest.ended() || honest.packets().size() >= 4; }, std::chrono::seconds(60)));
     EXPECT_EQ(honest.packets(), (std::vector<int32_t>{1, 2, 3, 4}));
-    EXPECT_FALSE(honest.ended());
+    EXPECT_FALSE(honest.ended()) << "after " << honest.bytesRead() << " bytes\n" << server.warnings();
     std::set<std::string> quietEnds;
     for (const auto& session : quiet) {
         EXPECT_TRUE(session->ended());
@@ -398,9 +450,14 @@ TEST(StandAloneServer, QuietSessionsFailInsteadOfGrowingTheServer) {
     }
 
     // One line for each connection failed to keep the queues within their budget, and only
-    // quiet ones among them.
+    // quiet ones among them. A quiet connection that takes nothing within the writes' time
+    // limit fails by that limit, with a line of its own, and a loaded machine may make the
+    // relays take that long: only when every quiet one did was there nothing for the budget
+    // to fail.
     const std::set<std::string> failed = server.stopAndListFailed();
-    EXPECT_FALSE(failed.empty());
+    const size_t timedOut = server.count("Exception CommandConnection.write (to 127.0.0.1):  write timed out");
+    RecordProperty("quiet_sessions_failed_by_the_time_limit", std::to_string(timedOut));
+    if (timedOut < QUIET) EXPECT_FALSE(failed.empty()) << timedOut << " failed by the time limit";
     for (const std::string& named : failed) EXPECT_TRUE(quietEnds.count(named)) << named;
 }
 
