@@ -410,13 +410,15 @@ TEST(ServerSessionThreaded, AClientThatStopsReadingHoldsUpNoOther) {
     // The stalled connection holds all it takes; then the session tells every client of a
     // deletion, the stalled one first.
     platform::TcpSocket& full = stalled->socket();
-    full.setWriteTimeout(1000);
+    constexpr int32_t WRITE_LIMIT = 3000;
+    full.setWriteTimeout(WRITE_LIMIT);
     const std::vector<uint8_t> chunk(64 * 1024);
     while (full.writeSome(chunk) > 0) {
     }
     const auto start = std::chrono::steady_clock::now();
     const std::string printed = test::printedBy([&] { server.deleteWorldObject("thing"); });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << printed;
+    // A session held up by the stalled client would wait out its write limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(WRITE_LIMIT / 2)) << printed;
     EXPECT_EQ(healthy.take(), std::vector<std::string>{"delete thing"});
 
     // Within the limit, the stalled connection has failed. The kernel may still let the

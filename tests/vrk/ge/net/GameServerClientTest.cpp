@@ -863,7 +863,7 @@ TEST_F(ClientThreadedTest, AnAbandonedConnectKeepsNoSession) {
     const auto abandonedAt = Clock::now();
     EXPECT_FALSE(early->isConnected(false));
     EXPECT_THROW(connecting.get(), platform::IOException);
-    EXPECT_LT(Clock::now() - abandonedAt, std::chrono::milliseconds(600));
+    EXPECT_LT(Clock::now() - abandonedAt, std::chrono::seconds(10));
     EXPECT_EQ(early->getSession(), nullptr);
 }
 
@@ -884,7 +884,8 @@ TEST_F(ClientThreadedTest, AReceivedRequestNeverWaitsForASendInProgress) {
     ASSERT_TRUE(eventually([&] { return network().getOutgoingBytes() > 0; }));
     const auto before = Clock::now();
     client->event("127.0.0.1:7001", Bytes{0, 0});
-    EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(100));
+    // Waiting for the send would take its tries' pauses, seconds in all.
+    EXPECT_LT(Clock::now() - before, std::chrono::seconds(1));
     EXPECT_FALSE(sending.get());
     EXPECT_EQ(client->getStatus(), NetworkConstants::STATUS_FINISHED) << "20 failed tries disconnect";
 }

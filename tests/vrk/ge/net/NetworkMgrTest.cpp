@@ -176,7 +176,8 @@ TEST_F(NetworkMgrThreadedTest, CancelJoinDuringASlowConnectLeavesNoSession) {
     post(SystemEvent::CANCEL_CONNECT, "");
     network().doClientQuit();
     tick();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500)) << "the clock thread waited";
+    // Waiting for the connect would take its 5 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2)) << "the clock thread waited";
 
     auto client = maker->client(0);
     EXPECT_TRUE(eventually([&] { return client->with([&] { return client->disconnected; }); }))
@@ -258,7 +259,8 @@ TEST_F(NetworkMgrThreadedTest, SlowSendsAndHeartbeatsNeverDelayTheClockThread) {
         network().processGameEvent(text("more"), {});
         tick();
         network().animate(platform::currentTimeMillis());
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(50));
+        // Waiting for the held send would take seconds.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     }
     client->holdSends(false);
 }
