@@ -3,6 +3,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +14,15 @@ namespace test {
 
 // The system's id of the calling thread.
 inline pid_t threadId() { return ::gettid(); }
+
+// The CPU time that the calling thread has used, in seconds: what a piece of work costs,
+// which a loaded machine that gives the thread no core for a while does not change, as it
+// changes the wall clock.
+inline double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The threads of this process whose name (as the system keeps it: its first 15
 // characters) begins with the text.

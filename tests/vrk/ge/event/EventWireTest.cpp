@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "platform/Exceptions.h"
 #include "support/AllocationMeter.h"
 #include "support/SerialFixture.h"
+#include "support/Threads.h"
 #include "vrk/ge/Corporation.h"
 #include "vrk/ge/Player.h"
 #include "vrk/ge/io/QLZSerial.h"
@@ -264,9 +264,10 @@ TEST_F(EventWireTest, RecordFloodsAreRefusedQuicklyAndWhatFitsTheCapStaysInTheBu
         {
             LogCapture log;
             const test::AllocationMeter meter;
-            const auto start = std::chrono::steady_clock::now();
+            const double start = test::threadCpuSeconds();
             EXPECT_FALSE(GameEvent::expandPayload(*deflated));
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+            // The thread's CPU time: a loaded machine may hold the thread up for longer.
+            EXPECT_LT(test::threadCpuSeconds() - start, 0.1);
             EXPECT_LT(meter.peak(), 32 * MiB);
             EXPECT_EQ(log.count("expand() Exception: "), 1) << log.text();
         }

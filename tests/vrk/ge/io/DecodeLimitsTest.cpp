@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "support/CollidingKeys.h"
 #include "support/SerialFixture.h"
 #include "support/SoakDepth.h"
+#include "support/Threads.h"
 #include "vrk/ge/io/VRKSerialTypes.h"
 #include "vrk/ge/util/HashVector.h"
 
@@ -50,16 +50,11 @@ Bytes counted(int32_t code, int32_t count, const Bytes& element) {
 double secondsToRead(vrk::ge::io::SerialMgr& mgr, const Bytes& bytes, int32_t expectedSize) {
     // This thread's CPU time, not the wall clock: a loaded machine that preempts the test
     // must not make one read look slower than the other.
-    auto cpuSeconds = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-    };
     double best = 1e9;
     for (int run = 0; run < 3; ++run) {
-        const double start = cpuSeconds();
+        const double start = test::threadCpuSeconds();
         const Value v = mgr.readFromByteArray(bytes);
-        best = std::min(best, cpuSeconds() - start);
+        best = std::min(best, test::threadCpuSeconds() - start);
         const int32_t size = v.tryAs<platform::Hashtable>() ? v.as<platform::Hashtable>()->size()
                              : v.tryAs<HashVector>()       ? v.as<HashVector>()->size()
                                                            : -1;
