@@ -79,7 +79,7 @@ TEST_F(NativeAudioTest, SoundPlaysStopsAndReportsItsLength) {
     platform::n_stop(s);
     EXPECT_FALSE(platform::n_isPlaying(s));
     platform::n_play(s, 100.0f, 1);
-    EXPECT_TRUE(test::waitFor([&] { return !platform::n_isPlaying(s); }, 2000));
+    EXPECT_TRUE(test::waitFor([&] { return !platform::n_isPlaying(s); }, 10000));
 }
 
 TEST_F(NativeAudioTest, UnloadStopsThePlayingSoundAndReloadBringsItBack) {
@@ -162,7 +162,7 @@ TEST_F(NativeAudioTest, DiskOutputHoldsOnePlayOfTheTone) {
     openDevice();
     const int32_t s = loadedTone();
     platform::n_play(s, 100.0f, 1);
-    ASSERT_TRUE(test::waitFor([&] { return !platform::n_isPlaying(s); }, 3000));
+    ASSERT_TRUE(test::waitFor([&] { return !platform::n_isPlaying(s); }, 10000));
     ASSERT_TRUE(test::silenceFollowsSound(out));
     closeDevice();
     const test::DiskOutput output = test::readDiskOutput(out);

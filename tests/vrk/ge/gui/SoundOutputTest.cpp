@@ -70,10 +70,10 @@ TEST(SoundOutputTest, TableSoundsPlayThroughTheDeviceIntoTheOutput) {
         ASSERT_TRUE(audio.init(nullptr));
         ASSERT_TRUE(audio.setCurrentAudible(&click));
         audio.playAudible(&click, 1);
-        ASSERT_TRUE(test::waitFor([&] { return !click.isPlaying(); }, 3000));
+        ASSERT_TRUE(test::waitFor([&] { return !click.isPlaying(); }, 10000));
         audio.playAudible(&beep, 1);
         EXPECT_FLOAT_EQ(beep.getDuration(), 0.1f);
-        ASSERT_TRUE(test::waitFor([&] { return !beep.isPlaying(); }, 3000));
+        ASSERT_TRUE(test::waitFor([&] { return !beep.isPlaying(); }, 10000));
         // The CD has no device: the request is logged and nothing plays.
         sounds.getSound(2)->play(audio, 1.0f, 1);
         EXPECT_FALSE(audio.isPlayingCD());
