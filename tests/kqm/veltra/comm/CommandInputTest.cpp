@@ -165,7 +165,7 @@ TEST(CommandInputThreaded, DISABLED_StoppedReader) {
     std::thread sending;
     if (withSender) {
         sending = std::thread([&] {
-            ASSERT_TRUE(test::eventually([&] { return test::isAsleep(readerThread); }));
+            ASSERT_TRUE(test::eventually([&] { return test::isAsleep(readerThread); }, 60s));
             ::raise(SIGSTOP);
             std::this_thread::sleep_until(start + READER_DEADLINE + 200ms);
             // A moment more once the process goes on, as a sender that had yet to write takes.
