@@ -33,27 +33,37 @@ int32_t gapTo(const DrawnPixels& frame, const Box& b, int32_t limit) {
     return gap;
 }
 
+// Calls check with each visible child that draws anything and the bounds of what it draws;
+// false when a child is missing.
+template <typename Check>
+bool eachDrawnChild(Easel& easel, const std::vector<std::shared_ptr<VComponent>>& children, Check check) {
+    for (const auto& c : children) {
+        if (!c) return false;
+        if (!c->getAttribute(VComponent::VISIBLE)) continue;
+        const Box b = easel.measure(*c).bounds();
+        if (b.w != 0) check(*c, b);
+    }
+    return true;
+}
+
 // Success when each visible child draws at least RAIL_CLEARANCE pixels clear of every pixel
 // of the frame and, with an outer box, inside it; otherwise every child that does not.
 ::testing::AssertionResult clearOfTheFrame(Easel& easel, const std::string& framed, const DrawnPixels& frame,
                                            const Box* outer, const std::vector<std::shared_ptr<VComponent>>& children) {
     if (frame.bounds().w == 0) return ::testing::AssertionFailure() << framed << " draws no frame";
     std::string faults;
-    for (const auto& c : children) {
-        if (!c) return ::testing::AssertionFailure() << "no such child";
-        if (!c->getAttribute(VComponent::VISIBLE)) continue;
-        const Box b = easel.measure(*c).bounds();
-        if (b.w == 0) continue;
+    const bool found = eachDrawnChild(easel, children, [&](VComponent& c, const Box& b) {
         if (outer && (b.x < outer->x || b.y < outer->y || b.x + b.w > outer->x + outer->w ||
                       b.y + b.h > outer->y + outer->h)) {
-            faults += "; " + nameOf(*c) + " draws at " + describe(b) + ", outside " + describe(*outer);
-            continue;
+            faults += "; " + nameOf(c) + " draws at " + describe(b) + ", outside " + describe(*outer);
+            return;
         }
         const int32_t gap = gapTo(frame, b, RAIL_CLEARANCE);
         if (gap < RAIL_CLEARANCE)
-            faults += "; " + nameOf(*c) + " draws at " + describe(b) +
+            faults += "; " + nameOf(c) + " draws at " + describe(b) +
                       (gap < 0 ? ", over the frame" : ", " + std::to_string(gap) + " pixels from the frame");
-    }
+    });
+    if (!found) return ::testing::AssertionFailure() << "no such child";
     if (faults.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "in " << framed << ": " << faults.substr(2) << " (the least gap is "
                                          << RAIL_CLEARANCE << ")";
@@ -97,17 +107,14 @@ int32_t gapTo(const DrawnPixels& frame, const Box& b, int32_t limit) {
 ::testing::AssertionResult clearOfTheEdge(const Box& panel, const std::vector<std::shared_ptr<VComponent>>& children) {
     Easel easel;
     std::string faults;
-    for (const auto& c : children) {
-        if (!c) return ::testing::AssertionFailure() << "no such child";
-        if (!c->getAttribute(VComponent::VISIBLE)) continue;
-        const Box b = easel.measure(*c).bounds();
-        if (b.w == 0) continue;
+    const bool found = eachDrawnChild(easel, children, [&](VComponent& c, const Box& b) {
         const bool inside =
             b.x >= panel.x && b.y >= panel.y && b.x + b.w <= panel.x + panel.w && b.y + b.h <= panel.y + panel.h;
         const bool clear = b.x + b.w + RAIL_CLEARANCE <= panel.x || panel.x + panel.w + RAIL_CLEARANCE <= b.x ||
                            b.y + b.h + RAIL_CLEARANCE <= panel.y || panel.y + panel.h + RAIL_CLEARANCE <= b.y;
-        if (!inside && !clear) faults += "; " + nameOf(*c) + " draws at " + describe(b);
-    }
+        if (!inside && !clear) faults += "; " + nameOf(c) + " draws at " + describe(b);
+    });
+    if (!found) return ::testing::AssertionFailure() << "no such child";
     if (faults.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << faults.substr(2) << ": over the edge of the panel at " << describe(panel)
                                          << ", or less than " << RAIL_CLEARANCE << " pixels outside it";
