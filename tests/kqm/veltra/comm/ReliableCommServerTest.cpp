@@ -298,11 +298,19 @@ TEST(ReliableCommServerThreaded, EventRequestsActOnlyForTheSendersAddress) {
         EXPECT_TRUE(server.exchange(test::eventCommand("near", "Echo", payload)).empty());
         EXPECT_TRUE(server.exchange(test::eventCommand("near", "Echo", std::nullopt)).empty());
         EXPECT_TRUE(server.exchange(test::eventCommand("far", "Echo", std::vector<uint8_t>{}), FAR_ADDRESS).empty());
-        // Ended once read, they are carried out after; an address's in order, the refused ones
-        // first.
+        // Ended once read, they are carried out after: an address's in order, the two
+        // addresses' by threads of their own, either first.
         carriedOut = server.receiver->requests.await(3);
     });
-    EXPECT_EQ(carriedOut, (std::vector<Request>{{"near", payload}, {"near", std::nullopt}, {"far", std::vector<uint8_t>{}}}));
+    const auto from = [&](const std::string& sender) {
+        std::vector<Request> sent;
+        std::copy_if(carriedOut.begin(), carriedOut.end(), std::back_inserter(sent),
+                     [&](const Request& r) { return r.first == sender; });
+        return sent;
+    };
+    EXPECT_EQ(carriedOut.size(), 3u);
+    EXPECT_EQ(from("near"), (std::vector<Request>{{"near", payload}, {"near", std::nullopt}}));
+    EXPECT_EQ(from("far"), (std::vector<Request>{{"far", std::vector<uint8_t>{}}}));
     EXPECT_NE(printed.find("Refused an event request from 127.0.0.1: the sender nobody"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Refused an event request from 127.0.0.1: the sender far"), std::string::npos) << printed;
     EXPECT_NE(printed.find("no event receiver Missing"), std::string::npos) << printed;

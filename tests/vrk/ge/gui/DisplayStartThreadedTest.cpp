@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -32,8 +33,8 @@ namespace {
 using vrk::ge::Mgr;
 using vrk::ge::gui::VRKFrame;
 
-// Waits up to thirty seconds for the condition: opening the audio device alone can take
-// seconds on a loaded machine under the thread sanitizer.
+// Waits up to thirty seconds for the condition: the display thread's start takes seconds on a
+// loaded machine under the thread sanitizer.
 bool eventually(const std::function<bool()>& condition) { return test::eventually(condition, std::chrono::seconds(30)); }
 
 // The display on a windowed main frame under the dummy driver, in a fresh program folder
@@ -44,6 +45,9 @@ class DisplayStart : public ::testing::Test {
 protected:
     void SetUp() override {
         test::useVideoDriver();
+        // No sound device is looked for: where none opens, SDL waits for its device search,
+        // a thread of the lowest priority that a loaded machine leaves for minutes.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         Mgr::create();
         auto& session = *Mgr::getSessionMgr();
         session.putParameter("path", folder.file(""));
