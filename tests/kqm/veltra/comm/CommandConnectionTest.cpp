@@ -146,10 +146,12 @@ TEST(CommandConnectionThreaded, AWritePastTheBudgetFailsTheConnectionThatHoldsTh
         << printed;
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
     // The body's pieces are held as they are: the same command again costs only its head.
-    const size_t once = held();
-    EXPECT_GE(once, 4 * MIB);
+    // The second command holds every piece until it goes out, after the first; what the kernel
+    // takes of the first meanwhile (it may take more than fill() saw) only lets the first go of
+    // pieces the second holds. So the budget holds the body once and at most the two heads.
     busy.server->write(head.bytes(), body);
-    EXPECT_LE(held(), once + head.bytes().size());
+    EXPECT_GE(held(), 4 * MIB + head.bytes().size());
+    EXPECT_LE(held(), 4 * MIB + 2 * head.bytes().size());
     EXPECT_THROW(quiet.server->write(block(1, 1)), platform::SocketException);
     EXPECT_FALSE(quiet.server->awaitWritten());
     EXPECT_TRUE(endedAt(*quiet.client));
