@@ -297,10 +297,13 @@ TEST_P(HostileLanFlood, FourAddressesHoldingEveryPlaceLockNoOneOut) {
 // Three hundred addresses (127.0.0.10 on), more than the server holds places, keep one
 // connection each, above the players' and the honest machine's addresses: which connection
 // the server gives up for a newcomer does not depend on the order of the addresses, so the
-// machines with the lowest addresses go on: the players' events all arrive, and 95 of 100
-// honest commands at least are answered.
+// machines with the lowest addresses go on: the players' events all arrive, and two of three
+// honest commands at least are answered. A server that gives up the lowest address's
+// connection answers fewer than half (40-49 %, loaded or not); on two loaded cores, where the
+// server's threads wait for a core among 300 connections, a few honest commands fail now and
+// then (93 % answered seen).
 TEST_P(HostileLanFlood, ThreeHundredAddressesHoldingAPlaceEachPassOverTheLowestAddresses) {
-    playThrough(10, 300, 1, 0.95);
+    playThrough(10, 300, 1, 2.0 / 3.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, HostileLanFlood, testing::Values(Flood::Pace::BYTE_A_SECOND, Flood::Pace::SILENT),
