@@ -112,15 +112,7 @@ Client::~Client() {
         std::lock_guard<std::mutex> lock(mHeartbeatMutex);
         mStatus = STATUS_FINISHED;
     }
-    std::thread thread;
-    {
-        std::lock_guard<std::mutex> lock(mSessionMutex);
-        thread = std::move(mThread);
-    }
-    if (thread.joinable()) {
-        if (thread.get_id() == std::this_thread::get_id()) thread.detach();
-        else thread.join();
-    }
+    joinTakeDownThread();
     takeDown();
     // No thread of the client holds a session any more; freeing one joins what is left of
     // its threads.
@@ -129,6 +121,22 @@ Client::~Client() {
         std::lock_guard<std::mutex> lock(mSessionMutex);
         sessions.swap(mGarbage);
     }
+    sessions.clear();
+    // A session's failure told as it went (the loss hook, on one of the threads just joined)
+    // may have passed its look at the status before the one above and started the take-down
+    // thread since.
+    joinTakeDownThread();
+}
+
+void Client::joinTakeDownThread() {
+    std::thread thread;
+    {
+        std::lock_guard<std::mutex> lock(mSessionMutex);
+        thread = std::move(mThread);
+    }
+    if (!thread.joinable()) return;
+    if (thread.get_id() == std::this_thread::get_id()) thread.detach();
+    else thread.join();
 }
 
 // ---- Set-up -------------------------------------------------------------------------------------

@@ -211,6 +211,8 @@ private:
 
     void run();
     void takeDown();
+    // Joins the take-down thread if it was started (detaches it when called on it).
+    void joinTakeDownThread();
     bool abandoned();
     // Whether the client has failed (fail).
     bool lost();
