@@ -52,7 +52,7 @@ class MainTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() /
-                 ("tarvel_main_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                 ("tarvel_main_test_" + std::to_string(::getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
@@ -141,10 +141,11 @@ TEST_F(MainTest, TheFirstPathOptionIsTheProgramFolder) {
 // Without a display the program says so, on the error output and in the log, and ends
 // with status 1 (in a child process): under a video driver that does not exist, and where
 // no driver finds a display, so that SDL would fall back to drawing offscreen. The child
-// runs the test body alone, so its files have a name the parent knows.
+// runs the test body alone, so its files have a name the parent knows: in the build's folder,
+// which no other build's run of the tests shares.
 TEST(MainNoDisplay, TheProgramEndsWithAClearMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tarvel_main_no_display";
+    const std::filesystem::path folder = test::buildPath("main_no_display");
     const std::string log = (folder / "run.log").string();
     const std::vector<std::string> arguments = {"-path",          folder.string(), "-debug_to_file", "true",
                                                 "-debug_out_file", log,            "-full_screen",   "false"};
@@ -183,7 +184,8 @@ TEST(MainNoDisplay, TheProgramEndsWithAClearMessage) {
 // cannot open the screen.
 TEST(MainStartThreaded, TheMainAndTheDebugWindowOpenOnTheDisplayThatTheCheckFound) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tarvel_main_debug_window";
+    // The child runs the test body again: its folder is the one the parent knows.
+    const std::filesystem::path folder = test::buildPath("main_debug_window");
     EXPECT_EXIT(
         {
             std::filesystem::create_directories(folder);
