@@ -17,11 +17,6 @@ using vrk::ge::gui::VRK2D;
 
 namespace {
 
-bool inside(const Box& inner, const Box& outer) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-           inner.y + inner.h <= outer.y + outer.h;
-}
-
 Box intersection(const Box& a, const Box& b) {
     const int32_t x = std::max(a.x, b.x), y = std::max(a.y, b.y);
     const int32_t right = std::min(a.x + a.w, b.x + b.w), bottom = std::min(a.y + a.h, b.y + b.h);

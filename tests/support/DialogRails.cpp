@@ -53,8 +53,7 @@ bool eachDrawnChild(Easel& easel, const std::vector<std::shared_ptr<VComponent>>
     if (frame.bounds().w == 0) return ::testing::AssertionFailure() << framed << " draws no frame";
     std::string faults;
     const bool found = eachDrawnChild(easel, children, [&](VComponent& c, const Box& b) {
-        if (outer && (b.x < outer->x || b.y < outer->y || b.x + b.w > outer->x + outer->w ||
-                      b.y + b.h > outer->y + outer->h)) {
+        if (outer && !inside(b, *outer)) {
             faults += "; " + nameOf(c) + " draws at " + describe(b) + ", outside " + describe(*outer);
             return;
         }
@@ -108,11 +107,9 @@ bool eachDrawnChild(Easel& easel, const std::vector<std::shared_ptr<VComponent>>
     Easel easel;
     std::string faults;
     const bool found = eachDrawnChild(easel, children, [&](VComponent& c, const Box& b) {
-        const bool inside =
-            b.x >= panel.x && b.y >= panel.y && b.x + b.w <= panel.x + panel.w && b.y + b.h <= panel.y + panel.h;
         const bool clear = b.x + b.w + RAIL_CLEARANCE <= panel.x || panel.x + panel.w + RAIL_CLEARANCE <= b.x ||
                            b.y + b.h + RAIL_CLEARANCE <= panel.y || panel.y + panel.h + RAIL_CLEARANCE <= b.y;
-        if (!inside && !clear) faults += "; " + nameOf(c) + " draws at " + describe(b);
+        if (!inside(b, panel) && !clear) faults += "; " + nameOf(c) + " draws at " + describe(b);
     });
     if (!found) return ::testing::AssertionFailure() << "no such child";
     if (faults.empty()) return ::testing::AssertionSuccess();

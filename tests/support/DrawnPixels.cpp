@@ -16,4 +16,9 @@ std::string describe(const Box& b) {
            std::to_string(b.h) + " to (" + std::to_string(b.x + b.w) + ", " + std::to_string(b.y + b.h) + ")";
 }
 
+bool inside(const Box& inner, const Box& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
 }  // namespace test

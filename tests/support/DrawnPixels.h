@@ -42,5 +42,7 @@ private:
 
 // "(x, y) wxh to (right, bottom)", for the checks' messages.
 std::string describe(const Box& b);
+// Whether the inner box lies wholly in the outer one.
+bool inside(const Box& inner, const Box& outer);
 
 }  // namespace test
