@@ -144,6 +144,32 @@ public:
     std::unique_ptr<platform::TcpSocket> socket;
 };
 
+// Sends the request on a connection of its own from the address until the server has read it
+// (it then ends the connection in order); the request is carried out in its turn. A request
+// that the server resets, as it does one that it could not read whole within its time limit
+// on a loaded machine, is sent again, as a client sends it, at most MAX_DELIVERY_TRIES times
+// in all; then IOException.
+inline constexpr int32_t MAX_DELIVERY_TRIES = 20;
+inline void deliver(int32_t port, const kqm::veltra::comm::CommandOutput& request,
+                    platform::InetAddress from = platform::InetAddress::loopback()) {
+    for (int32_t tries = 1;; ++tries) {
+        // A reset while it was sent is told once, by the send: what is read after it is no end.
+        bool sent = true;
+        std::optional<RawConnection> connection;
+        try {
+            connection.emplace(port, from);
+            // Ended or reset within its time limit; waited for long, since a second try of a
+            // request that was taken after all would carry it out twice.
+            connection->socket->setReadTimeout(60000);
+            connection->send(request);
+        } catch (const platform::SocketException&) {
+            sent = false;
+        }
+        if (sent && connection->endsInOrder()) return;
+        if (tries == MAX_DELIVERY_TRIES) throw platform::IOException("the request was reset at every try");
+    }
+}
+
 // A connection from the address to the port on loopback, started without waiting for it: the
 // system completes the handshake. Its descriptor (non-blocking, close-on-exec), or -1 when it
 // could not be started.

@@ -362,29 +362,6 @@ struct ServerProcess {
     test::TestProcess process;
 };
 
-// Sends the request on a connection of its own until the server has read it (it then ends the
-// connection); the request is carried out in its turn. A request that the server resets, as it
-// does one that it could not read whole within its time limit on a loaded machine, is sent
-// again, as a client sends it, at most MAX_RELAY_TRIES times in all.
-constexpr int32_t MAX_RELAY_TRIES = 20;
-void relay(int32_t port, const CommandOutput& request) {
-    for (int32_t tries = 1;; ++tries) {
-        test::RawConnection connection(port);
-        // Ended or reset within its time limit; waited for long, since a second try of a
-        // request that was taken after all would carry it out twice.
-        connection.socket->setReadTimeout(60000);
-        // A reset while it was sent is told once, by the send: what is read after it is no end.
-        bool sent = true;
-        try {
-            connection.send(request);
-        } catch (const platform::SocketException&) {
-            sent = false;
-        }
-        if (sent && connection.endsInOrder()) return;
-        if (tries == MAX_RELAY_TRIES) throw platform::IOException("the relay was reset at every try");
-    }
-}
-
 }  // namespace
 
 // The stand-alone server of the StandAloneServer cases below, on the port that the environment
@@ -425,13 +402,13 @@ TEST(StandAloneServer, QuietSessionsFailInsteadOfGrowingTheServer) {
     ASSERT_TRUE(sender.registered);
 
     // What the quiet sessions leave waiting piles up; the honest session's goes as it reads.
-    relay(server.port, test::longRelay(user(SENDER), destinations, 1));
-    relay(server.port, test::longRelay(user(SENDER), destinations, 2));
+    test::deliver(server.port, test::longRelay(user(SENDER), destinations, 1));
+    test::deliver(server.port, test::longRelay(user(SENDER), destinations, 2));
     const size_t halfway = static_cast<size_t>(CommandInput::MAX_BLOCK_LENGTH) * 17 / 32;
     ASSERT_TRUE(test::eventually([&] { return honest.ended() || honest.bytesRead() >= halfway; }, std::chrono::seconds(60)))
         << honest.bytesRead() << " bytes read\n" << server.warnings();
     ASSERT_FALSE(honest.ended()) << "after " << honest.bytesRead() << " bytes\n" << server.warnings();
-    relay(server.port, test::longRelay(user(SENDER), destinations, 3));
+    test::deliver(server.port, test::longRelay(user(SENDER), destinations, 3));
     EXPECT_TRUE(test::eventually([&] { return honest.ended() || honest.packets().size() >= 3; }, std::chrono::seconds(60)));
     ASSERT_FALSE(honest.ended()) << "after " << honest.bytesRead() << " bytes\n" << server.warnings();
     const int64_t peak = peakResidentBytes(server.process.pid());
@@ -439,7 +416,7 @@ TEST(StandAloneServer, QuietSessionsFailInsteadOfGrowingTheServer) {
     if (!test::SANITIZED) EXPECT_LT(peak, int64_t{256} << 20);
 
     // The honest session is still served; the quiet ones were ended.
-    relay(server.port, test::longRelay(user(SENDER), {user(HONEST)}, 4));
+    test::deliver(server.port, test::longRelay(user(SENDER), {user(HONEST)}, 4));
     EXPECT_TRUE(test::eventually([&] { return honest.ended() || honest.packets().size() >= 4; }, std::chrono::seconds(60)));
     EXPECT_EQ(honest.packets(), (std::vector<int32_t>{1, 2, 3, 4}));
     EXPECT_FALSE(honest.ended()) << "after " << honest.bytesRead() << " bytes\n" << server.warnings();
@@ -482,10 +459,10 @@ TEST(StandAloneServer, ARelayNamingOneSessionManyTimesSendsItEachPacketOnce) {
     // has read it, and relays sent faster than any reader reads would pass the write budget
     // whatever the server sent for each.
     for (int32_t minorType = 1; minorType <= 3; ++minorType) {
-        relay(server.port, test::longRelay(user(SENDER), listed, minorType));
+        test::deliver(server.port, test::longRelay(user(SENDER), listed, minorType));
         ASSERT_EQ(heard.await(static_cast<size_t>(minorType)).size(), static_cast<size_t>(minorType));
     }
-    relay(server.port, test::longRelay(user(SENDER), {user(READER)}, 4));
+    test::deliver(server.port, test::longRelay(user(SENDER), {user(READER)}, 4));
     std::vector<int32_t> minorTypes;
     for (const test::RecordingChannel::Message& message : heard.await(4)) minorTypes.push_back(message.minorType);
     RecordProperty("packets_sent_to_the_reader", std::to_string(minorTypes.size()));

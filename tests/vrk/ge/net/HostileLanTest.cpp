@@ -114,7 +114,8 @@ TEST_F(HostileLan, SquattersHoldNoSeats) {
         if (const std::optional<int32_t> id = joinAs(std::string(ROGUE) + ":" + std::to_string(++ownJoins)); id && *id >= 0) {
             CommandOutput leave(Constants::CMD_LEAVE_WORLD);
             leave.writeInt(*id);
-            rogue.command(host, port, leave.bytes());
+            // Sent until the host has read it: the seat's release is looked for below.
+            test::deliver(port, leave, *platform::InetAddress::parse(ROGUE));
         }
     };
     auto nextSquat = Clock::now();
@@ -379,10 +380,10 @@ TEST_F(HostileLan, PhantomObjectsTakeNoSeat) {
 
 // A guest on 127.0.0.9 joins in the lobby and registers its own user object, without a place
 // in the world, so that it brings no player; once the third round has begun it relays three
-// packets of the longest a request carries, each naming the player 127.0.0.2 255 times. Its
-// session ends as the game starts, so its relays reach nobody: the game plays on, alike on
-// every machine, and no player leaves it. The machines log everything, so that the host's
-// line for the guest's end is there to see.
+// packets of the longest a request carries, each naming the player 127.0.0.2 255 times, and
+// the host refuses them while the game goes on. Its session ends as the game starts, so its
+// relays reach nobody: the game plays on, alike on every machine, and no player leaves it.
+// The machines log everything, so that the host's line for the guest's end is there to see.
 TEST_F(HostileLan, AGuestThatBringsNoPlayerCannotThrowAPlayerOut) {
     const Game game{3, 10, 0, 0, 0};
     start({HOST}, game);
@@ -397,9 +398,17 @@ TEST_F(HostileLan, AGuestThatBringsNoPlayerCannotThrowAPlayerOut) {
     start({"127.0.0.2", "127.0.0.3"}, game);
     ASSERT_TRUE(awaitLines(digests(1), 2, std::chrono::seconds(120))) << tailOf(log(1));
     EXPECT_TRUE(Rogue::endedByServer(*guest.socket, std::chrono::seconds(5)));
-    const std::vector<std::string> listed(kqm::veltra::comm::ReliableCommServer::MAX_DESTINATIONS, name("127.0.0.2"));
-    for (int32_t minorType = 1; minorType <= 3; ++minorType)
-        rogue.command(host, port, test::longRelay(self, listed, minorType).bytes());
+    const std::string refused = "Refused a reliable packet to relay from " + std::string(ROGUE);
+    {
+        // Each relay is sent until the host has read it. The player the relays name plays on;
+        // the other one is held, so that the game cannot end before the host has refused them.
+        const HeldPlayer held(*machines[2]);
+        const std::vector<std::string> listed(kqm::veltra::comm::ReliableCommServer::MAX_DESTINATIONS, name("127.0.0.2"));
+        for (int32_t minorType = 1; minorType <= 3; ++minorType)
+            test::deliver(port, test::longRelay(self, listed, minorType), *platform::InetAddress::parse(ROGUE));
+        EXPECT_TRUE(awaitCount(log(0), refused, 1, std::chrono::seconds(120))) << tailOf(log(0));
+        EXPECT_LT(lineCount(digests(0)), static_cast<size_t>(game.rounds));
+    }
 
     for (size_t i : {0, 1, 2}) expectCleanExit(i);
     EXPECT_EQ(lineCount(digests(0)), static_cast<size_t>(game.rounds));
@@ -412,7 +421,6 @@ TEST_F(HostileLan, AGuestThatBringsNoPlayerCannotThrowAPlayerOut) {
                                   " is ended: it holds no player"),
               1)
         << tailOf(log(0));
-    EXPECT_GE(countOf(log(0), "Refused a reliable packet to relay from " + std::string(ROGUE)), 1) << tailOf(log(0));
 }
 
 }  // namespace

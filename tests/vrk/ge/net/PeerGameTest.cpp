@@ -118,22 +118,37 @@ TEST_F(PeerGameTest, RoguesAreRefusedAndALostPlayerIsLeftBehind) {
     ASSERT_TRUE(awaitLines(digests(0), 2, std::chrono::seconds(120))) << tailOf(log(0));
     Rogue rogue;
     const platform::InetAddress loopback = platform::InetAddress::loopback();
-    Bytes request;
-    Rogue::putInt(request, 0);  // an event request
-    Rogue::putUTF(request, name(1));
-    Rogue::putUTF(request, "GameEvent");
-    Rogue::putInt(request, 4);
-    Rogue::putInt(request, 0xDEADBEEF);
-    rogue.command(loopback, port, request);
-    Bytes huge;
-    Rogue::putInt(huge, 0);
-    Rogue::putUTF(huge, name(1));
-    Rogue::putUTF(huge, "GameEvent");
-    Rogue::putInt(huge, 0x7FFFFFFF);
-    const Bytes tail = rogue.random(1000);
-    huge.insert(huge.end(), tail.begin(), tail.end());
-    rogue.command(loopback, port, huge);
-    rogue.command(loopback, port, rogue.random(4096));
+    const std::string refused =
+        "Refused an event request from 127.0.0.9: the sender " + name(1) + " is no registered object of this address";
+    const std::string failed = "Exception ReliableCommServer.run (process client request)";
+    {
+        // The host reads the rogue's commands and refuses them while the game goes on: a
+        // player is held, so that the game cannot end first. The event request is sent until
+        // the host has read it; the others it cannot read whole.
+        const HeldPlayer held(*machines[2]);
+        // A game event for every machine, forwarded by the server in the player's name.
+        using kqm::veltra::comm::Constants;
+        Bytes forwarded;
+        Rogue::putUTF(forwarded, "GameEvent");
+        Rogue::putInt(forwarded, 4);
+        Rogue::putInt(forwarded, 0xDEADBEEF);
+        kqm::veltra::comm::CommandOutput request(Constants::CMD_EVENT_REQUEST);
+        request.writeUTF(name(1));
+        request.writeUTF(Constants::EVTRCVR_EVENT_FORWARDER_BROADCAST);
+        request.writeBlock(forwarded);
+        test::deliver(port, request, *platform::InetAddress::parse("127.0.0.9"));
+        Bytes huge;
+        Rogue::putInt(huge, 0);
+        Rogue::putUTF(huge, name(1));
+        Rogue::putUTF(huge, "GameEvent");
+        Rogue::putInt(huge, 0x7FFFFFFF);
+        const Bytes tail = rogue.random(1000);
+        huge.insert(huge.end(), tail.begin(), tail.end());
+        rogue.command(loopback, port, huge);
+        rogue.command(loopback, port, rogue.random(4096));
+        EXPECT_TRUE(awaitCount(log(0), refused, 1, std::chrono::seconds(120))) << tailOf(log(0));
+        EXPECT_TRUE(awaitCount(log(0), failed, 1, std::chrono::seconds(120))) << tailOf(log(0));
+    }
     int32_t datagrams = 0;
     for (size_t i = 0; i < 3; ++i) {
         const platform::InetAddress at = *platform::InetAddress::parse(kAddresses[i]);
@@ -166,8 +181,7 @@ TEST_F(PeerGameTest, RoguesAreRefusedAndALostPlayerIsLeftBehind) {
         EXPECT_EQ(countOf(events(i), "|Player 127.0.0.3"), 1) << kAddresses[i];
     }
 
-    EXPECT_EQ(countOf(log(0), "Refused an event request from 127.0.0.9"), 1) << tailOf(log(0));
-    EXPECT_GE(countOf(log(0), "Exception ReliableCommServer.run (process client request)"), 1);
+    EXPECT_EQ(countOf(log(0), refused), 1) << tailOf(log(0));
 }
 
 // The host killed in the second round: each player learns that its creator was lost within

@@ -46,6 +46,22 @@ public:
         : TestProcess("PeerProcess.DISABLED_Machine", CONFIG_VARIABLE, config.toText(), logFile) {}
 };
 
+// A player's machine stopped (SIGSTOP) for as long as this lives, then let go on. The host
+// waits for each player to hand in its turn (a player's turn timer runs on its own machine),
+// so while one is held no round ends and the game cannot: what a test sends the host
+// meanwhile is carried out while the game still runs, however slowly a loaded machine runs the
+// host's server.
+class HeldPlayer {
+public:
+    explicit HeldPlayer(test::TestProcess& player) : mPlayer(player) { mPlayer.stop(); }
+    ~HeldPlayer() { mPlayer.resume(); }
+    HeldPlayer(const HeldPlayer&) = delete;
+    HeldPlayer& operator=(const HeldPlayer&) = delete;
+
+private:
+    test::TestProcess& mPlayer;
+};
+
 // The last lines of a file, for a failure's message.
 inline std::string tailOf(const std::string& file, size_t count = 60) {
     std::ifstream in(file);
