@@ -356,13 +356,12 @@ TEST_F(HostileLan, PhantomObjectsTakeNoSeat) {
         for (const char* key : {"PositionX", "PositionY", "PositionZ"}) table.put(key, "0");
         return table;
     };
-    Rogue raw;
     for (const auto& [phantom, type] : std::vector<std::pair<std::string, const char*>>{
              {std::string(ROGUE) + ":1", nullptr}, {"crate", "crate"}, {"10.1.1.1:5", "player"}}) {
         CommandOutput registration(Constants::CMD_REGISTER_WORLD_OBJECT);
         registration.writeInt(sessionID);
         object(phantom, type).write(registration);
-        raw.command(host, port, registration.bytes());
+        test::deliver(port, registration, *platform::InetAddress::parse(ROGUE));
     }
     rogue->registerObject(object(self, nullptr));
     for (size_t i : {0, 1})
