@@ -868,6 +868,9 @@ TEST_F(ClientThreadedTest, AnAbandonedConnectKeepsNoSession) {
 }
 
 TEST_F(ClientThreadedTest, AReceivedRequestNeverWaitsForASendInProgress) {
+    // The game's own pause between tries: the send goes on for 4 s, which a received request
+    // that waited for it would wait out.
+    session().putParameter(Client::SEND_RETRY_SETTING, Client::SEND_RETRY_MILLIS);
     auto server = Server::create("127.0.0.1", port, 6);
     ASSERT_NE(server, nullptr);
     auto client = ownClientJoined(server);
