@@ -51,7 +51,7 @@ inline Bytes credentials(const std::optional<std::string>& universalName, const 
 }
 
 // A game client that records what the manager asks of it. connect answers at once, throws,
-// or (slow) waits until told to give up; a send may be held at a gate.
+// or (slow) waits until told to give up; a send, or the next heartbeat, may be held at a gate.
 class StandInClient : public vrk::ge::net::ClientRole {
 public:
     enum class Connect { SUCCEED, THROW, SLOW };
@@ -92,7 +92,8 @@ public:
     void sendHeartbeats() override {
         std::unique_lock<std::mutex> lock(mLock);
         ++heartbeats;
-        mChanged.wait_for(lock, heartbeatDelay);
+        waitAtGate(lock, heartbeatHeld);
+        heartbeatHeld = false;
     }
     void disconnect() override {
         std::lock_guard<std::mutex> lock(mLock);
@@ -100,11 +101,10 @@ public:
     }
 
     // Holds every send until open.
-    void holdSends(bool hold) {
-        std::lock_guard<std::mutex> lock(mLock);
-        held = hold;
-        mChanged.notify_all();
-    }
+    void holdSends(bool hold) { setGate(held, hold); }
+    // Holds the next heartbeat until open (5 s at most), and no later one: a manager that
+    // kept its lock through heartbeats is held up once, not at every heartbeat for good.
+    void holdNextHeartbeat(bool hold) { setGate(heartbeatHeld, hold); }
     std::vector<std::string> sentTexts() {
         std::lock_guard<std::mutex> lock(mLock);
         return sent;
@@ -122,10 +122,10 @@ public:
     bool gaveUp = false;
     bool disconnected = false;
     bool held = false;
+    bool heartbeatHeld = false;
     int32_t groupUpdates = 0;
     int32_t heartbeats = 0;
     int32_t sendsStarted = 0;
-    std::chrono::milliseconds heartbeatDelay{0};
     std::vector<std::string> sent;
 
 private:
@@ -133,9 +133,19 @@ private:
         std::unique_lock<std::mutex> lock(mLock);
         ++sendsStarted;
         mChanged.notify_all();
-        mChanged.wait_for(lock, std::chrono::seconds(5), [&] { return !held; });
+        waitAtGate(lock, held);
         sent.push_back(std::string(kind) + ":" + std::string(b.begin(), b.end()));
         return true;
+    }
+
+    void setGate(bool& gate, bool hold) {
+        std::lock_guard<std::mutex> lock(mLock);
+        gate = hold;
+        mChanged.notify_all();
+    }
+    // Waits at the gate until it opens, for 5 s at most.
+    void waitAtGate(std::unique_lock<std::mutex>& lock, const bool& gate) {
+        mChanged.wait_for(lock, std::chrono::seconds(5), [&] { return !gate; });
     }
 
     Connect mHow;

@@ -246,22 +246,28 @@ TEST_F(NetworkMgrThreadedTest, BytesLeaveInTheOrderOfTheirKind) {
               (std::vector<std::string>{"game:g1", "system:s1", "system:i2", "game:g2", "game:g3", "game:i1", "chat:c1"}));
 }
 
+// The network thread is held in a heartbeat, then in a send, for up to 5 s each: a clock
+// thread that waited for either would wait that out.
 TEST_F(NetworkMgrThreadedTest, SlowSendsAndHeartbeatsNeverDelayTheClockThread) {
     auto client = joined();
-    client->with([&] { return client->heartbeatDelay = std::chrono::milliseconds(1500); });
+    auto ticksGoOn = [&](const char* held) {
+        for (int i = 0; i < 20; ++i) {
+            const auto before = std::chrono::steady_clock::now();
+            network().processGameEvent(text("more"), {});
+            tick();
+            network().animate(platform::currentTimeMillis());
+            ASSERT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1)) << "while " << held;
+        }
+    };
+    client->holdNextHeartbeat(true);
     ASSERT_TRUE(eventually([&] { return client->with([&] { return client->heartbeats >= 1; }); }))
         << "no heartbeat within a second or so";
-    // The heartbeat is under way now, and a send is held.
+    ticksGoOn("a heartbeat is held");
+    // The bytes queued meanwhile go out once the heartbeat is through: the first is held.
     client->holdSends(true);
-    network().processGameEvent(text("g"), {});
-    for (int i = 0; i < 20; ++i) {
-        const auto before = std::chrono::steady_clock::now();
-        network().processGameEvent(text("more"), {});
-        tick();
-        network().animate(platform::currentTimeMillis());
-        // Waiting for the held send would take seconds.
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
-    }
+    client->holdNextHeartbeat(false);
+    ASSERT_TRUE(eventually([&] { return client->with([&] { return client->sendsStarted >= 1; }); }));
+    ticksGoOn("a send is held");
     client->holdSends(false);
 }
 
