@@ -268,7 +268,9 @@ TEST_F(EventWireTest, RecordFloodsAreRefusedQuicklyAndWhatFitsTheCapStaysInTheBu
             EXPECT_FALSE(GameEvent::expandPayload(*deflated));
             // The thread's CPU time: a loaded machine may hold the thread up for longer.
             EXPECT_LT(test::threadCpuSeconds() - start, 0.1);
-            EXPECT_LT(meter.peak(), 32 * MiB);
+            // Refused at the cap, it holds little more than the cap's 64 KiB; expanded whole,
+            // the flood's 14 MiB and more.
+            EXPECT_LT(meter.peak(), MiB);
             EXPECT_EQ(log.count("expand() Exception: "), 1) << log.text();
         }
         // As many records in one array as the cap holds.
