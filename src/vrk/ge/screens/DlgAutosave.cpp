@@ -7,7 +7,6 @@
 #include "vrk/ge/gui/WidgetClasses.h"
 #include "vrk/ge/id/GameColor.h"
 #include "vrk/ge/id/GameColorID.h"
-#include "vrk/ge/id/StringID.h"
 #include "vrk/ge/screens/GameScreenBlock.h"
 #include "vrk/ge/screens/LoadSaveGame.h"
 #include "vrk/ge/screens/ShellScreens.h"
@@ -40,9 +39,10 @@ void DlgAutosave::save() {
     const PhaseMgr* phases = Mgr::getPhaseMgr();
     const int32_t round = phases ? phases->getCurrentRound() : 0;
     auto* game = dynamic_cast<GameScreenBlock*>(getCameFrom().get());
-    if (!LoadSaveGame::save(LoadSaveGame::getNextAutoSaveName(round), game, this, descriptionOf(round))) {
+    const std::string file = LoadSaveGame::getNextAutoSaveName(round);
+    if (!LoadSaveGame::save(file, game, this, descriptionOf(round))) {
         VRK_DEBUG(CNAME, 0, "the automatic save of round " + std::to_string(round) + " failed");
-        ShellScreens::showMessage(*this, id::StringID::SAVE_FAILED);
+        ShellScreens::showMessage(*this, LoadSaveGame::failedSaveMessage(file));
         return;
     }
     hide();

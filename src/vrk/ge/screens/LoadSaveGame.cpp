@@ -218,6 +218,11 @@ bool LoadSaveGame::save(const std::string& file, GameScreenBlock* game, gui::Pro
     }
 }
 
+int32_t LoadSaveGame::failedSaveMessage(const std::string& file) {
+    std::error_code ec;
+    return fs::is_regular_file(file, ec) ? id::StringID::SAVE_FAILED : id::StringID::SAVE_FAILED_NOTHING_KEPT;
+}
+
 // ---- The screen ------------------------------------------------------------------------
 
 bool LoadSaveGame::init() {
@@ -397,8 +402,9 @@ void LoadSaveGame::startSave() {
     std::string description;
     if (const auto entry = std::dynamic_pointer_cast<gui::VTextComponent>(getComponent("ENTRY")))
         description = entry->getText().value_or("");
-    if (!save(mCurrentSlot->getHelpText().value_or(""), game(), this, description)) {
-        ShellScreens::showMessage(*this, id::StringID::SAVE_FAILED);
+    const std::string file = mCurrentSlot->getHelpText().value_or("");
+    if (!save(file, game(), this, description)) {
+        ShellScreens::showMessage(*this, failedSaveMessage(file));
         return;
     }
     ShellScreens::returnToCameFrom(*this);

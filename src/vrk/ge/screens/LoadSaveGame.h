@@ -67,6 +67,9 @@ public:
     // keeps the old file.
     static bool save(const std::string& file, GameScreenBlock* game, gui::ProcessEventInterface* receiver,
                      const std::string& description);
+    // The string id of the message that a failed save into file shows: it tells of the
+    // saved game kept only where a file is there (a failed save leaves it as it was).
+    static int32_t failedSaveMessage(const std::string& file);
     // The header of file; false when it cannot be read whole (what was read is kept).
     static bool readHeader(const std::string& file, SavedGameHeader& header);
 

@@ -33,7 +33,7 @@ struct TableShape {
 // Every table with the number of its names, its first and last value and its aliases
 // (group markers and second names).
 const TableShape kShapes[] = {
-    {"StringID", 331, 0, 330, 0},   {"ShellID", 142, 0, 141, 0},
+    {"StringID", 332, 0, 331, 0},   {"ShellID", 142, 0, 141, 0},
     {"DialogsID", 95, 0, 94, 0},    {"TraitsID", 60, 0, 59, 0},
     {"CEOID", 97, 0, 96, 0},        {"CorpID", 90, 0, 89, 0},
     {"OrderID", 385, 0, 372, 12},   {"ImageID", 486, 1, 482, 4},

@@ -141,14 +141,7 @@ protected:
         auto t = std::dynamic_pointer_cast<VTextComponent>(h.widget(id));
         return t ? t->getText().value_or("") : "<none>";
     }
-    std::vector<std::string> boxes() {
-        std::vector<std::string> out;
-        auto dialogs = std::dynamic_pointer_cast<vrk::ge::gui::DialogMgr>(h.widget("DIALOG MGR"));
-        for (const auto& c : dialogs->getComponents())
-            if (auto* box = dynamic_cast<vrk::ge::gui::VMessageBox*>(c.get()))
-                if (box->getAttribute(VComponent::VISIBLE)) out.push_back(box->getTextArea()->getText().value_or(""));
-        return out;
-    }
+    std::vector<std::string> boxes() { return shelltest::messageBoxTexts(h); }
     // Closes the open message boxes by their OK buttons; returns their texts.
     std::vector<std::string> takeBoxes() {
         const std::vector<std::string> texts = boxes();

@@ -22,6 +22,7 @@
 #include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/VDialog.h"
 #include "vrk/ge/gui/VTextComponent.h"
+#include "vrk/ge/id/StringID.h"
 #include "vrk/ge/screens/DlgAutosave.h"
 #include "vrk/ge/screens/LoadSaveGame.h"
 #include "vrk/ge/screens/SavedGameHeader.h"
@@ -30,8 +31,10 @@ using namespace screenstest;
 using vrk::ge::QLZPhases;
 using vrk::ge::QLZRules;
 using vrk::ge::event::UIEvent;
+using vrk::ge::id::StringID;
 using vrk::ge::screens::DlgAutosave;
 using vrk::ge::screens::LoadSaveGame;
+using vrk::ge::util::StrMgr;
 namespace fs = std::filesystem;
 
 namespace {
@@ -229,22 +232,30 @@ TEST_F(AutosaveDialogs, CancelSkipsTheSave) {
     EXPECT_FALSE(fs::exists(LoadSaveGame::getNextAutoSaveName(2)));
 }
 
-// A save that fails keeps the older file, says so, and leaves the dialog open.
+// A save that fails says so and leaves the dialog open; an older file of the round is kept,
+// and the message tells of a kept game only where there was one.
 TEST_F(AutosaveDialogs, AFailedSaveIsShownAndKeepsTheOlderFile) {
     show();
-    Mgr::getPhaseMgr()->setRound(3);
-    const std::string file = LoadSaveGame::getNextAutoSaveName(3);
     const std::vector<uint8_t> older = {1, 2, 3};
-    platform::writeFileReplacing(file, older.data(), older.size());
-    openForGame("AUTO SAVE");
-    {
-        const test::FileSizeLimit full(0);
-        ASSERT_TRUE(h.click("AUTO SAVE:OK"));
-        h.frame();
+    for (const bool hadOne : {true, false}) {
+        SCOPED_TRACE(hadOne ? "over an older file" : "into a new file");
+        const int32_t round = hadOne ? 3 : 4;
+        Mgr::getPhaseMgr()->setRound(round);
+        const std::string file = LoadSaveGame::getNextAutoSaveName(round);
+        if (hadOne) platform::writeFileReplacing(file, older.data(), older.size());
+        openForGame("AUTO SAVE");
+        {
+            const test::FileSizeLimit full(0);
+            ASSERT_TRUE(h.click("AUTO SAVE:OK"));
+            h.frame();
+        }
+        EXPECT_TRUE(open("AUTO SAVE"));
+        EXPECT_EQ(dialogs()->getOpenDialogCount(), 2) << "a message box over the dialog";
+        const int32_t message = hadOne ? StringID::SAVE_FAILED : StringID::SAVE_FAILED_NOTHING_KEPT;
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{StrMgr::get(message).value_or("?")});
+        if (hadOne) EXPECT_EQ(platform::readFile(file, 100), older);
+        else EXPECT_FALSE(fs::exists(file));
     }
-    EXPECT_TRUE(open("AUTO SAVE"));
-    EXPECT_EQ(dialogs()->getOpenDialogCount(), 2) << "a message box over the dialog";
-    EXPECT_EQ(platform::readFile(file, 100), older);
 }
 
 // The bar advances a tenth for every 5000 bytes written and starts over after ten steps.

@@ -241,8 +241,26 @@ TEST_F(LoadSaveScreenTest, SaveWritesTheChosenSlot) {
         h.run(kPass);
     }
     EXPECT_TRUE(shown("LOAD SAVE"));
-    EXPECT_EQ(openDialogs(), 1);
+    const auto said = [](int32_t id) { return std::vector<std::string>{vrk::ge::util::StrMgr::get(id).value_or("?")}; };
+    EXPECT_EQ(shelltest::messageBoxTexts(h), said(vrk::ge::id::StringID::SAVE_FAILED));
     EXPECT_EQ(fs::file_size(file("old.sav")), before);
+
+    // Into the empty slot there was no saved game to keep: the message says only that the
+    // game was not saved.
+    std::dynamic_pointer_cast<vrk::ge::gui::DialogMgr>(h.widget("DIALOG MGR"))->turnOffAllDialogs();
+    openToSave();
+    const std::string fresh = LoadSaveGame::getNextSaveName();
+    clickSlot(empty);
+    {
+        const test::FileSizeLimit full(0);
+        choose("LOAD SAVE", "START");
+    }
+    EXPECT_TRUE(shown("LOAD SAVE"));
+    const std::vector<std::string> told = shelltest::messageBoxTexts(h);
+    EXPECT_EQ(told, said(vrk::ge::id::StringID::SAVE_FAILED_NOTHING_KEPT));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].find("kept"), std::string::npos) << told[0];
+    EXPECT_FALSE(fs::exists(fresh));
 }
 
 }  // namespace

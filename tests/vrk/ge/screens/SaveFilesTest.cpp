@@ -15,6 +15,7 @@
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/UIEvent.h"
 #include "vrk/ge/gui/ProcessEventInterface.h"
+#include "vrk/ge/id/StringID.h"
 #include "vrk/ge/io/UnsyncByteArrayInputStream.h"
 #include "vrk/ge/io/UnsyncByteArrayOutputStream.h"
 #include "vrk/ge/io/VRKDataInputStream.h"
@@ -293,6 +294,17 @@ TEST_F(SaveFilesTest, AFailedSaveKeepsTheOldFile) {
     // Nor can a save go on without a game screen.
     EXPECT_FALSE(LoadSaveGame::save(file, nullptr, nullptr, "lost"));
     EXPECT_EQ(readAll(file), (Bytes{1, 2, 3}));
+    EXPECT_EQ(LoadSaveGame::failedSaveMessage(file), vrk::ge::id::StringID::SAVE_FAILED);
+
+    // A failed save into a slot that held nothing leaves nothing there, and its message
+    // tells of no saved game kept.
+    const std::string fresh = slot("save_01.sav");
+    {
+        const test::FileSizeLimit full(0);
+        EXPECT_FALSE(LoadSaveGame::save(fresh, &game, nullptr, "lost"));
+    }
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(LoadSaveGame::failedSaveMessage(fresh), vrk::ge::id::StringID::SAVE_FAILED_NOTHING_KEPT);
 }
 
 }  // namespace savetest

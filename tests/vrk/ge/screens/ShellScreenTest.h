@@ -15,8 +15,11 @@
 #include "vrk/ge/event/EventMgr.h"
 #include "vrk/ge/event/EventProcessor.h"
 #include "vrk/ge/event/GameEvent.h"
+#include "vrk/ge/gui/DialogMgr.h"
 #include "vrk/ge/gui/ResourceMgr.h"
 #include "vrk/ge/gui/VContainer.h"
+#include "vrk/ge/gui/VMessageBox.h"
+#include "vrk/ge/gui/VTextComponent.h"
 #include "vrk/ge/id/ImageID.h"
 #include "vrk/ge/screens/ShellScreens.h"
 
@@ -73,6 +76,17 @@ inline ::testing::AssertionResult clearOfTheTextBox(const vrk::ge::gui::VContain
                           }).bounds();
     if (box.w == 0) return ::testing::AssertionFailure() << "no text box";
     return test::clearOfTheEdge(box, screen.getComponents());
+}
+
+// The texts of the message boxes that the game's dialog manager shows.
+inline std::vector<std::string> messageBoxTexts(const test::ScreenHarness& h) {
+    std::vector<std::string> out;
+    const auto dialogs = std::dynamic_pointer_cast<vrk::ge::gui::DialogMgr>(h.widget("DIALOG MGR"));
+    if (!dialogs) return out;
+    for (const auto& c : dialogs->getComponents())
+        if (auto* box = dynamic_cast<vrk::ge::gui::VMessageBox*>(c.get()))
+            if (box->getAttribute(vrk::ge::gui::VComponent::VISIBLE)) out.push_back(box->getTextArea()->getText().value_or(""));
+    return out;
 }
 
 // The game as a player starts it, on the main menu, with the game events that its screens
