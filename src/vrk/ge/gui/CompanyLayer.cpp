@@ -163,6 +163,7 @@ std::shared_ptr<Building> CompanyLayer::addCompany(Company* c) {
         return nullptr;
     }
     auto lock = lockTree();
+    linkBoard();
     if (auto b = lookForBuilding(c)) {
         b->setCompany(c);
         return b;
@@ -264,6 +265,10 @@ void CompanyLayer::initBuildings() {
     }
     updateDrawingOrder();
     addUpdateRegion();
+    linkBoard();
+}
+
+void CompanyLayer::linkBoard() {
     auto parent = getParent();
     Building::setBoard(parent ? dynamic_cast<BoardLink*>(parent->getComponent("BOARD").get()) : nullptr);
 }

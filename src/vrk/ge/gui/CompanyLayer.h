@@ -93,7 +93,10 @@ public:
 
     // ---- Buildings ----------------------------------------------------------------------
     // The company's building: the one already standing at its cell (given the company), or
-    // a new one. Null (logged) for no company.
+    // a new one. Null (logged) for no company. The board that all buildings share (the
+    // parent's "BOARD") is linked first: the local headquarters pulses on it as soon as the
+    // rules end the placement, and the screens hear of that end only at the event manager's
+    // next dispatch.
     std::shared_ptr<Building> addCompany(Company* c);
     // A preview at a cell in the local player's skin, bound to the company (which may be
     // null) without observing it. On a failure, the building as far as it was made.
@@ -173,6 +176,8 @@ private:
     // Every count 0, no room for departments.
     void resetCounts();
     static bool isValid(const Building& b);
+    // Links the parent's "BOARD" as the board that all buildings share (none without one).
+    void linkBoard();
     // The buildings among the children, in child order.
     std::vector<std::shared_ptr<Building>> buildings() const;
     // Calls f on every building from the last child to the first inside one guarded block;

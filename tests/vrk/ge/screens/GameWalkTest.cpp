@@ -93,6 +93,32 @@ TEST_F(GameWalkTest, FromTheSetUpThroughPlacementSubmitAndTheBoundaryToTheNextRo
     EXPECT_EQ(share(), saved);
 }
 
+// The rules end the placement in their tick, and the screens hear of it at the event
+// manager's next dispatch: a pulse of the player's headquarters that falls due between the
+// two finds the board it pulses on and writes no error line.
+TEST_F(GameWalkTest, TheHeadquartersPulsesOnItsBoardAsSoonAsThePlacementEnds) {
+    toPlacement();
+    placeByClick();
+    placeByClick();
+    h.run(3000);
+    startTurnTimer();
+    for (int32_t t = 0; t < 30000 && phase() == QLZPhases::INITIAL_PLACEMENT; t += test::ScreenHarness::PASS_MILLIS)
+        h.runPass();
+    ASSERT_NE(phase(), QLZPhases::INITIAL_PLACEMENT);
+    const std::vector<Company*> companies = mine();
+    const auto hq = std::find_if(companies.begin(), companies.end(), [](const Company* c) { return c->isHQ(); });
+    ASSERT_NE(hq, companies.end());
+    auto layer = std::dynamic_pointer_cast<vrk::ge::gui::CompanyLayer>(game()->getComponent("COMPANY LAYER"));
+    const auto building = layer->getBuilding(*hq);
+    ASSERT_TRUE(building && building->isMyHQ());
+
+    testing::internal::CaptureStderr();
+    building->animate(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(vrk::ge::gui::Building::getBoard(), board().get());
+    EXPECT_EQ(board()->getTile((*hq)->getX(), (*hq)->getY())->getSequence(), vrk::ge::gui::BoardTile::OUTGOING);
+}
+
 // The whole game saved through the load and save screen with the game screen's share loads
 // back into both and saves the same bytes; a file whose share names a company the saved
 // world lacks is refused before the running world or the screen take anything.
