@@ -65,6 +65,7 @@ void Debug::init(SessionMgr& session) {
         mDebugX = 0, mDebugY = 0, mDebugW = 400, mDebugH = 300;
         mDebugAllTags.clear();
         closeLogFile();
+        mLinesLost = 0;
         mDisposed = false;
         mTagDumpWritten = false;
         if (mDebugFrame) mDebugFrame->setVisible(false);
@@ -222,6 +223,18 @@ void Debug::writeToFile(const std::string& line) {
     mFileBytes += text.size();
 }
 
+void Debug::fileLine(const std::string& line) {
+    try {
+        writeToFile(line);
+    } catch (const std::exception& e) {
+        if (mLinesLost++ == 0) std::cerr << "Debug.doOut(): " << platform::describe(e) << "\n";
+        return;
+    }
+    if (mLinesLost == 0) return;
+    std::cerr << "Debug.doOut(): the log file takes lines again; it lost the " << mLinesLost << " lines before this one\n";
+    mLinesLost = 0;
+}
+
 void Debug::writeTagDump() {
     try {
         platform::FileOutputStream dump(TAG_DUMP_FILENAME);
@@ -266,7 +279,8 @@ void Debug::doOut(const std::string& cname, const std::string& tag, const std::s
             if (mStringVector.size() >= static_cast<size_t>(STRING_CAPACITY)) mStringVector.erase(mStringVector.begin());
         }
         std::fwrite(line.data(), 1, line.size(), stdout);
-        if (mDebugToFile && mDebugStream) writeToFile(line);
+        std::fflush(stdout);
+        if (mDebugToFile && mDebugStream) fileLine(line);
     } catch (const std::exception& e) {
         std::cerr << "Debug.doOut(): " << platform::describe(e) << "\n";
     }

@@ -35,7 +35,7 @@ namespace vrk::ge::util {
 
 // The program's single log. A line that passes the tag filter and the level threshold
 // goes to the debug window (when it is on), to standard output and, when file logging is
-// on, to the log file:
+// on, to the log file, each flushed as it is written:
 //   "[" + creator event number + "]\t" + class name + ":" + message + "\n"
 // Settings are session parameters ("debug_level", "debug_tag", "debug_use_tags",
 // "debug_window", "debug_x", "debug_y", "debug_w", "debug_h", "debug_to_file",
@@ -46,7 +46,9 @@ namespace vrk::ge::util {
 // or a device under the name is refused (logged on standard error) instead of holding up
 // the start. It is kept under MAX_FILE_BYTES: a line that would pass the cap first moves
 // the file to its name + PREVIOUS_FILE_SUFFIX (replacing the earlier one) and starts it
-// afresh, so the two together hold at most twice the cap.
+// afresh, so the two together hold at most twice the cap. A file that stops taking lines
+// (a full disk, a file-size limit) is told on standard error once, however many lines it
+// then loses, and once more, with the count of lines lost, when it takes a line again.
 //
 // Debug window (a platform::Frame titled "Debug", shown while "debug_window" is on): the
 // current line and the three before it, a file row (name, "Open"/"Close", "Clear"), a
@@ -153,6 +155,8 @@ private:
     void openLogFile(const std::string& name);
     void closeLogFile();
     void writeToFile(const std::string& line);
+    // writeToFile, with its failures told once and the recovery after them.
+    void fileLine(const std::string& line);
     void writeTagDump();
     void publishFilter();
     // Up, Page Up, Down, Page Down: review mode, the view moved by delta lines.
@@ -168,6 +172,7 @@ private:
     std::unique_ptr<platform::FileOutputStream> mDebugStream;
     std::string mOpenFileName;  // the name the open file was created under
     size_t mFileBytes = 0;      // bytes in the open file
+    int64_t mLinesLost = 0;     // lines that the file failed to take since it last took one
     bool mDisposed = false;  // closed at shut-down: neither the file nor the window opens again
     bool mTagDumpWritten = false;
 

@@ -3,14 +3,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/Object.h"
 #include "platform/Streams.h"
+#include "support/FileSizeLimit.h"
 #include "vrk/ge/SessionMgr.h"
 #include "vrk/ge/event/VRKEvent.h"
 #include "vrk/ge/util/Assert.h"
@@ -179,6 +185,36 @@ TEST_F(DebugTest, TheLogFileRollsOverAtItsCap) {
     std::filesystem::create_directory(earlier);
     Debug::out(message);
     EXPECT_EQ(slurp(file), "[0]\t:" + message + "\n");
+}
+
+// A log file that stops taking lines (a full disk; here a file-size limit at the file's
+// size) is told on standard error once, however many lines it loses, and once more when it
+// takes a line again; and so at each failure after that.
+TEST_F(DebugTest, AFailingLogFileIsToldOnceAndOnceMoreWhenItWritesAgain) {
+    // Standard error in memory, where the limit does not reach.
+    struct ErrorsTold {
+        std::ostringstream text;
+        std::streambuf* const earlier = std::cerr.rdbuf(text.rdbuf());
+        ~ErrorsTold() { std::cerr.rdbuf(earlier); }
+    } errors;
+    Debug::out("kept");
+    std::string expected = "[0]\t:kept\n";
+    for (int failure = 1; failure <= 2; ++failure) {
+        SCOPED_TRACE("failure " + std::to_string(failure));
+        {
+            const test::FileSizeLimit full(std::filesystem::file_size(file));
+            for (int i = 0; i < 40; ++i) Debug::out("lost");
+        }
+        Debug::out("written again");
+        expected += "[0]\t:written again\n";
+        EXPECT_EQ(slurp(file), expected);
+        std::vector<std::string> lines;
+        std::istringstream told(errors.text.str());
+        for (std::string line; std::getline(told, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 2u * failure) << errors.text.str();
+        EXPECT_EQ(lines[2 * failure - 2], "Debug.doOut(): IOException: flush failed: " + std::string(std::strerror(EFBIG)));
+        EXPECT_EQ(lines[2 * failure - 1], "Debug.doOut(): the log file takes lines again; it lost the 40 lines before this one");
+    }
 }
 
 // A stack dump names the functions that called it; a failure's trace adds where it was
