@@ -51,7 +51,8 @@ struct NetPeerConfig {
     int32_t heartbeatSeconds = 0;
     int32_t heartbeatTimeoutSeconds = 0;
     // The machine's "connect_time": on the host how long an admitted join may wait for its
-    // player, on a client how long it goes on trying to join; 0 keeps the game's own.
+    // player, on a client how long it goes on trying to join (and Client::JOIN_MARGIN_SECONDS
+    // more); 0 keeps the game's own.
     int32_t connectSeconds = 0;
     // The log's "debug_level" (0 logs everything; TARVEL_PEER_DEBUG in the environment makes
     // it 0 for every machine).

@@ -1,5 +1,6 @@
 #include "vrk/ge/net/Client.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -287,11 +288,12 @@ bool Client::connect(const Bytes& authentication) {
     table.put("PositionY", "0");
     table.put("PositionZ", "0");
 
-    // The join, for "connect_time" seconds; an abandon ends it at once, and so does a refused
-    // connection: nothing listens at the address, and asking again makes no game appear.
+    // The join, for "connect_time" seconds and a margin; an abandon ends it at once, and so
+    // does a refused connection: nothing listens at the address, and asking again makes no
+    // game appear.
     const int32_t connectTime = mSessionMgr ? mSessionMgr->getParameterInt("connect_time") : 90;
     log(1, "connect() time limit: " + std::to_string(connectTime));
-    const int64_t tries = int64_t{connectTime} * 1000 / CONNECT_SLEEP_MILLISECONDS + 1;
+    const int64_t tries = joinTries(connectTime);
     bool joined = false;
     for (int64_t attempt = 0; attempt < tries && !joined; ++attempt) {
         try {
@@ -380,6 +382,11 @@ bool Client::connect(const Bytes& authentication) {
     }
     log(0, "returning from successful connection");
     return true;
+}
+
+int64_t Client::joinTries(int32_t connectTimeSeconds) {
+    const int64_t seconds = int64_t{std::max(connectTimeSeconds, 0)} + JOIN_MARGIN_SECONDS;
+    return seconds * 1000 / CONNECT_SLEEP_MILLISECONDS + 1;
 }
 
 void Client::addFatalErrorListener(kqm::veltra::listeners::FatalErrorListener* listener) {

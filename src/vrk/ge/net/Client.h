@@ -89,6 +89,10 @@ public:
     static constexpr const char* SEND_RETRY_SETTING = "send_retry_millis";
     static constexpr int32_t SESSION_ATTEMPTS = 5;
     static constexpr int32_t REGISTER_ATTEMPTS = 61;
+    // The seconds for which a join is tried past "connect_time", the time that a host lets an
+    // admitted join wait for its player: a seat that the host frees at that time, from a
+    // join that brought no player, is still taken by a join that began trying beside it.
+    static constexpr int32_t JOIN_MARGIN_SECONDS = 5;
     static constexpr int64_t TICK_MILLIS = 1000;
     // The receiver kinds of getGroup.
     static constexpr int32_t SYSTEM_KIND = 0;
@@ -126,12 +130,16 @@ public:
     std::string getUniversalName() const { return mUniversalName; }
 
     // Connects to the remote server with the credentials: the session (up to
-    // SESSION_ATTEMPTS), the receivers, the join (for "connect_time" seconds), the user
+    // SESSION_ATTEMPTS), the receivers, the join (joinTries tries), the user
     // object (up to REGISTER_ATTEMPTS) and the peer the server names for it, the heartbeat's
     // way back. True when connected; platform::IOException when not, and as soon as the
     // connect is abandoned (isConnected(false)) before it joined. A connect abandoned after
     // it registered answers true with its session destroyed.
     bool connect(const Bytes& authentication) override;
+    // How many times connect tries the join, CONNECT_SLEEP_MILLISECONDS apart: for
+    // "connect_time" seconds (connectTimeSeconds, a negative one counted as 0) and
+    // JOIN_MARGIN_SECONDS more.
+    static int64_t joinTries(int32_t connectTimeSeconds);
     // Whether connected; while not, false abandons a connect in progress for good.
     bool isConnected(bool continueWithConnect) override;
     // The creator's "SystemEvent" and "GameEvent" groups, from SessionMgr::getCreatorName.

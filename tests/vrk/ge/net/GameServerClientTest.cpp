@@ -427,6 +427,18 @@ TEST_F(ServerThreadedTest, RemoveAllClientsTakesTheLastKeyFirst) {
 
 // ---- The client -------------------------------------------------------------------------------
 
+// A joining player tries for longer than its host lets an admitted join wait (both the
+// game's "connect_time"): the host frees the seat of a join that brought no player in that
+// time at its next tick, and a player that began trying as that join was admitted still has
+// seconds of tries left then.
+TEST(ClientJoinTest, AJoinIsTriedSecondsPastTheHostsJoinTime) {
+    for (const int32_t seconds : {0, 2, 90, 600}) {
+        const int64_t lastTryAt = (Client::joinTries(seconds) - 1) * NetworkConstants::CONNECT_SLEEP_MILLISECONDS;
+        const int64_t freedBy = int64_t{seconds} * 1000 + vrk::ge::net::NetworkMgr::TICK_MILLIS;
+        EXPECT_GE(lastTryAt - freedBy, 3000) << seconds << " s";
+    }
+}
+
 TEST_F(ClientThreadedTest, SetRemoteSplitsHostAndPort) {
     struct Case {
         std::string text;
