@@ -283,7 +283,9 @@ TEST(ReliableCommServerThreaded, RegistrationsAnswerAndAnnounceOnlyForTheirSessi
 }
 
 // An event request reaches its receiver only from the address of the sender's session; any
-// other is dropped with a line, and the connection closes without a reply either way.
+// other is dropped with a line, and the connection closes without a reply either way. The
+// requests that act are carried out an address's in order, though the first of them comes
+// whole only after the second has been read.
 TEST(ReliableCommServerThreaded, EventRequestsActOnlyForTheSendersAddress) {
     Server server;
     server.management.addClient(0, "near");
@@ -295,8 +297,12 @@ TEST(ReliableCommServerThreaded, EventRequestsActOnlyForTheSendersAddress) {
         EXPECT_TRUE(server.exchange(test::eventCommand("nobody", "Echo", payload)).empty());
         EXPECT_TRUE(server.exchange(test::eventCommand("far", "Echo", payload)).empty());
         EXPECT_TRUE(server.exchange(test::eventCommand("near", "Missing", payload)).empty());
-        EXPECT_TRUE(server.exchange(test::eventCommand("near", "Echo", payload)).empty());
+        const std::vector<uint8_t> first = test::eventCommand("near", "Echo", payload).bytes();
+        RawConnection early(server.port());
+        early.socket->write(std::span(first).first(6));
         EXPECT_TRUE(server.exchange(test::eventCommand("near", "Echo", std::nullopt)).empty());
+        early.socket->write(std::span(first).subspan(6));
+        EXPECT_TRUE(early.untilClosed().empty());
         EXPECT_TRUE(server.exchange(test::eventCommand("far", "Echo", std::vector<uint8_t>{}), FAR_ADDRESS).empty());
         // Ended once read, they are carried out after: an address's in order, the two
         // addresses' by threads of their own, either first.
