@@ -15,6 +15,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -324,17 +325,19 @@ struct ServerProcess {
         : folder("stand_alone_server"),
           log(folder.file("server.log")),
           process("StandAloneServer.DISABLED_Process", PORT_VARIABLE, std::to_string(port), log) {}
-    // Ends the server (SIGTERM) and answers the lines it printed that tell a connection was
-    // failed to keep the queued writes within their budget, by the connection's address.
+    // How a line begins that tells a connection was failed to keep the queued writes within
+    // their budget; the connection's address follows.
+    static constexpr std::string_view FAILED_LINE = "WARNING:  CommandConnection:  Failed the connection to ";
+    // Ends the server (SIGTERM) and answers the connections that its lines tell were failed to
+    // keep the queued writes within their budget (FAILED_LINE), by address.
     std::set<std::string> stopAndListFailed() {
         ::kill(process.pid(), SIGTERM);
         EXPECT_EQ(process.wait(std::chrono::seconds(60)), 0) << warnings();
         std::ifstream printed(log);
-        const std::string failedLine = "WARNING:  CommandConnection:  Failed the connection to ";
         std::set<std::string> failed;
         for (std::string line; std::getline(printed, line);) {
-            if (!line.starts_with(failedLine)) continue;
-            const std::string named = line.substr(failedLine.size(), line.find(',') - failedLine.size());
+            if (!line.starts_with(FAILED_LINE)) continue;
+            const std::string named = line.substr(FAILED_LINE.size(), line.find(',') - FAILED_LINE.size());
             EXPECT_TRUE(failed.insert(named).second) << line;
         }
         return failed;
@@ -409,6 +412,18 @@ TEST(StandAloneServer, QuietSessionsFailInsteadOfGrowingTheServer) {
         << honest.bytesRead() << " bytes read\n" << server.warnings();
     ASSERT_FALSE(honest.ended()) << "after " << honest.bytesRead() << " bytes\n" << server.warnings();
     test::deliver(server.port, test::longRelay(user(SENDER), destinations, 3));
+    // Each quiet connection has been failed once the honest session has read past the first two
+    // packets (and the short commands before them, well within 64 KiB each): by the budget as
+    // the third relay is carried out, before any of it goes out (its pieces would take the total
+    // past the budget while the quiet ones hold the first two), or by the writes' time limit
+    // before that, where a slow run left them stuck that long. Without the budget they would
+    // wait out that limit, seconds after the honest session had read that far.
+    const size_t pastTheSecond = 2 * (static_cast<size_t>(CommandInput::MAX_BLOCK_LENGTH) + 64 * 1024);
+    ASSERT_TRUE(test::eventually([&] { return honest.ended() || honest.bytesRead() > pastTheSecond; }, std::chrono::seconds(60)))
+        << honest.bytesRead() << " bytes read\n" << server.warnings();
+    const std::string timedOutLine = "Exception CommandConnection.write (to 127.0.0.1):  write timed out";
+    EXPECT_GE(server.count(std::string(ServerProcess::FAILED_LINE)) + server.count(timedOutLine), static_cast<size_t>(QUIET))
+        << server.warnings();
     EXPECT_TRUE(test::eventually([&] { return honest.ended() || honest.packets().size() >= 3; }, std::chrono::seconds(60)));
     ASSERT_FALSE(honest.ended()) << "after " << honest.bytesRead() << " bytes\n" << server.warnings();
     const int64_t peak = peakResidentBytes(server.process.pid());
@@ -426,15 +441,9 @@ TEST(StandAloneServer, QuietSessionsFailInsteadOfGrowingTheServer) {
         quietEnds.insert("127.0.0.1:" + std::to_string(session->joined.socket->getLocalPort()));
     }
 
-    // One line for each connection failed to keep the queues within their budget, and only
-    // quiet ones among them. A quiet connection that takes nothing within the writes' time
-    // limit fails by that limit, with a line of its own, and a loaded machine may make the
-    // relays take that long: only when every quiet one did was there nothing for the budget
-    // to fail.
+    // The connections failed to keep the queues within their budget are quiet ones only.
     const std::set<std::string> failed = server.stopAndListFailed();
-    const size_t timedOut = server.count("Exception CommandConnection.write (to 127.0.0.1):  write timed out");
-    RecordProperty("quiet_sessions_failed_by_the_time_limit", std::to_string(timedOut));
-    if (timedOut < QUIET) EXPECT_FALSE(failed.empty()) << timedOut << " failed by the time limit";
+    RecordProperty("quiet_sessions_failed_by_the_time_limit", std::to_string(server.count(timedOutLine)));
     for (const std::string& named : failed) EXPECT_TRUE(quietEnds.count(named)) << named;
 }
 
