@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -67,11 +68,14 @@ double processorSeconds(std::thread& thread) {
 // Runs blocked on a thread of its own, waits until that thread sleeps in its socket's wait,
 // runs wake and expects blocked to fail with SocketException soon after.
 //
-// The wait for the sleep ends early when the call returns unwoken or when the thread has
-// spent a second of processor time without being seen asleep (a wait that spins): it is
-// bounded by what the thread does, not by the clock, since on a loaded machine the thread may
-// wait many seconds for a core before it reaches its call. The clock's bound is only for a
-// thread that never runs.
+// Each wait on the thread, for its sleep and then for its call's return after the wake, ends
+// early when the thread has spent a second of processor time meanwhile (a wait that spins):
+// it is bounded by what the thread does, not by the clock, since on a loaded machine the
+// thread may wait many seconds for a core. The clock's bound is only for a thread that never
+// runs. The first also ends when the call returns unwoken, the second when the thread sleeps
+// in its poll again: a wake reaches a poll asleep before wake returns, so one that still
+// sleeps there was not woken. A call that the wake left asleep or spinning is never joined:
+// the program ends with the failure instead of waiting for it.
 void expectWokenBy(const std::function<void()>& blocked, const std::function<void()>& wake) {
     std::atomic<int> outcome{0};  // 1: SocketException, 2: anything else
     std::atomic<pid_t> thread{0};
@@ -86,17 +90,30 @@ void expectWokenBy(const std::function<void()>& blocked, const std::function<voi
             outcome = 2;
         }
     });
-    bool asleep = false;
-    test::eventually(
-        [&] {
-            asleep = thread != 0 && sleepsInPoll(thread);
-            return asleep || outcome != 0 || processorSeconds(waiter) > 1.0;
-        },
-        std::chrono::minutes(2));
+    // Waits until the thread sleeps in its poll, its call has returned, or it has spent a
+    // second of processor time since it had spent `from`.
+    const auto await = [&](double from) {
+        test::eventually(
+            [&] { return (thread != 0 && sleepsInPoll(thread)) || outcome != 0 || processorSeconds(waiter) > from + 1.0; },
+            std::chrono::minutes(2));
+    };
+    await(0.0);
+    const bool asleep = thread != 0 && sleepsInPoll(thread);
     EXPECT_TRUE(asleep) << "the call's outcome: " << outcome.load() << ", its thread's processor time "
                         << processorSeconds(waiter) << " s";
     EXPECT_EQ(outcome.load(), 0);
+    const double beforeWake = processorSeconds(waiter);
     wake();
+    await(beforeWake);
+    if (outcome == 0 && sleepsInPoll(thread)) {
+        ADD_FAILURE() << "the wake was lost: the call still sleeps in its poll";
+        std::abort();
+    }
+    if (outcome == 0 && processorSeconds(waiter) > beforeWake + 1.0) {
+        ADD_FAILURE() << "the woken call spins: its thread spent " << processorSeconds(waiter) - beforeWake
+                      << " s of processor time since the wake without returning";
+        std::abort();
+    }
     waiter.join();
     EXPECT_EQ(outcome.load(), 1);
 }
