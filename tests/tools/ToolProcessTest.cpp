@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -99,6 +101,86 @@ TEST(ToolsWithoutProc, TheResourceCompilerBuildsTheSameFile) {
     const std::string built = fileText(test::buildPath("tarvel.res"));
     ASSERT_FALSE(built.empty());
     EXPECT_TRUE(fileText(made) == built) << "the resource file differs from the build's";
+}
+
+}  // namespace
+
+namespace {
+
+// The resource compiler reads the folder's own files (tree.txt, each kind's <kind>.txt and the
+// files of <kind>/) as it reads the files that the tree names: regular files reached without
+// leaving the folder. Each case puts one thing at one name of a small tree that builds as it
+// is (a table read through a link that stays inside, the tables of other kinds left out, as
+// they may be); the compiler ends with status 1 and names it. (A link out was read and
+// embedded; a named pipe, a folder or a link to nothing at a table's name was skipped without
+// a word: status 0.)
+TEST(TheResourceCompiler, RefusesAFileOfItsFolderThatIsNoRegularFileBelowIt) {
+    test::TempFolder root("compiler_own_files");
+    const fs::path outside = root.file("outside"), program = root.file("program");
+    fs::create_directories(outside / "strings");
+    fs::create_directories(program);
+    // A tree and a table that read as any kind, so that reading them is no error of its own.
+    std::ofstream(outside / "tree.txt") << "vrk.ge.gui.VComponent {\n  OUTSIDE 0 0 1 1\n}\n";
+    std::ofstream(outside / "table.txt") << "// no entries\n";
+    std::ofstream(outside / "strings" / "a.txt") << "// no entries\n";
+    const auto makeTree = [](const fs::path& tree) {
+        fs::create_directories(tree / "screens");
+        fs::create_directories(tree / "strings");
+        fs::create_directories(tree / "shared");
+        std::ofstream(tree / "tree.txt") << "vrk.ge.gui.VContainer {\n  ROOT 0 0 8 8\n  .include screens/main.txt\n}\n";
+        std::ofstream(tree / "screens" / "main.txt") << "vrk.ge.gui.VComponent {\n  MAIN 0 0 8 8\n}\n";
+        std::ofstream(tree / "strings.txt") << ".table string\nROUND inside\n";
+        std::ofstream(tree / "strings" / "b.txt") << ".table Shell\nCANCEL inside\n";
+        std::ofstream(tree / "shared" / "sounds.txt") << "// no sounds\n";
+        fs::create_symlink("shared/sounds.txt", tree / "sounds.txt");
+    };
+    enum What { NOTHING, LINK_OUT, PIPE, FOLDER, LINK_TO_NOTHING };
+    static constexpr const char* kWhat[] = {"nothing", "a link out", "a named pipe", "a folder", "a link to nothing"};
+    const struct Case {
+        const char* name;
+        What what;
+    } cases[] = {
+        {"", NOTHING},  // the tree as it is builds
+        {"tree.txt", LINK_OUT},         {"images.txt", LINK_OUT},     {"sounds.txt", LINK_OUT},
+        {"fonts.txt", LINK_OUT},        {"strings.txt", LINK_OUT},    {"images/a.txt", LINK_OUT},
+        {"sounds/a.txt", LINK_OUT},     {"fonts/a.txt", LINK_OUT},    {"strings/a.txt", LINK_OUT},
+        {"screens/main.txt", LINK_OUT}, {"strings", LINK_OUT},
+        {"tree.txt", PIPE},             {"strings.txt", PIPE},        {"fonts/a.txt", PIPE},
+        {"tree.txt", FOLDER},           {"images.txt", FOLDER},       {"strings/a.txt", FOLDER},
+        {"fonts.txt", LINK_TO_NOTHING},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const fs::path tree = root.file("tree" + std::to_string(i)), at = tree / c.name;
+        makeTree(tree);
+        if (c.what != NOTHING) {
+            fs::remove_all(at);
+            fs::create_directories(at.parent_path());
+        }
+        const std::string name = fs::path(c.name).filename().string();
+        switch (c.what) {
+            case NOTHING: break;
+            case LINK_OUT:
+                fs::create_symlink(name == "tree.txt" || name == "strings" ? outside / name : outside / "table.txt", at);
+                break;
+            case PIPE: ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0) << at; break;
+            case FOLDER: fs::create_directory(at); break;
+            case LINK_TO_NOTHING: fs::create_symlink("missing.txt", at); break;
+        }
+        const std::string log = root.file("compiler" + std::to_string(i) + ".log");
+        test::TestProcess compiler(test::TestProcess::toolProgram("resource_compiler"),
+                                   {tree.string(), root.file("tarvel" + std::to_string(i) + ".res"), program.string()},
+                                   {}, log);
+        const int status = compiler.wait(std::chrono::seconds(60));
+        const std::string said = fileText(log);
+        const std::string error = said.substr(std::min(said.find("resource_compiler: "), said.size()));
+        if (c.what == NOTHING) {
+            EXPECT_EQ(status, 0) << said;
+            continue;
+        }
+        EXPECT_EQ(status, 1) << kWhat[c.what] << " at " << c.name << "\n" << said;
+        EXPECT_NE(error.find(c.name), std::string::npos) << kWhat[c.what] << " at " << c.name << "\n" << said;
+    }
 }
 
 }  // namespace

@@ -143,15 +143,10 @@ std::string TreeParse::namedFile(const std::string& from, const std::string& fil
     return path.string();
 }
 
-// The bytes of a file that namedFile gave, read once through the descriptor that was
-// checked to lie below the tree's folder: a name changed after namedFile's check brings in
-// nothing from elsewhere.
+// The bytes of a file that namedFile gave, read once by a walk that opens nothing outside
+// the tree's folder: a name changed after namedFile's check brings in nothing from elsewhere.
 std::vector<uint8_t> TreeParse::readBelow(const std::string& path) const {
-    try {
-        return platform::readFileBelow(folder, path, ResourceSources::MAX_SOURCE_BYTES);
-    } catch (const std::exception& e) {
-        throw platform::IOException("cannot read " + path + ": " + platform::describe(e));
-    }
+    return ResourceSources::readBelow(folder.string(), path);
 }
 
 // The bytes of a widget's ".file NAME" line, once they have read as a text that the resource
@@ -233,8 +228,8 @@ std::shared_ptr<VComponent> ResourceBuilder::parseTree(std::istream& text, const
 std::shared_ptr<VComponent> ResourceBuilder::build(const std::string& folder) {
     registerTables(ResourceSources::read(folder));
     const fs::path tree = fs::path(folder) / "tree.txt";
-    if (!fs::exists(tree)) return nullptr;
-    const std::vector<uint8_t> bytes = platform::readFile(tree.string(), ResourceSources::MAX_SOURCE_BYTES);
+    if (!ResourceSources::present(tree.string())) return nullptr;
+    const std::vector<uint8_t> bytes = ResourceSources::readBelow(folder, tree.string());
     std::istringstream text(std::string(bytes.begin(), bytes.end()));
     return parseTree(text, tree.string());
 }

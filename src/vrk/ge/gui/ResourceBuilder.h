@@ -28,11 +28,14 @@ class VComponent;
 // text widget's ".file <file>" names its text's file the same way; the file must be a
 // regular file. Neither leads out of the tree's folder, through ".." or through a link. Each
 // such file is read once, through the open file that was checked, and a text widget is
-// handed the bytes read (parseResourceFile), not the name.
+// handed the bytes read (parseResourceFile), not the name. The folder's own files, tree.txt
+// and the tables, are read the same way (ResourceSources::readBelow): one that is missing is
+// left out, one that stands but is no regular file below the folder is refused.
 //
-// Errors (a source that cannot be read, a malformed line, an unknown class, keyword or
-// key, a registration that fails, a text longer than the resource file holds, too many
-// files included) are thrown as ResourceParseException naming the file and line.
+// A source that cannot be read is an IOException naming it (inside a line's error when a
+// line named it). Other errors (a malformed line, an unknown class, keyword or key, a
+// registration that fails, a text longer than the resource file holds, too many files
+// included) are thrown as ResourceParseException naming the file and line.
 class ResourceBuilder {
 public:
     static constexpr const char* CNAME = "ResourceBuilder";

@@ -23,6 +23,12 @@ namespace fs = std::filesystem;
 
 std::string where(const std::string& file, int32_t line) { return file + ":" + std::to_string(line); }
 
+void forEachLineOfBytes(const std::vector<uint8_t>& bytes, const std::string& name,
+                        const ResourceSources::LineReader& line) {
+    std::istringstream text(std::string(bytes.begin(), bytes.end()));
+    ResourceSources::forEachLine(text, name, line);
+}
+
 const id::IdTableListing* listing(std::string_view table) {
     for (const id::IdTableListing& t : id::kIdTableListings)
         if (table == t.table) return &t;
@@ -71,14 +77,18 @@ std::string ResourceSources::FontEntry::file() const {
 
 std::vector<std::string> ResourceSources::kindFiles(const std::string& folder, const std::string& kind) {
     std::vector<std::string> files;
-    std::error_code ignored;
     const fs::path single = fs::path(folder) / (kind + ".txt");
-    if (fs::is_regular_file(single, ignored)) files.push_back(single.string());
+    if (present(single.string())) files.push_back(single.string());
     const fs::path many = fs::path(folder) / kind;
+    std::error_code ignored;
     if (!fs::is_directory(many, ignored)) return files;
+    // Only a folder below the resource folder is listed: each of its files is read below the
+    // resource folder anyway, and the names of a folder elsewhere are none of the tree's.
+    if (!platform::leadsBelow(folder, many))
+        throw platform::IOException("cannot read " + many.string() + ": leads out of " + folder);
     std::vector<std::string> inside;
     for (const fs::directory_entry& e : fs::directory_iterator(many)) {
-        if (e.is_regular_file() && e.path().extension() == ".txt") inside.push_back(e.path().string());
+        if (e.path().extension() == ".txt") inside.push_back(e.path().string());
     }
     std::sort(inside.begin(), inside.end());
     files.insert(files.end(), inside.begin(), inside.end());
@@ -118,6 +128,19 @@ void ResourceSources::forEachLine(std::istream& text, const std::string& name, c
     }
 }
 
+bool ResourceSources::present(const std::string& path) {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(path, ignored));
+}
+
+std::vector<uint8_t> ResourceSources::readBelow(const std::string& folder, const std::string& path) {
+    try {
+        return platform::readFileBelow(folder, path, MAX_SOURCE_BYTES);
+    } catch (const std::exception& e) {
+        throw platform::IOException("cannot read " + path + ": " + platform::describe(e));
+    }
+}
+
 void ResourceSources::forEachLineOfFile(const std::string& path, const LineReader& line) {
     std::vector<uint8_t> bytes;
     try {
@@ -125,8 +148,11 @@ void ResourceSources::forEachLineOfFile(const std::string& path, const LineReade
     } catch (const std::exception& e) {
         throw ResourceParseException(path + ": " + platform::describe(e));
     }
-    std::istringstream text(std::string(bytes.begin(), bytes.end()));
-    forEachLine(text, path, line);
+    forEachLineOfBytes(bytes, path, line);
+}
+
+void ResourceSources::forEachLineBelow(const std::string& folder, const std::string& path, const LineReader& line) {
+    forEachLineOfBytes(readBelow(folder, path), path, line);
 }
 
 int32_t ResourceSources::idOf(std::string_view table, std::string_view key) {
@@ -163,7 +189,7 @@ ResourceSources ResourceSources::read(const std::string& folder) {
         id = idOf(table, key);
     };
     for (const std::string& file : kindFiles(folder, "images")) {
-        forEachLineOfFile(file, [&](util::VRKStringTokenizer& t, const std::string&, const std::string& at) {
+        forEachLineBelow(folder, file, [&](util::VRKStringTokenizer& t, const std::string&, const std::string& at) {
             ImageEntry e;
             e.where = at;
             entryLine("ImageID", t, e.key, e.id);
@@ -175,7 +201,7 @@ ResourceSources ResourceSources::read(const std::string& folder) {
         });
     }
     for (const std::string& file : kindFiles(folder, "sounds")) {
-        forEachLineOfFile(file, [&](util::VRKStringTokenizer& t, const std::string&, const std::string& at) {
+        forEachLineBelow(folder, file, [&](util::VRKStringTokenizer& t, const std::string&, const std::string& at) {
             SoundEntry e;
             e.where = at;
             entryLine("SoundID", t, e.key, e.id);
@@ -189,7 +215,7 @@ ResourceSources ResourceSources::read(const std::string& folder) {
         });
     }
     for (const std::string& file : kindFiles(folder, "fonts")) {
-        forEachLineOfFile(file, [&](util::VRKStringTokenizer& t, const std::string&, const std::string& at) {
+        forEachLineBelow(folder, file, [&](util::VRKStringTokenizer& t, const std::string&, const std::string& at) {
             FontEntry e;
             e.where = at;
             entryLine("FontID", t, e.key, e.id);
@@ -203,7 +229,7 @@ ResourceSources ResourceSources::read(const std::string& folder) {
     for (const std::string& file : kindFiles(folder, "strings")) {
         // A file starts without a table: its first entry line must follow a .table line.
         StringTable* table = nullptr;
-        forEachLineOfFile(file, [&](util::VRKStringTokenizer& t, const std::string&, const std::string& at) {
+        forEachLineBelow(folder, file, [&](util::VRKStringTokenizer& t, const std::string&, const std::string& at) {
             std::string first = t.nextToken();
             if (first == ".table") {
                 const std::string name = t.nextToken();

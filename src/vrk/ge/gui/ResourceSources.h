@@ -26,9 +26,10 @@ namespace vrk::ge::gui {
 // is StringID, "Shell" ShellID): the position of an entry says nothing, and an id that no
 // entry names has nothing (the registries answer none for it).
 //
-// Every failure is a ResourceParseException whose text starts with "file:line: ": a
-// malformed line, a key that its identifier table does not have or that is an alias there,
-// an id given twice (both places named), a source that cannot be read.
+// Every failure of a line is a ResourceParseException whose text starts with "file:line: ":
+// a malformed line, a key that its identifier table does not have or that is an alias there,
+// an id given twice (both places named). A source that cannot be read is an IOException
+// naming it (see readBelow).
 class ResourceSources {
 public:
     static constexpr const char* CNAME = "ResourceSources";
@@ -88,14 +89,28 @@ public:
     const FontEntry* font(std::string_view key) const;
     const StringEntry* string(std::string_view table, std::string_view key) const;
 
-    // The files of one kind of source, as above; those that do not exist are left out.
+    // The files of one kind of source, as above. A name where nothing stands is left out;
+    // whatever stands there (a link, a named pipe, a folder) is listed, for readBelow to take
+    // or refuse. The folder <kind>/ is listed only where it lies below the folder: one that
+    // leads out is an IOException.
     static std::vector<std::string> kindFiles(const std::string& folder, const std::string& kind);
+    // Whether anything stands at the path, a link that leads nowhere included.
+    static bool present(const std::string& path);
+    // The bytes of a file of the resource folder (a table, the widget tree, a file that the
+    // tree names), the path naming it through the folder: a regular file of at most
+    // MAX_SOURCE_BYTES, reached without leaving the folder (platform::readFileBelow). An
+    // IOException "cannot read <path>: why" for anything else: a link that leads out, a named
+    // pipe, a device, a folder, a file that is missing or too long.
+    static std::vector<uint8_t> readBelow(const std::string& folder, const std::string& path);
     // Calls line for every line of the text that is neither blank nor a comment ("//"
     // first); a failure becomes a ResourceParseException "name:line: what". A line with a
     // double quote that is not closed, or with a token that checkText refuses, fails.
     static void forEachLine(std::istream& text, const std::string& name, const LineReader& line);
-    // The same over a file (at most MAX_SOURCE_BYTES).
+    // The same over a file (at most MAX_SOURCE_BYTES); one that cannot be read is a
+    // ResourceParseException "<path>: why".
     static void forEachLineOfFile(const std::string& path, const LineReader& line);
+    // The same over a file of the resource folder, read by readBelow.
+    static void forEachLineBelow(const std::string& folder, const std::string& path, const LineReader& line);
     // IllegalArgumentException for a text longer than a string of the resource file holds.
     static void checkText(const std::string& text);
     // The value of the key in the identifier table (by its name, "ImageID"); an
