@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,10 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -285,23 +288,69 @@ TEST_F(StreamsTest, AFolderThatCannotBeOpenedToSyncIsLoggedAndTheWriteStands) {
         << contents(log);
 }
 
+// The opens of what it watches, as inotify reports them (IN_OPEN on a file, and on a folder
+// for the folder and every file in it, whatever name or link led there). The open itself
+// queues its event, so what has not been reported when opened() reads happened nowhere.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::vector<fs::path>& paths) : mFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        for (const fs::path& path : paths) {
+            const int watch = mFd < 0 ? -1 : ::inotify_add_watch(mFd, path.c_str(), IN_OPEN);
+            if (watch < 0) mFailure = path.string() + ": " + std::strerror(errno);
+            mWatched[watch] = path;
+        }
+    }
+    ~OpenWatch() {
+        if (mFd >= 0) ::close(mFd);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    // Why a watch could not be set; empty when every one is.
+    const std::string& failure() const { return mFailure; }
+    // What was opened since the last call.
+    std::set<std::string> opened() {
+        std::set<std::string> out;
+        alignas(inotify_event) char buf[4096];
+        ssize_t n;
+        while ((n = ::read(mFd, buf, sizeof buf)) > 0) {
+            for (char* at = buf; at < buf + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                const fs::path& watched = mWatched[event->wd];
+                out.insert((event->len ? watched / event->name : watched).string());
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return out;
+    }
+
+private:
+    int mFd;
+    std::map<int, fs::path> mWatched;
+    std::string mFailure;
+};
+
 // Reads below a folder of links in and out of it, without a check of the names first: what
 // a walk may follow (links that stay inside, relative or absolute, ".." that stays inside) is
-// read; what would take it out of the folder is refused before anything outside is opened,
-// and what is not a regular file before it is opened (a named pipe would keep it waiting).
+// read; what would take it out of the folder is refused, and a watch on the folder outside
+// and its file sees that nothing there was opened; what is not a regular file is refused
+// before it is opened (a named pipe would keep it waiting).
 void StreamsTest::checkReadingBelowAFolder() {
-    const fs::path tree = mDir / "tree";
+    const fs::path tree = mDir / "tree", elsewhere = mDir / "elsewhere", outside = elsewhere / "outside.txt";
     fs::create_directories(tree / "sub");
+    fs::create_directories(elsewhere);
     std::ofstream(tree / "sub" / "note.txt") << "inside";
-    std::ofstream(mDir / "outside.txt") << "outside";
+    std::ofstream(outside) << "outside";
     fs::create_symlink("sub/note.txt", tree / "inner link");
     fs::create_symlink(fs::canonical(tree) / "sub" / "note.txt", tree / "absolute inner link");
     fs::create_symlink("../sub/note.txt", tree / "sub" / "up and down");
-    fs::create_symlink(mDir / "outside.txt", tree / "outer link");
-    fs::create_symlink(mDir, tree / "outer folder");
-    fs::create_symlink("../outside.txt", tree / "climbing link");
+    fs::create_symlink(outside, tree / "outer link");
+    fs::create_symlink(elsewhere, tree / "outer folder");
+    fs::create_symlink("../elsewhere/outside.txt", tree / "climbing link");
     fs::create_symlink("loop", tree / "loop");
     ASSERT_EQ(::mkfifo((tree / "pipe").c_str(), 0600), 0);
+    OpenWatch watch({elsewhere, outside});
+    ASSERT_EQ(watch.failure(), "");
     const auto outcome = [&](const fs::path& path, const fs::path& folder) -> std::string {
         try {
             const std::vector<uint8_t> bytes = platform::readFileBelow(folder, path.string(), 1024);
@@ -321,17 +370,23 @@ void StreamsTest::checkReadingBelowAFolder() {
         {tree / "inner link", "inside"},
         {tree / "absolute inner link", "inside"},
         {tree / "sub" / "up and down", "inside"},
-        {tree / "outer link", out(tree / "outer link", "the link \"outer link\" to " + (mDir / "outside.txt").string())},
+        {tree / "outer link", out(tree / "outer link", "the link \"outer link\" to " + outside.string())},
         {tree / "outer folder" / "outside.txt",
-         out(tree / "outer folder" / "outside.txt", "the link \"outer folder\" to " + mDir.string())},
+         out(tree / "outer folder" / "outside.txt", "the link \"outer folder\" to " + elsewhere.string())},
         {tree / "climbing link", out(tree / "climbing link", "\"..\"")},
         {tree / "loop", (tree / "loop").string() + ": Too many levels of symbolic links"},
         {tree / "pipe", (tree / "pipe").string() + ": not a regular file (a named pipe)"},
         {tree / "sub", (tree / "sub").string() + ": not a regular file (a folder)"},
         {tree / "missing.txt", (tree / "missing.txt").string() + ": No such file or directory"},
-        {mDir / "outside.txt", (mDir / "outside.txt").string() + ": not below " + tree.string()},
+        {outside, outside.string() + ": not below " + tree.string()},
     };
-    for (const auto& c : cases) EXPECT_EQ(outcome(c.path, tree), c.outcome) << c.path;
+    for (const auto& c : cases) {
+        EXPECT_EQ(outcome(c.path, tree), c.outcome) << c.path;
+        EXPECT_EQ(watch.opened(), std::set<std::string>{}) << c.path;
+    }
+    // The watch sees an open there.
+    EXPECT_EQ(contents(outside), "outside");
+    EXPECT_EQ(watch.opened(), std::set<std::string>{outside.string()});
     // The folder named through a link: an absolute link inside may name a place below it as
     // its real path has it or as it is named.
     const fs::path alias = mDir / "alias";
