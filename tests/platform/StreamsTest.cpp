@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <map>
 #include <set>
 #include <sstream>
@@ -218,16 +217,15 @@ TEST_F(StreamsTest, AReplacingWriteFollowsNothingThatStandsAtATemporaryName) {
         std::ofstream(path) << "old";
         const fs::path temporary = path.string() + ".tmp";
         c.place(temporary);
-        // A write that waits on the pipe is let go by a reader after a generous bound, so that
-        // the test ends and says so.
-        auto write = std::async(std::launch::async, [&] { replace(path, "new"); });
-        if (write.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-            const int reader = ::open(temporary.c_str(), O_RDONLY | O_NONBLOCK);
-            write.wait();
+        // The pipe has a reader throughout: a write that opened it would not wait there for
+        // one (the test would hang), but write into it, and that shows.
+        const int reader = c.stays == fs::file_type::fifo ? ::open(temporary.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        EXPECT_NO_THROW(replace(path, "new")) << c.what;
+        if (reader >= 0) {
+            char got = 0;
+            EXPECT_LE(::read(reader, &got, 1), 0) << c.what << ": the write wrote into what stood at its temporary name";
             ::close(reader);
-            ADD_FAILURE() << c.what << ": the write waited on what stood at its temporary name";
         }
-        EXPECT_NO_THROW(write.get()) << c.what;
         EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::regular) << c.what;
         EXPECT_EQ(contents(path), "new") << c.what;
         EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0644 & ~mask)) << c.what;
