@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -177,14 +178,20 @@ std::optional<Clock::duration> honestCommand(int32_t port) {
 }
 
 // What a machine of its own asks while a flood goes on: honest commands every 20 ms once
-// the flood has got in (the host listens), as long as going() holds (asked every quarter of
-// a second) and the limit has not passed; how long each answered one took, and how many
-// failed while going() still held (the host ends its server once it has played).
+// the flood has got in (the host listens), as long as going(asked so far) holds (asked every
+// quarter of a second) and the limit has not passed; how long each answered one took, and
+// how many failed while going() still held (the host ends its server once it has played).
 struct Honest {
+    // How many are asked at least, for their share to tell.
+    static constexpr size_t ENOUGH = 100;
+
     std::vector<Clock::duration> answered;
     int32_t failed = 0;
 
-    static Honest askedDuring(const Flood& flood, int32_t port, const std::function<bool()>& going, Clock::duration limit) {
+    size_t asked() const { return answered.size() + static_cast<size_t>(failed); }
+
+    static Honest askedDuring(const Flood& flood, int32_t port, const std::function<bool(size_t asked)>& going,
+                              Clock::duration limit) {
         Honest honest;
         const Clock::time_point end = Clock::now() + limit;
         Clock::time_point next = Clock::now();
@@ -192,29 +199,28 @@ struct Honest {
         while (Clock::now() < end) {
             const Clock::time_point now = Clock::now();
             if (now >= looked) {
-                if (!going()) break;
+                if (!going(honest.asked())) break;
                 looked = now + std::chrono::milliseconds(250);
             }
             if (now >= next && flood.opened() > 0) {
                 next = now + std::chrono::milliseconds(20);
                 if (const auto took = honestCommand(port)) honest.answered.push_back(*took);
-                else if (going()) ++honest.failed;
+                else if (going(honest.asked())) ++honest.failed;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return honest;
     }
-    // A hundred at least were asked, at least the share of them answered (1: none failed),
+    // ENOUGH at least were asked, at least the share of them answered (1: none failed),
     // and half of those within a second. How long they took is the machine's load as much as
     // the server's, so no more is asked of it than a server that holds honest commands up
     // behind slow ones (seconds each) would miss; the figures go to the test's record.
     void expectAnswered(double share) {
-        const size_t asked = answered.size() + static_cast<size_t>(failed);
-        testing::Test::RecordProperty("honest_commands", std::to_string(asked));
+        testing::Test::RecordProperty("honest_commands", std::to_string(asked()));
         testing::Test::RecordProperty("honest_commands_failed", std::to_string(failed));
-        ASSERT_GE(asked, 100u);
+        ASSERT_GE(asked(), ENOUGH);
         if (share >= 1.0) EXPECT_EQ(failed, 0);
-        else EXPECT_GE(static_cast<double>(answered.size()), share * static_cast<double>(asked)) << failed << " of " << asked;
+        else EXPECT_GE(static_cast<double>(answered.size()), share * static_cast<double>(asked())) << failed << " of " << asked();
         ASSERT_FALSE(answered.empty());
         std::sort(answered.begin(), answered.end());
         const auto at = [&](size_t percent) {
@@ -224,6 +230,31 @@ struct Honest {
         testing::Test::RecordProperty("honest_command_p99_us", std::to_string(at(99).count()));
         EXPECT_LT(at(50), std::chrono::seconds(1));
     }
+};
+
+// Whether the host still plays (it has not played its rounds, and it runs), for
+// Honest::askedDuring. A loaded machine asks the honest commands more slowly than the game
+// plays: from the host's last rounds on, while fewer than Honest::ENOUGH have been asked, a
+// player is held, so that the game waits for them.
+class PlayingUntilEnoughAsked {
+public:
+    PlayingUntilEnoughAsked(std::string hostDigests, int32_t rounds, test::TestProcess& host, test::TestProcess& player)
+        : mHostDigests(std::move(hostDigests)), mRounds(static_cast<size_t>(rounds)), mHost(host), mPlayer(player) {}
+
+    bool operator()(size_t asked) {
+        const size_t played = lineCount(mHostDigests);
+        // Two rounds before the end: the player may have handed in the round under way.
+        if (asked < Honest::ENOUGH && played + 2 >= mRounds && !mHeld) mHeld.emplace(mPlayer);
+        if (asked >= Honest::ENOUGH) mHeld.reset();
+        return played < mRounds && mHost.wait(std::chrono::seconds(0)) < 0;
+    }
+
+private:
+    const std::string mHostDigests;
+    const size_t mRounds;
+    test::TestProcess& mHost;
+    test::TestProcess& mPlayer;
+    std::optional<HeldPlayer> mHeld;
 };
 
 }  // namespace
@@ -241,10 +272,11 @@ TEST_F(HostileLan, ASlowSendersFloodHoldsUpNoHonestCommand) {
     constexpr int32_t connections = 50;
     Flood flood(port, {HOSTILE}, connections, Flood::Pace::BYTE_A_SECOND);
     // Until the host has played its rounds: then it waits for the player to leave and ends.
-    const auto playing = [&] {
-        return lineCount(digests(0)) < static_cast<size_t>(configs[0].rounds) && machines[0]->wait(std::chrono::seconds(0)) < 0;
-    };
-    Honest honest = Honest::askedDuring(flood, port, playing, std::chrono::minutes(3));
+    Honest honest;
+    {
+        PlayingUntilEnoughAsked playing(digests(0), configs[0].rounds, *machines[0], *machines[1]);
+        honest = Honest::askedDuring(flood, port, std::ref(playing), std::chrono::minutes(3));
+    }
     for (size_t i = 0; i < machines.size(); ++i) EXPECT_EQ(machines[i]->wait(std::chrono::seconds(60)), 0) << configs[i].address;
 
     const std::vector<std::string> host = linesOf(digests(0));
@@ -272,10 +304,11 @@ protected:
         for (int32_t k = 0; k < addresses; ++k)
             attackers.push_back(platform::InetAddress(0x7F000000u + first + static_cast<uint32_t>(k)));
         Flood flood(port, attackers, each, GetParam());
-        const auto playing = [&] {
-            return lineCount(digests(0)) < static_cast<size_t>(game.rounds) && machines[0]->wait(std::chrono::seconds(0)) < 0;
-        };
-        Honest honest = Honest::askedDuring(flood, port, playing, std::chrono::minutes(2));
+        Honest honest;
+        {
+            PlayingUntilEnoughAsked playing(digests(0), game.rounds, *machines[0], *machines[2]);
+            honest = Honest::askedDuring(flood, port, std::ref(playing), std::chrono::minutes(2));
+        }
         for (size_t i = 0; i < machines.size(); ++i) expectCleanExit(i);
 
         EXPECT_EQ(lineCount(digests(0)), static_cast<size_t>(game.rounds));
